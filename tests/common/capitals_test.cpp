@@ -1,0 +1,40 @@
+#include "DecimalPrinter.h"
+
+#include "common/Capitals.h"
+
+#include <gtest/gtest.h>
+
+TEST(Capitals, AmountsInCapitalNumerals)
+{
+    struct Case { const char* amount; const char* capitals; };
+    const Case cases[] = {
+        {"0", "零元零角零分"},
+        {"0.05", "零元零角伍分"},
+        {"8", "捌元零角零分"},
+        {"10", "壹拾零元零角零分"},
+        {"100.5", "壹佰零拾零元伍角零分"},
+        {"305.004", "叁佰零拾伍元零角零分"},
+        {"2.675", "贰元陆角捌分"},
+        {"12345.67", "壹万贰仟叁佰肆拾伍元陆角柒分"},
+        {"100000", "壹拾万零仟零佰零拾零元零角零分"},
+        {"120000.3", "壹拾贰万零仟零佰零拾零元叁角零分"},
+        {"999999.99", "玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        {"-25.5", "贰拾伍元伍角零分"},
+        {"9.995", "壹拾零元零角零分"},       // rounding adds a digit
+        {"1000000", ""},
+        {"999999.995", ""},
+        {"-1000000", ""},
+        {"9223372036854.775807", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(AmountToCapitals(dec(c.amount)), QString::fromUtf8(c.capitals));
+    }
+}
+
+TEST(Capitals, FigureFormDropsTheSign)
+{
+    EXPECT_EQ(AmountFigureForm(dec("-25.5")), QStringLiteral("￥：25.50元"));
+    EXPECT_EQ(AmountFigureForm(dec("1234.5")), QStringLiteral("￥：1234.50元"));
+    EXPECT_EQ(AmountFigureForm(dec("2.675")), QStringLiteral("￥：2.68元"));
+}
