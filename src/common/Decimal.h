@@ -39,8 +39,8 @@ public:
     struct Scan;
     static Scan scan(QStringView text);
 
-    // A value read from SQL: integers and doubles exactly as written in shortest form
-    // (0.1 stays 0.1), text through val(), null and anything else as 0.
+    // A value read from SQL: integers exactly, doubles through their shortest text (0.1
+    // stays 0.1; NaN and infinities give 0), null as 0, anything else through val().
     static Decimal fromVariant(const QVariant& value);
 
     Decimal operator-() const { return Decimal(-raw_); }
