@@ -1,0 +1,364 @@
+#include "common/PrintCanvas.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+const QString PreferredFamily = QStringLiteral("WenQuanYi Micro Hei");
+
+QFont basePrintFont()
+{
+    static const QString family = QFontDatabase::families().contains(PreferredFamily)
+                                      ? PreferredFamily
+                                      : QFont().family();
+    QFont font(family);
+    font.setBold(true);
+    // Unhinted glyphs scale linearly, so a width measured once holds on every device.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+}
+
+bool printCopies(PrintCanvas& canvas, int copies, const PrintLayout& layout)
+{
+    for (int copy = 0; copy < copies; ++copy) {
+        canvas.beginJob();
+        layout(canvas);
+        if (!canvas.endJob())
+            return false;
+    }
+    return true;
+}
+
+QFont printFont(int size)
+{
+    QFont font = basePrintFont();
+    font.setPointSize(std::max(1, size));
+    return font;
+}
+
+int printTextWidth(int size, const QString& text)
+{
+    QFont font = basePrintFont();
+    font.setPixelSize(std::max(1, size) * TwipsPerPoint);
+    return qRound(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+QPageLayout printPageLayout(const PaperFormat& paper)
+{
+    const QPageSize size(paper.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+}
+
+// ---- PainterCanvas
+
+PainterCanvas::PainterCanvas(PaperFormat paper)
+    : m_paper(std::move(paper))
+{
+}
+
+bool PainterCanvas::startPainting(QPaintDevice& device)
+{
+    if (!m_painter.begin(&device))
+        return false;
+    m_unitsPerTwipX = double(device.logicalDpiX()) / TwipsPerInch;
+    m_unitsPerTwipY = double(device.logicalDpiY()) / TwipsPerInch;
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    m_pen = QPen(Qt::black);
+    m_pen.setWidthF(std::max(1.0, RuleWidth * m_unitsPerTwipX));
+    m_pen.setCapStyle(Qt::SquareCap);
+    return true;
+}
+
+bool PainterCanvas::stopPainting()
+{
+    return !m_painter.isActive() || m_painter.end();
+}
+
+QPointF PainterCanvas::toDevice(int x, int y) const
+{
+    return {x * m_unitsPerTwipX, y * m_unitsPerTwipY};
+}
+
+void PainterCanvas::printAt(int x, int y, int size, const QString& text)
+{
+    if (!m_painter.isActive() || text.isEmpty())
+        return;
+    const QFont font = printFont(size);
+    m_painter.setFont(font);
+    const qreal ascent = QFontMetricsF(font, m_painter.device()).ascent();
+    m_painter.drawText(toDevice(x, y) + QPointF(0, ascent), text);
+}
+
+void PainterCanvas::line(int x1, int y1, int x2, int y2)
+{
+    if (!m_painter.isActive())
+        return;
+    // Set every time: a new page may start from a fresh graphics state.
+    m_painter.setPen(m_pen);
+    m_painter.drawLine(toDevice(x1, y1), toDevice(x2, y2));
+}
+
+int PainterCanvas::textWidth(int size, const QString& text) const
+{
+    return printTextWidth(size, text);
+}
+
+QString PainterCanvas::errorText() const
+{
+    return m_error;
+}
+
+// ---- PagedCanvas
+
+PagedCanvas::PagedCanvas(QPagedPaintDevice& device, PaperFormat paper)
+    : PainterCanvas(std::move(paper))
+    , m_device(device)
+{
+}
+
+PagedCanvas::~PagedCanvas()
+{
+    finish();
+}
+
+void PagedCanvas::beginJob()
+{
+    if (m_failed || m_finished)
+        return;
+    if (m_pages == 0) {
+        if (!startPainting(m_device)) {
+            m_failed = true;
+            setErrorText(startFailureText());
+            return;
+        }
+    } else if (!m_device.newPage()) {
+        m_failed = true;
+        setErrorText(tr("无法开始新的一页。"));
+        return;
+    }
+    ++m_pages;
+}
+
+QString PagedCanvas::startFailureText() const
+{
+    return tr("无法开始输出，请检查打印机是否可用。");
+}
+
+bool PagedCanvas::endJob()
+{
+    return !m_failed && !m_finished && m_pages > 0;
+}
+
+bool PagedCanvas::finish()
+{
+    if (m_finished)
+        return !m_failed;
+    m_finished = true;
+    if (!stopPainting()) {
+        m_failed = true;
+        setErrorText(tr("输出没有完成。"));
+    }
+    return !m_failed;
+}
+
+// ---- PdfCanvas
+
+PdfCanvas::PdfCanvas(const QString& path, PaperFormat paper)
+    : detail::PdfWriterHolder{std::make_unique<QPdfWriter>(path)}
+    , PagedCanvas(*writer, paper)
+    , m_path(path)
+{
+    // One device unit per twip keeps the layout's numbers exact in the file.
+    writer->setResolution(TwipsPerInch);
+    writer->setPageLayout(printPageLayout(paper));
+    writer->setCreator(QCoreApplication::applicationName());
+}
+
+PdfCanvas::~PdfCanvas() = default;
+
+QString PdfCanvas::startFailureText() const
+{
+    return tr("无法写入文件：%1").arg(QDir::toNativeSeparators(m_path));
+}
+
+// ---- ImageCanvas
+
+ImageCanvas::ImageCanvas(PaperFormat paper, int dpi)
+    : PainterCanvas(std::move(paper))
+    , m_dpi(dpi)
+{
+}
+
+QSize ImageCanvas::pagePixelSize() const
+{
+    const QSizeF inches = paper().sizeMm / 25.4;
+    return {qRound(inches.width() * m_dpi), qRound(inches.height() * m_dpi)};
+}
+
+void ImageCanvas::beginJob()
+{
+    stopPainting();
+    m_current = QImage(pagePixelSize(), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(m_dpi / 0.0254);
+    m_current.setDotsPerMeterX(dotsPerMeter);
+    m_current.setDotsPerMeterY(dotsPerMeter);
+    m_current.fill(Qt::white);
+    if (!startPainting(m_current))
+        setErrorText(tr("无法生成预览图像。"));
+}
+
+bool ImageCanvas::endJob()
+{
+    if (!painting())
+        return false;
+    stopPainting();
+    m_pages.append(m_current);
+    m_current = QImage();
+    return true;
+}
+
+// ---- RecordingCanvas
+
+QString PrintOp::toString() const
+{
+    switch (kind) {
+    case BeginJob:
+        return QStringLiteral("BeginJob");
+    case EndJob:
+        return QStringLiteral("EndJob");
+    case Line:
+        return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2);
+    case Text:
+        break;
+    }
+    return QStringLiteral("Text(%1, %2, %3, \"%4\")").arg(x).arg(y).arg(size).arg(text);
+}
+
+QList<PrintOp> PrintJob::textsAt(int y) const
+{
+    QList<PrintOp> out;
+    for (const auto& op : texts)
+        if (op.y == y)
+            out.append(op);
+    return out;
+}
+
+std::optional<PrintOp> PrintJob::findText(const QString& text) const
+{
+    for (const auto& op : texts)
+        if (op.text == text)
+            return op;
+    return std::nullopt;
+}
+
+void RecordingCanvas::beginJob()
+{
+    m_ops.append(PrintOp{PrintOp::BeginJob, 0, 0, 0, 0, 0, {}});
+}
+
+void RecordingCanvas::printAt(int x, int y, int size, const QString& text)
+{
+    m_ops.append(PrintOp{PrintOp::Text, x, y, 0, 0, size, text});
+}
+
+void RecordingCanvas::line(int x1, int y1, int x2, int y2)
+{
+    m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}});
+}
+
+int RecordingCanvas::fixedTextWidth(int size, const QString& text)
+{
+    int halfEms = 0;
+    for (char32_t c : text.toUcs4())
+        halfEms += c >= 0x2E80 ? 2 : 1;
+    return halfEms * size * TwipsPerPoint / 2;
+}
+
+int RecordingCanvas::textWidth(int size, const QString& text) const
+{
+    return m_widths == Widths::Fixed ? fixedTextWidth(size, text) : printTextWidth(size, text);
+}
+
+bool RecordingCanvas::endJob()
+{
+    m_ops.append(PrintOp{PrintOp::EndJob, 0, 0, 0, 0, 0, {}});
+    if (m_failure.isEmpty())
+        return true;
+    m_error = m_failure;
+    return false;
+}
+
+QList<PrintJob> RecordingCanvas::jobs() const
+{
+    QList<PrintJob> out;
+    bool open = false;
+    auto current = [&]() -> PrintJob& {
+        if (!open) {
+            out.append(PrintJob{{}, {}, false, false});
+            open = true;
+        }
+        return out.last();
+    };
+    for (const auto& op : m_ops) {
+        switch (op.kind) {
+        case PrintOp::BeginJob:
+            out.append(PrintJob{});
+            open = true;
+            break;
+        case PrintOp::EndJob:
+            current().ended = true;
+            open = false;
+            break;
+        case PrintOp::Text:
+            current().texts.append(op);
+            break;
+        case PrintOp::Line:
+            current().lines.append(op);
+            break;
+        }
+    }
+    return out;
+}
+
+QList<PrintOp> RecordingCanvas::texts() const
+{
+    QList<PrintOp> out;
+    for (const auto& op : m_ops)
+        if (op.kind == PrintOp::Text)
+            out.append(op);
+    return out;
+}
+
+QList<PrintOp> RecordingCanvas::textsAt(int y) const
+{
+    QList<PrintOp> out;
+    for (const auto& op : m_ops)
+        if (op.kind == PrintOp::Text && op.y == y)
+            out.append(op);
+    return out;
+}
+
+std::optional<PrintOp> RecordingCanvas::findText(const QString& text) const
+{
+    for (const auto& op : m_ops)
+        if (op.kind == PrintOp::Text && op.text == text)
+            return op;
+    return std::nullopt;
+}
+
+QList<PrintOp> RecordingCanvas::lines() const
+{
+    QList<PrintOp> out;
+    for (const auto& op : m_ops)
+        if (op.kind == PrintOp::Line)
+            out.append(op);
+    return out;
+}
