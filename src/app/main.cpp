@@ -1,0 +1,96 @@
+#include "common/Session.h"
+#include "common/ui/MessageBoxPrompter.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "salesdesk/ui/MainWindow.h"
+#include "users/ui/LoginDialog.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int fail(Prompter& prompter, const QString& message)
+{
+    prompter.inform(message, QObject::tr("警告"), Prompter::Icon::Exclamation);
+    return 1;
+}
+
+void useChineseFont(QApplication& app)
+{
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    if (QFontDatabase::families().contains(family)) {
+        QFont f(family);
+        f.setPointSize(10);
+        app.setFont(f);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tandrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tandrel"));
+    QApplication::setApplicationDisplayName(QObject::tr("Tandrel进销存软件 V3.51"));
+    QApplication::setApplicationVersion(QStringLiteral("3.51"));
+    useChineseFont(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QObject::tr("小商店进销存软件"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption homeOption(QStringLiteral("home"), QObject::tr("数据文件夹"), QStringLiteral("DIR"));
+    parser.addOption(homeOption);
+    parser.process(app);
+
+    MessageBoxPrompter prompter;
+    DataFolder folder(DataFolder::resolveHome(parser.value(homeOption)));
+    QString message;
+    if (!folder.lock(&message))
+        return fail(prompter, message);
+    if (folder.prepare(&message) == DataFolder::Prepared::Failed)
+        return fail(prompter, message);
+
+    // Start screen: the first print heading line starts as a placeholder.
+    Session session;
+    session.PrintUnitName = QStringLiteral("123456789");
+
+    // The login screen's load: first-run registration, then the companion program.
+    folder.registerIfMarked(&message);
+    folder.startCompanion();
+
+    Database db;
+    if (!folder.openDatabase(db, &message))
+        return fail(prompter, message);
+
+    AppContext ctx{db, session, folder, prompter};
+    auto login = std::make_unique<LoginDialog>(ctx);
+    std::unique_ptr<MainWindow> desk;
+
+    // Closing the desk or "退出" ends the program at once.
+    const auto quitNow = [] { QCoreApplication::exit(0); };
+    QObject::connect(login.get(), &LoginDialog::quitRequested, &app, quitNow, Qt::QueuedConnection);
+    QObject::connect(login.get(), &LoginDialog::loggedIn, &app, [&] {
+        desk = std::make_unique<MainWindow>(ctx);
+        QObject::connect(desk.get(), &MainWindow::quitRequested, &app, quitNow, Qt::QueuedConnection);
+        prompter.setParent(desk.get());
+        if (!desk->openDesk()) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        desk->show();
+    });
+    login->show();
+    const int rc = app.exec();
+    desk.reset();
+    login.reset();
+    return rc;
+}

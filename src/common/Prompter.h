@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+// Every message the system shows to the operator goes through a Prompter, so that the
+// program uses message boxes and the tests read what would have been shown.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Exclamation, Stop, Question };
+
+    virtual ~Prompter() = default;
+    // A message with an OK button. An empty title means the box has no title of its own.
+    virtual void inform(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
+    // A Yes/No question; true means Yes.
+    virtual bool ask(const QString& text, const QString& title = {}) = 0;
+    virtual void beep() = 0;
+};
+
+// Keeps every message and answers questions from a queue (default: Yes). Used by tests
+// and by the screen gallery.
+class RecordingPrompter : public Prompter
+{
+public:
+    struct Entry
+    {
+        enum Kind { Message, Question, Beep } kind;
+        QString text;
+        QString title;
+        Icon icon;
+    };
+
+    void inform(const QString& text, const QString& title, Icon icon) override
+    {
+        entries.append({Entry::Message, text, title, icon});
+    }
+    bool ask(const QString& text, const QString& title) override
+    {
+        entries.append({Entry::Question, text, title, Icon::Question});
+        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+    }
+    void beep() override { entries.append({Entry::Beep, {}, {}, Icon::None}); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& e : entries)
+            if (e.kind != Entry::Beep)
+                out << e.text;
+        return out;
+    }
+    QString last() const { return texts().isEmpty() ? QString() : texts().constLast(); }
+    int beeps() const
+    {
+        int n = 0;
+        for (const auto& e : entries)
+            n += e.kind == Entry::Beep;
+        return n;
+    }
+    void clear() { entries.clear(); }
+
+    QList<Entry> entries;
+    QList<bool> answers;
+    bool defaultAnswer = true;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+// The shop's data folder: the database, the data-source settings, the pictures, the
+// first-run marker and the lock that keeps a second program away.
+class DataFolder
+{
+public:
+    explicit DataFolder(QString home);
+    ~DataFolder();
+
+    // --home DIR, else TANDREL_HOME, else the user's application data folder.
+    static QString resolveHome(const QString& commandLineHome);
+
+    QString home() const { return m_home; }
+    QString databasePath() const;
+    QString settingsPath() const;
+    QString markerPath() const;
+    QString imageDir() const;
+    QString companionPath() const;
+
+    // Creates the folder if needed and takes the lock. False (with a message) when the
+    // folder cannot be used or another program already runs on it.
+    bool lock(QString* message);
+
+    // A folder with neither database nor settings gets a new database and the marker.
+    // An existing database is never replaced.
+    enum class Prepared { Existing, Created, Failed };
+    Prepared prepare(QString* message);
+
+    // First-run registration: when the marker is present, write the data-source settings
+    // naming driver and database, then remove the marker. True when it registered.
+    bool registerIfMarked(QString* message = nullptr);
+
+    // Starts the companion program detached when present. True when it was started.
+    bool startCompanion() const;
+
+    // Reads the data-source settings; false when the source was never registered.
+    bool readSettings(ConnectionSettings* out, QString* message) const;
+
+    // Opens and checks the database, then upgrades it when it is older. On any refusal
+    // the file is left exactly as it was.
+    bool openDatabase(Database& db, QString* message) const;
+
+    // Name and password of the first account of a new database (settings, else defaults).
+    Schema::InitialAccount initialAccount() const;
+
+private:
+    QString m_home;
+    std::unique_ptr<QLockFile> m_lock;
+};

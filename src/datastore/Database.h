@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+// A database failure inside a service. Services catch it at the end of a user action,
+// roll back, and report the text to the operator.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Where and how to reach the shop database: read from the data-source settings file.
+struct ConnectionSettings
+{
+    QString driver = QStringLiteral("QSQLITE"); // or QPSQL
+    QString database;                           // SQLite file path or server database name
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password; // only used by a server database
+};
+
+// The one connection of a run. Every value reaches SQL as a bound parameter.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens without any check or change; the caller validates (see Schema).
+    bool open(const ConnectionSettings& settings, QString* error);
+    void close();
+    bool isOpen() const;
+    bool isSqlite() const { return m_sqlite; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with positional (?) parameters; throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+    bool exists(const QString& sql, const QVariantList& params = {}) const;
+    bool tableExists(const QString& table) const;
+
+    // Sets the pragmas a shop needs: a committed sale survives a power cut.
+    void applySqliteSettings() const;
+
+private:
+    QString m_name;
+    ConnectionSettings m_settings;
+    bool m_sqlite = true;
+};
+
+// One user action = one transaction. Rolls back unless commit() was called.
+// On SQLite a writing action takes the write lock up front (BEGIN IMMEDIATE), so it
+// never fails half-way on a lock held by someone else.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(const Database& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit();
+
+private:
+    const Database& m_db;
+    bool m_done = false;
+};

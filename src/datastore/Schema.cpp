@@ -1,0 +1,233 @@
+#include "datastore/Schema.h"
+
+#include "datastore/Database.h"
+#include "users/PasswordHasher.h"
+
+#include <QSqlQuery>
+
+namespace Schema {
+namespace {
+
+const char* const kMetaTable = "shop_meta";
+
+// Column lists: N = NUMERIC (quantities, prices, amounts), everything else TEXT.
+struct Table
+{
+    const char* name;
+    const char* columns;
+};
+
+// The three document tables share their columns in one order: rows are copied between them.
+#define DOC_COLUMNS                                                                                \
+    "kehu TEXT, bianma TEXT, pinming TEXT, danwei TEXT, shuliang NUMERIC, danjia NUMERIC, "        \
+    "jine NUMERIC, beizhu TEXT, bianhao TEXT, shijian TEXT, fahuoren TEXT, beiyong1 NUMERIC, "     \
+    "beiyong2 TEXT, beiyong3 TEXT, beiyong4 TEXT, beiyong5 TEXT, dingdan TEXT"
+
+#define PARTY_COLUMNS                                                                              \
+    "quanming TEXT, dianhua TEXT, lianxiren TEXT, dizhi TEXT, yinhang TEXT, zhanghao TEXT, "       \
+    "shuoming TEXT"
+
+const Table kTables[] = {
+    {"pinming", "bianma TEXT, pinming TEXT, danwei TEXT, shuliang NUMERIC, jinhuojia NUMERIC, "
+                "jine NUMERIC, xiaoshoujia NUMERIC, by1 TEXT, by2 TEXT, by3 TEXT, by4 TEXT, "
+                "by5 NUMERIC, shangxian NUMERIC, xiaxian NUMERIC"},
+    {"spfl", "shouhao TEXT, shangpinfenlei TEXT"},
+    {"spfl2", "yijihao TEXT, erjifenlei TEXT"},
+    {"songhuodan", DOC_COLUMNS},
+    {"songhuodantmp", DOC_COLUMNS},
+    {"songhuodantmp1", DOC_COLUMNS},
+    {"xianjin", "bianhao TEXT, kehu TEXT, zhaiyao TEXT, yingshou NUMERIC, yishou NUMERIC, "
+                "qiankuan NUMERIC, shoukuanren TEXT, shijian TEXT, yuangong TEXT, y1 NUMERIC, "
+                "y2 NUMERIC"},
+    {"kehu", "kehu TEXT, " PARTY_COLUMNS},
+    {"gonghuodanwei", "jianming TEXT, " PARTY_COLUMNS},
+    {"jinhuo", "bianma TEXT, pinming TEXT, danwei TEXT, shuliang NUMERIC, danjia NUMERIC, "
+               "jine NUMERIC, beizhu TEXT, shijian TEXT, jingshouren TEXT, b TEXT"},
+    {"bianhao", "bianhao TEXT"},
+    {"yonghu", "name TEXT, mima TEXT, yuangong TEXT, beiyong TEXT"},
+    {"yuangong", "yuangong1 TEXT"},
+    {"fahuoren", "fahuoren TEXT"},
+    {"danwei", "danwei TEXT"},
+    {"guanjian", "guanjian TEXT"},
+    {"guanjian2", "guanjian2 TEXT"},
+    {"geshi", "geshi TEXT, leixing TEXT, kehu TEXT, kucun1 TEXT"},
+    {"A", "A1 TEXT, A2 TEXT, A3 TEXT"},
+    {"dianhua", "xingming TEXT, danwei TEXT, dianhua TEXT, shouji TEXT, QQ TEXT, E_Mail TEXT, "
+                "dizhi TEXT, beizhu TEXT"},
+    {"chaxun", "neirong TEXT"},
+    {"shouhuoren", "shouhuoren TEXT"},
+    {"B", "neirong TEXT"},
+    {"C", "neirong TEXT"},
+    {"D", "neirong TEXT"},
+    {"E", "neirong TEXT"},
+};
+
+// Every column a screen looks rows up by.
+const char* const kIndexes[] = {
+    "CREATE INDEX ix_pinming_pinming ON pinming(pinming)",
+    "CREATE INDEX ix_pinming_bianma ON pinming(bianma)",
+    "CREATE INDEX ix_songhuodan_bianhao ON songhuodan(bianhao)",
+    "CREATE INDEX ix_songhuodan_shijian ON songhuodan(shijian)",
+    "CREATE INDEX ix_songhuodan_kehu ON songhuodan(kehu)",
+    "CREATE INDEX ix_songhuodan_bianma ON songhuodan(bianma)",
+    "CREATE INDEX ix_songhuodan_pinming ON songhuodan(pinming)",
+    "CREATE INDEX ix_songhuodan_fahuoren ON songhuodan(fahuoren)",
+    "CREATE INDEX ix_xianjin_kehu ON xianjin(kehu)",
+    "CREATE INDEX ix_xianjin_bianhao ON xianjin(bianhao)",
+    "CREATE INDEX ix_xianjin_shijian ON xianjin(shijian)",
+    "CREATE INDEX ix_xianjin_shoukuanren ON xianjin(shoukuanren)",
+    "CREATE INDEX ix_jinhuo_b ON jinhuo(b)",
+    "CREATE INDEX ix_jinhuo_pinming ON jinhuo(pinming)",
+    "CREATE INDEX ix_jinhuo_shijian ON jinhuo(shijian)",
+    "CREATE INDEX ix_jinhuo_beizhu ON jinhuo(beizhu)",
+    // Two documents never share a number.
+    "CREATE UNIQUE INDEX ux_bianhao_bianhao ON bianhao(bianhao)",
+    "CREATE INDEX ix_kehu_kehu ON kehu(kehu)",
+    "CREATE INDEX ix_gonghuodanwei_jianming ON gonghuodanwei(jianming)",
+    "CREATE INDEX ix_yonghu_name ON yonghu(name)",
+    "CREATE INDEX ix_spfl_shouhao ON spfl(shouhao)",
+    "CREATE INDEX ix_spfl2_yijihao ON spfl2(yijihao)",
+    "CREATE INDEX ix_danwei_danwei ON danwei(danwei)",
+    "CREATE INDEX ix_fahuoren_fahuoren ON fahuoren(fahuoren)",
+};
+
+void createBaseTables(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    for (const Table& t : kTables) {
+        db.exec(QStringLiteral("CREATE TABLE %1 (%2, %3)")
+                    .arg(QLatin1String(t.name), id, QLatin1String(t.columns)))
+            .finish();
+    }
+    // Rebuilt from xianjin by a plain insert-select, so no id column here.
+    db.exec(QStringLiteral("CREATE TABLE qiankuan (\"客户\" TEXT, \"应收款\" NUMERIC, "
+                           "\"已收款\" NUMERIC, \"欠款\" NUMERIC)"))
+        .finish();
+    for (const char* ix : kIndexes)
+        db.exec(QLatin1String(ix)).finish();
+}
+
+int readVersion(const Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
+                     {QStringLiteral("schema_version")})
+        .toInt();
+}
+
+void writeVersion(const Database& db, int version)
+{
+    db.exec(QStringLiteral("UPDATE shop_meta SET v = ? WHERE k = ?"),
+            {QString::number(version), QStringLiteral("schema_version")})
+        .finish();
+}
+
+} // namespace
+
+const std::vector<Migration>& migrations()
+{
+    static const std::vector<Migration> steps = {
+        {1, createBaseTables},
+    };
+    return steps;
+}
+
+int latestVersion(const std::vector<Migration>& steps)
+{
+    return steps.empty() ? 0 : steps.back().version;
+}
+
+QStringList coreTables()
+{
+    QStringList out;
+    for (const Table& t : kTables)
+        out << QString::fromLatin1(t.name);
+    out << QStringLiteral("qiankuan");
+    return out;
+}
+
+int storedVersion(const Database& db)
+{
+    const QStringList tables = db.handle().tables();
+    if (tables.isEmpty())
+        return 0;
+    if (!tables.contains(QLatin1String(kMetaTable), Qt::CaseInsensitive))
+        return -1;
+    return readVersion(db);
+}
+
+Check check(const Database& db, QString* detail, const std::vector<Migration>& steps)
+{
+    int version = 0;
+    try {
+        version = storedVersion(db);
+    } catch (const DbError& e) {
+        if (detail)
+            *detail = e.text();
+        return Check::Damaged;
+    }
+    if (version < 0)
+        return Check::NotOurs;
+    if (version > latestVersion(steps))
+        return Check::Newer;
+    if (version >= 1) {
+        const QStringList tables = db.handle().tables();
+        for (const QString& t : coreTables()) {
+            if (!tables.contains(t, Qt::CaseInsensitive)) {
+                if (detail)
+                    *detail = t;
+                return Check::NotOurs;
+            }
+        }
+    }
+    return Check::Ok;
+}
+
+void upgrade(const Database& db, const std::vector<Migration>& steps)
+{
+    WriteTransaction tx(db);
+    if (!db.tableExists(QLatin1String(kMetaTable))) {
+        db.exec(QStringLiteral("CREATE TABLE shop_meta (k TEXT PRIMARY KEY, v TEXT)")).finish();
+        db.exec(QStringLiteral("INSERT INTO shop_meta(k, v) VALUES (?, ?)"),
+                {QStringLiteral("schema_version"), QStringLiteral("0")})
+            .finish();
+    }
+    const int from = readVersion(db);
+    for (const Migration& step : steps) {
+        if (step.version <= from)
+            continue;
+        step.apply(db);
+        writeVersion(db, step.version);
+    }
+    tx.commit();
+}
+
+void seed(const Database& db, const InitialAccount& account)
+{
+    WriteTransaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)"),
+            {QStringLiteral("10"), QStringLiteral("10、默认分类")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES (?, ?)"),
+            {QStringLiteral("10"), QStringLiteral("01、默认分类")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO geshi(geshi, leixing, kehu, kucun1) VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("2"), QStringLiteral("销 售 单"), QString(), QStringLiteral("1")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3) VALUES (?, ?, ?)"),
+            {QStringLiteral("本公司"), QString(), QString()})
+        .finish();
+    const QString name = account.name.trimmed();
+    const QString mima = QStringLiteral("88") + PasswordHasher::hash(account.password.trimmed());
+    db.exec(QStringLiteral("INSERT INTO yonghu(name, mima, yuangong, beiyong) VALUES (?, ?, ?, ?)"),
+            {name, mima, name + mima, QStringLiteral("z")})
+        .finish();
+    // Lets the login hint tell whether the first account still has its initial password
+    // without hashing at start-up.
+    db.exec(QStringLiteral("INSERT INTO shop_meta(k, v) VALUES (?, ?)"),
+            {QStringLiteral("initial_mima"), mima})
+        .finish();
+    tx.commit();
+}
+
+} // namespace Schema

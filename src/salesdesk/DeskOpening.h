@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Database;
+struct Session;
+
+// What the sales desk shows and remembers when it opens after the login.
+struct DeskStart
+{
+    QString customer;      // PreferredCustomer
+    QString issuer;        // CurrentUser
+    QString staff;         // default attribution
+    QString date;          // TodayText
+    QString documentNumber;
+    QString slipOption;    // caption of the print option to preselect; empty: as designed
+    QString companyLabel;
+    QString headerUnit, headerAddress, headerPhone; // captions of the hidden print headers
+};
+
+namespace DeskOpening {
+
+// Fills the session's desk and print values, discards an unfinished document of an
+// earlier run, and returns what the window shows. Throws DbError.
+DeskStart open(const Database& db, Session& session, const QDate& today);
+
+// Print option caption for a stored slip type ("销 售 单" → "销售单"); empty for others.
+QString optionForSlipType(const QString& slipType);
+
+// Administrator marker of the user, as stored in yonghu.yuangong.
+QString adminKeyFor(const Database& db, const QString& user);
+
+} // namespace DeskOpening

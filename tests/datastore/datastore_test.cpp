@@ -1,0 +1,324 @@
+#include "TempShop.h"
+
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList columnsOf(const Database& db, const QString& table)
+{
+    QStringList out;
+    const QSqlRecord rec = db.handle().record(table);
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(Schema, NewDatabaseHoldsEveryTableAndTheBuiltInRows)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
+    const Database& db = shop.db;
+
+    const struct { const char* table; const char* columns; } expected[] = {
+        {"pinming", "bianma pinming danwei shuliang jinhuojia jine xiaoshoujia by5 shangxian xiaxian"},
+        {"spfl", "shouhao shangpinfenlei"},
+        {"spfl2", "yijihao erjifenlei"},
+        {"songhuodan", "kehu bianma pinming danwei shuliang danjia jine beizhu bianhao shijian fahuoren beiyong1 dingdan beiyong4"},
+        {"xianjin", "bianhao kehu zhaiyao yingshou yishou qiankuan shoukuanren shijian yuangong y1 y2"},
+        {"qiankuan", "客户 应收款 已收款 欠款"},
+        {"kehu", "kehu quanming dianhua lianxiren dizhi yinhang zhanghao shuoming"},
+        {"gonghuodanwei", "jianming quanming dianhua lianxiren dizhi yinhang zhanghao shuoming"},
+        {"jinhuo", "bianma pinming danwei shuliang danjia jine beizhu shijian jingshouren b"},
+        {"bianhao", "bianhao"},
+        {"yonghu", "name mima yuangong beiyong"},
+        {"yuangong", "yuangong1"},
+        {"fahuoren", "fahuoren"},
+        {"danwei", "danwei"},
+        {"guanjian", "guanjian"},
+        {"guanjian2", "guanjian2"},
+        {"geshi", "geshi leixing kehu kucun1"},
+        {"A", "A1 A2 A3"},
+        {"dianhua", "xingming danwei dianhua shouji QQ E_Mail dizhi beizhu"},
+    };
+    for (const auto& t : expected) {
+        const QStringList cols = columnsOf(db, QString::fromUtf8(t.table));
+        for (const QString& c : QString::fromUtf8(t.columns).split(QLatin1Char(' ')))
+            EXPECT_TRUE(cols.contains(c)) << t.table << "." << c.toStdString();
+    }
+    // Rows are copied between the three document tables, so their columns must line up.
+    EXPECT_EQ(columnsOf(db, "songhuodan"), columnsOf(db, "songhuodantmp"));
+    EXPECT_EQ(columnsOf(db, "songhuodan"), columnsOf(db, "songhuodantmp1"));
+    for (const char* spare : {"chaxun", "shouhuoren", "B", "C", "D", "E"})
+        EXPECT_TRUE(db.tableExists(QString::fromLatin1(spare))) << spare;
+
+    EXPECT_EQ(db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '10'").toString(), "10、默认分类");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM spfl2 WHERE yijihao = '10'").toInt(), 1);
+    EXPECT_EQ(Schema::storedVersion(db), Schema::latestVersion());
+
+    // The first account: super user, "88" prefix, a hash and not the password, marker set.
+    QSqlQuery q = db.exec("SELECT name, mima, yuangong, beiyong FROM yonghu");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "admin");
+    const QString mima = q.value(1).toString();
+    EXPECT_TRUE(mima.startsWith("88$argon2id$")) << mima.toStdString();
+    EXPECT_FALSE(mima.contains("888888"));
+    EXPECT_EQ(q.value(2).toString(), "admin" + mima);
+    EXPECT_EQ(q.value(3).toString(), "z");
+    EXPECT_FALSE(q.next());
+}
+
+TEST(Schema, NumericColumnsSumAsNumbersAndQuotesAreStoredAsTyped)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    const QString name = QStringLiteral("O'Neil 5\" 扳手");
+    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, jine) VALUES (?, ?, ?)", {name, name, "10.5"}).finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, jine) VALUES (?, ?, ?)", {name, name, "9.5"}).finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, jine) VALUES (?, ?, ?)", {name, name, "0"}).finish();
+    EXPECT_DOUBLE_EQ(shop.db.scalar("SELECT SUM(jine) FROM songhuodan WHERE kehu = ?", {name}).toDouble(), 20.0);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE jine > 9").toInt(), 2);
+    EXPECT_EQ(shop.db.scalar("SELECT pinming FROM songhuodan LIMIT 1").toString(), name);
+}
+
+TEST(Schema, DocumentNumbersAreUnique)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    EXPECT_THROW(shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')"), DbError);
+}
+
+TEST(Schema, UpgradeAppliesNewStepsInOrderAndKeepsNothingOfAFailedOne)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    auto steps = Schema::migrations();
+    const int base = Schema::latestVersion(steps);
+
+    steps.push_back({base + 1, [](const Database& db) {
+                         db.exec("ALTER TABLE kehu ADD COLUMN youbian TEXT").finish();
+                     }});
+    steps.push_back({base + 2, [](const Database& db) {
+                         db.exec("CREATE TABLE half_done (x TEXT)").finish();
+                         db.exec("THIS IS NOT SQL").finish();
+                     }});
+    EXPECT_THROW(Schema::upgrade(shop.db, steps), DbError);
+    // The whole upgrade is one transaction: not even the good step stays.
+    EXPECT_EQ(Schema::storedVersion(shop.db), base);
+    EXPECT_FALSE(columnsOf(shop.db, "kehu").contains("youbian"));
+    EXPECT_FALSE(shop.db.tableExists("half_done"));
+
+    steps.pop_back();
+    Schema::upgrade(shop.db, steps);
+    EXPECT_EQ(Schema::storedVersion(shop.db), base + 1);
+    EXPECT_TRUE(columnsOf(shop.db, "kehu").contains("youbian"));
+    // A database newer than this program is refused.
+    EXPECT_EQ(Schema::check(shop.db, nullptr), Schema::Check::Newer);
+}
+
+TEST(FirstRun, MarkerRegistersOnceAndIsRemoved)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    QString msg;
+    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created) << msg.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.markerPath()));
+    EXPECT_TRUE(QFileInfo::exists(folder.databasePath()));
+    EXPECT_FALSE(QFileInfo::exists(folder.settingsPath()));
+
+    EXPECT_TRUE(folder.registerIfMarked(&msg));
+    EXPECT_FALSE(QFileInfo::exists(folder.markerPath()));
+    QSettings ini(folder.settingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("datasource/driver").toString(), "QSQLITE");
+    EXPECT_EQ(ini.value("datasource/database").toString(), folder.databasePath());
+
+    // Second start: the folder exists, no marker, nothing registered again.
+    const QByteArray settingsBefore = fileBytes(folder.settingsPath());
+    EXPECT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);
+    EXPECT_FALSE(folder.registerIfMarked(&msg));
+    EXPECT_EQ(fileBytes(folder.settingsPath()), settingsBefore);
+    Database db;
+    EXPECT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+}
+
+TEST(FirstRun, WithoutMarkerAndRegistrationTheDatabaseIsNotReached)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    QString msg;
+    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created);
+    QFile::remove(folder.markerPath());
+    EXPECT_FALSE(folder.registerIfMarked(&msg));
+    Database db;
+    EXPECT_FALSE(folder.openDatabase(db, &msg));
+    EXPECT_TRUE(msg.contains("尚未登记")) << msg.toStdString();
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST(FirstRun, CompanionStartsOnlyWhenPresent)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    EXPECT_FALSE(folder.startCompanion());
+    const QString flag = dir.filePath("started");
+    QFile script(folder.companionPath());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(flag).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(folder.startCompanion());
+    for (int i = 0; i < 100 && !QFileInfo::exists(flag); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(flag));
+}
+
+// Every refusal leaves the file byte for byte as it was, and creates nothing new.
+TEST(OpenRefusals, BadFilesAreLeftUntouched)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        const char* expect;
+    } cases[] = {
+        {"text file", QByteArray("这不是数据库\n"), "不是本程序的数据库"},
+        {"empty file", QByteArray(), "不是本程序的数据库"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        DataFolder folder(dir.path());
+        QFile f(folder.databasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        QString msg;
+        EXPECT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing) << c.name;
+        QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+        Database db;
+        EXPECT_FALSE(folder.openDatabase(db, &msg)) << c.name;
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.expect))) << c.name << ": " << msg.toStdString();
+        EXPECT_EQ(fileBytes(folder.databasePath()), c.content) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(folder.databasePath() + "-wal")) << c.name;
+    }
+}
+
+TEST(OpenRefusals, ForeignNewerAndMissingDatabases)
+{
+    // Another program's SQLite database.
+    {
+        QTemporaryDir dir;
+        DataFolder folder(dir.path());
+        {
+            Database other;
+            ConnectionSettings s;
+            s.database = folder.databasePath();
+            ASSERT_TRUE(other.open(s, nullptr));
+            other.exec("CREATE TABLE invoices (n TEXT)").finish();
+        }
+        const QByteArray before = fileBytes(folder.databasePath());
+        QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+        Database db;
+        QString msg;
+        EXPECT_FALSE(folder.openDatabase(db, &msg));
+        EXPECT_TRUE(msg.contains("不是本程序的数据库")) << msg.toStdString();
+        EXPECT_EQ(fileBytes(folder.databasePath()), before);
+    }
+    // A database written by a newer program.
+    {
+        TempShop shop;
+        ASSERT_TRUE(shop.ok());
+        shop.db.exec("UPDATE shop_meta SET v = '999' WHERE k = 'schema_version'").finish();
+        shop.db.close();
+        const QByteArray before = fileBytes(shop.folder->databasePath());
+        Database db;
+        QString msg;
+        EXPECT_FALSE(shop.folder->openDatabase(db, &msg));
+        EXPECT_TRUE(msg.contains("更新版本")) << msg.toStdString();
+        EXPECT_EQ(fileBytes(shop.folder->databasePath()), before);
+    }
+    // Registered, but the file is gone: no new empty database appears in its place.
+    {
+        TempShop shop;
+        ASSERT_TRUE(shop.ok());
+        shop.db.close();
+        QFile::remove(shop.folder->databasePath());
+        Database db;
+        QString msg;
+        EXPECT_FALSE(shop.folder->openDatabase(db, &msg));
+        EXPECT_TRUE(msg.contains("找不到数据库文件")) << msg.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(shop.folder->databasePath()));
+        EXPECT_EQ(shop.folder->prepare(&msg), DataFolder::Prepared::Existing);
+    }
+}
+
+TEST(DataFolderLock, ASecondProgramOnTheSameFolderIsRefused)
+{
+    QTemporaryDir dir;
+    DataFolder first(dir.path());
+    DataFolder second(dir.path());
+    QString msg;
+    ASSERT_TRUE(first.lock(&msg)) << msg.toStdString();
+    EXPECT_FALSE(second.lock(&msg));
+    EXPECT_TRUE(msg.contains("已经在这个数据文件夹上运行")) << msg.toStdString();
+}
+
+TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DataFolder folder(dir.filePath("file/shop"));
+    QString msg;
+    EXPECT_FALSE(folder.lock(&msg));
+    EXPECT_TRUE(msg.contains("无法创建数据文件夹")) << msg.toStdString();
+}
+
+TEST(SqliteSettings, WalAndFullSync)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    EXPECT_EQ(shop.db.scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(shop.db.scalar("PRAGMA synchronous").toInt(), 2);
+}
+
+TEST(WriteTransaction, RollsBackUnlessCommitted)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    try {
+        WriteTransaction tx(shop.db);
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES ('甲')").finish();
+        shop.db.exec("INSERT INTO no_such_table VALUES (1)").finish();
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 0);
+    {
+        WriteTransaction tx(shop.db);
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES ('乙')").finish();
+        tx.commit();
+    }
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
+}
