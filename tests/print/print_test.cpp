@@ -1,7 +1,8 @@
 #include "common/PrintCanvas.h"
 
+#include "pdf_inspect.h"
+
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,36 +33,6 @@ void drawSample(PrintCanvas& c, const QString& title = QStringLiteral("销 售 �
 PaperFormat paper(const char* code)
 {
     return *paperFormatFor(QString::fromLatin1(code));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int pdfPageCount(const QByteArray& pdf)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    int pages = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
-        ++pages;
-    return pages;
-}
-
-// Every page's /MediaBox as width x height in points.
-QList<QSizeF> pdfMediaBoxes(const QByteArray& pdf)
-{
-    static const QRegularExpression box(QStringLiteral(
-        "/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
-    QList<QSizeF> out;
-    auto it = box.globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out.append({m.captured(3).toDouble() - m.captured(1).toDouble(),
-                    m.captured(4).toDouble() - m.captured(2).toDouble()});
-    }
-    return out;
 }
 
 // Bounding box of the dark pixels inside `area` (the whole image when empty).
@@ -214,10 +185,10 @@ TEST(PdfCanvas, WritesOnePagePerCopyAtThePaperSize)
             EXPECT_EQ(canvas.pageCount(), 2);
             EXPECT_TRUE(canvas.finish());
         }
-        const QByteArray pdf = readAll(path);
+        const QByteArray pdf = readFileBytes(path);
         ASSERT_TRUE(pdf.startsWith("%PDF"));
         EXPECT_EQ(pdfPageCount(pdf), 2);
-        const QSizeF points = format.sizeMm / 25.4 * 72;
+        const QSizeF points = mmToPoints(format.sizeMm);
         const auto boxes = pdfMediaBoxes(pdf);
         ASSERT_EQ(boxes.size(), 2);
         for (const QSizeF& box : boxes) {
