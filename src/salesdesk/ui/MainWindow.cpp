@@ -303,7 +303,9 @@ QWidget* MainWindow::buildDesk()
     pickRow->addStretch();
     pickRow->addWidget(refresh);
     pickLayout->addLayout(pickRow, 2, 0, 1, 5);
-    pickLayout->setColumnStretch(2, 2);
+    for (int c : {0, 1, 3})
+        pickLayout->setColumnStretch(c, 2);
+    pickLayout->setColumnStretch(2, 4);
     connect(keywordLabel, &ClickLabel::doubleClicked, this, [this] { open(QStringLiteral("guanjian")); });
     outer->addWidget(picking, 2);
 
@@ -379,6 +381,9 @@ QWidget* MainWindow::buildDesk()
     auto* totalDiscount = new ClickLabel(tr("对合计进行优惠"), central);
     totalDiscount->setObjectName(QStringLiteral("Label_youhui"));
     totalDiscount->setToolTip(tr("对合计金额进行优惠"));
+    for (QLabel* l : {static_cast<QLabel*>(lineDiscount), static_cast<QLabel*>(totalDiscount),
+                      static_cast<QLabel*>(priceCaption)})
+        l->setStyleSheet(QStringLiteral("color: #0040c0; text-decoration: underline"));
     money->addWidget(caption(tr("合计："), central, tr("当前单据合计")), 0, 0);
     money->addWidget(m_total, 0, 1);
     money->addWidget(caption(tr("收款："), central), 0, 2);
