@@ -1,3 +1,4 @@
+#include "app/Navigation.h"
 #include "common/Session.h"
 #include "common/ui/MessageBoxPrompter.h"
 #include "datastore/DataFolder.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         desk = std::make_unique<MainWindow>(ctx);
         QObject::connect(desk.get(), &MainWindow::quitRequested, &app, quitNow, Qt::QueuedConnection);
         prompter.setParent(desk.get());
+        registerScreens(*desk, ctx);
         if (!desk->openDesk()) {
             QCoreApplication::exit(1);
             return;

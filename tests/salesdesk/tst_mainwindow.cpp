@@ -19,6 +19,7 @@ private Q_SLOTS:
     void openingValues();
     void menuBarInOrder();
     void operatorIsRefusedAndAdministratorPasses();
+    void openingStockScreensAsksBeforeDiscardingTheDocument();
     void queryEntriesSetQueryType();
     void customerNoteNeedsACustomer();
     void exitAndCloseEndTheProgram();
@@ -114,6 +115,35 @@ void MainWindowTest::operatorIsRefusedAndAdministratorPasses()
     QTest::mouseClick(a.findChild<QLabel*>("Label_jinhuo"), Qt::LeftButton);
     QCOMPARE(opened, 1);
     QVERIFY(adminShop.prompter.entries.isEmpty());
+}
+
+void MainWindowTest::openingStockScreensAsksBeforeDiscardingTheDocument()
+{
+    TempShop shop;
+    login(shop, "admin", "888888");
+    MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    QVERIFY(w.openDesk());
+    int opened = 0;
+    w.setOpener("kucunguanli", [&] { ++opened; });
+    w.show();
+    shop.db.exec("INSERT INTO songhuodantmp(kehu, pinming, shuliang) VALUES ('甲', '螺丝', 2)").finish();
+
+    shop.prompter.answers = {false};
+    QTest::mouseClick(w.findChild<QLabel*>("Label_kucun"), Qt::LeftButton);
+    QCOMPARE(opened, 0);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 1);
+    QCOMPARE(shop.prompter.entries.last().title, QString("重要提示"));
+
+    shop.prompter.answers = {true};
+    QTest::mouseClick(w.findChild<QLabel*>("Label_kucun"), Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 0);
+
+    // An empty desk opens without a question.
+    shop.prompter.clear();
+    QTest::mouseClick(w.findChild<QLabel*>("Label_kucun"), Qt::LeftButton);
+    QCOMPARE(opened, 2);
+    QVERIFY(shop.prompter.entries.isEmpty());
 }
 
 void MainWindowTest::queryEntriesSetQueryType()

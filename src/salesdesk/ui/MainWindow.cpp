@@ -5,6 +5,7 @@
 #include "common/ui/ClickLabel.h"
 #include "datastore/Database.h"
 #include "datastore/DataFolder.h"
+#include "datastore/ScratchTables.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -524,7 +525,27 @@ void MainWindow::openGated(const QString& entry)
 {
     if (!adminCheck())
         return;
-    open(entry);
+    const auto it = m_openers.constFind(entry);
+    if (it == m_openers.constEnd() || !*it)
+        return;
+    // Purchasing and inventory reuse the desk's scratch table: a document still being
+    // entered would be lost, so the operator decides.
+    try {
+        ScratchTables scratch(m_ctx.db);
+        if (scratch.deskHasLines()
+            && !m_ctx.prompter.ask(tr("销售单还没有收款确认，打开后这张单据将被放弃。\n"
+                                      "放弃请按“是”，不放弃请按“否”"),
+                                   tr("重要提示")))
+            return;
+        WriteTransaction tx(m_ctx.db);
+        scratch.clearAll();
+        tx.commit();
+    } catch (const DbError& e) {
+        m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        return;
+    }
+    Q_EMIT scratchCleared();
+    (*it)();
 }
 
 void MainWindow::startCalculator()

@@ -34,6 +34,8 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // The desk's scratch document was emptied to make room for another screen.
+    void scratchCleared();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

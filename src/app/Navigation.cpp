@@ -1,0 +1,10 @@
+#include "app/Navigation.h"
+
+#include "salesdesk/ui/MainWindow.h"
+
+// One line per screen: entry name of the desk → how the screen opens.
+void registerScreens(MainWindow& desk, AppContext ctx)
+{
+    Q_UNUSED(desk);
+    Q_UNUSED(ctx);
+}
