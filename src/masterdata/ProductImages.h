@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Product pictures live in img/ of the data folder as "<product name>.jpg". A name may
+// hold characters that would make a path leave img/ ('/', '\\') or that no file name
+// should hold (control characters); those are written as %XX, and so is '%' itself so
+// that two names never share one file.
+namespace ProductImages {
+
+QString fileNameFor(const QString& productName);
+QString pathFor(const QString& imageDir, const QString& productName);
+// The picture's path when the product has one, else empty.
+QString existingPathFor(const QString& imageDir, const QString& productName);
+
+} // namespace ProductImages
