@@ -70,6 +70,13 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    // PostgreSQL cannot prepare DDL or transaction control; statements without values
+    // need no preparing anyway.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
     for (const QVariant& p : params)
