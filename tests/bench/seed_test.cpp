@@ -1,0 +1,255 @@
+#include "ShopSeed.h"
+
+#include "TempShop.h"
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "users/PasswordHasher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include "../common/DecimalPrinter.h"
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// An open, seeded tiny shop.
+struct SeededShop
+{
+    explicit SeededShop(const SeedScale& scale)
+    {
+        ok = seedShop(dir.path(), scale, &error);
+        folder = std::make_unique<DataFolder>(dir.path());
+        ok = ok && folder->openDatabase(db, &error);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<DataFolder> folder;
+    Database db;
+    bool ok = false;
+    QString error;
+};
+
+qint64 count(const Database& db, const char* table)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+}
+
+// Every row of the business tables, in stored order.
+QByteArray fingerprint(const Database& db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* table : {"pinming", "spfl2", "kehu", "songhuodan", "xianjin", "bianhao", "jinhuo"}) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)));
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c)
+                hash.addData((q.value(c).toString() + u'|').toUtf8());
+    }
+    return hash.result().toHex();
+}
+
+QStringList schemaOf(const Database& db)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(),
+                                               q.value(2).toString(), q.value(3).toString());
+    return out;
+}
+
+class SeedTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { shop = new SeededShop(SeedScale::tiny()); }
+    static void TearDownTestSuite()
+    {
+        delete shop;
+        shop = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(shop->ok) << shop->error.toStdString(); }
+    static SeededShop* shop;
+};
+
+SeededShop* SeedTest::shop = nullptr;
+
+TEST_F(SeedTest, HasTheRequestedCountsAndUniqueProducts)
+{
+    const SeedScale s = SeedScale::tiny();
+    const Database& db = shop->db;
+    EXPECT_EQ(count(db, "pinming"), s.products);
+    EXPECT_EQ(count(db, "kehu"), s.customers);
+    EXPECT_EQ(count(db, "songhuodan"), s.salesLines);
+    EXPECT_EQ(count(db, "jinhuo"), s.purchaseLines);
+    EXPECT_EQ(count(db, "spfl"), s.level1Categories + 1); // with the built-in "10"
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT pinming) FROM pinming")).toInt(), s.products);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT kehu) FROM kehu")).toInt(), s.customers);
+    // Each code sits in a second-level category that exists.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pinming p WHERE length(bianma) <> 8 OR NOT EXISTS "
+                                       "(SELECT 1 FROM spfl2 c WHERE c.yijihao = substr(p.bianma, 1, 2) "
+                                       "AND substr(c.erjifenlei, 1, 2) = substr(p.bianma, 3, 2))"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianma) FROM pinming")).toInt(), s.products);
+}
+
+TEST_F(SeedTest, KeepsTheProgramsSchemaAndInitialAccount)
+{
+    TempShop fresh;
+    ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+    EXPECT_EQ(schemaOf(shop->db), schemaOf(fresh.db));
+    EXPECT_EQ(shop->db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    const QString mima = shop->db.scalar(QStringLiteral("SELECT mima FROM yonghu WHERE name = 'admin'")).toString();
+    EXPECT_TRUE(mima.startsWith(QStringLiteral("88")));
+    EXPECT_TRUE(PasswordHasher::verify(mima.mid(2), QStringLiteral("888888")));
+    EXPECT_FALSE(QFile::exists(shop->folder->markerPath()));
+}
+
+TEST_F(SeedTest, DocumentNumbersAreOneSequenceRegisteredOnce)
+{
+    const Database& db = shop->db;
+    const qint64 issued = count(db, "bianhao");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianhao) FROM bianhao")).toLongLong(), issued);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(bianhao) FROM bianhao")).toString(), formatDocNumber(issued));
+    // Sales and repayments draw from it; nothing else does.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin")).toLongLong(), issued);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin x WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM bianhao b WHERE b.bianhao = x.bianhao)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT bianhao FROM songhuodan) s "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM bianhao b WHERE b.bianhao = s.bianhao)"))
+                  .toInt(),
+              0);
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin WHERE zhaiyao = '客户还款'")).toInt(), 0);
+    // A repayment lowers the debt and has no receivable.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin WHERE zhaiyao = '客户还款' AND "
+                                       "(yingshou IS NOT NULL OR qiankuan >= 0 OR qiankuan <> -yishou)"))
+                  .toInt(),
+              0);
+    // Numbers grow with the date, and the dates end on the last day.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin a JOIN xianjin b ON b.id = a.id + 1 "
+                                       "WHERE b.shijian < a.shijian OR b.bianhao <= a.bianhao"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(shijian) FROM songhuodan")).toString(), QStringLiteral("2025-06-30"));
+    EXPECT_GE(db.scalar(QStringLiteral("SELECT MIN(shijian) FROM songhuodan")).toString(), QStringLiteral("2024-07-01"));
+}
+
+TEST_F(SeedTest, ReceiptsMatchTheirLinesAndLinesFollowTheAmountRule)
+{
+    struct Doc
+    {
+        Decimal amount, profit;
+        int lines = 0;
+        QString kehu;
+    };
+    QMap<QString, Doc> docs;
+    int badLines = 0;
+    QSqlQuery lines = shop->db.exec(
+        QStringLiteral("SELECT bianhao, kehu, shuliang, danjia, jine, beiyong1 FROM songhuodan ORDER BY id"));
+    while (lines.next()) {
+        Doc& d = docs[lines.value(0).toString()];
+        const Decimal q = Decimal::fromVariant(lines.value(2));
+        const Decimal p = Decimal::fromVariant(lines.value(3));
+        const Decimal jine = Decimal::fromVariant(lines.value(4));
+        if (jine != Decimal::lineAmount(q, p).rounded(2) || (d.lines > 0 && d.kehu != lines.value(1).toString()))
+            ++badLines;
+        d.kehu = lines.value(1).toString();
+        d.amount += jine;
+        d.profit += Decimal::fromVariant(lines.value(5));
+        ++d.lines;
+    }
+    EXPECT_EQ(badLines, 0);
+
+    int receipts = 0;
+    QSqlQuery money = shop->db.exec(QStringLiteral(
+        "SELECT bianhao, kehu, yingshou, yishou, qiankuan, y1, y2 FROM xianjin WHERE zhaiyao = '发货'"));
+    while (money.next()) {
+        ++receipts;
+        const QString number = money.value(0).toString();
+        ASSERT_TRUE(docs.contains(number)) << number.toStdString();
+        const Doc& d = docs[number];
+        EXPECT_GE(d.lines, 1);
+        EXPECT_LE(d.lines, 20);
+        EXPECT_EQ(money.value(1).toString(), d.kehu) << number.toStdString();
+        const Decimal receivable = Decimal::fromVariant(money.value(2));
+        const Decimal received = Decimal::fromVariant(money.value(3));
+        EXPECT_EQ(receivable, d.amount) << number.toStdString();
+        EXPECT_EQ(Decimal::fromVariant(money.value(4)), receivable - received) << number.toStdString();
+        EXPECT_TRUE(received >= Decimal() && received <= receivable) << number.toStdString();
+        EXPECT_EQ(Decimal::fromVariant(money.value(6)), d.profit) << number.toStdString();
+        EXPECT_TRUE(Decimal::fromVariant(money.value(5)).isZero());
+    }
+    EXPECT_EQ(receipts, docs.size());
+}
+
+TEST_F(SeedTest, PurchaseReturnsAreNegativeAndMarked)
+{
+    const Database& db = shop->db;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM jinhuo WHERE (shuliang < 0) <> (beizhu LIKE '退货给%') "
+                                       "OR (jine < 0) <> (shuliang < 0)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM jinhuo j WHERE beizhu NOT LIKE '退货给%' AND NOT EXISTS "
+                                       "(SELECT 1 FROM gonghuodanwei g WHERE g.jianming = j.beizhu)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(b) FROM jinhuo")).toString(),
+              formatDocNumber(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT b) FROM jinhuo")).toLongLong()));
+}
+
+TEST(Seed, SameSeedSameRowsOtherSeedOtherRows)
+{
+    SeededShop again(SeedScale::tiny());
+    SeededShop other(SeedScale::tiny(7));
+    SeededShop first(SeedScale::tiny());
+    ASSERT_TRUE(again.ok && other.ok && first.ok);
+    EXPECT_EQ(fingerprint(again.db), fingerprint(first.db));
+    EXPECT_NE(fingerprint(other.db), fingerprint(first.db));
+}
+
+TEST(Seed, CacheIsReusedOnlyWhenComplete)
+{
+    QTemporaryDir root;
+    SeedScale scale = SeedScale::tiny();
+    scale.salesLines = 100;
+    QString error;
+    bool generated = false;
+    const QString home = cachedShop(scale, &error, root.path(), &generated);
+    ASSERT_FALSE(home.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(generated);
+    EXPECT_EQ(cachedShop(scale, &error, root.path(), &generated), home);
+    EXPECT_FALSE(generated);
+
+    // A build that never finished is thrown away and made again.
+    ASSERT_TRUE(QFile::remove(home + QStringLiteral("/complete")));
+    EXPECT_EQ(cachedShop(scale, &error, root.path(), &generated), home);
+    EXPECT_TRUE(generated);
+
+    SeedScale bigger = scale;
+    bigger.salesLines = 200;
+    EXPECT_NE(cachedShop(bigger, &error, root.path(), &generated), home);
+    EXPECT_TRUE(generated);
+
+    // A clone is a registered shop of its own with the same rows.
+    QTemporaryDir copyDir;
+    ASSERT_TRUE(cloneShop(home, copyDir.path(), &error)) << error.toStdString();
+    DataFolder copy(copyDir.path());
+    Database db;
+    ASSERT_TRUE(copy.openDatabase(db, &error)) << error.toStdString();
+    EXPECT_EQ(count(db, "songhuodan"), 100);
+}
+
+} // namespace
