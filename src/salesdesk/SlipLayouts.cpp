@@ -1,0 +1,346 @@
+#include "salesdesk/SlipLayouts.h"
+
+#include "common/Capitals.h"
+#include "common/Formats.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(SlipLayouts)
+};
+
+enum Column { Code, Name, Unit, Quantity, Price, Amount, Remark, ColumnCount };
+constexpr int NoColumn = -1;
+
+// A grid line from the top of the grid down to bottom + step × R.
+struct Vertical
+{
+    int x;
+    int bottom;
+};
+
+// Everything that differs between the four sheets. A y that grows with the rows is given
+// for R = 0 (or row 0) and moves down by rowStep per row.
+struct Geometry
+{
+    int band, centreOffset;
+    int unitNameSize;
+    std::array<int, 4> headY; // unit name, address, phone, title
+    int numberX, numberY;
+    int customerX, customerY, customerSize;
+    int dateX, dateY;
+    int topLineX1, topLineX2, topLineY;
+    int headingY;
+    std::array<int, ColumnCount> headingX;
+    int rowY, rowStep;
+    std::array<int, ColumnCount> rowX;
+    int nameSize;
+    int gridLeft, gridRight, gridTop;
+    std::vector<Vertical> verticals;
+    int ruleY;
+    bool shortTotalLabel;
+    int totalX, totalY, totalSize, figureX;
+    int bandTop;
+    std::array<int, 2> bandX;
+    int bandBottom, bandBottomLeft, bandBottomRight;
+    int noteX, noteY, issuerX, issuerY, noteLine3X;
+};
+
+// 140x90
+const Geometry Layout2{
+    8000, 150, 16, {100, 500, 700, 900},
+    5600, 1000, 200, 1200, 11, 5600, 1200,
+    150, 7400, 1450,
+    1550, {300, 2000, 3955, 4600, 5450, 6600, NoColumn},
+    1850, 300, {300, 1380, 4000, 4600, 5500, 6500, NoColumn}, 10,
+    200, 7400, 1500,
+    {{200, 1990}, {7400, 1990}, {1250, 1800}, {3900, 1800}, {4500, 1800}, {5300, 1800}, {6400, 1800}},
+    1800,
+    false, 300, 1875, 10, 5700,
+    1600, {200, 19700}, 2100, 200, 7400,
+    200, 2150, 200, 2700, 2000,
+};
+
+// 105x90: no code or remark column, the name smaller.
+const Geometry Layout3{
+    6000, 1, 15, {100, 500, 700, 900},
+    4000, 1000, 200, 1200, 10, 4000, 1200,
+    150, 5900, 1450,
+    1550, {NoColumn, 500, 2455, 3200, 4050, 5100, NoColumn},
+    1850, 300, {NoColumn, 300, 2550, 3200, 3950, 4950, NoColumn}, 9,
+    200, 5900, 1500,
+    {{200, 1990}, {5900, 1990}, {2450, 1800}, {3050, 1800}, {3850, 1800}, {4850, 1800}},
+    1800,
+    true, 300, 1875, 9, 4500,
+    1600, {200, 19700}, 2100, 200, 6000,
+    200, 2150, 200, 2700, 2000,
+};
+
+// 210x90
+const Geometry Layout1{
+    10500, 700, 16, {100, 500, 700, 900},
+    9200, 1000, 700, 1200, 11, 9200, 1200,
+    700, 11200, 1450,
+    1550, {900, 3000, 5455, 6200, 7150, 8200, 9600},
+    1850, 300, {800, 2100, 5500, 6100, 7000, 8000, 9100}, 10,
+    700, 11200, 1500,
+    {{700, 1990}, {11200, 1990}, {1950, 1800}, {5400, 1800}, {6000, 1800}, {6900, 1800},
+     {7900, 1800}, {9000, 1800}},
+    1800,
+    false, 800, 1875, 10, 8700,
+    1600, {700, 11200}, 2100, 700, 11200,
+    700, 2150, 700, 2700, 2500,
+};
+
+// 210x140: the 210x90 columns, lower on the sheet and with taller rows.
+const Geometry Layout0{
+    10500, 700, 16, {400, 800, 1000, 1200},
+    9200, 1400, 700, 1600, 11, 9200, 1600,
+    700, 11200, 1900,
+    2100, {900, 3000, 5455, 6200, 7150, 8200, 9600},
+    2500, 400, {800, 2100, 5500, 6100, 7000, 8000, 9100}, 10,
+    700, 11200, 2000,
+    {{700, 2390}, {1950, 2390}, {5400, 2390}, {6000, 2390}, {6900, 2390}, {7900, 2390},
+     {9000, 2390}, {11200, 2350}},
+    2390,
+    false, 800, 2540, 10, 8700,
+    2000, {700, 11200}, 2790, 700, 11200,
+    700, 2990, 700, 3690, 2500,
+};
+
+const Geometry* geometryFor(const QString& code)
+{
+    if (code == u"1")
+        return &Layout1;
+    if (code == u"0")
+        return &Layout0;
+    if (code == u"2")
+        return &Layout2;
+    if (code == u"3")
+        return &Layout3;
+    return nullptr;
+}
+
+bool isNarrow(const QString& code)
+{
+    return code == u"2" || code == u"3";
+}
+
+// A short document still gets five ruled rows.
+constexpr int MinimumRows = 5;
+
+// Beyond the band a long text starts further left, but never off the sheet.
+int centred(int band, int offset, int width)
+{
+    return std::max(0, (band - width) / 2 + offset);
+}
+
+struct SlipPrint
+{
+    const SlipHeading& heading;
+    QString numberLine;
+    QString customerLine;
+    QString dateLine;
+    QString issuerLine;
+    const QList<SlipLine>& lines;
+    bool withPrices = true;
+    int priceX = NoColumn;     // row price column when it differs from the sheet's
+    int noteLine3X = NoColumn; // when it differs from the sheet's
+};
+
+void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
+{
+    const SlipHeading& h = p.heading;
+
+    const int nameWidth = c.textWidth(g.unitNameSize, h.unitName);
+    const int lineWidth = std::max(c.textWidth(10, h.address), c.textWidth(10, h.phone));
+    const int titleWidth = c.textWidth(15, h.title);
+    c.printAt(centred(g.band, g.centreOffset, nameWidth), g.headY[0], g.unitNameSize, h.unitName);
+    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[1], 10, h.address);
+    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[2], 10, h.phone);
+    c.printAt(centred(g.band, g.centreOffset, titleWidth), g.headY[3], 15, h.title);
+
+    c.printAt(g.numberX, g.numberY, 10, p.numberLine);
+    c.printAt(g.customerX, g.customerY, g.customerSize, p.customerLine);
+    c.printAt(g.dateX, g.dateY, 10, p.dateLine);
+
+    c.line(g.topLineX1, g.topLineY, g.topLineX2, g.topLineY);
+
+    static const char* const headings[ColumnCount] = {
+        QT_TRANSLATE_NOOP("SlipLayouts", "商品编号"), QT_TRANSLATE_NOOP("SlipLayouts", "品 名 及 规 格"),
+        QT_TRANSLATE_NOOP("SlipLayouts", "单 位"),    QT_TRANSLATE_NOOP("SlipLayouts", "数 量"),
+        QT_TRANSLATE_NOOP("SlipLayouts", "单 价"),    QT_TRANSLATE_NOOP("SlipLayouts", "金 额"),
+        QT_TRANSLATE_NOOP("SlipLayouts", "备 注"),
+    };
+    for (int col = 0; col < ColumnCount; ++col)
+        if (g.headingX[col] != NoColumn)
+            c.printAt(g.headingX[col], g.headingY, 10, Texts::tr(headings[col]));
+
+    const int priceX = p.priceX != NoColumn ? p.priceX : g.rowX[Price];
+    const auto cell = [&](int col, int x, int y, int size, const QString& text) {
+        if (g.rowX[col] != NoColumn)
+            c.printAt(x, y, size, text);
+    };
+    for (qsizetype i = 0; i < p.lines.size(); ++i) {
+        const SlipLine& line = p.lines.at(i);
+        const int y = g.rowY + g.rowStep * int(i);
+        cell(Code, g.rowX[Code], y, 10, line.code);
+        cell(Name, g.rowX[Name], y, g.nameSize, line.name);
+        cell(Unit, g.rowX[Unit], y, 10, line.unit);
+        cell(Quantity, g.rowX[Quantity], y, 10, line.quantity.toString());
+        if (p.withPrices) {
+            cell(Price, priceX, y, 10, formatPrice(line.price));
+            cell(Amount, g.rowX[Amount], y, 10, formatMoney(line.amount));
+        }
+        cell(Remark, g.rowX[Remark], y, 10, line.remark);
+    }
+
+    // Each vertical reaches as far down as the last ruled row needs it.
+    const int rows = std::max(int(p.lines.size()), MinimumRows);
+    const int grow = g.rowStep * rows;
+    c.line(g.gridLeft, g.gridTop, g.gridRight, g.gridTop);
+    for (const Vertical& v : g.verticals)
+        c.line(v.x, g.gridTop, v.x, v.bottom + grow);
+    for (int k = 0; k <= rows; ++k) {
+        const int y = g.ruleY + g.rowStep * k;
+        c.line(g.gridLeft, y, g.gridRight, y);
+    }
+
+    const QString totalLabel = g.shortTotalLabel ? Texts::tr("合计金额：") : Texts::tr("合计金额（大写）：");
+    const int totalY = g.totalY + grow;
+    if (p.withPrices) {
+        const Decimal total = slipTotal(p.lines);
+        c.printAt(g.totalX, totalY, g.totalSize, totalLabel + AmountToCapitals(total));
+        c.printAt(g.figureX, totalY, g.totalSize, AmountFigureForm(total));
+    } else {
+        // A paper without prices does not tell the total either, in words or in figures.
+        c.printAt(g.totalX, totalY, g.totalSize, totalLabel);
+    }
+    const int bandBottom = g.bandBottom + grow;
+    for (int x : g.bandX)
+        c.line(x, g.bandTop, x, bandBottom);
+    c.line(g.bandBottomLeft, bandBottom, g.bandBottomRight, bandBottom);
+
+    c.printAt(g.noteX, g.noteY + grow, 9, Texts::tr("说明: ") + h.noteLine2.trimmed());
+    const int issuerY = g.issuerY + grow;
+    c.printAt(g.issuerX, issuerY, 10, p.issuerLine);
+    // The third note stands beside the issuer line, never on top of it.
+    const int issuerEnd = g.issuerX + c.textWidth(10, p.issuerLine) + 100;
+    const int noteLine3X = std::max(p.noteLine3X != NoColumn ? p.noteLine3X : g.noteLine3X, issuerEnd);
+    c.printAt(noteLine3X, issuerY, 10, h.noteLine3.trimmed());
+}
+
+} // namespace
+
+Decimal slipTotal(const QList<SlipLine>& lines)
+{
+    Decimal total;
+    for (const SlipLine& line : lines)
+        total += val(formatMoney(line.amount));
+    return total;
+}
+
+namespace SlipLayouts {
+
+bool isSlipLayout(const QString& code)
+{
+    return geometryFor(code) != nullptr;
+}
+
+bool drawSaleSlip(PrintCanvas& canvas, const QString& layout, const SaleSlip& slip)
+{
+    const Geometry* g = geometryFor(layout);
+    if (!g)
+        return false;
+    drawSlip(canvas, *g,
+             SlipPrint{slip.heading, Texts::tr("编号: ") + slip.number,
+                       Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
+                       Texts::tr("开票人：") + slip.issuer, slip.lines});
+    return true;
+}
+
+bool drawReturnSlip(PrintCanvas& canvas, const QString& layout, const ReturnSlip& slip)
+{
+    const Geometry* g = geometryFor(layout);
+    if (!g)
+        return false;
+    SlipPrint print{slip.heading, Texts::tr("编号: "), Texts::tr("客户名称: ") + slip.customer,
+                    Texts::tr("日期: ") + slip.date, Texts::tr("开票人：") + slip.issuer, slip.lines};
+    if (isNarrow(layout))
+        print.noteLine3X = 1500;
+    drawSlip(canvas, *g, print);
+    return true;
+}
+
+bool drawReprint(PrintCanvas& canvas, const QString& layout, const ReprintSlip& slip)
+{
+    const Geometry* g = geometryFor(layout);
+    if (!g)
+        return false;
+    SlipPrint print{slip.heading, Texts::tr("编号: ") + slip.number,
+                    Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
+                    Texts::tr("发货单位及经手人：") + slip.shipper, slip.lines};
+    print.withPrices = slip.withPrices;
+    print.noteLine3X = isNarrow(layout) ? 800 : 1100;
+    if (layout == u"2")
+        print.priceX = 5400;
+    drawSlip(canvas, *g, print);
+    return true;
+}
+
+namespace {
+
+constexpr int TicketBand = 4000;
+constexpr int TicketRowStep = 400;
+
+int ticketFooterY(const Ticket& ticket)
+{
+    return 1700 + TicketRowStep * int(ticket.lines.size());
+}
+
+} // namespace
+
+void drawTicket(PrintCanvas& c, const Ticket& ticket)
+{
+    QString company = ticket.company;
+    company.removeIf([](QChar ch) { return ch.isSpace(); });
+    c.printAt(centred(TicketBand, 100, c.textWidth(11, company)), 100, 11, company);
+
+    c.printAt(100, 700, 9, Texts::tr("编号：") + ticket.number);
+    c.printAt(2000, 700, 9, Texts::tr("时间：") + ticket.date);
+
+    c.line(100, 950, 3900, 950);
+    c.printAt(100, 1000, 9, Texts::tr("商品名称及规格"));
+    c.printAt(1000, 1200, 9, Texts::tr("数量"));
+    c.printAt(1800, 1200, 9, Texts::tr("单价"));
+    c.printAt(3000, 1200, 9, Texts::tr("金额"));
+
+    for (qsizetype i = 0; i < ticket.lines.size(); ++i) {
+        const SlipLine& line = ticket.lines.at(i);
+        const int y = 1400 + TicketRowStep * int(i);
+        c.printAt(100, y, 9, line.name);
+        c.printAt(1000, y + 200, 9, line.quantity.toString());
+        c.printAt(1800, y + 200, 9, formatPrice(line.price));
+        c.printAt(3000, y + 200, 9, formatMoney(line.amount));
+    }
+
+    const int footerY = ticketFooterY(ticket);
+    c.line(100, footerY - 100, 3900, footerY - 100);
+    c.printAt(100, footerY, 9, Texts::tr("收款人：") + ticket.payee);
+    c.printAt(2000, footerY, 9, Texts::tr("合计金额：") + formatMoney(slipTotal(ticket.lines)));
+}
+
+int ticketBottom(const Ticket& ticket)
+{
+    // The footer line of text at size 9 is a little over 200 twips high.
+    return ticketFooterY(ticket) + 300;
+}
+
+} // namespace SlipLayouts
