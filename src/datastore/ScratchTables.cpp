@@ -2,6 +2,7 @@
 
 #include "datastore/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 ScratchTables::ScratchTables(const Database& db) : m_db(db) {}
@@ -25,4 +26,90 @@ void ScratchTables::clearAll() const
 {
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp1")).finish();
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
+}
+
+namespace {
+
+const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, "
+                                 "bianhao, shijian, fahuoren, beiyong1";
+
+} // namespace
+
+void ScratchTables::addDeskLine(const DeskLine& l) const
+{
+    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  .arg(QLatin1String(kDeskColumns)),
+              {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
+               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString()})
+        .finish();
+}
+
+QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp ORDER BY id")
+                                .arg(QLatin1String(kDeskColumns)));
+    QList<DeskLine> out;
+    while (q.next()) {
+        DeskLine l;
+        l.id = q.value(0).toLongLong();
+        l.kehu = q.value(1).toString();
+        l.bianma = q.value(2).toString();
+        l.pinming = q.value(3).toString();
+        l.danwei = q.value(4).toString();
+        l.shuliang = Decimal::fromVariant(q.value(5));
+        l.danjia = Decimal::fromVariant(q.value(6));
+        l.jine = Decimal::fromVariant(q.value(7));
+        l.beizhu = q.value(8).toString();
+        l.bianhao = q.value(9).toString();
+        l.shijian = q.value(10).toString();
+        l.fahuoren = q.value(11).toString();
+        l.beiyong1 = Decimal::fromVariant(q.value(12));
+        out << l;
+    }
+    return out;
+}
+
+bool ScratchTables::deleteDeskLine(qint64 id) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ?"), {id});
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
+}
+
+std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral(
+        "SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp"));
+    if (!q.next() || q.value(0).toLongLong() == 0)
+        return std::nullopt;
+    return DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
+}
+
+void ScratchTables::clearDesk() const
+{
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
+}
+
+void ScratchTables::copyDeskToSales(const QString& bianhao) const
+{
+    // The number is the one taken at commit; a line may carry the one shown when it was added.
+    m_db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, "
+                             "jine, beizhu, bianhao, shijian, fahuoren, beiyong1, beiyong2, beiyong3, "
+                             "beiyong4, beiyong5, dingdan) "
+                             "SELECT kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, ?, "
+                             "shijian, fahuoren, beiyong1, beiyong2, beiyong3, beiyong4, beiyong5, "
+                             "dingdan FROM songhuodantmp ORDER BY id"),
+              {bianhao})
+        .finish();
+}
+
+QSqlQuery ScratchTables::openDeskGrid() const
+{
+    QSqlQuery q(m_db.handle());
+    if (!q.prepare(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
+                                  "beizhu FROM songhuodantmp ORDER BY id"))
+        || !q.exec())
+        throw DbError(q.lastError().text());
+    return q;
 }

@@ -1,0 +1,133 @@
+#include "salesdesk/SalesCommit.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "salesdesk/DocumentNumbers.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SalesCommit", text);
+}
+
+DeskNotice stop(const QString& text)
+{
+    return {text, tr("提示"), Prompter::Icon::Stop};
+}
+
+} // namespace
+
+SalesCommit::SalesCommit(const Database& db, Session& session) : m_db(db), m_session(session) {}
+
+QString SalesCommit::takeNumber() const
+{
+    qint64 n = m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianhao) FROM bianhao")).toLongLong() + 1;
+    QString number = m_session.DocNumberPrefix + formatDocNumber(n);
+    while (m_db.exists(QStringLiteral("SELECT 1 FROM bianhao WHERE bianhao = ?"), {number}))
+        number = m_session.DocNumberPrefix + formatDocNumber(++n);
+    return number;
+}
+
+SalesCommit::Result SalesCommit::commit(const Input& in)
+{
+    Result r;
+    if (in.total.isEmpty()) {
+        r.refusal = stop(tr("没有数据！"));
+        return r;
+    }
+    if (in.received.isEmpty()) {
+        r.refusal = stop(tr("金额不能为空！"));
+        return r;
+    }
+    for (const QString* box : {&in.total, &in.received, &in.totalDiscount}) {
+        if (auto problem = SalesDraft::numberProblem(*box)) {
+            r.refusal = problem;
+            return r;
+        }
+    }
+    const Decimal total = val(in.total);
+    const Decimal received = val(in.received);
+    if (received > total) {
+        r.refusal = stop(tr("收款数不能大于应收款"));
+        return r;
+    }
+    if (received.isNegative()) {
+        r.refusal = stop(tr("收款数不能小于0"));
+        return r;
+    }
+
+    const QString discount = in.totalDiscount.trimmed().isEmpty() ? QStringLiteral("0") : in.totalDiscount;
+    const QString staff = in.staff.trimmed().isEmpty() ? DefaultStaffName() : in.staff;
+    try {
+        WriteTransaction tx(m_db);
+        ScratchTables scratch(m_db);
+        const QList<ScratchTables::DeskLine> lines = scratch.deskLines();
+        if (lines.isEmpty()) {
+            r.refusal = stop(tr("没有数据！"));
+            return r;
+        }
+        const QString number = takeNumber();
+        scratch.copyDeskToSales(number);
+
+        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
+                                 "shoukuanren, shijian, yuangong, y1, y2) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {number, in.customer, tr("发货"), total.toString(), received.toString(),
+                   (total - received).toString(), m_session.CurrentUser, in.date, staff,
+                   val(discount).toString(), val(in.profit).toString()})
+            .finish();
+
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM kehu WHERE kehu = ?"), {in.customer}))
+            m_db.exec(QStringLiteral("INSERT INTO kehu(kehu) VALUES (?)"), {in.customer}).finish();
+
+        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+
+        // Stock goes down line by line, so a product on two lines is counted twice; the
+        // quantity may go negative, the stock value never does.
+        for (const ScratchTables::DeskLine& line : lines) {
+            const QString name = line.pinming.trimmed();
+            QSqlQuery p = m_db.exec(QStringLiteral("SELECT shuliang, jinhuojia FROM pinming "
+                                                   "WHERE pinming = ? ORDER BY id LIMIT 1"),
+                                    {name});
+            if (!p.next())
+                continue;
+            const Decimal left = Decimal::fromVariant(p.value(0)) - line.shuliang;
+            const Decimal cost = Decimal::fromVariant(p.value(1));
+            p.finish();
+            const Decimal value = left.isNegative() ? Decimal() : (left * cost).rounded(2);
+            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? "
+                                     "WHERE pinming = ?"),
+                      {left.toString(), value.toString(), line.bianma, line.danwei, name})
+                .finish();
+        }
+
+        scratch.clearDesk();
+        tx.commit();
+        r.number = number;
+    } catch (const DbError& e) {
+        r.refusal = SalesDraft::databaseNotice(
+            tr("收款确认没有完成，这张单据没有保存，仍在桌面上，可以再按“收款确认”。"), e.text());
+        return r;
+    }
+
+    m_session.SlipNumber = r.number;
+    m_session.SlipCustomer = in.customer;
+    m_session.SlipIssuer = in.issuer;
+    try {
+        const QVariant copies = m_db.scalar(QStringLiteral("SELECT kucun1 FROM geshi ORDER BY id LIMIT 1"));
+        if (copies.isValid() && !copies.isNull())
+            m_session.PrintCopies = copies.toString();
+        r.nextNumber = DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
+    } catch (const DbError&) {
+        // The sale is stored; the number box falls back to the one after it.
+        r.nextNumber = m_session.DocNumberPrefix
+                       + formatDocNumber(val(r.number.mid(m_session.DocNumberPrefix.size())).toInt64() + 1);
+    }
+    return r;
+}

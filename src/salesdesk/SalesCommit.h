@@ -1,0 +1,48 @@
+#pragma once
+
+#include "salesdesk/SalesDraft.h"
+
+#include <QString>
+#include <optional>
+
+class Database;
+struct Session;
+
+// "收款确认": the desk's document becomes a sale. Its lines, the money record, the
+// customer, the document number and the stock change are written in one transaction, so
+// a failure stores nothing and the document stays on the desk for another try.
+class SalesCommit
+{
+public:
+    SalesCommit(const Database& db, Session& session);
+
+    struct Input
+    {
+        QString customer;       // "客  户："
+        QString issuer;         // "经手人:"
+        QString staff;          // "业绩归属"; the default attribution when empty
+        QString date;           // the date box
+        QString total;          // "合计："
+        QString received;       // "收款："
+        QString totalDiscount;  // "对合计进行优惠"; "0" when empty
+        QString profit;         // the running profit
+    };
+    struct Result
+    {
+        std::optional<DeskNotice> refusal; // nothing was stored
+        QString number;      // the committed document's number (also SlipNumber)
+        QString nextNumber;  // what the number box shows next
+    };
+
+    // On success the session's SlipNumber, SlipCustomer and SlipIssuer name the document
+    // and PrintCopies is re-read.
+    Result commit(const Input& in);
+
+private:
+    // The count of issued numbers + 1, moved on past any number already taken; called
+    // inside the transaction so two documents never share one.
+    QString takeNumber() const;
+
+    const Database& m_db;
+    Session& m_session;
+};

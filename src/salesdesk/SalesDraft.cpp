@@ -1,0 +1,371 @@
+#include "salesdesk/SalesDraft.h"
+
+#include "common/Formats.h"
+#include "common/KeyFilter.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SalesDraft", text);
+}
+
+DeskNotice stop(const QString& text)
+{
+    return {text, tr("提示"), Prompter::Icon::Stop};
+}
+
+// Typed numbers beyond this are refused: no shop sells a billion of anything.
+const Decimal kLargestTyped = Decimal::fromInt(1'000'000'000);
+// Amounts beyond this cannot be summed safely over a document.
+const Decimal kLargestAmount = Decimal::fromInt(1'000'000'000'000);
+
+std::optional<Decimal> amountOf(const QString& quantity, const QString& price)
+{
+    const auto product = val(quantity).times(val(price));
+    if (!product || product->abs() > kLargestAmount)
+        return std::nullopt;
+    return Decimal::lineAmount(val(quantity), val(price));
+}
+
+bool blank(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+} // namespace
+
+SalesDraft::SalesDraft(const Database& db, Session& session)
+    : m_db(db), m_session(session), m_catalog(db)
+{
+}
+
+std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (!isNumericText(t))
+        return stop(tr("不能输入字符，只能输入数字。"));
+    if (!valIsInRange(t))
+        return stop(tr("数字太大，请重新输入。"));
+    const auto value = Decimal::parse(t);
+    if (!value)
+        return stop(tr("数字格式不对，请重新输入。"));
+    if (value->abs() >= kLargestTyped)
+        return stop(tr("数字太大，请重新输入。"));
+    return std::nullopt;
+}
+
+QString SalesDraft::amountText(const QString& quantity, const QString& price)
+{
+    const auto amount = amountOf(quantity, price);
+    return amount ? formatMoney(*amount) : QString();
+}
+
+SalesDraft::Cash SalesDraft::cashGiven(const QString& cash, const QString& total)
+{
+    if (cash.isEmpty())
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    const Decimal c = val(cash);
+    const Decimal t = val(total);
+    if (c <= t)
+        return {cash, QStringLiteral("0")};
+    return {total, formatMoney(c - t)};
+}
+
+QString SalesDraft::debtText(const QString& total, const QString& received)
+{
+    return formatMoney(val(total) - val(received));
+}
+
+SalesDraft::LineDiscount SalesDraft::lineDiscount(const QString& originalPrice, const QString& discount)
+{
+    const Decimal original = val(originalPrice);
+    const Decimal d = val(discount);
+    if (d > Decimal::fromInt(10) || original.isNegative()) {
+        return {stop(tr("不合理的折扣!")), QStringLiteral("10"),
+                formatPrice(Decimal::discountedPrice(original, Decimal::fromInt(10)))};
+    }
+    return {std::nullopt, discount, formatPrice(Decimal::discountedPrice(original, d))};
+}
+
+SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal, const QString& discount,
+                                                    const QString& received, const QString& cash)
+{
+    TotalDiscount out;
+    out.discount = discount;
+    Decimal total = runningTotal - val(discount);
+    if (total.isNegative()) {
+        out.refusal = stop(tr(" 优惠款不能大于应收款! "));
+        out.discount = QStringLiteral("0");
+        total = runningTotal;
+    }
+    out.total = formatMoney(total);
+    out.received = received;
+    if (cash.isEmpty()) {
+        out.received = QStringLiteral("0");
+        out.change = QStringLiteral("0");
+    } else if (val(cash) < total) {
+        out.received = cash;
+        out.change = QStringLiteral("0");
+    } else {
+        out.change = formatMoney(val(cash) - total);
+        out.received = out.total;
+    }
+    out.debt = debtText(out.total, out.received);
+    return out;
+}
+
+std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
+{
+    if (!p)
+        return std::nullopt;
+    Chosen c;
+    c.code = p->code;
+    c.name = p->name;
+    c.unit = p->unit;
+    c.price = p->salePrice.toString();
+    c.originalPrice = c.price;
+    c.stock = p->stock.toString();
+    c.purchasePrice = p->purchasePrice.toString();
+    c.wholesalePrice = p->wholesalePrice.toString();
+    return c;
+}
+
+std::optional<SalesDraft::Chosen> SalesDraft::choose(const QString& name) const
+{
+    return chosenFrom(m_catalog.byName(name));
+}
+
+std::optional<SalesDraft::Chosen> SalesDraft::chooseByCode(const QString& code) const
+{
+    if (blank(code))
+        return std::nullopt;
+    return chosenFrom(m_catalog.byCode(code.trimmed()));
+}
+
+std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
+{
+    const QVariant stock = m_db.scalar(
+        QStringLiteral("SELECT shuliang FROM pinming WHERE COALESCE(shuliang, 0) <= COALESCE(xiaxian, 0) "
+                       "AND pinming = ? ORDER BY id LIMIT 1"),
+        {name});
+    if (!stock.isValid())
+        return std::nullopt;
+    return DeskNotice{QStringLiteral("     ") + name + QStringLiteral("\n") + tr("  当前库存量")
+                          + Decimal::fromVariant(stock).toString() + QStringLiteral("\n")
+                          + tr("请及时补充库存"),
+                      tr("提示"), Prompter::Icon::Exclamation};
+}
+
+QString SalesDraft::customerHistory(const QString& code, const QString& customer) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT kehu, bianhao, pinming, shijian, shuliang, danjia "
+                                           "FROM songhuodan WHERE bianma = ? AND kehu = ? "
+                                           "ORDER BY bianhao DESC, id DESC LIMIT 1"),
+                            {code, customer});
+    if (!q.next())
+        return tr("没有该客户购买此商品的记录！");
+    const QStringList lines = {
+        QString(),
+        QString(),
+        tr("          客户最近交易信息"),
+        tr("客户名称：") + q.value(0).toString(),
+        tr("单据编号：") + q.value(1).toString(),
+        tr("商品名称：") + q.value(2).toString(),
+        tr("    时间：") + q.value(3).toString(),
+        tr("    数量：") + Decimal::fromVariant(q.value(4)).toString(),
+        tr("    单价：") + formatPattern(Decimal::fromVariant(q.value(5)), u"###0.000"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+DeskNotice SalesDraft::databaseNotice(const QString& what, const QString& error)
+{
+    return {what + QStringLiteral("\n") + error, tr("警告"), Prompter::Icon::Exclamation};
+}
+
+SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
+{
+    AddResult r;
+    if (blank(in.issuer) || blank(in.customer) || blank(in.quantity) || blank(in.price)
+        || blank(in.amount)) {
+        r.refusal = stop(tr("客户、发货人、数量、单价、金额不能空白！"));
+        return r;
+    }
+    // A nameless line would create a nameless product.
+    if (blank(in.name)) {
+        r.refusal = stop(tr("品名及规格不能空白！"));
+        return r;
+    }
+    for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
+        if (auto problem = numberProblem(*box)) {
+            r.refusal = problem;
+            return r;
+        }
+    }
+    if (!amountOf(in.quantity, in.price)) {
+        r.refusal = stop(tr("数字太大，请重新输入。"));
+        return r;
+    }
+    const Decimal quantity = val(in.quantity);
+    const Decimal price = val(in.price);
+    const Decimal amount = val(in.amount);
+    if (amount.isZero()) {
+        r.refusal = stop(tr("    单价、金额不能为 0    "));
+        return r;
+    }
+    if (quantity <= Decimal()) {
+        r.refusal = stop(tr("    数量不能为小于或等于 0    "));
+        return r;
+    }
+    if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != in.customer) {
+        r.refusal = stop(tr("同一张单只能用一个客户！"));
+        return r;
+    }
+    if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {
+        r.refusal = stop(tr("同一张单只能同一个发货人！"));
+        return r;
+    }
+
+    const QString name = in.name.trimmed();
+    Decimal profit;
+    try {
+        WriteTransaction tx(m_db);
+        auto product = m_catalog.byName(in.name);
+        if (!product && name != in.name)
+            product = m_catalog.byName(name); // never a second product for a stray blank
+        QString code;
+        if (product) {
+            code = product->code;
+        } else {
+            const auto next = m_catalog.nextCodeIn(ProductCatalog::handTypedCategory());
+            if (!next) {
+                r.refusal = stop(tr("分类1001的商品编号已经用完，请先在进货管理中建立此商品。"));
+                return r;
+            }
+            code = *next;
+            r.newProduct = true;
+        }
+        // The purchase price of the product the line names (a hand-typed new one has none).
+        const Decimal purchasePrice = product ? product->purchasePrice : Decimal();
+        profit = val(formatMoney((price - purchasePrice) * quantity));
+
+        ScratchTables scratch(m_db);
+        ScratchTables::DeskLine line;
+        line.kehu = in.customer;
+        line.bianma = code;
+        line.pinming = in.name;
+        line.danwei = in.unit;
+        line.shuliang = quantity;
+        line.danjia = price;
+        line.jine = amount;
+        line.beizhu = in.remark;
+        line.bianhao = in.documentNumber;
+        line.shijian = in.date;
+        line.fahuoren = in.issuer;
+        line.beiyong1 = profit;
+        scratch.addDeskLine(line);
+
+        if (r.newProduct) {
+            m_db.exec(QStringLiteral("INSERT INTO pinming(pinming, bianma, danwei, jinhuojia, xiaoshoujia, "
+                                     "shuliang, jine, shangxian, xiaxian) VALUES (?, ?, '', 0, 0, 0, 0, 0, 0)"),
+                      {name, code})
+                .finish();
+        }
+        if (!blank(in.unit)
+            && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit})) {
+            m_db.exec(QStringLiteral("INSERT INTO danwei(danwei) VALUES (?)"), {in.unit}).finish();
+        }
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM fahuoren WHERE fahuoren = ?"), {in.issuer}))
+            m_db.exec(QStringLiteral("INSERT INTO fahuoren(fahuoren) VALUES (?)"), {in.issuer}).finish();
+        tx.commit();
+        r.code = code;
+    } catch (const DbError& e) {
+        r.refusal = databaseNotice(tr("这一行没有加入单据，请重试。"), e.text());
+        r.newProduct = false;
+        return r;
+    }
+
+    m_runningTotal += amount;
+    m_runningProfit += profit;
+    m_lockedCustomer = in.customer;
+    m_lockedIssuer = in.issuer;
+    ++m_lineCount;
+    r.totals.total = formatMoney(m_runningTotal);
+    r.totals.debt = debtText(r.totals.total, in.received);
+    r.totals.profit = formatMoney(m_runningProfit);
+    return r;
+}
+
+bool SalesDraft::deleteLine(qint64 id, DeskNotice* notice)
+{
+    try {
+        WriteTransaction tx(m_db);
+        ScratchTables(m_db).deleteDeskLine(id);
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("这一行没有删除。"), e.text());
+        return false;
+    }
+}
+
+std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received, DeskNotice* notice)
+{
+    std::optional<ScratchTables::DeskSums> sums;
+    try {
+        sums = ScratchTables(m_db).deskSums();
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("合计没有重算。"), e.text());
+        return std::nullopt;
+    }
+    m_runningTotal = sums ? sums->amount : Decimal();
+    m_runningProfit = sums ? sums->profit : Decimal();
+    if (!sums) {
+        // Every line is gone: the next line may be for anyone.
+        m_lineCount = 0;
+        m_lockedCustomer.clear();
+        m_lockedIssuer.clear();
+    } else {
+        m_lineCount = std::max(m_lineCount, 1);
+    }
+    Totals t;
+    t.total = formatMoney(m_runningTotal);
+    t.debt = debtText(t.total, received);
+    t.profit = formatMoney(m_runningProfit);
+    return t;
+}
+
+bool SalesDraft::cancel(DeskNotice* notice)
+{
+    try {
+        WriteTransaction tx(m_db);
+        ScratchTables(m_db).clearDesk();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("单据没有取消。"), e.text());
+        return false;
+    }
+    startNew();
+    return true;
+}
+
+void SalesDraft::startNew()
+{
+    m_runningTotal = Decimal();
+    m_runningProfit = Decimal();
+    m_lockedCustomer.clear();
+    m_lockedIssuer.clear();
+    m_lineCount = 0;
+}

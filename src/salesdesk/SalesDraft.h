@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "common/Prompter.h"
+#include "masterdata/ProductCatalog.h"
+
+#include <QString>
+#include <optional>
+
+class Database;
+struct Session;
+
+// A message the desk shows instead of doing what was asked; nothing was changed.
+struct DeskNotice
+{
+    QString text;
+    QString title;
+    Prompter::Icon icon = Prompter::Icon::Stop;
+};
+
+// The sales document being entered on the desk. Its lines live in the scratch table; this
+// keeps the running total and profit and the customer and person in charge that the
+// first line locks. The static rules take the texts of the boxes as typed and return the
+// texts the boxes get, so that the window only copies texts around.
+class SalesDraft
+{
+public:
+    SalesDraft(const Database& db, Session& session);
+
+    // --- rules on typed texts ---
+
+    // nullopt when the text is empty or a number a box may hold; otherwise why not
+    // (a letter, a second point, or a number too large for money).
+    static std::optional<DeskNotice> numberProblem(const QString& text);
+
+    // Amount of quantity × price, "####0.00"; empty when the product is too large.
+    static QString amountText(const QString& quantity, const QString& price);
+
+    struct Cash
+    {
+        QString received;
+        QString change;
+    };
+    // "收钱" against the total: less or equal is received as typed with change "0"; more
+    // is received as the total's text with the difference as change; empty gives "0"/"0".
+    static Cash cashGiven(const QString& cash, const QString& total);
+    // total − received, "####0.00".
+    static QString debtText(const QString& total, const QString& received);
+
+    struct LineDiscount
+    {
+        std::optional<DeskNotice> refusal; // then discount is reset to "10"
+        QString discount;                  // the discount box afterwards
+        QString price;                     // the unit price; empty when unchanged
+    };
+    // Discount in tenths on the undiscounted price.
+    static LineDiscount lineDiscount(const QString& originalPrice, const QString& discount);
+
+    struct TotalDiscount
+    {
+        std::optional<DeskNotice> refusal; // then discount is reset to "0"
+        QString discount;
+        QString total;
+        QString received;
+        QString change;
+        QString debt;
+    };
+    // Discount on the document total: new total, and received/change by the cash rule.
+    static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount,
+                                       const QString& received, const QString& cash);
+
+    // --- looking up ---
+
+    struct Chosen
+    {
+        QString code, name, unit, price, originalPrice, stock, purchasePrice, wholesalePrice;
+    };
+    // What choosing a product in the list fills in; nullopt when no such product.
+    std::optional<Chosen> choose(const QString& name) const;
+    // The product a typed code names; nullopt when none.
+    std::optional<Chosen> chooseByCode(const QString& code) const;
+    // The message for a product at or below its lower stock limit; nullopt otherwise.
+    std::optional<DeskNotice> lowStockWarning(const QString& name) const;
+    // The customer's last purchase of the product, as the "销售单价" box shows it.
+    QString customerHistory(const QString& code, const QString& customer) const;
+
+    // --- the document ---
+
+    struct LineInput
+    {
+        QString customer, issuer, name, unit, quantity, price, amount, remark;
+        QString documentNumber, date, received;
+    };
+    struct Totals
+    {
+        QString total;  // "####0.00"
+        QString debt;   // total − received
+        QString profit; // running profit
+    };
+    struct AddResult
+    {
+        std::optional<DeskNotice> refusal;
+        QString code;
+        bool newProduct = false;
+        Totals totals;
+    };
+    // Every check in order, then the line, a product typed for the first time, the unit
+    // and the person in charge in one transaction.
+    AddResult addLine(const LineInput& in);
+
+    // Removes one line (the grid's delete); false after a message was returned in notice.
+    bool deleteLine(qint64 id, DeskNotice* notice);
+    // Totals after lines were deleted ("删除确认").
+    std::optional<Totals> recompute(const QString& received, DeskNotice* notice);
+    // "取消开单": the document and its totals and locks are gone.
+    bool cancel(DeskNotice* notice);
+    // After a commit: totals and locks start again (the lines went with the commit).
+    void startNew();
+
+    bool hasLines() const { return m_lineCount > 0; }
+    Decimal runningTotal() const { return m_runningTotal; }
+    Decimal runningProfit() const { return m_runningProfit; }
+    QString lockedCustomer() const { return m_lockedCustomer; }
+    QString lockedIssuer() const { return m_lockedIssuer; }
+
+    static DeskNotice databaseNotice(const QString& what, const QString& error);
+
+private:
+    std::optional<Chosen> chosenFrom(const std::optional<Product>& p) const;
+
+    const Database& m_db;
+    Session& m_session;
+    ProductCatalog m_catalog;
+    Decimal m_runningTotal;
+    Decimal m_runningProfit;
+    QString m_lockedCustomer;
+    QString m_lockedIssuer;
+    int m_lineCount = 0;
+};

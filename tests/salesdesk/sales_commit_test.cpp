@@ -1,0 +1,200 @@
+#include "TempShop.h"
+
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SalesCommitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok());
+        shop.session.CurrentUser = "admin";
+        addProduct("01010001", "扳手", "10", "8", "12.5");
+        addProduct("01010002", "O'Neil 钳子", "1", "2", "3");
+    }
+
+    void addProduct(const QString& code, const QString& name, const QString& stock, const QString& cost,
+                    const QString& price)
+    {
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                     "VALUES (?, ?, '个', ?, ?, 0, ?)",
+                     {code, name, stock, cost, price})
+            .finish();
+    }
+
+    void sell(const QString& name, const QString& quantity, const QString& price,
+              const QString& customer = "张三")
+    {
+        SalesDraft::LineInput in;
+        in.customer = customer;
+        in.issuer = "admin";
+        in.name = name;
+        in.unit = "个";
+        in.quantity = quantity;
+        in.price = price;
+        in.amount = SalesDraft::amountText(quantity, price);
+        in.documentNumber = "000001";
+        in.date = "2026-12-13";
+        in.received = "0";
+        const auto r = draft.addLine(in);
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    }
+
+    SalesCommit::Input input(const QString& received, const QString& customer = "张三") const
+    {
+        SalesCommit::Input in;
+        in.customer = customer;
+        in.issuer = "admin";
+        in.date = "2026-12-13";
+        in.total = formatMoneyText(draft.runningTotal());
+        in.received = received;
+        in.profit = formatMoneyText(draft.runningProfit());
+        return in;
+    }
+
+    static QString formatMoneyText(const Decimal& d) { return d.toFixed(2); }
+
+    // Every table the commit writes, as text, to compare before and after.
+    QString snapshot()
+    {
+        QString out;
+        for (const char* t : {"songhuodan", "xianjin", "kehu", "bianhao", "pinming", "songhuodantmp"}) {
+            QSqlQuery q = shop.db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+            out += QString::fromLatin1(t) + ":";
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    out += q.value(c).toString() + "|";
+            out += "\n";
+        }
+        return out;
+    }
+
+    QVariant scalar(const QString& sql, const QVariantList& p = {}) { return shop.db.scalar(sql, p); }
+
+    TempShop shop;
+    SalesDraft draft{shop.db, shop.session};
+};
+
+} // namespace
+
+TEST_F(SalesCommitTest, TheFourChecksChangeNothing)
+{
+    sell("扳手", "2", "12.5");
+    const QString before = snapshot();
+    SalesCommit c(shop.db, shop.session);
+    const struct { const char* total; const char* received; const char* message; } cases[] = {
+        {"", "0", "没有数据！"},
+        {"25.00", "", "金额不能为空！"},
+        {"25.00", "25.01", "收款数不能大于应收款"},
+        {"25.00", "2x", "不能输入字符，只能输入数字。"},
+    };
+    for (const auto& k : cases) {
+        auto in = input(k.received);
+        in.total = k.total;
+        const auto r = c.commit(in);
+        ASSERT_TRUE(r.refusal) << k.message;
+        EXPECT_EQ(r.refusal->text, QString(k.message));
+        EXPECT_EQ(r.refusal->title, "提示");
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(shop.session.SlipNumber.isEmpty());
+}
+
+TEST_F(SalesCommitTest, CommitWritesEverythingAndRegistersTheCustomerOnce)
+{
+    sell("扳手", "2", "12.5");
+    sell("O'Neil 钳子", "3", "3"); // more than the stock of 1
+    SalesCommit c(shop.db, shop.session);
+    auto in = input("0", "O'Brien");
+    in.totalDiscount = "";
+    const auto r = c.commit(in);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.number, "000001");
+    EXPECT_EQ(r.nextNumber, "000002");
+    EXPECT_EQ(shop.session.SlipNumber, "000001");
+    EXPECT_EQ(shop.session.SlipCustomer, "O'Brien");
+    EXPECT_EQ(shop.session.SlipIssuer, "admin");
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 0);
+    QSqlQuery x = shop.db.exec("SELECT bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, "
+                               "shijian, yuangong, y1, y2 FROM xianjin");
+    ASSERT_TRUE(x.next());
+    const QStringList expected = {"000001", "O'Brien", "发货", "34", "0", "34", "admin", "2026-12-13",
+                                  DefaultStaffName(), "0", "12"};
+    for (int i = 0; i < expected.size(); ++i) {
+        const bool numeric = QList<int>{3, 4, 5, 9, 10}.contains(i);
+        EXPECT_EQ(numeric ? Decimal::fromVariant(x.value(i)).toString() : x.value(i).toString(), expected[i])
+            << i;
+    }
+    x.finish();
+    // Stock: 10 - 2 = 8 worth 64; 1 - 3 = -2 worth 0.
+    QSqlQuery p = shop.db.exec("SELECT shuliang, jine FROM pinming ORDER BY id");
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(Decimal::fromVariant(p.value(0)).toString(), "8");
+    EXPECT_EQ(Decimal::fromVariant(p.value(1)).toString(), "64");
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(Decimal::fromVariant(p.value(0)).toString(), "-2");
+    EXPECT_EQ(Decimal::fromVariant(p.value(1)).toString(), "0");
+    p.finish();
+
+    // A second document for the same customer: no second kehu row, the next number.
+    draft.startNew();
+    sell("扳手", "1", "12.5", "O'Brien");
+    const auto r2 = c.commit(input("12.50", "O'Brien"));
+    ASSERT_FALSE(r2.refusal);
+    EXPECT_EQ(r2.number, "000002");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM kehu WHERE kehu = ?", {"O'Brien"}).toInt(), 1);
+    EXPECT_TRUE(Decimal::fromVariant(scalar("SELECT qiankuan FROM xianjin WHERE bianhao = '000002'")).isZero());
+}
+
+TEST_F(SalesCommitTest, NumbersNeverRepeat)
+{
+    // Numbers issued out of order elsewhere: the count + 1 is already taken.
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000002')").finish();
+    sell("扳手", "1", "12.5");
+    const auto r = SalesCommit(shop.db, shop.session).commit(input("0"));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.number, "000003");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000003'").toInt(), 1);
+}
+
+TEST_F(SalesCommitTest, AnEmptyDeskCommitsNothing)
+{
+    const auto r = SalesCommit(shop.db, shop.session).commit(input("0"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, "没有数据！");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM xianjin").toInt(), 0);
+}
+
+TEST_F(SalesCommitTest, AFailurePartWayStoresNothing)
+{
+    sell("扳手", "2", "12.5");
+    sell("新客户专用品", "1", "4");
+    const QString before = snapshot();
+    // Break the commit in its middle: after the lines were copied, at the money record.
+    shop.db.exec("CREATE TRIGGER boom BEFORE INSERT ON xianjin BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        .finish();
+    SalesCommit c(shop.db, shop.session);
+    const auto r = c.commit(input("10", "新客户"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->title, "警告");
+    EXPECT_TRUE(r.refusal->text.contains("没有保存"));
+    EXPECT_TRUE(r.refusal->text.contains("disk full"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(shop.session.SlipNumber.isEmpty());
+
+    // The document is still there for another try.
+    shop.db.exec("DROP TRIGGER boom").finish();
+    const auto again = c.commit(input("10", "新客户"));
+    ASSERT_FALSE(again.refusal);
+    EXPECT_EQ(again.number, "000001");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
+}
