@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlQueryModel>
+
+// The inventory grid over a StockListing's rows: fetched in chunks as the grid scrolls,
+// numbers shown in the shop's formats (price "####0.000", value "####0.00"). When the
+// value is computed (supplier listing), it is quantity × price, exactly.
+class StockListModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    enum Column { Code, Name, Price, Unit, Quantity, Value, ColumnCount };
+
+    explicit StockListModel(QObject* parent = nullptr);
+
+    // Sets the headings; `latestPrice` names the price column for the supplier listing.
+    void setValueComputed(bool computed);
+    bool valueComputed() const { return m_computed; }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    void setHeadings();
+    bool m_computed = false;
+};

@@ -1,0 +1,217 @@
+#include "inventory/StockQuery.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "masterdata/ProductImages.h"
+
+#include <QSqlQuery>
+
+namespace StockMode {
+bool isLimitsMode(int mode)
+{
+    return mode == LimitsByCategory || mode == LimitsByName || mode == AboveUpper || mode == BelowLower;
+}
+} // namespace StockMode
+
+namespace {
+
+const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming ");
+
+// Codes compare as text; the range lets the bianma index find a prefix, the substr keeps
+// the rule exact.
+struct Where
+{
+    QString sql;
+    QVariantList params;
+};
+
+Where codePrefix(const QString& prefix)
+{
+    if (prefix.isEmpty())
+        return {QStringLiteral("WHERE 1 = 0 "), {}};
+    QString upper = prefix;
+    upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
+    return {QStringLiteral("WHERE bianma >= ? AND bianma < ? AND substr(bianma, 1, %1) = ? ").arg(prefix.size()),
+            {prefix, upper, prefix}};
+}
+
+Where whereOf(int mode, const StockCondition& c)
+{
+    switch (mode) {
+    case StockMode::WholeStore:
+        return {};
+    case StockMode::Product:
+        return {QStringLiteral("WHERE pinming = ? "), {c.text}};
+    case StockMode::Code:
+        return {QStringLiteral("WHERE bianma = ? "), {c.text.trimmed()}};
+    case StockMode::Level1:
+        return codePrefix(c.prefix.size() == 2 ? c.prefix : QString());
+    case StockMode::Level2:
+        return codePrefix(c.category4.size() == 4 ? c.category4 : QString());
+    default:
+        return {QStringLiteral("WHERE 1 = 0 "), {}};
+    }
+}
+
+// Every product the supplier delivered, valued at the latest purchase price of that
+// product from anyone (by date, then by entry); returns are not purchases.
+const QString kSupplierRows = QStringLiteral(
+    "SELECT p.bianma, p.pinming, "
+    "(SELECT j.danjia FROM jinhuo j WHERE j.pinming = p.pinming "
+    " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1) AS jinhuojia, "
+    "p.danwei, p.shuliang, NULL AS jine FROM pinming p "
+    "WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ORDER BY p.bianma, p.id");
+
+QString returnMark() { return QStringLiteral("退货"); }
+
+Decimal supplierValue(const QVariant& quantity, const QVariant& price)
+{
+    return StockQuery::valueAt(Decimal::fromVariant(quantity), Decimal::fromVariant(price));
+}
+
+} // namespace
+
+StockQuery::StockQuery(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+Decimal StockQuery::valueAt(const Decimal& quantity, const Decimal& price)
+{
+    return (quantity * price).rounded(2);
+}
+
+ListQuery StockQuery::supplierList()
+{
+    return {QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE beizhu IS NOT NULL ORDER BY beizhu"), {}};
+}
+
+ListQuery StockQuery::listOf(int mode, const StockCondition& c) const
+{
+    if (mode == StockMode::Supplier)
+        return {kSupplierRows, {returnMark(), c.supplier}};
+    const Where w = whereOf(mode, c);
+    return {kColumns + w.sql + QStringLiteral("ORDER BY bianma, id"), w.params};
+}
+
+Decimal StockQuery::sumOf(const QString& where, const QVariantList& params) const
+{
+    // SQL adds up the stored values; on SQLite that sum is binary floating point, exact
+    // enough for a total shown rounded to two decimals.
+    return Decimal::fromVariant(m_db.scalar(QStringLiteral("SELECT sum(jine) FROM pinming ") + where, params))
+        .rounded(2);
+}
+
+Decimal StockQuery::supplierTotal(const ListQuery& rows) const
+{
+    Decimal total;
+    QSqlQuery q = m_db.exec(rows.sql, rows.params);
+    while (q.next())
+        total += supplierValue(q.value(4), q.value(2));
+    return total;
+}
+
+StockListing StockQuery::run(int mode, const StockCondition& condition) const
+{
+    StockListing out;
+    if (!m_session.isAdministrator())
+        return out;
+    switch (mode) {
+    case StockMode::None:
+        out.outcome = StockListing::Outcome::Refused;
+        out.message = noModeMessage();
+        return out;
+    case StockMode::WholeStore:
+        out.condition = tr("全部库存商品");
+        [[fallthrough]];
+    case StockMode::Product:
+    case StockMode::Level1:
+    case StockMode::Code:
+    case StockMode::Level2: {
+        const Where w = whereOf(mode, condition);
+        out.rows = listOf(mode, condition);
+        out.total = sumOf(w.sql, w.params);
+        break;
+    }
+    case StockMode::Supplier:
+        out.rows = listOf(mode, condition);
+        out.valueComputed = true;
+        out.total = supplierTotal(out.rows);
+        break;
+    default:
+        return out;
+    }
+    out.outcome = StockListing::Outcome::Listed;
+    return out;
+}
+
+StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bool withPictures,
+                                   const QString& imageDir) const
+{
+    StockExport out;
+    if (!m_session.isAdministrator())
+        return out;
+    if (mode == StockMode::None || StockMode::isLimitsMode(mode)) {
+        out.message = noModeMessage();
+        return out;
+    }
+    ExportTable& t = out.table;
+    t.setHeadingFrom(m_session);
+    t.setColumnHeadings(exportHeading());
+    t.sheetName = tr("库存");
+    if (withPictures)
+        t.pictureColumn = u'H';
+
+    const bool supplier = mode == StockMode::Supplier;
+    const ListQuery list = listOf(mode, condition);
+    QSqlQuery q = m_db.exec(list.sql, list.params);
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        const QVariant price = q.value(2);
+        const Decimal value = supplier ? supplierValue(q.value(4), price) : Decimal::fromVariant(q.value(5));
+        const bool noPrice = price.isNull() || price.toString().trimmed().isEmpty();
+        t.addRow({ExportCell::text(q.value(0).toString().trimmed()), ExportCell::text(name),
+                  ExportCell::number(Decimal::fromVariant(q.value(4))), ExportCell::text(q.value(3).toString()),
+                  noPrice && supplier ? ExportCell() : ExportCell::price(Decimal::fromVariant(price)),
+                  ExportCell::money(value)},
+                 withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
+        out.total += value;
+    }
+    t.setTotalAmount(out.total);
+    out.ok = true;
+    return out;
+}
+
+ListClick StockQuery::level1Clicked(int mode, const QString& entry)
+{
+    if (mode == StockMode::WholeStore)
+        return {false, tr("当前状态是显示所有库存商品！只需点“立即查询”"), tr("显示所有库存商品询")};
+    if (mode == StockMode::Code)
+        return {false, tr("当前状态是按商品编号查询！请手工填写编号"), {}};
+    return {true, {}, entry};
+}
+
+ListClick StockQuery::level2Clicked(int mode, const QString& entry)
+{
+    if (mode == StockMode::WholeStore || mode == StockMode::Code)
+        return level1Clicked(mode, entry);
+    if (mode == StockMode::Supplier)
+        return {false, tr("当前状态是按供货单位查询！请点选“供货单位”"), {}};
+    return {true, {}, entry};
+}
+
+ListClick StockQuery::productClicked(int mode, const QString& name)
+{
+    switch (mode) {
+    case StockMode::Level1:
+        return {false, tr("当前状态是按一级分类查询！只能点选“一级分类”"), {}};
+    case StockMode::Level2:
+        return {false, tr("当前状态是按二级分类查询！只能点选“二级分类”"), {}};
+    case StockMode::WholeStore:
+        return level1Clicked(mode, name);
+    case StockMode::Code:
+        return {false, tr("当前状态是按商品编号查询！请手工填入编号"), {}};
+    case StockMode::LimitsByCategory:
+        return {false, tr("当前状态是按商品分类设置上下限！"), {}};
+    default:
+        return {true, {}, name};
+    }
+}
