@@ -1,0 +1,105 @@
+#pragma once
+
+// The main of every benchmark program: a widget application on the offscreen platform,
+// set up the way the program sets itself up, and the seeded shop the benchmarks time.
+// Header-only: shop_seed itself has no widgets; the benchmark programs link shop_ui.
+
+#include "ShopSeed.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontDatabase>
+#include <QWidget>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The data folder of the seeded shop of this run.
+inline QString& shopHome()
+{
+    static QString home;
+    return home;
+}
+
+// Processes events until the window is on screen and painted. False on timeout.
+inline bool waitExposed(QWidget* widget, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed())) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents(); // the update requests that follow the first paint
+    return true;
+}
+
+// The offscreen platform warns on every shown dialog; that is noise in a report.
+inline void quietOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QLatin1String("propagateSizeHints")))
+            return;
+        if (previous)
+            previous(type, context, text);
+    });
+}
+
+inline int benchMain(int argc, char** argv)
+{
+    quietOffscreenWarnings();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto appStart = Clock::now();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tandrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tandrel"));
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    if (QFontDatabase::families().contains(family)) {
+        QFont f(family);
+        f.setPointSize(10);
+        app.setFont(f);
+    }
+    const double appSeconds = secondsSince(appStart);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const SeedScale scale = SeedScale::fromEnvironment();
+    QString error;
+    bool generated = false;
+    SeedStats stats;
+    std::fprintf(stderr, "seeded shop: %s\n", qPrintable(scale.describe()));
+    shopHome() = cachedShop(scale, &error, benchDataRoot(), &generated, &stats);
+    if (shopHome().isEmpty()) {
+        std::fprintf(stderr, "cannot build the seeded shop: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (generated)
+        std::fprintf(stderr, "generated in %.1f s\n", stats.seconds);
+    benchmark::AddCustomContext("shop", shopHome().toStdString());
+    benchmark::AddCustomContext("scale", scale.describe().toStdString());
+    benchmark::AddCustomContext("qapplication_and_font_ms", QString::number(appSeconds * 1000, 'f', 1).toStdString());
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench

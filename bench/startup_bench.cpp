@@ -1,0 +1,240 @@
+// Start-up to the login screen, and login to the opened sales desk, on the seeded shop.
+#include "BenchMain.h"
+
+#include "common/AppContext.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/DocumentNumbers.h"
+#include "salesdesk/ui/MainWindow.h"
+#include "users/PasswordHasher.h"
+#include "users/ui/LoginDialog.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+using bench::Clock;
+
+// What main() holds while the login screen is up.
+struct Running
+{
+    std::unique_ptr<DataFolder> folder;
+    Session session;
+    Database db;
+    RecordingPrompter prompter;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<LoginDialog> login;
+    std::unique_ptr<MainWindow> desk;
+
+    // The steps of main() up to a visible login screen; empty on success, else why not.
+    QString startToLogin()
+    {
+        folder = std::make_unique<DataFolder>(bench::shopHome());
+        QString message;
+        if (!folder->lock(&message))
+            return message;
+        if (folder->prepare(&message) != DataFolder::Prepared::Existing)
+            return QStringLiteral("the seeded shop was not found: ") + message;
+        session.PrintUnitName = QStringLiteral("123456789");
+        folder->registerIfMarked(&message);
+        folder->startCompanion();
+        if (!folder->openDatabase(db, &message))
+            return message;
+        ctx = std::make_unique<AppContext>(AppContext{db, session, *folder, prompter});
+        login = std::make_unique<LoginDialog>(*ctx);
+        login->show();
+        if (!bench::waitExposed(login.get()))
+            return QStringLiteral("the login screen never showed");
+        return {};
+    }
+
+    // Type the initial account, press "确 认", and open the desk the way main() does.
+    QString loginToDesk()
+    {
+        auto* name = login->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* password = login->findChild<QLineEdit*>(QStringLiteral("Text2"));
+        auto* ok = login->findChild<QPushButton*>(QStringLiteral("Command1"));
+        if (!name || !password || !ok)
+            return QStringLiteral("login controls not found");
+        name->setText(QStringLiteral("admin"));
+        password->setText(QStringLiteral("888888"));
+        bool opened = false;
+        QObject::connect(login.get(), &LoginDialog::loggedIn, login.get(), [&] {
+            desk = std::make_unique<MainWindow>(*ctx);
+            opened = desk->openDesk();
+            if (opened)
+                desk->show();
+        });
+        ok->click();
+        if (!desk || !opened)
+            return QStringLiteral("login failed: ") + prompter.texts().join(u' ');
+        if (!bench::waitExposed(desk.get()))
+            return QStringLiteral("the sales desk never showed");
+        if (!prompter.texts().isEmpty())
+            return QStringLiteral("unexpected message: ") + prompter.texts().join(u' ');
+        return {};
+    }
+
+    ~Running()
+    {
+        desk.reset();
+        login.reset();
+        db.close();
+        QCoreApplication::processEvents();
+    }
+};
+
+void startupToLogin(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto run = std::make_unique<Running>();
+        const auto start = Clock::now();
+        const QString failure = run->startToLogin();
+        state.SetIterationTime(bench::secondsSince(start));
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            break;
+        }
+    }
+}
+
+void loginToDesk(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto run = std::make_unique<Running>();
+        QString failure = run->startToLogin();
+        if (failure.isEmpty()) {
+            const auto start = Clock::now();
+            failure = run->loginToDesk();
+            state.SetIterationTime(bench::secondsSince(start));
+        }
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            break;
+        }
+    }
+}
+
+// The parts of the two paths, to tell where the time goes.
+
+void openDatabase(benchmark::State& state)
+{
+    DataFolder folder(bench::shopHome());
+    for (auto _ : state) {
+        Database db;
+        QString message;
+        if (!folder.openDatabase(db, &message)) {
+            state.SkipWithError(qPrintable(message));
+            break;
+        }
+        state.PauseTiming();
+        db.close();
+        state.ResumeTiming();
+    }
+}
+
+void passwordVerify(benchmark::State& state)
+{
+    DataFolder folder(bench::shopHome());
+    Database db;
+    QString message;
+    if (!folder.openDatabase(db, &message)) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    const QString mima =
+        db.scalar(QStringLiteral("SELECT mima FROM yonghu WHERE name = ?"), {QStringLiteral("admin")}).toString();
+    for (auto _ : state) {
+        if (!PasswordHasher::verify(mima.mid(2), QStringLiteral("888888"))) {
+            state.SkipWithError("the initial password does not verify");
+            break;
+        }
+    }
+}
+
+void deskOpening(benchmark::State& state)
+{
+    DataFolder folder(bench::shopHome());
+    Database db;
+    QString message;
+    if (!folder.openDatabase(db, &message)) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    for (auto _ : state) {
+        Session session;
+        session.CurrentUser = QStringLiteral("admin");
+        benchmark::DoNotOptimize(DeskOpening::open(db, session, QDate::currentDate()));
+    }
+}
+
+void nextDocumentNumber(benchmark::State& state)
+{
+    DataFolder folder(bench::shopHome());
+    Database db;
+    QString message;
+    if (!folder.openDatabase(db, &message)) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocumentNumbers::next(db, QString()));
+}
+
+void mainWindowConstruct(benchmark::State& state)
+{
+    Running run;
+    const QString failure = run.startToLogin();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>(*run.ctx);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first start-up of the process also pays Qt's one-time costs (styles, fonts, first
+// paint); registered first so that it runs first.
+BENCHMARK(startupToLogin)
+    ->Name("startup/to_login_screen/first_in_process")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(startupToLogin)
+    ->Name("startup/to_login_screen")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(loginToDesk)
+    ->Name("startup/login_to_main_window")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(openDatabase)->Name("startup/part/open_database")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(passwordVerify)->Name("startup/part/password_verify")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(deskOpening)->Name("startup/part/desk_opening")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(nextDocumentNumber)->Name("startup/part/next_document_number")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(mainWindowConstruct)->Name("startup/part/main_window_construct")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::benchMain(argc, argv);
+}
