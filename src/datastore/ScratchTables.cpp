@@ -28,6 +28,110 @@ void ScratchTables::clearAll() const
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
 }
 
+void ScratchTables::clearDocument() const
+{
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
+}
+
+void ScratchTables::addDocumentLine(const DocumentLine& l) const
+{
+    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
+                             "jine, beizhu, shijian) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+              {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
+               l.jine.toString(), l.beizhu, l.shijian})
+        .finish();
+}
+
+namespace {
+
+const char* const kLineColumns =
+    "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp";
+
+ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
+{
+    return {q.value(0).toLongLong(),           q.value(1).toString(),
+            q.value(2).toString(),             q.value(3).toString(),
+            Decimal::fromVariant(q.value(4)),  Decimal::fromVariant(q.value(5)),
+            Decimal::fromVariant(q.value(6)),  q.value(7).toString(),
+            q.value(8).toString()};
+}
+
+} // namespace
+
+QList<ScratchTables::DocumentLine> ScratchTables::documentLines() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    QList<DocumentLine> out;
+    while (q.next())
+        out << lineFrom(q);
+    return out;
+}
+
+QSqlQuery ScratchTables::openDocumentLines() const
+{
+    QSqlQuery q(m_db.handle());
+    q.prepare(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    return q;
+}
+
+std::optional<ScratchTables::DocumentLine> ScratchTables::documentLine(qint64 id) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 WHERE id = ?").arg(QLatin1String(kLineColumns)),
+                            {id});
+    if (!q.next())
+        return std::nullopt;
+    return lineFrom(q);
+}
+
+void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
+                                       const Decimal& jine) const
+{
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? WHERE id = ?"),
+              {shuliang.toString(), danjia.toString(), jine.toString(), id})
+        .finish();
+}
+
+std::optional<Decimal> ScratchTables::documentTotal() const
+{
+    const QVariant sum = m_db.scalar(QStringLiteral("SELECT SUM(jine) FROM songhuodantmp"));
+    if (sum.isNull())
+        return std::nullopt;
+    return Decimal::fromVariant(sum);
+}
+
+std::optional<QString> ScratchTables::maxDocumentCode(const QString& category4) const
+{
+    const QVariant max = m_db.scalar(
+        QStringLiteral("SELECT MAX(bianma) FROM songhuodantmp WHERE substr(bianma, 1, 4) = ?"),
+        {category4});
+    if (max.isNull() || max.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return max.toString().trimmed();
+}
+
+std::optional<QString> ScratchTables::documentCodeOf(const QString& pinming) const
+{
+    const QVariant code = m_db.scalar(
+        QStringLiteral("SELECT bianma FROM songhuodantmp WHERE pinming = ? ORDER BY id LIMIT 1"),
+        {pinming});
+    if (!code.isValid() || code.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return code.toString().trimmed();
+}
+
+Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& pinming) const
+{
+    const QVariant sum =
+        bianma.isEmpty()
+            ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE pinming = ?"),
+                          {pinming})
+            : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ?"),
+                          {bianma});
+    return Decimal::fromVariant(sum);
+}
+
 namespace {
 
 const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, "

@@ -30,6 +30,38 @@ public:
     // Empties both tables (call inside the caller's transaction when it has one).
     void clearAll() const;
 
+    // --- the document being built in songhuodantmp (purchasing and its relatives) ---
+    struct DocumentLine
+    {
+        qint64 id = 0; // row order of the document
+        QString bianma;
+        QString pinming;
+        QString danwei;
+        Decimal shuliang;
+        Decimal danjia;
+        Decimal jine;
+        QString beizhu;
+        QString shijian;
+    };
+    // Empties songhuodantmp only.
+    void clearDocument() const;
+    void addDocumentLine(const DocumentLine& line) const;
+    QList<DocumentLine> documentLines() const;
+    // The lines for a grid, in document order, as a scrollable query; columns id, bianma,
+    // pinming, danwei, shuliang, danjia, jine, beizhu, shijian.
+    QSqlQuery openDocumentLines() const;
+    std::optional<DocumentLine> documentLine(qint64 id) const;
+    void updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
+                            const Decimal& jine) const;
+    // Sum of jine; nullopt when the document has no line.
+    std::optional<Decimal> documentTotal() const;
+    // Highest code of the four-digit category among the document's lines.
+    std::optional<QString> maxDocumentCode(const QString& category4) const;
+    // The code a line of this name already carries in the document.
+    std::optional<QString> documentCodeOf(const QString& pinming) const;
+    // Sum of shuliang over the lines of one product (by code, or by name when code is empty).
+    Decimal documentQuantityOf(const QString& bianma, const QString& pinming) const;
+
     // --- the sales desk's document in songhuodantmp ---
     struct DeskLine
     {

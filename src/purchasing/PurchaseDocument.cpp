@@ -1,0 +1,58 @@
+#include "purchasing/PurchaseDocument.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+
+#include <QCoreApplication>
+
+PurchaseDocument::PurchaseDocument(const Database& db) : m_db(db) {}
+
+void PurchaseDocument::switchTo(Mode mode)
+{
+    clear();
+    m_mode = mode;
+}
+
+void PurchaseDocument::clear()
+{
+    ScratchTables(m_db).clearDocument();
+    m_state = State::Empty;
+}
+
+void PurchaseDocument::startIfNew()
+{
+    if (m_state != State::Entering)
+        ScratchTables(m_db).clearDocument();
+}
+
+PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
+{
+    if (!linesEditable())
+        return PurchaseResult::refused({});
+    try {
+        WriteTransaction tx(m_db);
+        takeOver(edit);
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(
+            QCoreApplication::translate("PurchaseDocument", "数据库错误：%1").arg(e.text()),
+            QCoreApplication::translate("PurchaseDocument", "警告"), Prompter::Icon::Exclamation);
+    }
+    return PurchaseResult::ok();
+}
+
+void PurchaseDocument::takeOver(const PurchaseGridEdit& edit) const
+{
+    Decimal quantity = val(edit.quantity);
+    if (m_mode == Mode::Return && quantity > Decimal())
+        quantity = -quantity;
+    const Decimal price = val(edit.price);
+    ScratchTables(m_db).updateDocumentLine(edit.lineId, quantity, price, (quantity * price).rounded(2));
+}
+
+QString purchaseLineAmountText(const QString& quantity, const QString& price)
+{
+    return formatMoney(Decimal::lineAmount(val(quantity), val(price)));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/Prompter.h"
+
+#include <QString>
+
+class Database;
+
+// What a purchasing action tells the user: nothing (empty text), a refusal or a report.
+struct PurchaseNotice
+{
+    QString text;
+    QString title;
+    Prompter::Icon icon = Prompter::Icon::None;
+
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+// The outcome of one action on the purchasing window.
+struct PurchaseResult
+{
+    bool done = false;
+    PurchaseNotice notice;
+
+    static PurchaseResult ok(const QString& text = {}) { return {true, {text, {}, {}}}; }
+    static PurchaseResult refused(const QString& text, const QString& title = {},
+                                  Prompter::Icon icon = Prompter::Icon::None)
+    {
+        return {false, {text, title, icon}};
+    }
+};
+
+// The line fields of the purchasing window, as typed.
+struct PurchaseLineInput
+{
+    QString code;     // Text1
+    QString name;     // Text8
+    QString unit;     // Text7
+    QString quantity; // Text4
+    QString price;    // Text5
+    QString amount;   // Text6
+    QString supplier; // DataCombo5
+    QString date;     // DataCombo1
+    QString category; // Text10, four digits
+};
+
+// A grid cell edit of the current line: its quantity and unit price as they stand.
+struct PurchaseGridEdit
+{
+    qint64 lineId = 0;
+    QString quantity;
+    QString price;
+};
+
+// The document of the purchasing window and its state, held in one place. The lines live
+// in the scratch table; this object knows which kind of document they are and whether
+// they still wait for their commit.
+class PurchaseDocument
+{
+public:
+    enum class Mode { Entry, Return, Order, Query };
+    enum class State { Empty, Entering, Committed };
+
+    explicit PurchaseDocument(const Database& db);
+
+    Mode mode() const { return m_mode; }
+    State state() const { return m_state; }
+    // The pending-lines flag: lines were added and are not committed yet.
+    bool hasPendingLines() const { return m_state == State::Entering; }
+
+    // Switches the window to another mode; the scratch document is emptied.
+    void switchTo(Mode mode);
+    // Empties the scratch document (the window closes, a new document starts).
+    void clear();
+
+    // Called by the services.
+    void linesAdded() { m_state = State::Entering; }
+    void committed() { m_state = State::Committed; }
+    // A line that starts a new document first empties the scratch table (the committed
+    // lines stayed for printing until now).
+    void startIfNew();
+
+    // A cell of the grid was edited: the line takes the quantity and price as they stand,
+    // a return's positive quantity turns negative, the amount is quantity × price to two
+    // decimals. Only while the lines wait for their commit (or make up an order).
+    PurchaseResult editLine(const PurchaseGridEdit& edit);
+    // The same inside the caller's transaction (a commit takes the current row over).
+    void takeOver(const PurchaseGridEdit& edit) const;
+    bool linesEditable() const { return m_state == State::Entering; }
+
+    const Database& db() const { return m_db; }
+
+private:
+    const Database& m_db;
+    Mode m_mode = Mode::Entry;
+    State m_state = State::Empty;
+};
+
+// Line amount as the window shows it: Int(q × p × 1000 + 0.5) / 1000 with two decimals.
+QString purchaseLineAmountText(const QString& quantity, const QString& price);

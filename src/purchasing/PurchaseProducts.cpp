@@ -1,0 +1,58 @@
+#include "purchasing/PurchaseProducts.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+
+PurchaseProducts::PurchaseProducts(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+std::optional<PurchaseProductFacts> PurchaseProducts::factsFrom(const QString& sql, const QVariantList& params,
+                                                                bool uniqueOnly) const
+{
+    QSqlQuery q = m_db.exec(sql, params);
+    if (!q.next())
+        return std::nullopt;
+    const QString code = q.value(1).toString().trimmed();
+    PurchaseProductFacts f{q.value(0).toString(),
+                           code,
+                           code.left(4),
+                           q.value(2).toString(),
+                           Decimal::fromVariant(q.value(3)).toString(),
+                           m_session.isAdministrator() ? formatPrice(Decimal::fromVariant(q.value(4)))
+                                                       : QString()};
+    if (uniqueOnly && q.next())
+        return std::nullopt;
+    return f;
+}
+
+std::optional<PurchaseProductFacts> PurchaseProducts::byName(const QString& name) const
+{
+    return factsFrom(QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
+                                    "WHERE pinming = ? ORDER BY id LIMIT 1"),
+                     {name.trimmed()}, false);
+}
+
+std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString& text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QString pattern = t;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return factsFrom(QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
+                                    "WHERE pinming LIKE ? ESCAPE '\\' ORDER BY pinming LIMIT 2"),
+                     {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+}
+
+QString PurchaseProducts::newProductName(const QString& typed)
+{
+    QString name;
+    for (const QChar ch : typed)
+        name += ch.isPrint() ? ch : QLatin1Char(' ');
+    return name.trimmed();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+class Database;
+struct Session;
+
+// What the purchasing window's line fields show of a product.
+struct PurchaseProductFacts
+{
+    QString name;     // pinming
+    QString code;     // bianma
+    QString category; // first four digits of the code
+    QString unit;     // danwei
+    QString stock;    // shuliang, as a number text
+    QString cost;     // jinhuojia "####0.000"; empty for anyone but an administrator
+};
+
+// Products as the purchasing window looks them up, and the name typed for a new one.
+class PurchaseProducts
+{
+    Q_DECLARE_TR_FUNCTIONS(PurchaseProducts)
+
+public:
+    PurchaseProducts(const Database& db, const Session& session);
+
+    // A product chosen from a list.
+    std::optional<PurchaseProductFacts> byName(const QString& name) const;
+    // Typing in the name box: the product when exactly one name contains the text.
+    std::optional<PurchaseProductFacts> uniqueMatch(const QString& text) const;
+
+    // "新商品录入": the name as it will be stored (blanks around and line breaks gone).
+    static QString newProductName(const QString& typed);
+
+private:
+    std::optional<PurchaseProductFacts> factsFrom(const QString& sql, const QVariantList& params,
+                                                  bool uniqueOnly) const;
+
+    const Database& m_db;
+    const Session& m_session;
+};

@@ -1,0 +1,147 @@
+#include "purchasing/ReturnToSupplier.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "purchasing/AverageCost.h"
+#include "purchasing/PurchaseNumbers.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+struct StockRow
+{
+    qint64 id = 0;
+    QString code;
+    Decimal stock;
+    Decimal cost;
+};
+
+std::optional<StockRow> productRow(const Database& db, const QString& column, const QString& key)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE %1 = ? "
+                                         "ORDER BY id LIMIT 1")
+                              .arg(column),
+                          {key});
+    if (!q.next())
+        return std::nullopt;
+    return StockRow{q.value(0).toLongLong(), q.value(1).toString().trimmed(),
+                    Decimal::fromVariant(q.value(2)), Decimal::fromVariant(q.value(3))};
+}
+
+// A return finds its product by code; a product without a code by its name.
+std::optional<StockRow> productOf(const Database& db, const QString& code, const QString& name)
+{
+    return code.isEmpty() ? productRow(db, QStringLiteral("pinming"), name)
+                          : productRow(db, QStringLiteral("bianma"), code);
+}
+
+} // namespace
+
+ReturnToSupplier::ReturnToSupplier(const Database& db, const Session& session, PurchaseDocument& document)
+    : m_db(db), m_session(session), m_document(document)
+{
+}
+
+QString ReturnToSupplier::returnSupplierText(const QString& supplier)
+{
+    return tr("退货给： ") + supplier.trimmed();
+}
+
+PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
+{
+    const QString name = in.name.trimmed();
+    if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
+        || name.isEmpty() || in.unit.trimmed().isEmpty())
+        return PurchaseResult::refused(tr("商品名称规格、单位、数量、单价、金额不能空白！"), tr("提示"),
+                                       Prompter::Icon::Stop);
+    try {
+        WriteTransaction tx(m_db);
+        m_document.startIfNew();
+        const auto product = productRow(m_db, QStringLiteral("pinming"), name);
+        if (!product)
+            return PurchaseResult::refused(tr("库中没有此商品，请查正后再退货"), tr("提示"),
+                                           Prompter::Icon::Exclamation);
+        const Decimal quantity = val(in.quantity.trimmed());
+        // Lines of this product already in the document count too (they are negative).
+        const Decimal alreadyReturned = -ScratchTables(m_db).documentQuantityOf(product->code, name);
+        if (quantity + alreadyReturned > product->stock)
+            return PurchaseResult::refused(tr("      库存数量不够退货！     "), tr("提示"),
+                                           Prompter::Icon::Exclamation);
+        const Decimal price = val(in.price);
+        // The code is the product's own, whatever the code box holds.
+        ScratchTables(m_db).addDocumentLine({0, product->code, name, in.unit.trimmed(), -quantity, price,
+                                             -Decimal::lineAmount(quantity, price).rounded(2),
+                                             returnSupplierText(in.supplier), in.date.trimmed()});
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"),
+                                       Prompter::Icon::Exclamation);
+    }
+    m_document.linesAdded();
+    return PurchaseResult::ok();
+}
+
+PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& current)
+{
+    if (!m_session.isAdministrator())
+        return PurchaseResult::refused({});
+    if (!m_document.hasPendingLines())
+        return PurchaseResult::refused(tr("    此单已经录入!    "));
+    QString number;
+    try {
+        WriteTransaction tx(m_db);
+        if (current)
+            m_document.takeOver(*current);
+        number = PurchaseNumbers::next(m_db);
+        const auto lines = ScratchTables(m_db).documentLines();
+        if (lines.isEmpty())
+            return PurchaseResult::refused(tr("    此单已经录入!    "));
+
+        // Grid edits may have raised a quantity since its line was checked: check the
+        // whole document again, per product, before anything is written.
+        QHash<qint64, Decimal> returned;
+        QHash<qint64, QString> names;
+        for (const auto& line : lines) {
+            const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
+            if (!product)
+                return PurchaseResult::refused(line.pinming.trimmed() + QLatin1Char('\n')
+                                                   + tr("库中没有此商品，请查正后再退货"),
+                                               tr("提示"), Prompter::Icon::Exclamation);
+            returned[product->id] += -line.shuliang;
+            names[product->id] = line.pinming.trimmed();
+            if (returned[product->id] > product->stock)
+                return PurchaseResult::refused(names[product->id] + QLatin1Char('\n')
+                                                   + tr("      库存数量不够退货！     "),
+                                               tr("提示"), Prompter::Icon::Exclamation);
+        }
+
+        for (const auto& line : lines) {
+            const Decimal quantity = line.shuliang;
+            const Decimal price = line.danjia.rounded(3);
+            const Decimal amount = (quantity * price).rounded(2);
+            m_db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
+                                     "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {line.bianma, line.pinming.trimmed(), line.danwei, quantity.toString(), price.toString(),
+                       amount.toString(), line.beizhu, line.shijian, m_session.CurrentUser, number})
+                .finish();
+            const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
+            const StockPosition after =
+                AverageCost::afterReturn(product->stock, product->cost, quantity, price, amount);
+            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?"),
+                      {after.quantity.toString(), after.cost.toString(), after.value.toString(), product->id})
+                .finish();
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("退货没有完成，什么也没有改变。\n数据库错误：%1").arg(e.text()),
+                                       tr("警告"), Prompter::Icon::Exclamation);
+    }
+    m_document.committed();
+    m_committedNumber = number;
+    return PurchaseResult::ok(tr("   退货操作完成。 退货单号是：") + number + QStringLiteral("   "));
+}

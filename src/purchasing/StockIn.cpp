@@ -1,0 +1,176 @@
+#include "purchasing/StockIn.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "purchasing/AverageCost.h"
+#include "purchasing/PurchaseNumbers.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool isDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar ch : text)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+// Highest code of a category in the catalogue. The range lets the code index answer; the
+// substr keeps codes of another length out.
+QString maxCatalogueCode(const Database& db, const QString& category)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(bianma) FROM pinming WHERE bianma >= ? AND bianma <= ? "
+                                    "AND substr(bianma, 1, 4) = ?"),
+                     {category + QStringLiteral("0000"), category + QStringLiteral("9999"), category})
+        .toString()
+        .trimmed();
+}
+
+} // namespace
+
+StockIn::StockIn(const Database& db, const Session& session, PurchaseDocument& document)
+    : m_db(db), m_session(session), m_document(document)
+{
+}
+
+StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& category) const
+{
+    // A product that exists keeps its code, whatever category is chosen.
+    const QString existing =
+        m_db.scalar(QStringLiteral("SELECT bianma FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
+                    {name})
+            .toString()
+            .trimmed();
+    if (!existing.isEmpty())
+        return {isDigits(existing) ? formatCode(val(existing).toInt64()) : existing, {}};
+    // A new product already in this document: both lines are the same product.
+    const ScratchTables scratch(m_db);
+    if (const auto inDocument = scratch.documentCodeOf(name))
+        return {*inDocument, {}};
+
+    if (category.size() != 4 || !isDigits(category) || category.left(2) == QLatin1String("00")
+        || category.mid(2) == QLatin1String("00"))
+        return {{}, tr("商品归类代号“%1”不对：要四位数字，一级和二级代号都在01到99之间。").arg(category)};
+    // The next code after the highest one in the catalogue and in this document, so that
+    // a code handed out to a new line, or taken by an existing product, is never reused.
+    qint64 last = val(category + QStringLiteral("0000")).toInt64();
+    const QString inCatalogue = maxCatalogueCode(m_db, category);
+    if (!inCatalogue.isEmpty())
+        last = std::max(last, val(inCatalogue).toInt64());
+    if (const auto inDocument = scratch.maxDocumentCode(category))
+        last = std::max(last, val(*inDocument).toInt64());
+    const qint64 next = last + 1;
+    if (next % 10000 == 0)
+        return {{}, tr("商品归类“%1”的9999个编号已经用完，新商品请放到别的二级分类。").arg(category)};
+    return {formatCode(next), {}};
+}
+
+PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
+{
+    const QString name = in.name.trimmed();
+    if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
+        || name.isEmpty() || in.unit.trimmed().isEmpty() || in.supplier.trimmed().isEmpty())
+        return PurchaseResult::refused(tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、"),
+                                       tr("提示"), Prompter::Icon::Stop);
+    const QString category = in.category.trimmed();
+    if (category.size() != 4)
+        return PurchaseResult::refused(tr("请选择一、二级商品归类。"), tr("提示"));
+    try {
+        WriteTransaction tx(m_db);
+        m_document.startIfNew();
+        const CodeChoice code = codeFor(name, category);
+        if (code.code.isEmpty())
+            return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
+        const Decimal quantity = val(in.quantity);
+        const Decimal price = val(in.price);
+        ScratchTables(m_db).addDocumentLine({0, code.code, name, in.unit.trimmed(), quantity, price,
+                                             Decimal::lineAmount(quantity, price).rounded(2),
+                                             in.supplier.trimmed(), in.date.trimmed()});
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"),
+                                       Prompter::Icon::Exclamation);
+    }
+    m_document.linesAdded();
+    return PurchaseResult::ok();
+}
+
+PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
+{
+    if (!m_session.isAdministrator())
+        return PurchaseResult::refused({});
+    if (!m_document.hasPendingLines())
+        return PurchaseResult::refused(tr("    此单已经录入!    "));
+    QString number;
+    try {
+        WriteTransaction tx(m_db);
+        if (current)
+            m_document.takeOver(*current);
+        // Taken inside the transaction, so two commits never share a number.
+        number = PurchaseNumbers::next(m_db);
+        const auto lines = ScratchTables(m_db).documentLines();
+        if (lines.isEmpty())
+            return PurchaseResult::refused(tr("    此单已经录入!    "));
+        for (const auto& line : lines) {
+            const QString name = line.pinming.trimmed();
+            const Decimal quantity = line.shuliang;
+            const Decimal price = line.danjia.rounded(3);
+            const Decimal amount = (quantity * price).rounded(2);
+            m_db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
+                                     "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
+                       amount.toString(), line.beizhu, line.shijian, m_session.CurrentUser, number})
+                .finish();
+
+            QSqlQuery product = m_db.exec(
+                QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
+                {name});
+            if (!product.next()) {
+                product.finish();
+                // A new product: no sales price yet, so the price list shows it as unpriced.
+                m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, "
+                                         "jine, xiaoshoujia, by5, shangxian, xiaxian) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"),
+                          {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
+                           amount.toString()})
+                    .finish();
+            } else {
+                const qint64 id = product.value(0).toLongLong();
+                const Decimal stock = Decimal::fromVariant(product.value(1));
+                const Decimal cost = Decimal::fromVariant(product.value(2));
+                product.finish();
+                const StockPosition after = AverageCost::afterStockIn(stock, cost, quantity, price, amount);
+                m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ?, bianma = ? "
+                                         "WHERE id = ?"),
+                          {after.quantity.toString(), after.cost.toString(), after.value.toString(),
+                           line.bianma, id})
+                    .finish();
+            }
+
+            const QString supplier = line.beizhu.trimmed();
+            if (!supplier.isEmpty()
+                && !m_db.exists(QStringLiteral("SELECT 1 FROM gonghuodanwei WHERE jianming = ?"), {supplier}))
+                m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("入库没有完成，什么也没有改变。\n数据库错误：%1").arg(e.text()),
+                                       tr("警告"), Prompter::Icon::Exclamation);
+    }
+    m_document.committed();
+    m_committedNumber = number;
+    return PurchaseResult::ok(tr("   入库操作完成。 进货单号是：") + number + QStringLiteral("   "));
+}
+
+QString purchaseDocumentTotal(const Database& db)
+{
+    const auto total = ScratchTables(db).documentTotal();
+    return total ? formatMoney(*total) : QString();
+}

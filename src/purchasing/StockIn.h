@@ -1,0 +1,51 @@
+#pragma once
+
+#include "purchasing/PurchaseDocument.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+class Database;
+struct Session;
+
+// Stock-in ("进货录入"): lines of one delivery collected in the scratch document, then
+// committed in one transaction into jinhuo, the stock and average cost of pinming, new
+// products and the supplier list.
+class StockIn
+{
+    Q_DECLARE_TR_FUNCTIONS(StockIn)
+
+public:
+    StockIn(const Database& db, const Session& session, PurchaseDocument& document);
+
+    // Adds one line (Command11). A new product gets the next code of the chosen category;
+    // a product that exists keeps its own.
+    PurchaseResult addLine(const PurchaseLineInput& line);
+
+    // Commits the document (Command12); `current` is the grid row being edited, taken
+    // over first. Administrators only.
+    PurchaseResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
+
+    // The number the document just committed got.
+    QString committedNumber() const { return m_committedNumber; }
+
+    // The code a new line of this name in this category gets (exposed for tests).
+    // Refused with a message when the category is not a valid code or is full.
+    struct CodeChoice
+    {
+        QString code;
+        QString refusal;
+    };
+    CodeChoice codeFor(const QString& name, const QString& category) const;
+
+private:
+    const Database& m_db;
+    const Session& m_session;
+    PurchaseDocument& m_document;
+    QString m_committedNumber;
+};
+
+// The text of the total box: the document's sum, "####0.00", empty when it has no line.
+QString purchaseDocumentTotal(const Database& db);

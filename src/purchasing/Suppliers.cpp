@@ -1,0 +1,99 @@
+#include "purchasing/Suppliers.h"
+
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QStringList firstColumn(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+Suppliers::Suppliers(const Database& db) : m_db(db) {}
+
+QStringList Suppliers::stockInSuppliers() const
+{
+    return firstColumn(m_db.exec(QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE beizhu <> '' "
+                                                "AND substr(beizhu, 1, 3) <> ? ORDER BY beizhu"),
+                                 {tr("退货给")}));
+}
+
+QStringList Suppliers::suppliersOf(const QString& productName) const
+{
+    return firstColumn(m_db.exec(QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE pinming = ? "
+                                                "AND beizhu <> '' AND substr(beizhu, 1, 2) <> ? ORDER BY beizhu"),
+                                 {productName.trimmed(), tr("退货")}));
+}
+
+QStringList Suppliers::registered() const
+{
+    return firstColumn(
+        m_db.exec(QStringLiteral("SELECT DISTINCT jianming FROM gonghuodanwei ORDER BY jianming")));
+}
+
+QStringList Suppliers::banks()
+{
+    return {tr("中国银行"), tr("中国人民银行"), tr("中国工商银行"), tr("中国建设银行"), tr("中国农业银行")};
+}
+
+std::optional<SupplierDetails> Suppliers::details(const QString& jianming) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT jianming, quanming, dianhua, lianxiren, dizhi, yinhang, "
+                                           "shuoming, zhanghao FROM gonghuodanwei WHERE jianming = ? "
+                                           "ORDER BY id LIMIT 1"),
+                            {jianming.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return SupplierDetails{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                           q.value(6).toString(), q.value(7).toString()};
+}
+
+PurchaseResult Suppliers::save(const SupplierDetails& d)
+{
+    const QString key = d.jianming.trimmed();
+    if (key.isEmpty())
+        return PurchaseResult::refused(tr("  请选择供货单位简名。"));
+    try {
+        WriteTransaction tx(m_db);
+        const QVariantList values{d.quanming, d.dianhua, d.lianxiren, d.dizhi, d.yinhang, d.shuoming,
+                                  d.zhanghao, key};
+        if (m_db.exists(QStringLiteral("SELECT 1 FROM gonghuodanwei WHERE jianming = ?"), {key}))
+            m_db.exec(QStringLiteral("UPDATE gonghuodanwei SET quanming = ?, dianhua = ?, lianxiren = ?, "
+                                     "dizhi = ?, yinhang = ?, shuoming = ?, zhanghao = ? WHERE jianming = ?"),
+                      values)
+                .finish();
+        else
+            m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(quanming, dianhua, lianxiren, dizhi, yinhang, "
+                                     "shuoming, zhanghao, jianming) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      values)
+                .finish();
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+    }
+    return PurchaseResult::ok();
+}
+
+PurchaseResult Suppliers::remove(const QString& jianming)
+{
+    const QString key = jianming.trimmed();
+    if (key.isEmpty())
+        return PurchaseResult::refused(tr("  请选择供货单位简名。"));
+    try {
+        WriteTransaction tx(m_db);
+        m_db.exec(QStringLiteral("DELETE FROM gonghuodanwei WHERE jianming = ?"), {key}).finish();
+        m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = '' WHERE beizhu = ?"), {key}).finish();
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+    }
+    return PurchaseResult::ok();
+}
