@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/ProductImages.h"
 
 #include <QDate>
 
@@ -172,4 +173,21 @@ PurchaseSheet PurchaseSheets::forQuery(int mode, const PurchaseListing& listing,
     for (const auto& r : sheet.rows)
         sheet.total += r.amount;
     return sheet;
+}
+
+ExportTable PurchaseSheets::exportTable(const PurchaseSheet& sheet, bool withPictures, const QString& imageDir) const
+{
+    ExportTable t;
+    t.setHeadingFrom(m_session);
+    t.setColumnHeadings(exportHeading());
+    t.sheetName = sheet.title.simplified().remove(QLatin1Char(' '));
+    if (withPictures)
+        t.pictureColumn = u'J';
+    for (const PurchaseRow& r : sheet.rows)
+        t.addRow({ExportCell::text(r.code.trimmed()), ExportCell::text(r.name), ExportCell::text(r.unit),
+                  ExportCell::number(r.quantity), ExportCell::price(r.price), ExportCell::money(r.amount),
+                  ExportCell::text(r.supplier), ExportCell::text(r.date)},
+                 withPictures ? ProductImages::existingPathFor(imageDir, r.name.trimmed()) : QString());
+    t.setTotalAmount(sheet.total);
+    return t;
 }

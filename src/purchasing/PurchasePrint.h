@@ -5,6 +5,7 @@
 #include "common/PrintCanvas.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/PurchaseQueries.h"
+#include "reports/ExportTable.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -52,6 +53,11 @@ public:
     PurchaseSheet forDocument(PurchaseDocument::Mode mode, const QString& number, const QString& date) const;
     // The rows of a query (mode 1-7 of PurchaseQueries).
     PurchaseSheet forQuery(int mode, const PurchaseListing& listing, const QString& number) const;
+
+    // The same rows as a spreadsheet ("输出数据"); with pictures each product's picture
+    // from imageDir is anchored at column J of its row.
+    ExportTable exportTable(const PurchaseSheet& sheet, bool withPictures, const QString& imageDir) const;
+    static QString exportHeading() { return tr("商品编号,商品名称及规格,单位,数量,单价,金额,供货单位,时间"); }
 
     // What "打 印" says when there is nothing to print.
     static QString nothingToPrint() { return tr("   没有打印数据！  "); }

@@ -7,6 +7,12 @@
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
 #include "purchasing/Suppliers.h"
+#include "masterdata/ProductImages.h"
+
+#include "XlsxReader.h"
+
+#include <QDir>
+#include <QImage>
 
 // 5 received at 2.00 and 1 returned at 2.00 on one day (documents 000001, 000002), and an
 // earlier delivery of another product from another supplier (000003).
@@ -200,4 +206,35 @@ TEST_F(QueryTest, PrintedQueryListsEveryRowOverPages)
     // Nothing drawn past the page's printable width.
     for (const PrintOp& t : canvas.texts())
         EXPECT_LE(t.x + RecordingCanvas::fixedTextWidth(t.size, t.text), 11906 - 600) << t.text.toStdString();
+}
+
+TEST_F(QueryTest, ExportOfAQueryWithPicturesAtColumnJ)
+{
+    ASSERT_TRUE(xlsxReaderAvailable());
+    QDir().mkpath(shop.folder->imageDir());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(ProductImages::pathFor(shop.folder->imageDir(), "笔"), "JPG"));
+    shop.session.PrintUnitName = "顺发五金";
+
+    PurchaseQueries queries(shop.db, shop.session);
+    const auto out = queries.run(PurchaseQueries::ByProduct, "笔");
+    PurchaseSheets sheets(shop.db, shop.session);
+    const ExportTable table =
+        sheets.exportTable(sheets.forQuery(PurchaseQueries::ByProduct, out.listing, {}), true, shop.folder->imageDir());
+    const QString path = shop.dir.filePath("out.xlsx");
+    QString error;
+    ASSERT_TRUE(XlsxWriter::write(table, path, &error)) << error.toStdString();
+    const XlsxContents x = readXlsx(path);
+    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    EXPECT_EQ(x.text("A1"), "顺发五金");
+    EXPECT_EQ(x.text("A5"), "商品编号");
+    EXPECT_EQ(x.text("H5"), "时间");
+    EXPECT_EQ(x.text("A6"), "03050001");
+    EXPECT_TRUE(x.isText("A6")) << "the code keeps its leading zero";
+    EXPECT_EQ(x.number("D7"), -1);
+    EXPECT_EQ(x.number("F6"), 10);
+    EXPECT_EQ(x.text("G7"), "退货给： 甲公司");
+    EXPECT_EQ(x.text("A9"), "合计金额：8.00元");
+    EXPECT_EQ(x.pictureCells(), (QStringList{"J6", "J7"}));
 }
