@@ -1,0 +1,604 @@
+#include "inventory/ui/InventoryWindow.h"
+
+#include "common/Formats.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/ui/ClickLabel.h"
+#include "common/ui/PrintService.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "inventory/StockLimits.h"
+#include "inventory/StockLimitsModel.h"
+#include "inventory/StockListModel.h"
+#include "inventory/StockPrint.h"
+#include "inventory/StockQuery.h"
+#include "inventory/ui/PicturePreview.h"
+#include "masterdata/ProductImages.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "reports/ui/ExportSaver.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<InventoryWindow>& openWindow()
+{
+    static QPointer<InventoryWindow> window;
+    return window;
+}
+
+struct ModeTexts
+{
+    int mode;
+    const char* title;     // Label1
+    const char* subtitle;  // Label14
+    const char* condition; // Text1
+};
+
+const ModeTexts kModes[] = {
+    {StockMode::None, "库存管理", "", "请选择查询备条件"},
+    {StockMode::WholeStore, "按全库查询", "按全库查询", "按全库查询"},
+    {StockMode::Product, "按商品名称查询", "按商品名称查询", "请选择商品名称及规格"},
+    {StockMode::Level1, "按一级分类查询", "按一级分类查询", "请选择一级分类"},
+    {StockMode::Code, "按商品编号查询", "按商品编号查询", "请输入商品编号"},
+    {StockMode::Supplier, "按供货单位查询", "按供货单位查询", "请选择供货单位"},
+    {StockMode::Level2, "按二级分类查询", "按二级分类查询", "请选择二级分类"},
+    {StockMode::LimitsByCategory, "库存数量告警设置", "可在下面修改库存商品上下限数量告警设置 ",
+     "请选择商品一级或二级分类"},
+    {StockMode::LimitsByName, "库存数量告警设置", "可在下面修改库存商品上下限数量告警设置", "请选商品名称"},
+    {StockMode::AboveUpper, "库存大于上限的商品列表", "下列商品库存数量大于上限", ""},
+    {StockMode::BelowLower, "库存小于下限的商品列表", "下列商品库存数量小于下限", ""},
+};
+
+// Limits are typed as plain numbers; Enter stores the cell.
+class LimitDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,6})?")), line));
+        }
+        return editor;
+    }
+};
+
+QPushButton* button(const QString& name, const QString& text, const QString& tip, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+QTableView* grid(const QString& name, QWidget* parent)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(name);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setAlternatingRowColors(true);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+} // namespace
+
+InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("kucunguanli"));
+    setWindowTitle(tr("库存管理"));
+    buildMenus();
+    setCentralWidget(buildBody());
+    resize(1180, 760);
+
+    try {
+        m_picker->reload();
+        refreshSuppliers();
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
+    setMode(StockMode::None);
+}
+
+InventoryWindow* InventoryWindow::showOver(AppContext ctx, QWidget* desk)
+{
+    QPointer<InventoryWindow>& window = openWindow();
+    if (!window) {
+        window = new InventoryWindow(ctx, desk);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void InventoryWindow::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& text, int mode) {
+        QAction* a = menu->addAction(text);
+        connect(a, &QAction::triggered, this, [this, mode] { setMode(mode); });
+        return a;
+    };
+    QMenu* query = menuBar()->addMenu(tr("库存查询"));
+    query->setObjectName(QStringLiteral("kucunchaxun"));
+    item(query, tr("全库查询"), StockMode::WholeStore);
+    item(query, tr("按商品名称查询"), StockMode::Product);
+    item(query, tr("按一级分类查询"), StockMode::Level1);
+    item(query, tr("按二级分类查询"), StockMode::Level2);
+    item(query, tr("按商品编号查询"), StockMode::Code);
+    item(query, tr("按供货单位查询"), StockMode::Supplier);
+
+    QMenu* alerts = menuBar()->addMenu(tr("库存告警"));
+    alerts->setObjectName(QStringLiteral("kucungaojing"));
+    item(alerts, tr("显示库存大于上限的商品"), StockMode::AboveUpper);
+    item(alerts, tr("显示库存小于下限的商品"), StockMode::BelowLower);
+
+    QMenu* settings = menuBar()->addMenu(tr("库存告警设置"));
+    settings->setObjectName(QStringLiteral("gaojingshezhi"));
+    item(settings, tr("按商品分类查找设置"), StockMode::LimitsByCategory);
+    item(settings, tr("按商品名称查找设置"), StockMode::LimitsByName);
+
+    QAction* admin = menuBar()->addAction(tr("管理员"));
+    admin->setObjectName(QStringLiteral("guanliyuan"));
+    connect(admin, &QAction::triggered, this, &InventoryWindow::openSuperUserPanel);
+}
+
+QWidget* InventoryWindow::buildBody()
+{
+    auto* body = new QWidget(this);
+
+    // Title, sub-title, date and the captions that switch screens.
+    m_title = new QLabel(body);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    QFont tf = m_title->font();
+    tf.setPointSize(18);
+    tf.setBold(true);
+    m_title->setFont(tf);
+    m_subtitle = new QLabel(body);
+    m_subtitle->setObjectName(QStringLiteral("Label14"));
+    QFont sf = m_subtitle->font();
+    sf.setPointSize(12);
+    m_subtitle->setFont(sf);
+    auto* date = new QLabel(m_ctx.session.TodayText.isEmpty()
+                                ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                : m_ctx.session.TodayText,
+                            body);
+    date->setObjectName(QStringLiteral("Label_riqi"));
+    auto* toPurchasing = new ClickLabel(tr("进货管理"), body);
+    toPurchasing->setObjectName(QStringLiteral("Label_jinhuo"));
+    auto* here = new QLabel(tr("库存管理"), body);
+    here->setObjectName(QStringLiteral("Label_kucun"));
+    auto* toDesk = new ClickLabel(tr("销售管理"), body);
+    toDesk->setObjectName(QStringLiteral("Label_xiaoshou"));
+    QFont nf = here->font();
+    nf.setPointSize(12);
+    nf.setBold(true);
+    for (QLabel* l : {static_cast<QLabel*>(toPurchasing), here, static_cast<QLabel*>(toDesk)})
+        l->setFont(nf);
+    here->setStyleSheet(QStringLiteral("color: #1a4f8b;"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_title);
+    top->addSpacing(24);
+    top->addWidget(m_subtitle);
+    top->addStretch();
+    top->addWidget(new QLabel(tr("日期："), body));
+    top->addWidget(date);
+    top->addSpacing(24);
+    top->addWidget(toPurchasing);
+    top->addWidget(here);
+    top->addWidget(toDesk);
+
+    // Picking lists with the name search, "刷新" and the product picture.
+    ProductPicker::Names names;
+    names.level1 = QStringLiteral("DataList7");
+    names.level2 = QStringLiteral("DataList2");
+    names.products = QStringLiteral("DataList1");
+    names.keywords = QStringLiteral("DataList6");
+    names.prefix = QStringLiteral("Text9");
+    m_picker = new ProductPicker(m_ctx.db, names, body);
+    m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("Text3"));
+    m_search->setToolTip(tr("输入商品名中任一个或几个字可快速查找"));
+    m_search->setMaximumWidth(200);
+    auto* refresh = new ClickLabel(tr("刷新"), body);
+    refresh->setObjectName(QStringLiteral("Label23"));
+    refresh->setStyleSheet(QStringLiteral("color: #1a4f8b; text-decoration: underline;"));
+    m_picker->bottomRow()->addSpacing(16);
+    m_picker->bottomRow()->addWidget(new QLabel(tr("查找商品："), body));
+    m_picker->bottomRow()->addWidget(m_search);
+    m_picker->bottomRow()->addSpacing(16);
+    m_picker->bottomRow()->addWidget(refresh);
+    m_picker->bottomRow()->addStretch();
+    m_picture = new PicturePreview(QStringLiteral("Image5"), QSize(200, 170), body);
+    m_picker->grid()->addWidget(m_picture, 1, 4, Qt::AlignTop);
+    m_picker->setMaximumHeight(260);
+
+    // Mode buttons, supplier box, condition and the query button.
+    auto* byName = button(QStringLiteral("Command_pinming"), tr("商品名称"), tr("按商品名称查询先点击此键再选商品"), body);
+    auto* byLevel1 = button(QStringLiteral("Command_yiji"), tr("一级分类"), tr("按一级分类查询先点击此键再选类别"), body);
+    auto* byLevel2 = button(QStringLiteral("Command_erji"), tr("二级分类"),
+                            tr("按二级分类查询先点击一级再点此键再选类别"), body);
+    auto* bySupplier = button(QStringLiteral("Command_gonghuo"), tr("供货单位"),
+                              tr("按供货单位名称查询先点击此键再选供货单位"), body);
+    connect(byName, &QPushButton::clicked, this, [this] { setMode(StockMode::Product); });
+    connect(byLevel1, &QPushButton::clicked, this, [this] { setMode(StockMode::Level1); });
+    connect(byLevel2, &QPushButton::clicked, this, [this] { setMode(StockMode::Level2); });
+    connect(bySupplier, &QPushButton::clicked, this, [this] { setMode(StockMode::Supplier); });
+
+    m_supplier = new QComboBox(body);
+    m_supplier->setObjectName(QStringLiteral("DataCombo1"));
+    m_supplier->setMinimumWidth(180);
+    m_supplierModel = new QSqlQueryModel(this);
+    m_supplier->setModel(m_supplierModel);
+    m_supplierCaption = new QLabel(tr("供货单位："), body);
+    m_condition = new QLineEdit(body);
+    m_condition->setObjectName(QStringLiteral("Text1"));
+    m_query = button(QStringLiteral("Command1"), tr("立即查询"), tr("先选好查询条件再按这个按钮"), body);
+
+    auto* conditionRow = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(byName), static_cast<QWidget*>(byLevel1),
+                       static_cast<QWidget*>(byLevel2), static_cast<QWidget*>(bySupplier)})
+        conditionRow->addWidget(w);
+    conditionRow->addSpacing(16);
+    conditionRow->addWidget(m_supplierCaption);
+    conditionRow->addWidget(m_supplier);
+    conditionRow->addSpacing(16);
+    conditionRow->addWidget(new QLabel(tr("查询："), body));
+    conditionRow->addWidget(m_condition, 1);
+    conditionRow->addWidget(m_query);
+
+    // The two grids: results, and the limits (limits modes only).
+    m_results = grid(QStringLiteral("DataGrid1"), body);
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultModel = new StockListModel(this);
+    m_results->setModel(m_resultModel);
+    m_limits = grid(QStringLiteral("DataGrid2"), body);
+    m_limits->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_limits->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_limits->setItemDelegate(new LimitDelegate(m_limits));
+    m_limitsModel = new StockLimitsModel(this);
+    m_limits->setModel(m_limitsModel);
+
+    // Total and the buttons under the grid.
+    m_total = new QLineEdit(body);
+    m_total->setObjectName(QStringLiteral("Text2"));
+    m_total->setReadOnly(true);
+    m_total->setAlignment(Qt::AlignRight);
+    m_total->setMaximumWidth(180);
+    m_totalRow = new QWidget(body);
+    auto* totalLayout = new QHBoxLayout(m_totalRow);
+    totalLayout->setContentsMargins(0, 0, 0, 0);
+    totalLayout->addWidget(new QLabel(tr("库存总金额："), m_totalRow));
+    totalLayout->addWidget(m_total);
+    totalLayout->addWidget(new QLabel(tr("元"), m_totalRow));
+    m_export = button(QStringLiteral("Command_shuchu"), tr("输出数据"), tr("把查询的结果生成到Exice表格里"), body);
+    m_exportPictures = button(QStringLiteral("Command_shuchutu"), tr("输出数据(图)"),
+                              tr("把查询的结果连商品图片一起生成到Exice表格里"), body);
+    m_print = button(QStringLiteral("Command_dayin"), tr("打印"), {}, body);
+    m_save = button(QStringLiteral("Command2"), tr("保存退出"), {}, body);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_totalRow);
+    bottom->addStretch();
+    for (QPushButton* b : {m_export, m_exportPictures, m_print, m_save})
+        bottom->addWidget(b);
+
+    auto* layout = new QVBoxLayout(body);
+    layout->addLayout(top);
+    layout->addWidget(m_picker);
+    layout->addLayout(conditionRow);
+    layout->addWidget(m_results, 1);
+    layout->addWidget(m_limits, 1);
+    layout->addLayout(bottom);
+
+    connect(m_picker, &ProductPicker::level1Chosen, this, &InventoryWindow::level1Chosen);
+    connect(m_picker, &ProductPicker::level2Chosen, this, &InventoryWindow::level2Chosen);
+    connect(m_picker, &ProductPicker::productChosen, this, &InventoryWindow::productChosen);
+    connect(m_picker, &ProductPicker::failed, this, &InventoryWindow::databaseError);
+    connect(m_search, &QLineEdit::textChanged, m_picker, &ProductPicker::showNameSearch);
+    connect(refresh, &ClickLabel::clicked, m_picker, &ProductPicker::showAllProducts);
+    connect(m_supplier, &QComboBox::activated, this, [this] {
+        if (m_mode == StockMode::Supplier)
+            m_condition->setText(m_supplier->currentText());
+    });
+    connect(m_query, &QPushButton::clicked, this, &InventoryWindow::runQuery);
+    connect(m_export, &QPushButton::clicked, this, [this] { exportRows(false); });
+    connect(m_exportPictures, &QPushButton::clicked, this, [this] { exportRows(true); });
+    connect(m_print, &QPushButton::clicked, this, &InventoryWindow::printRows);
+    connect(m_save, &QPushButton::clicked, this, &InventoryWindow::saveLimitsAndClose);
+    connect(toDesk, &ClickLabel::clicked, this, &QWidget::close);
+    connect(toPurchasing, &ClickLabel::clicked, this, [this] {
+        // Queued: this window is gone by the time purchasing opens. Without an opener of
+        // its own it goes the desk's way, with the desk's rights check.
+        std::function<void()> open = m_openPurchasing;
+        if (!open && parentWidget()) {
+            QPointer<ClickLabel> deskCaption = parentWidget()->findChild<ClickLabel*>(QStringLiteral("Label_jinhuo"));
+            open = [deskCaption] {
+                if (deskCaption)
+                    Q_EMIT deskCaption->clicked();
+            };
+        }
+        if (close() && open)
+            QMetaObject::invokeMethod(qApp, open, Qt::QueuedConnection);
+    });
+    return body;
+}
+
+void InventoryWindow::refreshSuppliers()
+{
+    const ListQuery list = StockQuery::supplierList();
+    m_supplierModel->setQuery(ProductCatalog(m_ctx.db).open(list));
+    m_supplier->setCurrentIndex(-1);
+}
+
+void InventoryWindow::showResultGrid(bool results)
+{
+    m_results->setVisible(results);
+    m_limits->setVisible(!results);
+    for (QWidget* w : {static_cast<QWidget*>(m_query), static_cast<QWidget*>(m_export),
+                       static_cast<QWidget*>(m_exportPictures), static_cast<QWidget*>(m_print),
+                       static_cast<QWidget*>(m_supplier), static_cast<QWidget*>(m_supplierCaption), m_totalRow})
+        w->setVisible(results);
+    m_save->setVisible(!results);
+}
+
+void InventoryWindow::setMode(int mode)
+{
+    const bool limits = StockMode::isLimitsMode(mode);
+    // The limits are for administrators only; for anyone else the menu does nothing.
+    if (limits && !m_ctx.session.isAdministrator())
+        return;
+    for (const ModeTexts& t : kModes) {
+        if (t.mode != mode)
+            continue;
+        m_mode = mode;
+        m_title->setText(tr(t.title));
+        m_subtitle->setText(tr(t.subtitle));
+        m_condition->setText(tr(t.condition));
+        break;
+    }
+    showResultGrid(!limits);
+    if (mode == StockMode::Code) {
+        m_condition->setFocus();
+        m_condition->selectAll();
+    }
+    if (mode == StockMode::AboveUpper) {
+        const ListQuery l = StockLimits::aboveUpper();
+        bindLimits(l.sql, l.params);
+    } else if (mode == StockMode::BelowLower) {
+        const ListQuery l = StockLimits::belowLower();
+        bindLimits(l.sql, l.params);
+    } else if (limits) {
+        const ListQuery l = StockLimits::inCategory({});
+        bindLimits(l.sql, l.params);
+    }
+}
+
+void InventoryWindow::bindLimits(const QString& sql, const QVariantList& params)
+{
+    try {
+        m_limitsModel->setQuery(ProductCatalog(m_ctx.db).open({sql, params}));
+    } catch (const DbError& e) {
+        m_limitsModel->clear();
+        databaseError(e.text());
+        return;
+    }
+    m_limitsModel->setHeadings();
+    m_limits->hideColumn(StockLimitsModel::Id);
+    m_limits->setColumnWidth(StockLimitsModel::Code, 110);
+    m_limits->setColumnWidth(StockLimitsModel::Name, 320);
+    m_limits->setColumnWidth(StockLimitsModel::Quantity, 110);
+    m_limits->setColumnWidth(StockLimitsModel::Upper, 110);
+}
+
+StockCondition InventoryWindow::condition() const
+{
+    return {m_picker->prefix(), m_category4, m_condition->text(), m_supplier->currentText()};
+}
+
+void InventoryWindow::refuse(const QString& text)
+{
+    m_ctx.prompter.inform(text, tr("提示"), Prompter::Icon::Information);
+}
+
+void InventoryWindow::databaseError(const QString& text)
+{
+    m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
+}
+
+void InventoryWindow::level1Chosen(const QString& shouhao, const QString& entry)
+{
+    const ListClick r = StockQuery::level1Clicked(m_mode, entry);
+    if (!r.accepted) {
+        refuse(r.message);
+        if (!r.condition.isEmpty())
+            m_condition->setText(r.condition);
+        return;
+    }
+    m_condition->setText(r.condition);
+    if (m_mode == StockMode::LimitsByCategory) {
+        const ListQuery l = StockLimits::inCategory(ProductCatalog::normalisedPrefix(shouhao));
+        bindLimits(l.sql, l.params);
+    }
+}
+
+void InventoryWindow::level2Chosen(const QString& code4, const QString& entry)
+{
+    const ListClick r = StockQuery::level2Clicked(m_mode, entry);
+    if (!r.accepted) {
+        refuse(r.message);
+        if (!r.condition.isEmpty())
+            m_condition->setText(r.condition);
+        return;
+    }
+    m_condition->setText(r.condition);
+    m_category4 = code4;
+    if (m_mode == StockMode::LimitsByCategory) {
+        const ListQuery l = StockLimits::inCategory(code4.size() == 4 ? code4 : QString());
+        bindLimits(l.sql, l.params);
+    }
+}
+
+void InventoryWindow::productChosen(const QString& name)
+{
+    const ListClick r = StockQuery::productClicked(m_mode, name);
+    if (!r.accepted) {
+        refuse(r.message);
+        if (!r.condition.isEmpty())
+            m_condition->setText(r.condition);
+        return;
+    }
+    m_condition->setText(r.condition);
+    m_picture->showFile(ProductImages::existingPathFor(m_ctx.folder.imageDir(), name));
+    if (m_mode == StockMode::LimitsByName) {
+        const ListQuery l = StockLimits::named(name);
+        bindLimits(l.sql, l.params);
+    }
+}
+
+void InventoryWindow::runQuery()
+{
+    StockListing listing;
+    try {
+        listing = StockQuery(m_ctx.db, m_ctx.session).run(m_mode, condition());
+        if (listing.outcome == StockListing::Outcome::Listed)
+            m_resultModel->setQuery(ProductCatalog(m_ctx.db).open(listing.rows));
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    if (listing.outcome == StockListing::Outcome::NotAllowed)
+        return;
+    if (listing.outcome == StockListing::Outcome::Refused) {
+        refuse(listing.message);
+        return;
+    }
+    if (!listing.condition.isEmpty())
+        m_condition->setText(listing.condition);
+    m_resultModel->setValueComputed(listing.valueComputed);
+    m_total->setText(formatMoney(listing.total));
+    m_results->setColumnWidth(StockListModel::Code, 110);
+    m_results->setColumnWidth(StockListModel::Name, 320);
+    m_results->setColumnWidth(StockListModel::Price, 110);
+    m_results->setColumnWidth(StockListModel::Unit, 70);
+    m_results->setColumnWidth(StockListModel::Quantity, 110);
+}
+
+void InventoryWindow::exportRows(bool withPictures)
+{
+    StockExport e;
+    try {
+        e = StockQuery(m_ctx.db, m_ctx.session).exportRows(m_mode, condition(), withPictures, m_ctx.folder.imageDir());
+    } catch (const DbError& err) {
+        databaseError(err.text());
+        return;
+    }
+    if (!e.ok) {
+        if (!e.message.isEmpty())
+            refuse(e.message);
+        return;
+    }
+    m_total->setText(formatMoney(e.total));
+    ExportSaver(m_ctx.prompter, this).save(e.table, tr("库存"));
+}
+
+void InventoryWindow::printRows()
+{
+    if (!m_ctx.session.isAdministrator())
+        return;
+    StockExport e;
+    try {
+        e = StockQuery(m_ctx.db, m_ctx.session).exportRows(m_mode, condition(), false, {});
+    } catch (const DbError& err) {
+        databaseError(err.text());
+        return;
+    }
+    if (!e.ok || e.table.rows.isEmpty()) {
+        refuse(e.message.isEmpty() ? StockPrint::nothingToPrint() : e.message);
+        return;
+    }
+    StockSheet sheet = StockSheet::fromExport(e.table, e.total);
+    sheet.company = m_ctx.session.CompanyName;
+    sheet.title = m_title->text();
+    sheet.date = m_ctx.session.TodayText;
+    PrintService(m_ctx.prompter, this)
+        .print(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
+}
+
+bool InventoryWindow::saveLimits()
+{
+    // A cell still being typed in is taken over first.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != m_limits && m_limits->isAncestorOf(focus))
+        m_limits->setFocus();
+    if (!m_limitsModel->hasChanges())
+        return true;
+    const StockLimits::Saved saved = StockLimits(m_ctx.db, m_ctx.session).save(m_limitsModel->changes());
+    if (!saved.ok) {
+        m_ctx.prompter.inform(saved.message, tr("警告"), Prompter::Icon::Exclamation);
+        return false;
+    }
+    m_limitsModel->clearChanges();
+    return true;
+}
+
+void InventoryWindow::saveLimitsAndClose()
+{
+    if (saveLimits())
+        close();
+}
+
+void InventoryWindow::openSuperUserPanel()
+{
+    if (m_superUserPanel) {
+        m_superUserPanel(this);
+        return;
+    }
+    QDialog panel(this);
+    panel.setObjectName(QStringLiteral("chaojiyonghu"));
+    panel.setWindowTitle(tr("超级用户管理"));
+    panel.resize(480, 320);
+    panel.exec();
+}
+
+void InventoryWindow::closeEvent(QCloseEvent* event)
+{
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != m_limits && m_limits->isAncestorOf(focus))
+        m_limits->setFocus();
+    if (m_limitsModel->hasChanges()) {
+        if (m_ctx.prompter.ask(tr("库存上下限的修改还没有保存。\n保存请按“是”，不保存请按“否”"), tr("提示"))) {
+            if (!saveLimits()) {
+                event->ignore();
+                return;
+            }
+        } else {
+            m_limitsModel->clearChanges();
+        }
+    }
+    event->accept();
+}
