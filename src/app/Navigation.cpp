@@ -1,5 +1,6 @@
 #include "app/Navigation.h"
 
+#include "inventory/ui/InventoryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 
 // One line per screen: entry name of the desk → how the screen opens.
@@ -7,4 +8,5 @@ void registerScreens(MainWindow& desk, AppContext ctx)
 {
     Q_UNUSED(desk);
     Q_UNUSED(ctx);
+    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
 }
