@@ -5,11 +5,18 @@
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "salesdesk/SlipLayouts.h"
+#include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/ReprintDialog.h"
+#include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
 #include "users/ui/LoginDialog.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -27,6 +34,51 @@ bool save(QWidget& w, const QDir& out, const QString& name)
     const bool ok = w.grab().save(path);
     QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << path << '\n';
     w.hide();
+    return ok;
+}
+
+// The printed slips of every sheet, the reprint without prices and the ticket, as PDF.
+bool saveSlips(const QDir& out)
+{
+    const auto pick = [](int i) {
+        static const char* const names[] = {"不锈钢合页 4寸", "十字螺丝刀 6x150", "电工胶布 黑色", "PPR水管 20mm",
+                                            "LED灯泡 9W 白光", "开关插座 五孔"};
+        static const char* const units[] = {"副", "把", "卷", "米", "只", "个"};
+        const Decimal quantity = Decimal::fromInt(i + 2);
+        const Decimal price = *Decimal::parse(QStringLiteral("%1.5").arg(3 * i + 2));
+        return SlipLine{QStringLiteral("1001%1").arg(i + 1, 4, 10, QLatin1Char('0')), QString::fromUtf8(names[i]),
+                        QString::fromUtf8(units[i]), quantity, price, Decimal::lineAmount(quantity, price),
+                        i == 1 ? QStringLiteral("急") : QString()};
+    };
+    QList<SlipLine> lines;
+    for (int i = 0; i < 6; ++i)
+        lines << pick(i);
+    const SlipHeading heading{QStringLiteral("顺发五金交电"), QStringLiteral("地址: 河西路88号"),
+                              QStringLiteral("电话: 0371-5551234"), QStringLiteral("销 售 单"),
+                              QStringLiteral("货物当面点清，过后概不负责。"), QStringLiteral("谢谢惠顾")};
+    const SaleSlip sale{heading, QStringLiteral("000123"), QStringLiteral("红星装饰公司"), QStringLiteral("2024-05-06"),
+                        QStringLiteral("admin"), lines};
+    bool ok = true;
+    const auto write = [&](const QString& name, const PaperFormat& paper, const PrintLayout& layout) {
+        const QString path = out.filePath(name + QStringLiteral(".pdf"));
+        PdfCanvas canvas(path, paper);
+        const bool written = printCopies(canvas, 1, layout) && canvas.finish();
+        QTextStream(stdout) << (written ? "wrote " : "FAILED ") << path << '\n';
+        ok = ok && written;
+    };
+    for (const char* code : {"1", "0", "2", "3"}) {
+        const QString layout = QString::fromLatin1(code);
+        write(QStringLiteral("slip-") + layout, *paperFormatFor(layout),
+              [&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, layout, sale); });
+    }
+    ReprintSlip plain{heading, sale.number, sale.customer, QStringLiteral("2019-03-05"), QStringLiteral("王师傅"),
+                      lines, false};
+    plain.heading.title = QStringLiteral("送 货 单");
+    write(QStringLiteral("reprint-plain-2"), *paperFormatFor(QStringLiteral("2")),
+          [&](PrintCanvas& c) { SlipLayouts::drawReprint(c, QStringLiteral("2"), plain); });
+    const Ticket ticket{QStringLiteral("顺发 五金交电"), sale.number, sale.date, QStringLiteral("admin"), lines};
+    write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
+          [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
     return ok;
 }
 
@@ -77,6 +129,35 @@ int main(int argc, char** argv)
         MainWindow desk(ctx);
         desk.openDesk();
         failures += !save(desk, out, QStringLiteral("main-window"));
+    }
+    {
+        // The desk in the middle of a document: three lines, a discount on the total.
+        db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, "
+                               "by5, xiaxian) VALUES ('10010001', ?, '把', 40, 8, 12.5, 11, 5), "
+                               "('10010002', ?, '把', 12, 9.5, 15, 13.5, 5), "
+                               "('10010003', ?, '卷', 200, 1.2, 2.5, 2.2, 20)"),
+                {QStringLiteral("活动扳手 8寸"), QStringLiteral("尖嘴钳 6寸"), QStringLiteral("电工胶带")})
+            .finish();
+        MainWindow desk(ctx);
+        desk.openDesk();
+        desk.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        const std::pair<const char*, const char*> lines[] = {
+            {"活动扳手 8寸", "3"}, {"尖嘴钳 6寸", "2"}, {"电工胶带", "10"}};
+        for (const auto& [product, quantity] : lines) {
+            Q_EMIT desk.picker()->productChosen(QString::fromUtf8(product));
+            desk.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QString::fromLatin1(quantity));
+            desk.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        }
+        Q_EMIT desk.picker()->productChosen(QStringLiteral("尖嘴钳 6寸"));
+        desk.findChild<QLineEdit*>(QStringLiteral("Text12"))->setText(QStringLiteral("50"));
+        failures += !save(desk, out, QStringLiteral("sales-desk"));
+    }
+    {
+        ReprintDialog reprint(ctx);
+        failures += !save(reprint, out, QStringLiteral("reprint"));
+        SlipPrintActions::PrintingNotice notice(QStringLiteral("dayin2"));
+        failures += !save(notice, out, QStringLiteral("printing-notice"));
+        failures += !saveSlips(out);
     }
     return failures == 0 ? 0 : 1;
 }

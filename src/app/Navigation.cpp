@@ -2,6 +2,7 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/ReprintDialog.h"
 
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
@@ -9,4 +10,5 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     Q_UNUSED(desk);
     Q_UNUSED(ctx);
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
 }

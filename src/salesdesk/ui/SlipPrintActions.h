@@ -1,8 +1,13 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "common/PrintCanvas.h"
 
-class QWidget;
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
 
 // The desk's two print buttons. Each prints the committed document named by the
 // session's SlipNumber / SlipCustomer / SlipIssuer and returns true when it was printed
@@ -13,5 +18,48 @@ namespace SlipPrintActions {
 bool printSlip(AppContext ctx, QWidget* parent);
 // "打印小票": one small ticket.
 bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel);
+
+// The slip of printSlip in a preview window, from which it may also be printed.
+void previewSlip(AppContext ctx, QWidget* parent);
+
+// The return being entered on the desk (songhuodantmp), every copy, with an empty number
+// line. The caller empties the desk afterwards, as after printSlip.
+bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer,
+                     const QString& issuer, const QString& date);
+
+// A stored document again, one copy, in the session's PaperFormat and DefaultSlipType,
+// with or without its prices. "没有该编号的记录！" when no line carries the number.
+bool printReprint(AppContext ctx, QWidget* parent, const QString& number, bool withPrices);
+
+// Where the actions send their copies. The default prints through PrintService (default
+// printer; a PDF is offered when none is installed).
+using Output = std::function<bool(const PrintLayout& layout, const PaperFormat& paper, int copies,
+                                  const QString& documentName)>;
+
+// Sends every print to `output` until destroyed (tests and the gallery).
+class ScopedOutput
+{
+public:
+    explicit ScopedOutput(Output output);
+    ~ScopedOutput();
+    ScopedOutput(const ScopedOutput&) = delete;
+    ScopedOutput& operator=(const ScopedOutput&) = delete;
+
+private:
+    Output m_previous;
+};
+
+// The small window on screen while the copies are being printed.
+class PrintingNotice : public QWidget
+{
+public:
+    // name: the print screen it stands for ("dayin2" slip, "dayin6" reprint, "dayin9" return).
+    explicit PrintingNotice(const QString& name, QWidget* parent = nullptr);
+
+    static QString noticeText();
+
+private:
+    QLabel* m_text = nullptr;
+};
 
 } // namespace SlipPrintActions

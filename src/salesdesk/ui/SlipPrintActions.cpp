@@ -1,0 +1,221 @@
+#include "salesdesk/ui/SlipPrintActions.h"
+
+#include "common/PaperFormat.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/ui/PrintService.h"
+#include "datastore/Database.h"
+#include "salesdesk/SlipData.h"
+#include "salesdesk/SlipLayouts.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace SlipPrintActions {
+namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(SlipPrintActions)
+};
+
+Output& outputOverride()
+{
+    static Output output;
+    return output;
+}
+
+bool send(AppContext ctx, QWidget* parent, const PrintLayout& layout, const PaperFormat& paper,
+          int copies, const QString& documentName)
+{
+    if (const Output& output = outputOverride())
+        return output(layout, paper, copies, documentName);
+    return PrintService(ctx.prompter, parent).print(layout, paper, copies, documentName);
+}
+
+// Sends the copies with the notice on screen from the first copy drawn until the last is
+// sent, so that it does not stand over a printer or file question.
+bool sendWithNotice(AppContext ctx, QWidget* parent, const QString& screen, const PrintLayout& layout,
+                    const PaperFormat& paper, int copies, const QString& documentName)
+{
+    std::unique_ptr<PrintingNotice> notice;
+    const PrintLayout shown = [&](PrintCanvas& canvas) {
+        if (!notice) {
+            notice = std::make_unique<PrintingNotice>(screen, parent);
+            notice->show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        layout(canvas);
+    };
+    return send(ctx, parent, shown, paper, copies, documentName);
+}
+
+// The sheet of the session's paper format; an unknown code is told rather than printing
+// nothing without a word.
+std::optional<PaperFormat> slipPaper(AppContext ctx)
+{
+    const QString code = ctx.session.PaperFormat.trimmed();
+    if (SlipLayouts::isSlipLayout(code))
+        return paperFormatFor(code);
+    ctx.prompter.inform(Texts::tr("打印纸张格式“%1”无法识别，没有打印。\n请在“工具”→“打印表格设置”里选择纸张大小。")
+                            .arg(ctx.session.PaperFormat),
+                        Texts::tr("提示"), Prompter::Icon::Exclamation);
+    return std::nullopt;
+}
+
+void showReadFailure(AppContext ctx, const DbError& error)
+{
+    ctx.prompter.inform(Texts::tr("读取单据失败，没有打印：%1").arg(error.text()), Texts::tr("警告"),
+                        Prompter::Icon::Exclamation);
+}
+
+QString documentName(const QString& title, const QString& number)
+{
+    QString name = title;
+    name.removeIf([](QChar c) { return c.isSpace(); });
+    return number.isEmpty() ? name : name + u'-' + number;
+}
+
+struct PreparedSlip
+{
+    PaperFormat paper;
+    PrintLayout layout;
+    int copies = 1;
+    QString name;
+};
+
+std::optional<PreparedSlip> prepareSlip(AppContext ctx)
+{
+    const auto paper = slipPaper(ctx);
+    if (!paper)
+        return std::nullopt;
+    const Session& s = ctx.session;
+    std::optional<SlipData::Document> doc;
+    try {
+        doc = SlipData::load(ctx.db, s.SlipNumber);
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return std::nullopt;
+    }
+    const SaleSlip slip = doc ? SlipData::saleSlip(s, s.SlipNumber, doc->lines, doc->date)
+                              : SlipData::saleSlip(s, s.SlipNumber, {}, {});
+    const QString code = paper->code;
+    return PreparedSlip{*paper,
+                        [slip, code](PrintCanvas& canvas) { SlipLayouts::drawSaleSlip(canvas, code, slip); },
+                        SlipData::copiesFrom(s.PrintCopies), documentName(slip.heading.title, slip.number)};
+}
+
+} // namespace
+
+bool printSlip(AppContext ctx, QWidget* parent)
+{
+    const auto slip = prepareSlip(ctx);
+    if (!slip)
+        return false;
+    return sendWithNotice(ctx, parent, QStringLiteral("dayin2"), slip->layout, slip->paper, slip->copies,
+                          slip->name);
+}
+
+void previewSlip(AppContext ctx, QWidget* parent)
+{
+    if (const auto slip = prepareSlip(ctx))
+        PrintService(ctx.prompter, parent).preview(slip->layout, slip->paper, slip->copies);
+}
+
+bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel)
+{
+    const Session& s = ctx.session;
+    std::optional<SlipData::Document> doc;
+    try {
+        doc = SlipData::load(ctx.db, s.SlipNumber);
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
+    const Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
+    return send(ctx, parent, [ticket](PrintCanvas& canvas) { SlipLayouts::drawTicket(canvas, ticket); },
+                ticketPaper(SlipLayouts::ticketBottom(ticket)), 1,
+                Texts::tr("小票") + u'-' + s.SlipNumber);
+}
+
+bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer, const QString& issuer,
+                     const QString& date)
+{
+    const auto paper = slipPaper(ctx);
+    if (!paper)
+        return false;
+    ReturnSlip slip{SlipData::headingFrom(ctx.session), customer, date, issuer, {}};
+    try {
+        slip.lines = SlipData::deskLines(ctx.db);
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
+    const QString code = paper->code;
+    return sendWithNotice(ctx, parent, QStringLiteral("dayin9"),
+                          [slip, code](PrintCanvas& canvas) { SlipLayouts::drawReturnSlip(canvas, code, slip); },
+                          *paper, SlipData::copiesFrom(ctx.session.PrintCopies),
+                          documentName(slip.heading.title, {}));
+}
+
+bool printReprint(AppContext ctx, QWidget* parent, const QString& number, bool withPrices)
+{
+    std::optional<SlipData::Document> doc;
+    try {
+        doc = SlipData::load(ctx.db, number);
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
+    if (!doc) {
+        ctx.prompter.inform(Texts::tr("没有该编号的记录！"), Texts::tr("提示"), Prompter::Icon::Stop);
+        return false;
+    }
+    const auto paper = slipPaper(ctx);
+    if (!paper)
+        return false;
+    const ReprintSlip slip = SlipData::reprintSlip(ctx.session, *doc, withPrices);
+    const QString code = paper->code;
+    return sendWithNotice(ctx, parent, QStringLiteral("dayin6"),
+                          [slip, code](PrintCanvas& canvas) { SlipLayouts::drawReprint(canvas, code, slip); },
+                          *paper, 1, documentName(slip.heading.title, slip.number));
+}
+
+ScopedOutput::ScopedOutput(Output output)
+    : m_previous(std::exchange(outputOverride(), std::move(output)))
+{
+}
+
+ScopedOutput::~ScopedOutput()
+{
+    outputOverride() = std::move(m_previous);
+}
+
+// ---- PrintingNotice
+
+PrintingNotice::PrintingNotice(const QString& name, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint)
+{
+    setObjectName(name);
+    setWindowTitle(Texts::tr("打印"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(this);
+    m_text = new QLabel(noticeText(), this);
+    m_text->setObjectName(QStringLiteral("noticeText"));
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_text);
+    layout->setContentsMargins(24, 8, 24, 16);
+}
+
+QString PrintingNotice::noticeText()
+{
+    // Three empty lines, the notice, two empty lines, the closing hint.
+    return QStringLiteral("\n\n\n") + Texts::tr("正在打印,请稍后......") + QStringLiteral("\n\n\n")
+           + Texts::tr("打印完成后请关闭此页");
+}
+
+} // namespace SlipPrintActions
