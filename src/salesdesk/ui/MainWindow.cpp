@@ -1,29 +1,38 @@
 #include "salesdesk/ui/MainWindow.h"
 
+#include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
-#include "datastore/Database.h"
 #include "datastore/DataFolder.h"
+#include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/ProductImages.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/ui/SlipPrintActions.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QStyle>
@@ -119,14 +128,42 @@ QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
     return c;
 }
 
+// A list whose rows are read when it is opened (the remarks of every sale ever made).
+class LazyCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void setLoader(std::function<void()> loader)
+    {
+        m_loader = std::move(loader);
+        m_stale = true;
+    }
+    void setStale() { m_stale = true; }
+    void showPopup() override
+    {
+        if (m_stale && m_loader) {
+            m_stale = false;
+            m_loader();
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_loader;
+    bool m_stale = true;
+};
+
 } // namespace
 
-MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+
+MainWindow::MainWindow(AppContext ctx, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_draft(ctx.db, ctx.session)
 {
     setObjectName(QStringLiteral("dayin1"));
     setWindowTitle(tr("Tandrel进销存软件 V3.51"));
     buildMenus();
     setCentralWidget(buildDesk());
+    wireDesk();
     resize(1100, 720);
 }
 
@@ -191,6 +228,7 @@ QWidget* MainWindow::buildDesk()
         b->setIcon(style()->standardIcon(pix));
         b->setIconSize(QSize(32, 32));
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     auto* purchasePic = navButton("Picture_jinhuo", QStyle::SP_DriveNetIcon);
@@ -225,6 +263,7 @@ QWidget* MainWindow::buildDesk()
     m_customer = combo("DataCombo1", central, tr("只要输入过一次电脑会自动记录下来."));
     m_number = box("Text2", central, tr("电脑自动生成永不重复"));
     m_number->setReadOnly(true);
+    m_number->setFocusPolicy(Qt::NoFocus);
     m_dateLabel = new QLabel(central);
     m_dateLabel->setObjectName(QStringLiteral("Label_date"));
     m_date = box("Text7", central);
@@ -232,13 +271,15 @@ QWidget* MainWindow::buildDesk()
     m_staff = combo("DataCombo4", central, tr("此笔业务归那一个业务员"));
     auto* findCustomers = new QPushButton(tr("查找客户名单"), central);
     findCustomers->setObjectName(QStringLiteral("Command5"));
+    findCustomers->setFocusPolicy(Qt::NoFocus);
     auto* customerNote = new QPushButton(tr("添加客户备注信息"), central);
     customerNote->setObjectName(QStringLiteral("Command6"));
+    customerNote->setFocusPolicy(Qt::NoFocus);
     header->addWidget(caption(tr("客  户："), central, tr("只要输入过一次电脑会自动记录下来.")), 0, 0);
     header->addWidget(m_customer, 0, 1);
     header->addWidget(findCustomers, 0, 2);
     header->addWidget(customerNote, 0, 3);
-    header->addWidget(caption(tr("单  号："), central), 0, 4);
+    header->addWidget(caption(tr("单  号："), central, tr("电脑自动生成永不重复")), 0, 4);
     header->addWidget(m_number, 0, 5);
     header->addWidget(caption(tr("日  期："), central), 1, 0);
     auto* dateRow = new QHBoxLayout;
@@ -256,101 +297,112 @@ QWidget* MainWindow::buildDesk()
     connect(customerNote, &QPushButton::clicked, this, &MainWindow::addCustomerNote);
     connect(findCustomers, &QPushButton::clicked, this, [this] { open(QStringLiteral("kehuchazhao")); });
 
-    // Product picking.
+    // Product picking: the shared lists, then the desk's stock display, wholesale price,
+    // refresh and picture.
     auto* picking = new QGroupBox(central);
-    auto* pickLayout = new QGridLayout(picking);
-    auto list = [&](const char* name, const QString& tip) {
-        auto* l = new QListWidget(picking);
-        l->setObjectName(QLatin1String(name));
-        l->setToolTip(tip);
-        return l;
-    };
-    auto* level1 = list("DataList1", tr("是指商品的最大分类"));
-    auto* level2 = list("DataList2", tr("是在一级分类下边的二级分类,每一个一级分类下边可以分99个二级分类"));
-    level2->setEnabled(false);
-    auto* products = list("DataList3", {});
-    auto* keywords = list("DataList4", {});
-    auto* prefix = box("Text8", picking, tr("输入编号前一、二位可快速查找"));
-    prefix->setMaxLength(2);
-    auto* stockShown = box("Text9", picking, tr("显示的是当前所选中商品的库存数量"));
-    stockShown->setReadOnly(true);
-    auto* keywordLabel = new ClickLabel(tr("速查"), picking);
-    keywordLabel->setObjectName(QStringLiteral("Label_sucha"));
-    keywordLabel->setToolTip(tr("双击可增减商品关键字"));
-    auto* picture = new QLabel(picking);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setFixedSize(150, 120);
-    picture->setFrameShape(QFrame::StyledPanel);
-    picture->setAlignment(Qt::AlignCenter);
+    auto* pickOuter = new QVBoxLayout(picking);
+    ProductPicker::Names names;
+    names.keywordTip = tr("双击可增减商品关键字");
+    m_picker = new ProductPicker(m_ctx.db, names, picking);
+    pickOuter->addWidget(m_picker);
+    m_stockShown = box("Text9", picking, tr("显示的是当前所选中商品的库存数量"));
+    m_stockShown->setReadOnly(true);
+    m_stockShown->setFocusPolicy(Qt::NoFocus);
+    m_stockShown->setMaximumWidth(110);
+    m_wholesaleSwitch = new ClickLabel(tr("批"), picking);
+    m_wholesaleSwitch->setObjectName(QStringLiteral("Label_pi"));
+    m_wholesaleSwitch->setToolTip(tr("显示批发价开关"));
+    m_wholesaleCaption = new ClickLabel(tr("发价："), picking);
+    m_wholesaleCaption->setObjectName(QStringLiteral("Label_fajia"));
+    m_wholesaleCaption->setToolTip(tr("双击可进入批发价、销售价修改"));
+    m_wholesale = box("Text22", picking);
+    m_wholesale->setReadOnly(true);
+    m_wholesale->setFocusPolicy(Qt::NoFocus);
+    m_wholesale->setMaximumWidth(90);
+    m_wholesaleCaption->hide();
+    m_wholesale->hide();
     auto* refresh = new QToolButton(picking);
     refresh->setObjectName(QStringLiteral("Picture_refresh"));
     refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     refresh->setToolTip(tr("刷新显示"));
     refresh->setAutoRaise(true);
-    pickLayout->addWidget(caption(tr("一级分类"), picking, tr("是指商品的最大分类")), 0, 0);
-    pickLayout->addWidget(caption(tr("二级分类"), picking), 0, 1);
-    pickLayout->addWidget(caption(tr("商品名称"), picking), 0, 2);
-    pickLayout->addWidget(keywordLabel, 0, 3);
-    pickLayout->addWidget(level1, 1, 0);
-    pickLayout->addWidget(level2, 1, 1);
-    pickLayout->addWidget(products, 1, 2);
-    pickLayout->addWidget(keywords, 1, 3);
-    pickLayout->addWidget(picture, 1, 4);
-    auto* pickRow = new QHBoxLayout;
-    pickRow->addWidget(caption(tr("商品首号"), picking, tr("输入编号前一、二位可快速查找")));
-    pickRow->addWidget(prefix);
+    refresh->setFocusPolicy(Qt::NoFocus);
+    QHBoxLayout* pickRow = m_picker->bottomRow();
+    pickRow->addSpacing(12);
     pickRow->addWidget(caption(tr("当前库存："), picking, tr("显示的是当前所选中商品的库存数量")));
-    pickRow->addWidget(stockShown);
+    pickRow->addWidget(m_stockShown);
+    pickRow->addSpacing(12);
+    pickRow->addWidget(m_wholesaleSwitch);
+    pickRow->addWidget(m_wholesaleCaption);
+    pickRow->addWidget(m_wholesale);
     pickRow->addStretch();
     pickRow->addWidget(refresh);
-    pickLayout->addLayout(pickRow, 2, 0, 1, 5);
-    for (int c : {0, 1, 3})
-        pickLayout->setColumnStretch(c, 2);
-    pickLayout->setColumnStretch(2, 4);
-    connect(keywordLabel, &ClickLabel::doubleClicked, this, [this] { open(QStringLiteral("guanjian")); });
+    m_picture = new QLabel(picking);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setFixedSize(150, 120);
+    m_picture->setFrameShape(QFrame::StyledPanel);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picker->grid()->addWidget(m_picture, 1, 4);
+    connect(refresh, &QToolButton::clicked, m_picker, &ProductPicker::reload);
+    connect(m_wholesaleSwitch, &ClickLabel::clicked, this, &MainWindow::toggleWholesale);
+    connect(m_wholesaleCaption, &ClickLabel::doubleClicked, this, [this] {
+        if (adminCheck())
+            open(QStringLiteral("jiage"));
+    });
     outer->addWidget(picking, 2);
 
     // Line entry.
     auto* entry = new QGridLayout;
-    auto* code = box("Text4", central);
-    auto* name = box("Text5", central);
-    auto* unit = combo("DataCombo5", central);
-    auto* quantity = box("Text6", central, tr("商品库存小于设定库存量时会自动提示"));
-    auto* priceCaption = new ClickLabel(tr("销售单价"), central);
-    priceCaption->setObjectName(QStringLiteral("Label_danjia"));
-    priceCaption->setToolTip(tr("点击可显当前客户最近一笔交易情况"));
-    auto* price = box("Text1", central, tr("点击可显当前客户最近一笔交易情况"));
-    auto* amount = box("Text10", central);
-    auto* remark = combo("DataCombo3", central);
-    auto* add = new QPushButton(tr("添 加"), central);
-    add->setObjectName(QStringLiteral("Command1"));
+    m_code = box("Text4", central);
+    m_name = box("Text5", central);
+    m_unit = combo("DataCombo5", central);
+    m_quantity = box("Text6", central, tr("商品库存小于设定库存量时会自动提示"));
+    m_priceCaption = new ClickLabel(tr("销售单价"), central);
+    m_priceCaption->setObjectName(QStringLiteral("Label_danjia"));
+    m_priceCaption->setToolTip(tr("点击可显当前客户最近一笔交易情况"));
+    m_price = box("Text1", central, tr("点击可显当前客户最近一笔交易情况"));
+    m_amount = box("Text10", central);
+    m_remark = new LazyCombo(central);
+    m_remark->setObjectName(QStringLiteral("DataCombo3"));
+    m_remark->setEditable(true);
+    m_remark->setInsertPolicy(QComboBox::NoInsert);
+    m_add = new QPushButton(tr("添 加"), central);
+    m_add->setObjectName(QStringLiteral("Command1"));
     const QString heads[] = {tr("商品编号"), tr("品名及规格"), tr("单位"), tr("数量")};
     for (int i = 0; i < 4; ++i)
         entry->addWidget(caption(heads[i], central), 0, i);
-    entry->addWidget(priceCaption, 0, 4);
+    entry->addWidget(m_priceCaption, 0, 4);
     entry->addWidget(caption(tr("金额"), central), 0, 5);
     entry->addWidget(caption(tr("备注"), central), 0, 6);
-    entry->addWidget(code, 1, 0);
-    entry->addWidget(name, 1, 1);
-    entry->addWidget(unit, 1, 2);
-    entry->addWidget(quantity, 1, 3);
-    entry->addWidget(price, 1, 4);
-    entry->addWidget(amount, 1, 5);
-    entry->addWidget(remark, 1, 6);
-    entry->addWidget(add, 1, 7);
+    entry->addWidget(m_code, 1, 0);
+    entry->addWidget(m_name, 1, 1);
+    entry->addWidget(m_unit, 1, 2);
+    entry->addWidget(m_quantity, 1, 3);
+    entry->addWidget(m_price, 1, 4);
+    entry->addWidget(m_amount, 1, 5);
+    entry->addWidget(m_remark, 1, 6);
+    entry->addWidget(m_add, 1, 7);
     entry->setColumnStretch(1, 3);
     outer->addLayout(entry);
 
-    // Hidden working boxes: purchase price, running profit, the locked customer and person,
-    // the wholesale price and the customer history.
-    for (const char* hidden : {"Text19", "Text20", "Text21", "Text23"}) {
-        auto* h = box(hidden, central);
-        h->hide();
-    }
-    auto* wholesale = box("Text22", central);
-    wholesale->hide();
+    // The customer's last purchase of the product, shown by a click on "销售单价".
+    m_history = new QTextEdit(central);
+    m_history->setObjectName(QStringLiteral("Text24"));
+    m_history->setReadOnly(true);
+    m_history->setFocusPolicy(Qt::NoFocus);
+    m_history->setFixedHeight(150);
+    m_history->hide();
+    outer->addWidget(m_history);
 
-    // Line grid.
+    // Hidden working boxes: purchase price, running profit, the locked customer and person.
+    m_purchasePrice = box("Text19", central);
+    m_runningProfit = box("Text20", central);
+    m_lockedCustomer = box("Text21", central);
+    m_lockedIssuer = box("Text23", central);
+    for (QLineEdit* h : {m_purchasePrice, m_runningProfit, m_lockedCustomer, m_lockedIssuer})
+        h->hide();
+
+    // Line grid: a row is deleted with the Delete key while deleting is allowed.
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
     m_gridModel = new QSqlQueryModel(this);
@@ -358,24 +410,59 @@ QWidget* MainWindow::buildDesk()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setToolTip(tr("选中一行后按 Delete 键删除，再按“删除确认”"));
+    m_grid->installEventFilter(this);
     outer->addWidget(m_grid, 3);
+
+    // Discount frames, hidden until their captions are clicked.
+    auto* discounts = new QHBoxLayout;
+    m_lineDiscountFrame = new QGroupBox(tr("对单笔商品打折"), central);
+    m_lineDiscountFrame->setObjectName(QStringLiteral("Frame_dazhe"));
+    auto* ld = new QHBoxLayout(m_lineDiscountFrame);
+    m_originalPrice = box("Text3", m_lineDiscountFrame, tr("没有打折前的销售价"));
+    m_discount = box("Text16", m_lineDiscountFrame);
+    m_discount->setText(QStringLiteral("10"));
+    ld->addWidget(caption(tr("原价："), m_lineDiscountFrame, tr("没有打折前的销售价")));
+    ld->addWidget(m_originalPrice);
+    ld->addWidget(caption(tr("折扣："), m_lineDiscountFrame));
+    ld->addWidget(m_discount);
+    ld->addWidget(caption(tr("折"), m_lineDiscountFrame));
+    m_lineDiscountFrame->hide();
+    m_totalDiscountFrame = new QGroupBox(tr("对合计进行优惠"), central);
+    m_totalDiscountFrame->setObjectName(QStringLiteral("Frame_youhui"));
+    auto* td = new QHBoxLayout(m_totalDiscountFrame);
+    m_totalDiscount = box("Text17", m_totalDiscountFrame);
+    m_totalDiscount->setText(QStringLiteral("0"));
+    td->addWidget(caption(tr("优惠："), m_totalDiscountFrame));
+    td->addWidget(m_totalDiscount);
+    td->addWidget(caption(tr("元"), m_totalDiscountFrame));
+    m_totalDiscountFrame->hide();
+    discounts->addWidget(m_lineDiscountFrame);
+    discounts->addWidget(m_totalDiscountFrame);
+    discounts->addStretch();
+    outer->addLayout(discounts);
 
     // Totals, money and commit.
     auto* money = new QGridLayout;
     m_total = box("Text11", central, tr("当前单据合计"));
     m_total->setReadOnly(true);
-    auto* received = box("Text12", central);
-    auto* debt = box("Text13", central, tr("欠款明细在\"客户帐单\"查到"));
-    auto* cash = box("Text14", central, tr("应收货款,如实收不足货款将自动归入欠款项"));
-    auto* change = box("Text15", central, tr("在收\"收钱\"栏输入收到客户的实际票额,会自动算出找零."));
+    m_total->setFocusPolicy(Qt::NoFocus);
+    m_received = box("Text12", central);
+    m_debt = box("Text13", central, tr("欠款明细在\"客户帐单\"查到"));
+    m_debt->setReadOnly(true);
+    m_debt->setFocusPolicy(Qt::NoFocus);
+    m_cash = box("Text14", central, tr("应收货款,如实收不足货款将自动归入欠款项"));
+    m_change = box("Text15", central, tr("在收\"收钱\"栏输入收到客户的实际票额,会自动算出找零."));
+    m_change->setReadOnly(true);
+    m_change->setFocusPolicy(Qt::NoFocus);
     m_commit = new QPushButton(tr("收款确认"), central);
     m_commit->setObjectName(QStringLiteral("Command7"));
-    auto* deleteLine = new QPushButton(tr("删除确认"), central);
-    deleteLine->setObjectName(QStringLiteral("Command3"));
-    deleteLine->hide();
-    auto* cancel = new QPushButton(tr("取消开单"), central);
-    cancel->setObjectName(QStringLiteral("Command4"));
-    cancel->setEnabled(false);
+    m_deleteConfirm = new QPushButton(tr("删除确认"), central);
+    m_deleteConfirm->setObjectName(QStringLiteral("Command3"));
+    m_deleteConfirm->hide();
+    m_cancel = new QPushButton(tr("取消开单"), central);
+    m_cancel->setObjectName(QStringLiteral("Command4"));
+    m_cancel->setEnabled(false);
     auto* lineDiscount = new ClickLabel(tr("对单笔商品打折"), central);
     lineDiscount->setObjectName(QStringLiteral("Label_dazhe"));
     lineDiscount->setToolTip(tr("对单个商品单价进行打折"));
@@ -383,24 +470,31 @@ QWidget* MainWindow::buildDesk()
     totalDiscount->setObjectName(QStringLiteral("Label_youhui"));
     totalDiscount->setToolTip(tr("对合计金额进行优惠"));
     for (QLabel* l : {static_cast<QLabel*>(lineDiscount), static_cast<QLabel*>(totalDiscount),
-                      static_cast<QLabel*>(priceCaption)})
+                      static_cast<QLabel*>(m_priceCaption), static_cast<QLabel*>(m_wholesaleSwitch)})
         l->setStyleSheet(QStringLiteral("color: #0040c0; text-decoration: underline"));
-    money->addWidget(caption(tr("合计："), central, tr("当前单据合计")), 0, 0);
+    m_totalCaption = caption(tr("合计："), central, tr("当前单据合计"));
+    m_receivedCaption = caption(tr("收款："), central);
+    m_debtCaption = caption(tr("欠款："), central, tr("欠款明细在\"客户帐单\"查到"));
+    money->addWidget(m_totalCaption, 0, 0);
     money->addWidget(m_total, 0, 1);
-    money->addWidget(caption(tr("收款："), central), 0, 2);
-    money->addWidget(received, 0, 3);
-    money->addWidget(caption(tr("欠款："), central, tr("欠款明细在\"客户帐单\"查到")), 0, 4);
-    money->addWidget(debt, 0, 5);
+    money->addWidget(m_receivedCaption, 0, 2);
+    money->addWidget(m_received, 0, 3);
+    money->addWidget(m_debtCaption, 0, 4);
+    money->addWidget(m_debt, 0, 5);
     money->addWidget(m_commit, 0, 6);
-    money->addWidget(caption(tr("收钱"), central), 1, 0);
-    money->addWidget(cash, 1, 1);
-    money->addWidget(caption(tr("找钱"), central), 1, 2);
-    money->addWidget(change, 1, 3);
+    money->addWidget(caption(tr("收钱"), central, tr("应收货款,如实收不足货款将自动归入欠款项")), 1, 0);
+    money->addWidget(m_cash, 1, 1);
+    money->addWidget(caption(tr("找钱"), central,
+                             tr("在收\"收钱\"栏输入收到客户的实际票额,会自动算出找零.")),
+                     1, 2);
+    money->addWidget(m_change, 1, 3);
     money->addWidget(lineDiscount, 1, 4);
     money->addWidget(totalDiscount, 1, 5);
-    money->addWidget(deleteLine, 1, 6);
-    money->addWidget(cancel, 1, 7);
+    money->addWidget(m_deleteConfirm, 1, 6);
+    money->addWidget(m_cancel, 1, 7);
     outer->addLayout(money);
+    connect(lineDiscount, &ClickLabel::clicked, this, &MainWindow::showLineDiscount);
+    connect(totalDiscount, &ClickLabel::clicked, this, &MainWindow::showTotalDiscount);
 
     // Print options.
     auto* printFrame = new QGroupBox(tr("打印选项"), central);
@@ -412,13 +506,14 @@ QWidget* MainWindow::buildDesk()
     for (const char* o : options) {
         auto* r = new QRadioButton(tr(o), printFrame);
         r->setObjectName(QStringLiteral("Option%1").arg(++i));
+        r->setFocusPolicy(Qt::NoFocus);
         m_slipOptions->addButton(r, i);
         printRow->addWidget(r);
     }
     m_slipOptions->button(1)->setChecked(true);
-    auto* customTitle = box("Text18", printFrame);
-    customTitle->setMaximumWidth(120);
-    printRow->addWidget(customTitle);
+    m_customTitle = box("Text18", printFrame);
+    m_customTitle->setMaximumWidth(120);
+    printRow->addWidget(m_customTitle);
     printRow->addStretch();
     m_print = new QPushButton(tr("打印"), printFrame);
     m_print->setObjectName(QStringLiteral("Command2"));
@@ -449,6 +544,80 @@ QWidget* MainWindow::buildDesk()
     return central;
 }
 
+void MainWindow::wireDesk()
+{
+    // Keys: the numeric rule with Enter moving on; the discount takes digits and the point.
+    auto* numeric = new NumericKeyFilter(m_ctx.prompter, this);
+    for (QLineEdit* e : {m_quantity, m_price, m_amount, m_received, m_totalDiscount, m_cash})
+        e->installEventFilter(numeric);
+    connect(numeric, &NumericKeyFilter::moveOn, this, &MainWindow::moveOn);
+    m_discount->installEventFilter(
+        new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
+    for (QObject* o : std::initializer_list<QObject*>{m_customer, m_customer->lineEdit(), m_code, m_name,
+                                                      m_unit->lineEdit(), m_remark->lineEdit(),
+                                                      m_originalPrice, m_discount, m_add, m_commit,
+                                                      m_deleteConfirm, m_cancel, m_print, m_ticket})
+        o->installEventFilter(this);
+    // Keyboard-only selling: customer, name, quantity, price, amount, remark, add; then the
+    // money received and the commit.
+    setTabOrder(m_customer, m_name);
+    setTabOrder(m_name, m_picker->productView());
+    setTabOrder(m_picker->productView(), m_quantity);
+    setTabOrder(m_quantity, m_price);
+    setTabOrder(m_price, m_amount);
+    setTabOrder(m_amount, m_remark);
+    setTabOrder(m_remark, m_add);
+    setTabOrder(m_add, m_cash);
+    setTabOrder(m_cash, m_received);
+    setTabOrder(m_received, m_commit);
+
+    connect(m_picker, &ProductPicker::productChosen, this, &MainWindow::chooseProduct);
+    connect(m_picker, &ProductPicker::level1Chosen, this, [this] { clearLineFields(); });
+    connect(m_picker, &ProductPicker::keywordChosen, this, [this] { clearLineFields(); });
+    connect(m_picker, &ProductPicker::keywordEditRequested, this, [this] { open(QStringLiteral("guanjian")); });
+    connect(m_picker, &ProductPicker::failed, this, &MainWindow::tellDatabase);
+
+    connect(m_name, &QLineEdit::textEdited, m_picker, &ProductPicker::showNameSearch);
+    connect(m_code, &QLineEdit::textEdited, this, &MainWindow::lookUpCode);
+    connect(m_quantity, &QLineEdit::textChanged, this, [this] {
+        if (guardNumber(m_quantity))
+            recomputeAmount();
+    });
+    connect(m_quantity, &QLineEdit::textEdited, this, &MainWindow::quantityEdited);
+    connect(m_price, &QLineEdit::textChanged, this, [this] {
+        if (guardNumber(m_price))
+            recomputeAmount();
+    });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { guardNumber(m_amount); });
+    connect(m_priceCaption, &ClickLabel::clicked, this, &MainWindow::toggleHistory);
+    connect(m_discount, &QLineEdit::textEdited, this, &MainWindow::lineDiscountEdited);
+    connect(m_originalPrice, &QLineEdit::textEdited, this, &MainWindow::lineDiscountEdited);
+    connect(m_totalDiscount, &QLineEdit::textEdited, this, [this] {
+        if (guardNumber(m_totalDiscount))
+            totalDiscountEdited();
+    });
+    connect(m_cash, &QLineEdit::textEdited, this, [this] {
+        if (guardNumber(m_cash))
+            cashEdited();
+    });
+    connect(m_received, &QLineEdit::textChanged, this, [this] {
+        if (guardNumber(m_received))
+            m_debt->setText(SalesDraft::debtText(m_total->text(), m_received->text()));
+    });
+    connect(m_add, &QPushButton::clicked, this, &MainWindow::addLine);
+    connect(m_grid, &QTableView::clicked, this, &MainWindow::gridRowClicked);
+    connect(m_deleteConfirm, &QPushButton::clicked, this, &MainWindow::confirmDeletion);
+    connect(m_cancel, &QPushButton::clicked, this, &MainWindow::cancelDocument);
+    connect(m_commit, &QPushButton::clicked, this, &MainWindow::commitDocument);
+    connect(m_print, &QPushButton::clicked, this, [this] { printClicked(false); });
+    connect(m_ticket, &QPushButton::clicked, this, [this] { printClicked(true); });
+    connect(m_slipOptions, &QButtonGroup::idClicked, this, &MainWindow::slipOptionChosen);
+    connect(m_customTitle, &QLineEdit::textEdited, this, [this] {
+        if (m_slipOptions->checkedId() == 5)
+            slipOptionChosen(5);
+    });
+}
+
 bool MainWindow::openDesk()
 {
     try {
@@ -457,33 +626,580 @@ bool MainWindow::openDesk()
         m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
         return false;
     }
+    m_draft.startNew();
+    m_committed = false;
+    m_deletable = false;
     m_headerUnit->setText(m_start.headerUnit);
     m_headerAddress->setText(m_start.headerAddress);
     m_headerPhone->setText(m_start.headerPhone);
-    m_staff->setEditText(m_start.staff);
     m_total->clear();
     m_print->setEnabled(false);
     m_ticket->setEnabled(false);
     m_commit->setEnabled(false);
     m_dateLabel->setText(m_start.date);
     m_date->setText(m_start.date);
-    m_customer->setEditText(m_start.customer);
+    m_picker->level2View()->setEnabled(false);
+    m_purchasePrice->clear();
+    m_runningProfit->clear();
+    m_received->setText(QStringLiteral("0"));
+    m_change->setText(QStringLiteral("0"));
     if (!m_start.slipOption.isEmpty()) {
         for (QAbstractButton* b : m_slipOptions->buttons())
             if (b->text() == m_start.slipOption)
                 b->setChecked(true);
     }
+    rebindCombo(m_customer, QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"));
+    rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
+    rebindCombo(m_staff, QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"));
+    rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"));
+    // Remarks come from every sale ever made: read when the list is opened.
+    static_cast<LazyCombo*>(m_remark)->setLoader([this] {
+        rebindCombo(m_remark, QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"));
+    });
+    m_customer->setEditText(m_start.customer);
     m_issuer->setEditText(m_start.issuer);
-    m_gridModel->setQuery(QStringLiteral("SELECT kehu, bianma, pinming, danwei, shuliang, danjia, "
-                                         "jine, beizhu FROM songhuodantmp ORDER BY id"),
-                          m_ctx.db.handle());
-    const char* heads[] = {"客户", "商品编号", "品名及规格", "单位", "数量", "单价", "金额", "备注"};
-    for (int c = 0; c < 8; ++c)
-        m_gridModel->setHeaderData(c, Qt::Horizontal, tr(heads[c]));
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_staff->setEditText(m_start.staff);
+    m_unit->setEditText(QString());
+    m_remark->setEditText(QString());
+    rebindGrid();
     m_number->setText(m_start.documentNumber);
     m_company->setText(m_start.companyLabel);
+    m_picker->reload();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Entry
+
+void MainWindow::tell(const DeskNotice& n)
+{
+    m_ctx.prompter.inform(n.text, n.title, n.icon);
+}
+
+void MainWindow::tellDatabase(const QString& error)
+{
+    m_ctx.prompter.inform(tr("数据库错误：%1").arg(error), tr("警告"), Prompter::Icon::Exclamation);
+}
+
+bool MainWindow::guardNumber(QLineEdit* box)
+{
+    const auto problem = SalesDraft::numberProblem(box->text());
+    if (!problem) {
+        box->setProperty("lastGood", box->text());
+        return true;
+    }
+    // A pasted or dropped text: back to what the box held, and say why.
+    {
+        const QSignalBlocker block(box);
+        box->setText(box->property("lastGood").toString());
+    }
+    tell(*problem);
+    return false;
+}
+
+void MainWindow::moveOn(QObject* from)
+{
+    QWidget* next = nullptr;
+    if (from == m_quantity)
+        next = m_price;
+    else if (from == m_price)
+        next = m_amount;
+    else if (from == m_amount)
+        next = m_remark;
+    else if (from == m_cash)
+        next = m_received;
+    else if (from == m_received || from == m_totalDiscount)
+        next = m_commit->isEnabled() && m_commit->isVisible() ? static_cast<QWidget*>(m_commit) : m_name;
+    else if (from == m_originalPrice)
+        next = m_discount;
+    else if (from == m_discount)
+        next = m_quantity;
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
+    else if (auto* w = qobject_cast<QWidget*>(from))
+        w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_grid && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
+        deleteSelectedLines();
+        return true;
+    }
+    if (!enter)
+        return QMainWindow::eventFilter(watched, event);
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        // Enter presses the focused button, as it does on the desk's dialogs.
+        if (button->isEnabled())
+            button->click();
+        if (button == m_commit)
+            m_name->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_name) {
+        QListView* list = m_picker->productView();
+        if (list->model() && list->model()->rowCount() > 0) {
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentIndex(list->model()->index(0, 0));
+        } else {
+            m_quantity->setFocus(Qt::TabFocusReason); // a product typed by hand
+        }
+        return true;
+    }
+    if (watched == m_code) {
+        m_quantity->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_customer || watched == m_customer->lineEdit()) {
+        m_name->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_remark->lineEdit()) {
+        m_add->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_unit->lineEdit()) {
+        m_quantity->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_originalPrice || watched == m_discount) {
+        moveOn(watched);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::rebindCombo(QComboBox* box, const QString& sql)
+{
+    auto* model = qobject_cast<QSqlQueryModel*>(box->model());
+    if (!model) {
+        model = new QSqlQueryModel(box);
+        const QString text = box->currentText();
+        box->setModel(model);
+        box->setEditText(text);
+    }
+    const QString text = box->currentText();
+    try {
+        QSqlQuery q(m_ctx.db.handle());
+        if (!q.exec(sql))
+            throw DbError(q.lastError().text());
+        model->setQuery(std::move(q));
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+    box->setEditText(text);
+}
+
+void MainWindow::rebindGrid()
+{
+    try {
+        m_gridModel->setQuery(ScratchTables(m_ctx.db).openDeskGrid());
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+        return;
+    }
+    while (m_gridModel->canFetchMore())
+        m_gridModel->fetchMore();
+    const char* heads[] = {"", "客户", "商品编号", "品名及规格", "单位", "数量", "单价", "金额", "备注"};
+    for (int c = 1; c < 9; ++c)
+        m_gridModel->setHeaderData(c, Qt::Horizontal, tr(heads[c]));
+    m_grid->setColumnHidden(0, true);
+    m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+}
+
+void MainWindow::clearLineFields()
+{
+    for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
+        e->clear();
+    m_unit->setEditText(QString());
+}
+
+void MainWindow::showChosen(const SalesDraft::Chosen& c, bool withName)
+{
+    if (withName)
+        m_name->setText(c.name);
+    m_unit->setEditText(c.unit);
+    m_price->setText(c.price);
+    m_originalPrice->setText(c.originalPrice);
+    m_stockShown->setText(c.stock);
+    if (withName)
+        m_code->setText(c.code);
+    m_purchasePrice->setText(c.purchasePrice);
+    m_wholesale->setText(c.wholesalePrice);
+}
+
+void MainWindow::chooseProduct(const QString& name)
+{
+    m_name->setText(name);
+    try {
+        if (const auto c = m_draft.choose(name))
+            showChosen(*c, true);
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+    m_quantity->setFocus(Qt::OtherFocusReason);
+    showPicture(name);
+}
+
+void MainWindow::lookUpCode(const QString& code)
+{
+    try {
+        if (const auto c = m_draft.chooseByCode(code)) {
+            m_name->setText(c->name);
+            showChosen(*c, false);
+            showPicture(c->name);
+        }
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+}
+
+void MainWindow::showPicture(const QString& name)
+{
+    const QString path = ProductImages::existingPathFor(m_ctx.folder.imageDir(), name);
+    QPixmap pixmap;
+    if (!path.isEmpty() && pixmap.load(path)) {
+        m_picture->setPixmap(pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        m_picture->clear();
+    }
+}
+
+void MainWindow::quantityEdited()
+{
+    if (m_quantity->text().isEmpty() || m_name->text().isEmpty())
+        return;
+    try {
+        if (const auto warning = m_draft.lowStockWarning(m_name->text()))
+            tell(*warning);
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+}
+
+void MainWindow::recomputeAmount()
+{
+    const QString amount = SalesDraft::amountText(m_quantity->text(), m_price->text());
+    if (amount.isEmpty()) {
+        tell({tr("数字太大，请重新输入。"), tr("提示"), Prompter::Icon::Stop});
+        QLineEdit* changed = qobject_cast<QLineEdit*>(sender());
+        if (!changed)
+            changed = m_quantity;
+        const QSignalBlocker block(changed);
+        changed->clear();
+        changed->setProperty("lastGood", QString());
+        m_amount->setText(SalesDraft::amountText(m_quantity->text(), m_price->text()));
+        return;
+    }
+    m_amount->setText(amount);
+}
+
+void MainWindow::lineDiscountEdited()
+{
+    const auto r = SalesDraft::lineDiscount(m_originalPrice->text(), m_discount->text());
+    if (r.refusal) {
+        tell(*r.refusal);
+        m_discount->setText(r.discount);
+    }
+    m_price->setText(r.price);
+}
+
+void MainWindow::showLineDiscount()
+{
+    if (m_originalPrice->text().isEmpty())
+        m_originalPrice->setText(m_price->text());
+    m_discount->setText(QStringLiteral("10"));
+    m_lineDiscountFrame->show();
+    m_discount->setFocus(Qt::OtherFocusReason);
+    m_discount->selectAll();
+}
+
+void MainWindow::showTotalDiscount()
+{
+    if (!m_draft.hasLines()) {
+        m_ctx.prompter.inform(tr("  请先输入商品后再行优惠!  "), tr("提示"), Prompter::Icon::Exclamation);
+        return;
+    }
+    m_totalDiscountFrame->show();
+    m_totalDiscount->setFocus(Qt::OtherFocusReason);
+    m_totalDiscount->selectAll();
+}
+
+void MainWindow::totalDiscountEdited()
+{
+    const auto r = SalesDraft::totalDiscount(m_draft.runningTotal(), m_totalDiscount->text(),
+                                             m_received->text(), m_cash->text());
+    if (r.refusal) {
+        tell(*r.refusal);
+        m_totalDiscount->setText(r.discount);
+    }
+    m_total->setText(r.total);
+    m_received->setText(r.received);
+    m_change->setText(r.change);
+    m_debt->setText(r.debt);
+}
+
+void MainWindow::cashEdited()
+{
+    const auto r = SalesDraft::cashGiven(m_cash->text(), m_total->text());
+    m_received->setText(r.received);
+    m_change->setText(r.change);
+}
+
+void MainWindow::toggleWholesale()
+{
+    const bool show = m_wholesaleCaption->isHidden();
+    m_wholesaleCaption->setVisible(show);
+    m_wholesale->setVisible(show);
+}
+
+void MainWindow::toggleHistory()
+{
+    try {
+        m_history->setPlainText(m_draft.customerHistory(m_code->text().trimmed(), m_customer->currentText()));
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+        return;
+    }
+    if (m_history->isHidden()) {
+        m_history->show();
+        m_priceCaption->setText(tr("关闭"));
+    } else {
+        m_history->hide();
+        m_priceCaption->setText(tr("销售单价"));
+    }
+}
+
+void MainWindow::addLine()
+{
+    SalesDraft::LineInput in;
+    in.customer = m_customer->currentText();
+    in.issuer = m_issuer->currentText();
+    in.name = m_name->text();
+    in.unit = m_unit->currentText();
+    in.quantity = m_quantity->text();
+    in.price = m_price->text();
+    in.amount = m_amount->text();
+    in.remark = m_remark->currentText();
+    in.documentNumber = m_number->text();
+    in.date = m_date->text();
+    in.received = m_received->text();
+    const auto r = m_draft.addLine(in);
+    if (r.refusal) {
+        tell(*r.refusal);
+        return;
+    }
+    m_committed = false;
+    m_cancel->setEnabled(true);
+    m_commit->setEnabled(true);
+    m_total->setText(r.totals.total);
+    m_debt->setText(r.totals.debt);
+    m_runningProfit->setText(r.totals.profit);
+    rebindGrid();
+    m_picker->showAllProducts();
+    rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM danwei ORDER BY danwei"));
+    rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
+    clearLineFields();
+    m_remark->setEditText(QString());
+    m_originalPrice->clear();
+    m_discount->setText(QStringLiteral("10"));
+    m_lineDiscountFrame->hide();
+    m_lockedCustomer->setText(m_draft.lockedCustomer());
+    m_lockedIssuer->setText(m_draft.lockedIssuer());
+    m_deletable = true;
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::gridRowClicked()
+{
+    if (!m_deletable)
+        return;
+    m_add->hide();
+    m_commit->hide();
+    m_deleteConfirm->show();
+}
+
+void MainWindow::deleteSelectedLines()
+{
+    if (!m_deletable)
+        return;
+    QList<qint64> ids;
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows(0))
+        ids << m_gridModel->data(row).toLongLong();
+    if (ids.isEmpty())
+        return;
+    gridRowClicked();
+    for (qint64 id : ids) {
+        DeskNotice notice;
+        if (!m_draft.deleteLine(id, &notice)) {
+            tell(notice);
+            break;
+        }
+    }
+    rebindGrid();
+}
+
+void MainWindow::confirmDeletion()
+{
+    DeskNotice notice;
+    const auto t = m_draft.recompute(m_received->text(), &notice);
+    if (!t) {
+        tell(notice);
+        return;
+    }
+    m_total->setText(t->total);
+    m_debt->setText(t->debt);
+    m_runningProfit->setText(t->profit);
+    if (!m_draft.hasLines()) {
+        m_lockedCustomer->clear();
+        m_lockedIssuer->clear();
+    }
+    m_add->show();
+    m_commit->show();
+    m_deleteConfirm->hide();
+    m_totalDiscount->clear();
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::cancelDocument()
+{
+    DeskNotice notice;
+    if (!m_draft.cancel(&notice)) {
+        tell(notice);
+        return;
+    }
+    resetDocumentFields();
+    m_ticket->setEnabled(false);
+    m_print->setEnabled(false);
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::resetDocumentFields()
+{
+    rebindGrid();
+    clearLineFields();
+    m_remark->setEditText(QString());
+    m_total->clear();
+    m_received->setText(QStringLiteral("0"));
+    m_debt->clear();
+    m_cash->clear();
+    m_change->setText(QStringLiteral("0"));
+    m_totalDiscount->setText(QStringLiteral("0"));
+    m_totalDiscountFrame->hide();
+    m_lockedCustomer->clear();
+    m_lockedIssuer->clear();
+    m_runningProfit->clear();
+    m_add->show();
+    m_commit->show();
+    m_commit->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_deleteConfirm->hide();
+    m_deletable = false;
+    m_debt->show();
+    m_debtCaption->show();
+    m_totalCaption->setText(tr("合计："));
+    m_receivedCaption->setText(tr("收款："));
+    m_discount->setText(QStringLiteral("10"));
+    m_originalPrice->clear();
+    m_lineDiscountFrame->hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commit and print
+
+void MainWindow::commitDocument()
+{
+    SalesCommit::Input in;
+    in.customer = m_customer->currentText();
+    in.issuer = m_issuer->currentText();
+    in.staff = m_staff->currentText();
+    in.date = m_date->text();
+    in.total = m_total->text();
+    in.received = m_received->text();
+    in.totalDiscount = m_totalDiscount->text();
+    in.profit = m_runningProfit->text();
+    const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
+    if (r.refusal) {
+        tell(*r.refusal);
+        return;
+    }
+    m_number->setText(r.nextNumber);
+    resetAfterCommit();
+}
+
+void MainWindow::resetAfterCommit()
+{
+    m_draft.startNew();
+    m_print->setEnabled(true);
+    m_ticket->setEnabled(true);
+    m_commit->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_discount->setText(QStringLiteral("10"));
+    m_originalPrice->clear();
+    m_lineDiscountFrame->hide();
+    m_lockedCustomer->clear();
+    m_lockedIssuer->clear();
+    m_deletable = false;
+    m_committed = true;
+    m_staff->setEditText(DefaultStaffName());
+    rebindCombo(m_customer, QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"));
+    static_cast<LazyCombo*>(m_remark)->setStale();
+    rebindGrid();
+    m_total->clear();
+    m_received->setText(QStringLiteral("0"));
+    m_debt->clear();
+    m_debt->show();
+    m_debtCaption->show();
+    m_receivedCaption->setText(tr("收款："));
+    m_totalDiscount->setText(QStringLiteral("0"));
+    m_totalDiscountFrame->hide();
+    m_cash->clear();
+    m_change->setText(QStringLiteral("0"));
+    m_customer->setEditText(m_ctx.session.PreferredCustomer);
+    m_purchasePrice->clear();
+    m_runningProfit->clear();
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::slipOptionChosen(int id)
+{
+    static const char* const types[] = {"", "销 售 单", "收  据", "送 货 单", "出 货 单"};
+    m_ctx.session.DefaultSlipType = id == 5 ? m_customTitle->text() : tr(types[id]);
+}
+
+void MainWindow::printClicked(bool ticket)
+{
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, this, m_company->text())
+                                : SlipPrintActions::printSlip(m_ctx, this);
+    // A failure was shown; the buttons stay for another try.
+    if (!printed)
+        return;
+    m_print->setEnabled(false);
+    m_ticket->setEnabled(false);
+    clearAfterPrint();
+}
+
+void MainWindow::clearAfterPrint()
+{
+    // Lines of the next document, entered before printing this one, are kept.
+    if (m_draft.hasLines())
+        return;
+    try {
+        WriteTransaction tx(m_ctx.db);
+        ScratchTables(m_ctx.db).clearDesk();
+        tx.commit();
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+    rebindGrid();
+    for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount, m_originalPrice})
+        e->clear();
+    m_unit->setEditText(QString());
+    m_remark->setEditText(QString());
 }
 
 void MainWindow::setOpener(const QString& entry, Opener opener)
@@ -544,6 +1260,8 @@ void MainWindow::openGated(const QString& entry)
         m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
         return;
     }
+    m_draft.startNew();
+    resetDocumentFields();
     Q_EMIT scratchCleared();
     (*it)();
 }

@@ -2,22 +2,29 @@
 
 #include "common/AppContext.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesDraft.h"
 
 #include <QHash>
 #include <QMainWindow>
 
+#include <functional>
+
+class ClickLabel;
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class QTextEdit;
 class QSqlQueryModel;
-class QListWidget;
+class ProductPicker;
 
-// The sales desk "dayin1": opened after the login, open until the program ends.
+// The sales desk "dayin1": opened after the login, open until the program ends. It holds
+// the entry of one sales document, its commit with the money received, and its printing.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -32,6 +39,8 @@ public:
     using Opener = std::function<void()>;
     void setOpener(const QString& entry, Opener opener);
 
+    ProductPicker* picker() const { return m_picker; }
+
 Q_SIGNALS:
     void quitRequested();
     // The desk's scratch document was emptied to make room for another screen.
@@ -39,10 +48,12 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
     QWidget* buildDesk();
+    void wireDesk();
     void open(const QString& entry);
     void openQuery(const QString& entry, int queryType);
     bool adminCheck();
@@ -50,9 +61,50 @@ private:
     void startCalculator();
     void addCustomerNote();
 
+    // Entry
+    void chooseProduct(const QString& name);
+    void lookUpCode(const QString& code);
+    void showChosen(const SalesDraft::Chosen& c, bool withName);
+    void showPicture(const QString& name);
+    void quantityEdited();
+    void recomputeAmount();
+    void lineDiscountEdited();
+    void totalDiscountEdited();
+    void cashEdited();
+    void toggleWholesale();
+    void toggleHistory();
+    void showLineDiscount();
+    void showTotalDiscount();
+    void addLine();
+    void gridRowClicked();
+    void deleteSelectedLines();
+    void confirmDeletion();
+    void cancelDocument();
+    // The document's boxes, totals and buttons as for a new document.
+    void resetDocumentFields();
+    void clearLineFields();
+    // Commit and print
+    void commitDocument();
+    void resetAfterCommit();
+    void printClicked(bool ticket);
+    void clearAfterPrint();
+    void slipOptionChosen(int id);
+
+    // Helpers
+    void tell(const DeskNotice& n);
+    void tellDatabase(const QString& error);
+    void moveOn(QObject* from);
+    void rebindGrid();
+    void rebindCombo(QComboBox* box, const QString& sql);
+    // Refuses a pasted or programmatic text the numeric rule forbids; false when refused.
+    bool guardNumber(QLineEdit* box);
+
     AppContext m_ctx;
     DeskStart m_start;
     QHash<QString, Opener> m_openers;
+    SalesDraft m_draft;
+    bool m_deletable = false;
+    bool m_committed = false;
 
     QLabel* m_company = nullptr;
     QComboBox* m_customer = nullptr;
@@ -61,11 +113,52 @@ private:
     QLineEdit* m_date = nullptr;
     QComboBox* m_issuer = nullptr;
     QComboBox* m_staff = nullptr;
+
+    ProductPicker* m_picker = nullptr;
+    QLineEdit* m_stockShown = nullptr;
+    QLabel* m_picture = nullptr;
+    ClickLabel* m_wholesaleSwitch = nullptr;
+    ClickLabel* m_wholesaleCaption = nullptr;
+    QLineEdit* m_wholesale = nullptr;
+
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_unit = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    ClickLabel* m_priceCaption = nullptr;
+    QLineEdit* m_price = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QComboBox* m_remark = nullptr;
+    QPushButton* m_add = nullptr;
+    QTextEdit* m_history = nullptr;
+
+    QGroupBox* m_lineDiscountFrame = nullptr;
+    QLineEdit* m_originalPrice = nullptr;
+    QLineEdit* m_discount = nullptr;
+    QGroupBox* m_totalDiscountFrame = nullptr;
+    QLineEdit* m_totalDiscount = nullptr;
+
+    QLineEdit* m_purchasePrice = nullptr;
+    QLineEdit* m_runningProfit = nullptr;
+    QLineEdit* m_lockedCustomer = nullptr;
+    QLineEdit* m_lockedIssuer = nullptr;
+
+    QLabel* m_totalCaption = nullptr;
     QLineEdit* m_total = nullptr;
+    QLabel* m_receivedCaption = nullptr;
+    QLineEdit* m_received = nullptr;
+    QLabel* m_debtCaption = nullptr;
+    QLineEdit* m_debt = nullptr;
+    QLineEdit* m_cash = nullptr;
+    QLineEdit* m_change = nullptr;
+    QPushButton* m_commit = nullptr;
+    QPushButton* m_deleteConfirm = nullptr;
+    QPushButton* m_cancel = nullptr;
+
+    QButtonGroup* m_slipOptions = nullptr;
+    QLineEdit* m_customTitle = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_ticket = nullptr;
-    QPushButton* m_commit = nullptr;
-    QButtonGroup* m_slipOptions = nullptr;
     QTableView* m_grid = nullptr;
     QSqlQueryModel* m_gridModel = nullptr;
     QLabel* m_headerUnit = nullptr;

@@ -1,0 +1,205 @@
+// The sales desk's actions on the seeded shop (100,000 products, 1,000,000 sales lines):
+// adding a line, the recompute after deleting one, committing a 20-line document, the
+// product name search and the code lookup.
+#include "BenchMain.h"
+
+#include "common/Session.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "masterdata/ProductCatalog.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+// A writable copy of the seeded shop, opened once for every benchmark of the run.
+struct Shop
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DataFolder> folder;
+    Database db;
+    Session session;
+    QStringList names;
+    QStringList codes;
+
+    static Shop& get()
+    {
+        static Shop shop;
+        return shop;
+    }
+
+private:
+    Shop()
+    {
+        QString error;
+        const QString home = dir.filePath(QStringLiteral("shop"));
+        if (!cloneShop(bench::shopHome(), home, &error))
+            qFatal("cannot copy the seeded shop: %s", qPrintable(error));
+        folder = std::make_unique<DataFolder>(home);
+        folder->prepare(&error);
+        folder->registerIfMarked(&error);
+        if (!folder->openDatabase(db, &error))
+            qFatal("cannot open the copy: %s", qPrintable(error));
+        session.CurrentUser = QStringLiteral("admin");
+        // Every 100th product: spread over the catalogue.
+        QSqlQuery q = db.exec(QStringLiteral("SELECT pinming, bianma FROM pinming WHERE id % 100 = 7"));
+        while (q.next()) {
+            names << q.value(0).toString();
+            codes << q.value(1).toString();
+        }
+    }
+};
+
+SalesDraft::LineInput lineFor(const QString& name, int i)
+{
+    SalesDraft::LineInput in;
+    in.customer = QStringLiteral("基准客户");
+    in.issuer = QStringLiteral("admin");
+    in.name = name;
+    in.unit = QStringLiteral("个");
+    in.quantity = QString::number(1 + i % 5);
+    in.price = QStringLiteral("12.5");
+    in.amount = SalesDraft::amountText(in.quantity, in.price);
+    in.documentNumber = QStringLiteral("000001");
+    in.date = QStringLiteral("2025-07-01");
+    in.received = QStringLiteral("0");
+    return in;
+}
+
+void clearDesk(Shop& shop)
+{
+    WriteTransaction tx(shop.db);
+    ScratchTables(shop.db).clearDesk();
+    tx.commit();
+}
+
+void BM_AddLine(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    clearDesk(shop);
+    SalesDraft draft(shop.db, shop.session);
+    int i = 0;
+    for (auto _ : state) {
+        const auto r = draft.addLine(lineFor(shop.names[i % shop.names.size()], i));
+        if (r.refusal)
+            state.SkipWithError(qPrintable(r.refusal->text));
+        if (++i % 50 == 0) { // a document of 50 lines, then the next
+            state.PauseTiming();
+            clearDesk(shop);
+            draft.startNew();
+            state.ResumeTiming();
+        }
+    }
+    clearDesk(shop);
+}
+
+void BM_DeleteLineRecompute(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    clearDesk(shop);
+    SalesDraft draft(shop.db, shop.session);
+    for (int i = 0; i < 20; ++i)
+        draft.addLine(lineFor(shop.names[i], i));
+    int i = 20;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = ScratchTables(shop.db).deskLines().constFirst().id;
+        state.ResumeTiming();
+        draft.deleteLine(id, nullptr);
+        benchmark::DoNotOptimize(draft.recompute(QStringLiteral("0"), nullptr));
+        state.PauseTiming();
+        draft.addLine(lineFor(shop.names[i % shop.names.size()], i));
+        ++i;
+        state.ResumeTiming();
+    }
+    clearDesk(shop);
+}
+
+void BM_Commit20Lines(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    clearDesk(shop);
+    SalesDraft draft(shop.db, shop.session);
+    SalesCommit commit(shop.db, shop.session);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        draft.startNew();
+        for (int k = 0; k < 20; ++k, ++i)
+            draft.addLine(lineFor(shop.names[(i * 7) % shop.names.size()], i));
+        SalesCommit::Input in;
+        in.customer = QStringLiteral("基准客户");
+        in.issuer = QStringLiteral("admin");
+        in.date = QStringLiteral("2025-07-01");
+        in.total = draft.runningTotal().toFixed(2);
+        in.received = QStringLiteral("0");
+        in.profit = draft.runningProfit().toFixed(2);
+        state.ResumeTiming();
+        const auto r = commit.commit(in);
+        if (r.refusal)
+            state.SkipWithError(qPrintable(r.refusal->text));
+    }
+}
+
+// What the product list shows while the name box is typed in: the query and its first
+// page, as the lazy model fetches it.
+void BM_NameSearch(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    ProductCatalog catalog(shop.db);
+    const QStringList texts = {QStringLiteral("扳手"), QStringLiteral("不锈钢"), QStringLiteral("胶带4"),
+                               QStringLiteral("地漏99"), QStringLiteral("没有这种商品")};
+    const QString text = texts[state.range(0)];
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(ProductCatalog::productsNamedLike(text)));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(text.toStdString() + " rows shown " + std::to_string(model.rowCount()));
+}
+
+void BM_CodeLookup(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    SalesDraft draft(shop.db, shop.session);
+    int i = 0;
+    for (auto _ : state) {
+        const auto c = draft.chooseByCode(shop.codes[i++ % shop.codes.size()]);
+        if (!c)
+            state.SkipWithError("code not found");
+    }
+}
+
+// The first screenful of every product, as the desk opens its list.
+void BM_AllProductsFirstPage(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    ProductCatalog catalog(shop.db);
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(ProductCatalog::allProducts()));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteLineRecompute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Commit20Lines)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NameSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CodeLookup)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllProductsFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return bench::benchMain(argc, argv);
+}

@@ -1,0 +1,329 @@
+#include "TempShop.h"
+
+#include "common/PrintCanvas.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/SlipPrintActions.h"
+#include "users/LoginService.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtTest>
+
+// Sells on the desk the way an operator does: typing into the boxes found by their names.
+class SalesDeskTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sellTwoDocumentsAndPrintOne();
+    void pickingListsAndDiscounts();
+    void keyRulesAndRefusals();
+    void deleteThroughTheGridAndCancel();
+
+private:
+    template <typename T> T* find(const char* name)
+    {
+        T* w = desk->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    QLineEdit* edit(const char* name) { return find<QLineEdit>(name); }
+    QPushButton* button(const char* name) { return find<QPushButton>(name); }
+    void type(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(w, ch.toLatin1());
+            else // keyClicks takes Latin-1 only: a Chinese character arrives as text
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    // Picks a product by typing part of its name and pressing Enter twice.
+    void pickByName(const QString& part)
+    {
+        type(edit("Text5"), part);
+        enter(edit("Text5"));
+        QListView* list = find<QListView>("DataList3");
+        QVERIFY(list->hasFocus());
+        enter(list);
+    }
+    void addLine(const QString& part, const QString& quantity)
+    {
+        pickByName(part);
+        QVERIFY(edit("Text6")->hasFocus());
+        type(edit("Text6"), quantity);
+        button("Command1")->click();
+    }
+    int count(const QString& sql) { return shop->db.scalar(sql).toInt(); }
+
+    std::unique_ptr<TempShop> shop;
+    std::unique_ptr<MainWindow> desk;
+};
+
+void SalesDeskTest::init()
+{
+    shop = std::make_unique<TempShop>();
+    QVERIFY(shop->ok());
+    auto& db = shop->db;
+    db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('01', '01、工具')").finish();
+    db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('01', '01、扳手类'), ('01', '02、钳类')").finish();
+    db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, by5, xiaxian) VALUES "
+            "('01010001', '活动扳手', '把', 10, 8, 12.5, 11, 2), "
+            "('01020001', '尖嘴钳', '把', 3, 2, 4, 3.5, 5), "
+            "('10010001', '胶带', '卷', 100, 1, 2, 1.8, 0)")
+        .finish();
+    db.exec("INSERT INTO guanjian(guanjian) VALUES ('钳')").finish();
+    LoginService login(db, shop->session);
+    QVERIFY(login.check("admin", "888888").outcome == LoginService::Outcome::Success);
+    desk = std::make_unique<MainWindow>(AppContext{db, shop->session, *shop->folder, shop->prompter});
+    QVERIFY(desk->openDesk());
+    desk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desk.get()));
+    find<QComboBox>("DataCombo1")->setEditText(QString());
+    type(find<QComboBox>("DataCombo1")->lineEdit(), "O'Brien");
+}
+
+void SalesDeskTest::cleanup()
+{
+    desk.reset();
+    shop.reset();
+}
+
+void SalesDeskTest::sellTwoDocumentsAndPrintOne()
+{
+    // First document: two lines, cash with change.
+    addLine("扳手", "3");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(edit("Text11")->text(), QString("37.50"));
+    QVERIFY(edit("Text5")->hasFocus());
+    QVERIFY(button("Command7")->isEnabled());
+    // A product by its code.
+    type(edit("Text4"), "01020001");
+    QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
+    QCOMPARE(edit("Text1")->text(), QString("4"));
+    enter(edit("Text4"));
+    type(edit("Text6"), "2"); // below the lower limit of 5: warned
+    QCOMPARE(shop->prompter.last(), QString("     尖嘴钳\n  当前库存量3\n请及时补充库存"));
+    button("Command1")->click();
+    QCOMPARE(edit("Text11")->text(), QString("45.50"));
+    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
+
+    type(edit("Text14"), "50");
+    QCOMPARE(edit("Text12")->text(), QString("45.50"));
+    QCOMPARE(edit("Text15")->text(), QString("4.50"));
+    QCOMPARE(edit("Text13")->text(), QString("0.00"));
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(shop->session.SlipNumber, QString("000001"));
+    QCOMPARE(shop->session.SlipCustomer, QString("O'Brien"));
+    QCOMPARE(edit("Text2")->text(), QString("000002"));
+    QVERIFY(button("Command2")->isEnabled());
+    QVERIFY(button("Command11")->isEnabled());
+    QVERIFY(!button("Command7")->isEnabled());
+    QCOMPARE(edit("Text11")->text(), QString());
+    QCOMPARE(edit("Text12")->text(), QString("0"));
+    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 2);
+    QCOMPARE(shop->db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000001'").toString(), QString("45.5"));
+
+    // Print it to a PDF: the buttons go off and the entry boxes are emptied.
+    QTemporaryDir out;
+    const QString pdf = out.filePath("slip.pdf");
+    {
+        SlipPrintActions::ScopedOutput toPdf([&](const PrintLayout& layout, const PaperFormat& paper,
+                                                 int copies, const QString&) {
+            PdfCanvas canvas(pdf, paper);
+            return printCopies(canvas, copies, layout);
+        });
+        type(edit("Text5"), "胶");
+        button("Command2")->click();
+    }
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QVERIFY(!button("Command2")->isEnabled());
+    QVERIFY(!button("Command11")->isEnabled());
+    QCOMPARE(edit("Text5")->text(), QString());
+    desk->activateWindow(); // the printing notice had the focus
+    QVERIFY(QTest::qWaitForWindowActive(desk.get()));
+
+    // Second document: a product typed by hand, nothing paid, the whole total a debt.
+    type(find<QComboBox>("DataCombo1")->lineEdit(), "O'Brien");
+    type(edit("Text5"), "O'Neil 螺丝");
+    enter(edit("Text5"));
+    QVERIFY(edit("Text6")->hasFocus());
+    type(edit("Text6"), "4");
+    enter(edit("Text6"));
+    QVERIFY(edit("Text1")->hasFocus());
+    type(edit("Text1"), "1.25");
+    QCOMPARE(edit("Text10")->text(), QString("5.00"));
+    button("Command1")->click();
+    QCOMPARE(shop->db.scalar("SELECT bianma FROM pinming WHERE pinming = ?", {"O'Neil 螺丝"}).toString(),
+             QString("10010002"));
+    button("Command7")->click();
+    QCOMPARE(shop->session.SlipNumber, QString("000002"));
+    QCOMPARE(shop->db.scalar("SELECT qiankuan FROM xianjin WHERE bianhao = '000002'").toString(), QString("5"));
+    QCOMPARE(count("SELECT COUNT(*) FROM kehu WHERE kehu = 'O''Brien'"), 1);
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM pinming WHERE pinming = '活动扳手'").toString(), QString("7"));
+}
+
+void SalesDeskTest::pickingListsAndDiscounts()
+{
+    // First level → prefix box; second level → its products.
+    QListView* level1 = find<QListView>("DataList1");
+    const QModelIndex tools = level1->model()->index(1, 0);
+    QCOMPARE(tools.data().toString(), QString("01、工具"));
+    QTest::mouseClick(level1->viewport(), Qt::LeftButton, {}, level1->visualRect(tools).center());
+    QCOMPARE(edit("Text8")->text(), QString("01"));
+    QListView* level2 = find<QListView>("DataList2");
+    QVERIFY(level2->isEnabled());
+    QCOMPARE(level2->model()->rowCount(), 2);
+    QTest::mouseClick(level2->viewport(), Qt::LeftButton, {},
+                      level2->visualRect(level2->model()->index(1, 0)).center());
+    QListView* products = find<QListView>("DataList3");
+    QCOMPARE(products->model()->rowCount(), 1);
+    QCOMPARE(products->model()->index(0, 0).data().toString(), QString("尖嘴钳"));
+    // "1" filters like "01".
+    edit("Text8")->clear();
+    type(edit("Text8"), "1");
+    QCOMPARE(products->model()->rowCount(), 2);
+    // Keyword.
+    QListView* keywords = find<QListView>("DataList4");
+    QTest::mouseClick(keywords->viewport(), Qt::LeftButton, {},
+                      keywords->visualRect(keywords->model()->index(0, 0)).center());
+    QCOMPARE(products->model()->rowCount(), 1);
+
+    // Choosing fills the fields, the hidden purchase price and the wholesale price.
+    QTest::mouseClick(products->viewport(), Qt::LeftButton, {},
+                      products->visualRect(products->model()->index(0, 0)).center());
+    QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
+    QCOMPARE(edit("Text4")->text(), QString("01020001"));
+    QCOMPARE(edit("Text9")->text(), QString("3"));
+    QCOMPARE(edit("Text19")->text(), QString("2"));
+    QVERIFY(!edit("Text22")->isVisible());
+    QTest::mouseClick(find<QLabel>("Label_pi"), Qt::LeftButton);
+    QVERIFY(edit("Text22")->isVisible());
+    QCOMPARE(edit("Text22")->text(), QString("3.5"));
+
+    // Single-line discount: 9 → 90 %; 10.5 refused and reset.
+    QTest::mouseClick(find<QLabel>("Label_dazhe"), Qt::LeftButton);
+    QVERIFY(find<QGroupBox>("Frame_dazhe")->isVisible());
+    edit("Text16")->clear();
+    type(edit("Text16"), "9");
+    QCOMPARE(edit("Text1")->text(), QString("3.600"));
+    edit("Text16")->clear();
+    type(edit("Text16"), "10.5");
+    QCOMPARE(shop->prompter.last(), QString("不合理的折扣!"));
+    QCOMPARE(edit("Text16")->text(), QString("10"));
+    QCOMPARE(edit("Text1")->text(), QString("4.000"));
+
+    // Total discount needs a line; then it lowers the total.
+    QTest::mouseClick(find<QLabel>("Label_youhui"), Qt::LeftButton);
+    QCOMPARE(shop->prompter.last(), QString("  请先输入商品后再行优惠!  "));
+    type(edit("Text6"), "5");
+    button("Command1")->click();
+    QCOMPARE(edit("Text11")->text(), QString("20.00"));
+    QTest::mouseClick(find<QLabel>("Label_youhui"), Qt::LeftButton);
+    edit("Text17")->clear();
+    type(edit("Text17"), "2.5");
+    QCOMPARE(edit("Text11")->text(), QString("17.50"));
+    QCOMPARE(edit("Text13")->text(), QString("17.50"));
+    edit("Text17")->clear();
+    type(edit("Text17"), "25");
+    QCOMPARE(shop->prompter.last(), QString(" 优惠款不能大于应收款! "));
+    QCOMPARE(edit("Text17")->text(), QString("0"));
+    QCOMPARE(edit("Text11")->text(), QString("20.00"));
+
+    // Customer history on "销售单价".
+    type(edit("Text4"), "01020001");
+    QTest::mouseClick(find<QLabel>("Label_danjia"), Qt::LeftButton);
+    QCOMPARE(find<QLabel>("Label_danjia")->text(), QString("关闭"));
+    QCOMPARE(find<QTextEdit>("Text24")->toPlainText(), QString("没有该客户购买此商品的记录！"));
+    QTest::mouseClick(find<QLabel>("Label_danjia"), Qt::LeftButton);
+    QCOMPARE(find<QLabel>("Label_danjia")->text(), QString("销售单价"));
+}
+
+void SalesDeskTest::keyRulesAndRefusals()
+{
+    pickByName("扳手");
+    QTest::keyClick(edit("Text6"), Qt::Key_A);
+    QCOMPARE(shop->prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(edit("Text6")->text(), QString());
+    // A pasted letter is refused too and the box keeps what it had.
+    type(edit("Text6"), "2");
+    shop->prompter.clear();
+    edit("Text6")->setText("2x");
+    QCOMPARE(shop->prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(edit("Text6")->text(), QString("2"));
+    // The discount box drops letters with a beep.
+    QTest::keyClick(edit("Text16"), Qt::Key_B);
+    QCOMPARE(shop->prompter.beeps(), 1);
+
+    // Adding with the person in charge missing, then for a second customer.
+    find<QComboBox>("DataCombo2")->setEditText(QString());
+    button("Command1")->click();
+    QCOMPARE(shop->prompter.last(), QString("客户、发货人、数量、单价、金额不能空白！"));
+    find<QComboBox>("DataCombo2")->setEditText("admin");
+    button("Command1")->click();
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 1);
+    find<QComboBox>("DataCombo1")->setEditText("李四");
+    addLine("胶带", "1");
+    QCOMPARE(shop->prompter.last(), QString("同一张单只能用一个客户！"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 1);
+
+    // Received above the total is refused and the document stays.
+    find<QComboBox>("DataCombo1")->setEditText("O'Brien");
+    edit("Text12")->clear();
+    type(edit("Text12"), "99");
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.last(), QString("收款数不能大于应收款"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan"), 0);
+}
+
+void SalesDeskTest::deleteThroughTheGridAndCancel()
+{
+    addLine("扳手", "1");
+    addLine("胶带", "2");
+    QCOMPARE(edit("Text11")->text(), QString("16.50"));
+    QTableView* grid = find<QTableView>("DataGrid1");
+    const QModelIndex first = grid->model()->index(0, 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QVERIFY(button("Command3")->isVisible());
+    QVERIFY(!button("Command1")->isVisible());
+    QVERIFY(!button("Command7")->isVisible());
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    button("Command3")->click();
+    QCOMPARE(edit("Text11")->text(), QString("4.00"));
+    QCOMPARE(edit("Text20")->text(), QString("2.00"));
+    QVERIFY(button("Command1")->isVisible());
+    QVERIFY(button("Command7")->isVisible());
+    QVERIFY(!button("Command3")->isVisible());
+
+    // Cancel: nothing left, and the next document may be for another customer.
+    button("Command4")->click();
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 0);
+    QCOMPARE(edit("Text11")->text(), QString());
+    QCOMPARE(edit("Text12")->text(), QString("0"));
+    find<QComboBox>("DataCombo1")->setEditText("李四");
+    shop->prompter.clear();
+    addLine("胶带", "1");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(edit("Text11")->text(), QString("2.00"));
+}
+
+QTEST_MAIN(SalesDeskTest)
+#include "tst_salesdesk.moc"
