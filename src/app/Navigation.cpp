@@ -1,6 +1,7 @@
 #include "app/Navigation.h"
 
 #include "inventory/ui/InventoryWindow.h"
+#include "purchasing/ui/PurchasingWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 
@@ -10,5 +11,6 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     Q_UNUSED(desk);
     Q_UNUSED(ctx);
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
 }

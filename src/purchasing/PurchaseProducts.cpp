@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 PurchaseProducts::PurchaseProducts(const Database& db, const Session& session) : m_db(db), m_session(session) {}
@@ -55,4 +56,23 @@ QString PurchaseProducts::newProductName(const QString& typed)
     for (const QChar ch : typed)
         name += ch.isPrint() ? ch : QLatin1Char(' ');
     return name.trimmed();
+}
+
+QStringList PurchaseProducts::units() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT danwei FROM pinming WHERE danwei <> '' ORDER BY danwei"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QSqlQuery PurchaseProducts::openProductsWithUnit(const QString& unit) const
+{
+    QSqlQuery q(m_db.handle());
+    q.prepare(QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE danwei = ? ORDER BY pinming"));
+    q.addBindValue(unit);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    return q;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +33,11 @@ public:
     std::optional<PurchaseProductFacts> byName(const QString& name) const;
     // Typing in the name box: the product when exactly one name contains the text.
     std::optional<PurchaseProductFacts> uniqueMatch(const QString& text) const;
+
+    // The units known from the catalogue, sorted (DataList5).
+    QStringList units() const;
+    // The names of the products sold in a unit, as a scrollable query for a lazy list.
+    QSqlQuery openProductsWithUnit(const QString& unit) const;
 
     // "新商品录入": the name as it will be stored (blanks around and line breaks gone).
     static QString newProductName(const QString& typed);

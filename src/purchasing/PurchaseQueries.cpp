@@ -106,3 +106,14 @@ QList<PurchaseRow> PurchaseQueries::rows(const PurchaseListing& listing) const
                     q.value(8).toString(), q.value(9).toString()});
     return out;
 }
+
+QStringList PurchaseQueries::dates(int limit) const
+{
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT DISTINCT shijian FROM jinhuo WHERE shijian <> '' ORDER BY shijian DESC LIMIT ?"),
+        {limit});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class Database;
@@ -74,6 +75,9 @@ public:
     QSqlQuery open(const PurchaseListing& listing) const;
     // Every row of the listing, for printing and export. Throws DbError.
     QList<PurchaseRow> rows(const PurchaseListing& listing) const;
+
+    // The days with purchase lines, newest first (the date box's list).
+    QStringList dates(int limit = 400) const;
 
     static bool isReturnMode(int mode) { return mode >= ReturnsByDate && mode <= ReturnsBySupplier; }
 

@@ -1,0 +1,319 @@
+#include "TempShop.h"
+
+#include "common/Decimal.h"
+#include "purchasing/ui/PurchaseGrid.h"
+#include "purchasing/ui/PurchasingWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+class JinhuoTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void openingAndMenus();
+    void stockInAndReturnEndToEnd();
+    void queryModesAndPrinting();
+    void operatorSeesNoCostAndCannotCommit();
+    void closingEmptiesTheScratchDocument();
+
+private:
+    static void login(Session& s, bool administrator = true)
+    {
+        s.CurrentUser = "admin";
+        s.CurrentUserKey = "admin88key";
+        s.AdminKey = administrator ? s.CurrentUserKey : QString();
+        s.TodayText = "2025-06-30";
+    }
+    template <typename T> static T* find(QWidget& w, const char* name)
+    {
+        T* child = w.findChild<T*>(name);
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    static void type(QWidget& w, const char* name, const QString& text)
+    {
+        QWidget* target = find<QWidget>(w, name);
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            target = combo->lineEdit();
+        typeInto(target, text);
+    }
+    // Latin keys as key presses; Chinese as an input method commits it, a word at a time.
+    static void typeInto(QWidget* target, const QString& text)
+    {
+        QString word;
+        auto commitWord = [&] {
+            if (word.isEmpty())
+                return;
+            QInputMethodEvent commit;
+            commit.setCommitString(word);
+            QApplication::sendEvent(target, &commit);
+            word.clear();
+        };
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                commitWord();
+                QTest::keyClick(target, ch.toLatin1());
+            } else {
+                word += ch;
+            }
+        }
+        commitWord();
+    }
+    static void click(QWidget& w, const char* name) { QTest::mouseClick(find<QPushButton>(w, name), Qt::LeftButton); }
+    static void menu(QWidget& w, const char* name) { find<QAction>(w, name)->trigger(); }
+    static QString text(QWidget& w, const char* name)
+    {
+        QObject* o = w.findChild<QObject*>(name);
+        if (auto* e = qobject_cast<QLineEdit*>(o))
+            return e->text();
+        if (auto* l = qobject_cast<QLabel*>(o))
+            return l->text();
+        if (auto* c = qobject_cast<QComboBox*>(o))
+            return c->currentText();
+        return "?";
+    }
+    static QString stockOf(TempShop& shop, const QString& name)
+    {
+        QSqlQuery q = shop.db.exec("SELECT bianma, shuliang, jinhuojia, jine FROM pinming WHERE pinming = ?", {name});
+        if (!q.next())
+            return "missing";
+        return q.value(0).toString() + "|" + Decimal::fromVariant(q.value(1)).toString() + "|" +
+               Decimal::fromVariant(q.value(2)).toFixed(3) + "|" + Decimal::fromVariant(q.value(3)).toFixed(2);
+    }
+    static int scratchRows(TempShop& shop)
+    {
+        return shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp").toInt();
+    }
+};
+
+void JinhuoTest::openingAndMenus()
+{
+    TempShop shop;
+    login(shop.session);
+    shop.db.exec("INSERT INTO songhuodantmp(pinming) VALUES ('desk leftover')").finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QCOMPARE(w.objectName(), QString("jinhuo"));
+    QCOMPARE(w.windowTitle(), QString("进货管理"));
+    QCOMPARE(text(w, "Label1"), QString("进货录入"));
+    QCOMPARE(text(w, "Label3"), QString("2025-06-30"));
+    QCOMPARE(text(w, "DataCombo1"), QString("2025-06-30"));
+    QCOMPARE(text(w, "Text11"), QString("000001"));
+    QCOMPARE(scratchRows(shop), 0);
+    QStringList bar;
+    for (QAction* a : w.menuBar()->actions())
+        bar << a->text();
+    QCOMPARE(bar, (QStringList{"进货录入", "退货录入", "进货查询", "退货查询", "采购单", "图像管理"}));
+    QCOMPARE(find<QPushButton>(w, "Command12")->text(), QString("&P 入库单确认"));
+    QVERIFY(find<QPushButton>(w, "Command11")->isVisible());
+    QVERIFY(!find<QPushButton>(w, "Command9")->isVisible());
+    QVERIFY(!find<QLineEdit>(w, "Text12")->isVisible());
+    for (const char* name : {"DataList7", "DataList2", "DataList1", "DataList6", "DataList5", "Text9", "Text3",
+                             "Text10", "Text1", "Text8", "Text7", "Text4", "Text5", "Text6", "DataCombo5",
+                             "Label17", "Label20", "Text2", "Image5", "Command5", "Command4", "command6",
+                             "DataGrid1", "Command1", "Command3", "Command8"})
+        QVERIFY2(w.findChild<QWidget*>(name), name);
+
+    // Key rules: letters are dropped from quantity, price and category code.
+    type(w, "Text4", "1a2");
+    type(w, "Text5", "0.5x");
+    type(w, "Text10", "03.5");
+    QCOMPARE(text(w, "Text4"), QString("12"));
+    QCOMPARE(text(w, "Text5"), QString("0.5"));
+    QCOMPARE(text(w, "Text10"), QString("035"));
+    QCOMPARE(text(w, "Text6"), QString("6.00"));
+    QCOMPARE(shop.prompter.beeps(), 3);
+
+    menu(w, "tuihuoluru");
+    QCOMPARE(text(w, "Label1"), QString("库存退货录入"));
+    QVERIFY(find<QPushButton>(w, "Command9")->isVisible());
+    QVERIFY(!find<QPushButton>(w, "Command11")->isVisible());
+    menu(w, "caigoudan");
+    QCOMPARE(text(w, "Label1"), QString("采 购 单"));
+    QVERIFY(find<QPushButton>(w, "Command3")->isVisible());
+    menu(w, "andanhao");
+    QCOMPARE(text(w, "Label1"), QString("进货查询"));
+    QVERIFY(find<QLineEdit>(w, "Text12")->isVisible());
+    QVERIFY(find<QPushButton>(w, "Command8")->isVisible());
+    menu(w, "antuihuoriqi");
+    QCOMPARE(text(w, "Label1"), QString("退货查询"));
+    QVERIFY(!find<QLineEdit>(w, "Text12")->isVisible());
+}
+
+void JinhuoTest::stockInAndReturnEndToEnd()
+{
+    TempShop shop;
+    login(shop.session);
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+
+    // A new product through "新商品录入", filed under category 0305.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("新商品入库"));
+        typeInto(dialog->findChild<QLineEdit*>("Text1"), " 蓝色圆珠笔 ");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    });
+    click(w, "Command5");
+    QCOMPARE(text(w, "Text8"), QString("蓝色圆珠笔"));
+    type(w, "Text10", "0305");
+    type(w, "Text7", "支");
+    type(w, "Text4", "10");
+    type(w, "Text5", "1.5");
+    QCOMPARE(text(w, "Text6"), QString("15.00"));
+    click(w, "Command11");
+    QCOMPARE(shop.prompter.texts(), QStringList{"商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、"});
+    type(w, "DataCombo5", "甲公司");
+    click(w, "Command11");
+    QCOMPARE(shop.prompter.texts().size(), 1);
+    QCOMPARE(text(w, "Text2"), QString("15.00"));
+    QCOMPARE(text(w, "Text8"), QString());
+    QCOMPARE(text(w, "DataCombo5"), QString("甲公司"));
+    QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
+
+    click(w, "Command12");
+    QCOMPARE(shop.prompter.last(), QString("   入库操作完成。 进货单号是：000001   "));
+    QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|10|1.500|15.00"));
+    QCOMPARE(text(w, "Text11"), QString("000002"));
+    QVERIFY(!find<QPushButton>(w, "Command12")->isEnabled());
+    w.commitStockIn(); // by its shortcut: the button is disabled now
+    QCOMPARE(shop.prompter.last(), QString("    此单已经录入!    "));
+
+    // Return 2 of them, then raise it to 3 in the grid before committing.
+    menu(w, "tuihuoluru");
+    type(w, "Text8", "圆珠");
+    QCOMPARE(text(w, "Text8"), QString("蓝色圆珠笔"));
+    QCOMPARE(text(w, "Text1"), QString("03050001"));
+    QCOMPARE(text(w, "Label17"), QString("10"));
+    QCOMPARE(text(w, "Label20"), QString("1.500"));
+    type(w, "Text4", "2");
+    type(w, "Text5", "1.6");
+    type(w, "DataCombo5", "甲公司");
+    click(w, "Command1");
+    QCOMPARE(text(w, "Text2"), QString("-3.20"));
+    auto* grid = find<PurchaseGrid>(w, "DataGrid1");
+    auto* model = qobject_cast<PurchaseLinesModel*>(grid->model());
+    QVERIFY(model);
+    const QModelIndex quantity = model->index(0, model->quantityColumn());
+    QCOMPARE(quantity.data().toString(), QString("-2"));
+    grid->setFocus();
+    grid->setCurrentIndex(quantity);
+    grid->edit(quantity);
+    QWidget* editor = grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    qobject_cast<QLineEdit*>(editor)->setText("3");
+    click(w, "Command9");
+    QCOMPARE(shop.prompter.last(), QString("   退货操作完成。 退货单号是：000002   "));
+    QCOMPARE(shop.db.scalar("SELECT shuliang FROM jinhuo WHERE b = '000002'").toInt(), -3);
+    QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|7|1.457|10.20"));
+    QCOMPARE(text(w, "Text11"), QString("000003"));
+}
+
+void JinhuoTest::queryModesAndPrinting()
+{
+    TempShop shop;
+    login(shop.session);
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
+                 "('03050001', '笔', '支', 5, 2, 10, '甲公司', '2025-06-30', '000001'), "
+                 "('03050001', '笔', '支', -1, 2, -2, '退货给： 甲公司', '2025-06-30', '000002')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    QList<PurchaseSheet> printed;
+    w.setPrintHook([&](const PurchaseSheet& s) {
+        printed << s;
+        return true;
+    });
+    w.show();
+    menu(w, "anjinhuoriqi");
+    click(w, "command6");
+    QCOMPARE(shop.prompter.last(), QString("   没有打印数据！  "));
+    click(w, "Command8");
+    QCOMPARE(text(w, "Text2"), QString("8.00"));
+    QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 2);
+    click(w, "command6");
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed[0].title, QString("进货查询"));
+    QCOMPARE(printed[0].rows.size(), 2);
+
+    menu(w, "antuihuoriqi");
+    click(w, "Command8");
+    QCOMPARE(text(w, "Text2"), QString("-2.00"));
+    menu(w, "antuihuoshangpin");
+    find<QLineEdit>(w, "Text8")->clear();
+    click(w, "Command8");
+    QCOMPARE(shop.prompter.last(), QString("请选择商品名称。"));
+    menu(w, "andanhao");
+    type(w, "Text12", "2");
+    QTest::keyClick(find<QLineEdit>(w, "Text12"), Qt::Key_Return);
+    QCOMPARE(w.focusWidget(), find<QPushButton>(w, "Command8"));
+    click(w, "Command8");
+    QCOMPARE(text(w, "Text2"), QString("-2.00"));
+
+    // "单位信息" needs a supplier.
+    menu(w, "jinhuoluru");
+    find<QComboBox>(w, "DataCombo5")->setEditText(QString());
+    click(w, "Command4");
+    QCOMPARE(shop.prompter.last(), QString("  请选择供货单位简名。"));
+}
+
+void JinhuoTest::operatorSeesNoCostAndCannotCommit()
+{
+    TempShop shop;
+    login(shop.session, false);
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('03050001', '笔', '支', 4, 1.25, 5)")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    type(w, "Text8", "笔");
+    QCOMPARE(text(w, "Label17"), QString("4"));
+    QCOMPARE(text(w, "Label20"), QString());
+    type(w, "Text4", "1");
+    type(w, "Text5", "1");
+    type(w, "DataCombo5", "甲");
+    click(w, "Command11");
+    click(w, "Command12");
+    QVERIFY(shop.prompter.texts().isEmpty());
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM jinhuo").toInt(), 0);
+}
+
+void JinhuoTest::closingEmptiesTheScratchDocument()
+{
+    TempShop shop;
+    login(shop.session);
+    auto* w = PurchasingWindow::showOver({shop.db, shop.session, *shop.folder, shop.prompter}, nullptr);
+    QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), QString("Text8"));
+    type(*w, "Text8", "新品");
+    type(*w, "Text10", "1001");
+    type(*w, "Text7", "个");
+    type(*w, "Text4", "1");
+    type(*w, "Text5", "1");
+    type(*w, "DataCombo5", "甲");
+    click(*w, "Command11");
+    QCOMPARE(scratchRows(shop), 1);
+    // Switching away from a document that is not committed asks first.
+    shop.prompter.answers = {false};
+    menu(*w, "tuihuoluru");
+    QCOMPARE(text(*w, "Label1"), QString("进货录入"));
+    QCOMPARE(scratchRows(shop), 1);
+    QPointer<PurchasingWindow> guard(w);
+    w->close();
+    QCOMPARE(scratchRows(shop), 0);
+    QTRY_VERIFY(guard.isNull());
+}
+
+QTEST_MAIN(JinhuoTest)
+#include "tst_jinhuo.moc"
