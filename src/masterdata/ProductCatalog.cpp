@@ -92,6 +92,12 @@ ListQuery ProductCatalog::productsInCategory(const QString& code4)
 
 ListQuery ProductCatalog::productsNamedLike(const QString& text)
 {
+    // The escape clause costs a fifth of the scan; most typed names need none.
+    const bool plain = !text.contains(u'%') && !text.contains(u'_') && !text.contains(u'\\');
+    if (plain) {
+        return {QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE pinming LIKE ? ORDER BY pinming"),
+                {QStringLiteral("%") + text + QStringLiteral("%")}};
+    }
     return {QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE pinming LIKE ? ESCAPE '\\' "
                            "ORDER BY pinming"),
             {likePattern(text)}};

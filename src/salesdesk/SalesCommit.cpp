@@ -4,7 +4,6 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
-#include "salesdesk/DocumentNumbers.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -25,9 +24,16 @@ DeskNotice stop(const QString& text)
 
 SalesCommit::SalesCommit(const Database& db, Session& session) : m_db(db), m_session(session) {}
 
+qint64 SalesCommit::issuedCount() const
+{
+    // bianhao is unique and never empty, so counting rows counts the distinct numbers, and
+    // the count comes from the table's size without reading every row.
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
+}
+
 QString SalesCommit::takeNumber() const
 {
-    qint64 n = m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianhao) FROM bianhao")).toLongLong() + 1;
+    qint64 n = issuedCount() + 1;
     QString number = m_session.DocNumberPrefix + formatDocNumber(n);
     while (m_db.exists(QStringLiteral("SELECT 1 FROM bianhao WHERE bianhao = ?"), {number}))
         number = m_session.DocNumberPrefix + formatDocNumber(++n);
@@ -123,7 +129,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         const QVariant copies = m_db.scalar(QStringLiteral("SELECT kucun1 FROM geshi ORDER BY id LIMIT 1"));
         if (copies.isValid() && !copies.isNull())
             m_session.PrintCopies = copies.toString();
-        r.nextNumber = DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
+        r.nextNumber = m_session.DocNumberPrefix + formatDocNumber(issuedCount() + 1);
     } catch (const DbError&) {
         // The sale is stored; the number box falls back to the one after it.
         r.nextNumber = m_session.DocNumberPrefix

@@ -42,6 +42,7 @@ private:
     // The count of issued numbers + 1, moved on past any number already taken; called
     // inside the transaction so two documents never share one.
     QString takeNumber() const;
+    qint64 issuedCount() const;
 
     const Database& m_db;
     Session& m_session;
