@@ -3,6 +3,7 @@
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/ClickLabel.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipLayouts.h"
@@ -150,6 +151,9 @@ int main(int argc, char** argv)
         }
         Q_EMIT desk.picker()->productChosen(QStringLiteral("尖嘴钳 6寸"));
         desk.findChild<QLineEdit*>(QStringLiteral("Text12"))->setText(QStringLiteral("50"));
+        // The wholesale price and the single-line discount frame opened.
+        Q_EMIT desk.findChild<ClickLabel*>(QStringLiteral("Label_pi"))->clicked();
+        Q_EMIT desk.findChild<ClickLabel*>(QStringLiteral("Label_dazhe"))->clicked();
         failures += !save(desk, out, QStringLiteral("sales-desk"));
     }
     {

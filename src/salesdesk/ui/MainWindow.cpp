@@ -1,5 +1,6 @@
 #include "salesdesk/ui/MainWindow.h"
 
+#include "common/Formats.h"
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -36,6 +37,7 @@
 #include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
@@ -127,6 +129,27 @@ QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
         c->setToolTip(tip);
     return c;
 }
+
+// Numbers of the line grid as the desk shows them: amounts with two decimals, the rest
+// exactly as stored (never a binary fraction like 12.499999).
+class NumberDelegate : public QStyledItemDelegate
+{
+public:
+    NumberDelegate(bool money, QObject* parent) : QStyledItemDelegate(parent), m_money(money) {}
+    QString displayText(const QVariant& value, const QLocale&) const override
+    {
+        const Decimal d = Decimal::fromVariant(value);
+        return m_money ? formatMoney(d) : d.toString();
+    }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    bool m_money;
+};
 
 // A list whose rows are read when it is opened (the remarks of every sale ever made).
 class LazyCombo : public QComboBox
@@ -412,6 +435,9 @@ QWidget* MainWindow::buildDesk()
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setToolTip(tr("选中一行后按 Delete 键删除，再按“删除确认”"));
     m_grid->installEventFilter(this);
+    m_grid->setItemDelegateForColumn(5, new NumberDelegate(false, m_grid));
+    m_grid->setItemDelegateForColumn(6, new NumberDelegate(false, m_grid));
+    m_grid->setItemDelegateForColumn(7, new NumberDelegate(true, m_grid));
     outer->addWidget(m_grid, 3);
 
     // Discount frames, hidden until their captions are clicked.
