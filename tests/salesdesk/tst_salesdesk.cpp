@@ -1,13 +1,16 @@
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
+#include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,9 +208,14 @@ void SalesDeskTest::pickingListsAndDiscounts()
                       keywords->visualRect(keywords->model()->index(0, 0)).center());
     QCOMPARE(products->model()->rowCount(), 1);
 
-    // Choosing fills the fields, the hidden purchase price and the wholesale price.
+    // Choosing fills the fields, the hidden purchase price, the wholesale price and the picture.
+    QDir().mkpath(shop->folder->imageDir());
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QVERIFY(picture.save(ProductImages::pathFor(shop->folder->imageDir(), "尖嘴钳"), "JPG"));
     QTest::mouseClick(products->viewport(), Qt::LeftButton, {},
                       products->visualRect(products->model()->index(0, 0)).center());
+    QVERIFY(!find<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
     QCOMPARE(edit("Text4")->text(), QString("01020001"));
     QCOMPARE(edit("Text9")->text(), QString("3"));

@@ -545,6 +545,10 @@ QWidget* MainWindow::buildDesk()
     m_print->setObjectName(QStringLiteral("Command2"));
     m_ticket = new QPushButton(tr("打印小票"), printFrame);
     m_ticket->setObjectName(QStringLiteral("Command11"));
+    // A look at the slip before it goes to paper; printing from the preview is possible too.
+    m_preview = new QPushButton(tr("预览"), printFrame);
+    m_preview->setObjectName(QStringLiteral("Command_preview"));
+    printRow->addWidget(m_preview);
     printRow->addWidget(m_print);
     printRow->addWidget(m_ticket);
     outer->addWidget(printFrame);
@@ -637,6 +641,7 @@ void MainWindow::wireDesk()
     connect(m_commit, &QPushButton::clicked, this, &MainWindow::commitDocument);
     connect(m_print, &QPushButton::clicked, this, [this] { printClicked(false); });
     connect(m_ticket, &QPushButton::clicked, this, [this] { printClicked(true); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { SlipPrintActions::previewSlip(m_ctx, this); });
     connect(m_slipOptions, &QButtonGroup::idClicked, this, &MainWindow::slipOptionChosen);
     connect(m_customTitle, &QLineEdit::textEdited, this, [this] {
         if (m_slipOptions->checkedId() == 5)
@@ -659,8 +664,7 @@ bool MainWindow::openDesk()
     m_headerAddress->setText(m_start.headerAddress);
     m_headerPhone->setText(m_start.headerPhone);
     m_total->clear();
-    m_print->setEnabled(false);
-    m_ticket->setEnabled(false);
+    setPrintable(false);
     m_commit->setEnabled(false);
     m_dateLabel->setText(m_start.date);
     m_date->setText(m_start.date);
@@ -1099,8 +1103,7 @@ void MainWindow::cancelDocument()
         return;
     }
     resetDocumentFields();
-    m_ticket->setEnabled(false);
-    m_print->setEnabled(false);
+    setPrintable(false);
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1160,8 +1163,7 @@ void MainWindow::commitDocument()
 void MainWindow::resetAfterCommit()
 {
     m_draft.startNew();
-    m_print->setEnabled(true);
-    m_ticket->setEnabled(true);
+    setPrintable(true);
     m_commit->setEnabled(false);
     m_cancel->setEnabled(false);
     m_discount->setText(QStringLiteral("10"));
@@ -1191,6 +1193,13 @@ void MainWindow::resetAfterCommit()
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
+void MainWindow::setPrintable(bool printable)
+{
+    // The preview is there exactly while the committed document may be printed.
+    for (QPushButton* b : {m_print, m_ticket, m_preview})
+        b->setEnabled(printable);
+}
+
 void MainWindow::slipOptionChosen(int id)
 {
     static const char* const types[] = {"", "销 售 单", "收  据", "送 货 单", "出 货 单"};
@@ -1204,8 +1213,7 @@ void MainWindow::printClicked(bool ticket)
     // A failure was shown; the buttons stay for another try.
     if (!printed)
         return;
-    m_print->setEnabled(false);
-    m_ticket->setEnabled(false);
+    setPrintable(false);
     clearAfterPrint();
 }
 

@@ -89,6 +89,7 @@ private:
     void printClicked(bool ticket);
     void clearAfterPrint();
     void slipOptionChosen(int id);
+    void setPrintable(bool printable);
 
     // Helpers
     void tell(const DeskNotice& n);
@@ -159,6 +160,7 @@ private:
     QLineEdit* m_customTitle = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_ticket = nullptr;
+    QPushButton* m_preview = nullptr;
     QTableView* m_grid = nullptr;
     QSqlQueryModel* m_gridModel = nullptr;
     QLabel* m_headerUnit = nullptr;
