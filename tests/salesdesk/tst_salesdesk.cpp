@@ -124,14 +124,22 @@ void SalesDeskTest::sellTwoDocumentsAndPrintOne()
     QCOMPARE(edit("Text11")->text(), QString("45.50"));
     QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
 
+    // Keyboard only: Enter in the empty name box goes to the cash, then received, then commit.
+    enter(edit("Text5"));
+    QVERIFY(edit("Text14")->hasFocus());
     type(edit("Text14"), "50");
     QCOMPARE(edit("Text12")->text(), QString("45.50"));
     QCOMPARE(edit("Text15")->text(), QString("4.50"));
     QCOMPARE(edit("Text13")->text(), QString("0.00"));
+    enter(edit("Text14"));
+    QVERIFY(edit("Text12")->hasFocus());
+    enter(edit("Text12"));
+    QVERIFY(button("Command7")->hasFocus());
     shop->prompter.clear();
-    button("Command7")->click();
+    enter(button("Command7"));
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(shop->session.SlipNumber, QString("000001"));
+    QVERIFY(edit("Text5")->hasFocus());
     QCOMPARE(shop->session.SlipCustomer, QString("O'Brien"));
     QCOMPARE(edit("Text2")->text(), QString("000002"));
     QVERIFY(button("Command2")->isEnabled());

@@ -771,6 +771,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_name) {
+        // Enter in an empty name box ends the lines: on to the money.
+        if (m_name->text().isEmpty() && m_draft.hasLines()) {
+            m_cash->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         QListView* list = m_picker->productView();
         if (list->model() && list->model()->rowCount() > 0) {
             list->setFocus(Qt::TabFocusReason);
