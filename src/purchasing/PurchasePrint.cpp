@@ -31,9 +31,9 @@ struct Column
 };
 
 const Column kColumns[] = {
-    {"商品编号", 1000, false}, {"商品名称及规格", 3000, false}, {"单位", 600, false},
+    {"商品编号", 1000, false}, {"商品名称及规格", 2700, false}, {"单位", 600, false},
     {"数量", 900, true},       {"单价", 1000, true},             {"金额", 1200, true},
-    {"供货单位", 1600, false}, {"时间", 1200, false},
+    {"供货单位", 1900, false}, {"时间", 1200, false},
 };
 constexpr int ColumnCount = int(std::size(kColumns));
 constexpr int CellPadding = 60;
@@ -86,7 +86,9 @@ void PurchasePrint::drawPage(PrintCanvas& canvas, const PurchaseSheet& sheet, in
     if (!sheet.number.isEmpty())
         canvas.printAt(Left, 1450, 10, tr("单号：%1").arg(sheet.number));
     if (!sheet.date.isEmpty())
-        printCentred(canvas, 1450, 10, tr("日期：%1").arg(sheet.date));
+        printCentred(canvas, 1450, 10,
+                     (sheet.isQuery ? tr("打印日期：%1") : tr("日期：%1"))
+                         .arg(sheet.date));
     if (!sheet.person.isEmpty()) {
         const QString person = tr("负责人：%1").arg(sheet.person);
         canvas.printAt(Right - canvas.textWidth(10, person), 1450, 10, person);
@@ -161,6 +163,7 @@ PurchaseSheet PurchaseSheets::forQuery(int mode, const PurchaseListing& listing,
 {
     PurchaseSheet sheet;
     sheet.title = PurchaseQueries::isReturnMode(mode) ? tr("退货查询") : tr("进货查询");
+    sheet.isQuery = true;
     sheet.company = m_session.CompanyName;
     sheet.rows = PurchaseQueries(m_db, m_session).rows(listing);
     sheet.date = m_session.TodayText.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))

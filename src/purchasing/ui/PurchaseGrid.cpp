@@ -67,7 +67,28 @@ PurchaseGrid::PurchaseGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(22);
-    horizontalHeader()->setStretchLastSection(true);
+}
+
+void PurchaseGrid::layoutColumns()
+{
+    auto* m = qobject_cast<PurchaseLinesModel*>(model());
+    if (!m)
+        return;
+    const bool document = m->layout() == PurchaseLinesModel::Layout::Document;
+    // code, name, unit, quantity, price, amount, supplier, date, person, number
+    const int widths[] = {80, 0, 50, 70, 80, 90, 150, 90, 70, 70};
+    const int first = document ? 1 : 0;
+    QHeaderView* header = horizontalHeader();
+    setColumnHidden(0, document);
+    for (int i = 0; i < int(std::size(widths)) && first + i < m->columnCount(); ++i) {
+        const int c = first + i;
+        if (widths[i] == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            setColumnWidth(c, widths[i]);
+        }
+    }
 }
 
 void PurchaseGrid::finishEditing()

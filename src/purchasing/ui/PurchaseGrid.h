@@ -45,4 +45,6 @@ class PurchaseGrid : public QTableView
 public:
     explicit PurchaseGrid(QWidget* parent = nullptr);
     void finishEditing();
+    // Column widths of the model's layout; the name column takes the rest.
+    void layoutColumns();
 };

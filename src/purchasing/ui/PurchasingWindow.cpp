@@ -603,9 +603,7 @@ void PurchasingWindow::refreshDocumentGrid()
         return;
     }
     m_model->setEditable(m_document.linesEditable());
-    m_grid->setColumnHidden(0, true);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_grid->layoutColumns();
 }
 
 void PurchasingWindow::refreshTotal()
@@ -776,9 +774,7 @@ void PurchasingWindow::runQuery()
             showDatabaseError(e.text());
         }
         m_model->setEditable(false);
-        m_grid->setColumnHidden(0, false);
-        m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        m_grid->layoutColumns();
     }
     showNotice(out.notice);
 }
