@@ -310,7 +310,10 @@ void JinhuoTest::closingEmptiesTheScratchDocument()
     QCOMPARE(text(*w, "Label1"), QString("进货录入"));
     QCOMPARE(scratchRows(shop), 1);
     QPointer<PurchasingWindow> guard(w);
-    w->close();
+    shop.prompter.answers = {false};
+    QVERIFY(!w->close());
+    QCOMPARE(scratchRows(shop), 1);
+    QVERIFY(w->close());
     QCOMPARE(scratchRows(shop), 0);
     QTRY_VERIFY(guard.isNull());
 }

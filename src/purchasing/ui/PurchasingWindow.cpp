@@ -871,6 +871,13 @@ void PurchasingWindow::supplierDetails()
 
 void PurchasingWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_document.hasPendingLines() && m_document.mode() != PurchaseDocument::Mode::Order
+        && !m_ctx.prompter.ask(tr("这张单据还没有确认，关闭后它将被放弃。\n"
+                                  "放弃请按“是”，不放弃请按“否”"),
+                               tr("重要提示"))) {
+        event->ignore();
+        return;
+    }
     try {
         m_document.clear();
     } catch (const DbError& e) {
