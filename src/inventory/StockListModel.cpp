@@ -47,7 +47,7 @@ QVariant StockListModel::data(const QModelIndex& index, int role) const
             const QVariant price = QSqlQueryModel::data(index.siblingAtColumn(Price), Qt::DisplayRole);
             return formatMoney(StockQuery::valueAt(Decimal::fromVariant(qty), Decimal::fromVariant(price)));
         }
-        return raw.isNull() ? QString() : formatMoney(Decimal::fromVariant(raw));
+        return formatMoney(Decimal::fromVariant(raw)); // an empty value counts as 0, as in the total
     default:
         return raw;
     }

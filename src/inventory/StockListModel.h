@@ -13,7 +13,7 @@ public:
 
     explicit StockListModel(QObject* parent = nullptr);
 
-    // Sets the headings; `latestPrice` names the price column for the supplier listing.
+    // Sets the headings; a computed value means the price column is the latest price.
     void setValueComputed(bool computed);
     bool valueComputed() const { return m_computed; }
 

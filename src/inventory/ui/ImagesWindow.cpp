@@ -51,6 +51,8 @@ ImagesWindow::ImagesWindow(AppContext ctx, QWidget* parent) : QWidget(parent, Qt
     m_picker->keywordView()->hide();
     if (QWidget* keywordCaption = m_picker->findChild<QWidget*>(names.keywordLabel))
         keywordCaption->hide();
+    m_picker->grid()->setColumnStretch(3, 0);
+    m_picker->bottomRow()->addStretch();
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text2"));

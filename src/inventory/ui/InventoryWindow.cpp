@@ -99,7 +99,6 @@ QTableView* grid(const QString& name, QWidget* parent)
     g->setAlternatingRowColors(true);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 
@@ -411,10 +410,11 @@ void InventoryWindow::bindLimits(const QString& sql, const QVariantList& params)
     }
     m_limitsModel->setHeadings();
     m_limits->hideColumn(StockLimitsModel::Id);
+    m_limits->horizontalHeader()->setSectionResizeMode(StockLimitsModel::Name, QHeaderView::Stretch);
     m_limits->setColumnWidth(StockLimitsModel::Code, 110);
-    m_limits->setColumnWidth(StockLimitsModel::Name, 320);
     m_limits->setColumnWidth(StockLimitsModel::Quantity, 110);
     m_limits->setColumnWidth(StockLimitsModel::Upper, 110);
+    m_limits->setColumnWidth(StockLimitsModel::Lower, 110);
 }
 
 StockCondition InventoryWindow::condition() const
@@ -503,11 +503,12 @@ void InventoryWindow::runQuery()
         m_condition->setText(listing.condition);
     m_resultModel->setValueComputed(listing.valueComputed);
     m_total->setText(formatMoney(listing.total));
+    m_results->horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);
     m_results->setColumnWidth(StockListModel::Code, 110);
-    m_results->setColumnWidth(StockListModel::Name, 320);
     m_results->setColumnWidth(StockListModel::Price, 110);
     m_results->setColumnWidth(StockListModel::Unit, 70);
     m_results->setColumnWidth(StockListModel::Quantity, 110);
+    m_results->setColumnWidth(StockListModel::Value, 130);
 }
 
 void InventoryWindow::exportRows(bool withPictures)
