@@ -7,6 +7,11 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipLayouts.h"
+#include "masterdata/ProductImages.h"
+#include "purchasing/PurchasePrint.h"
+#include "purchasing/ui/NewProductDialog.h"
+#include "purchasing/ui/PurchasingWindow.h"
+#include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
@@ -20,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -81,6 +87,93 @@ bool saveSlips(const QDir& out)
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
     return ok;
+}
+
+// The purchasing window in each of its modes, its two dialogs and its printed lists.
+int savePurchasing(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', ?)"), {QStringLiteral("03、文具")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', ?), ('03', ?)"),
+            {QStringLiteral("01、笔类"), QStringLiteral("02、纸类")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                           "VALUES ('03010001', ?, '支', 120, 1.2, 144, 2), ('03020001', ?, '包', 30, 18.5, 555, 25)"),
+            {QStringLiteral("蓝色圆珠笔 0.7mm"), QStringLiteral("A4复印纸 70g 500张")})
+        .finish();
+    QDir().mkpath(ctx.folder.imageDir());
+    QImage pen(240, 180, QImage::Format_RGB32);
+    pen.fill(QColor(40, 90, 200));
+    pen.save(ProductImages::pathFor(ctx.folder.imageDir(), QStringLiteral("蓝色圆珠笔 0.7mm")), "JPG");
+
+    int failures = 0;
+    PurchasingWindow w(ctx);
+    auto set = [&](const char* name, const QString& text) {
+        QObject* o = w.findChild<QObject*>(QLatin1String(name));
+        if (auto* e = qobject_cast<QLineEdit*>(o))
+            e->setText(text);
+        else if (auto* c = qobject_cast<QComboBox*>(o))
+            c->setEditText(text);
+    };
+    auto press = [&](const char* name) { w.findChild<QPushButton*>(QLatin1String(name))->click(); };
+    auto choose = [&](const QString& name) { Q_EMIT w.findChild<ProductPicker*>()->productChosen(name); };
+    // A delivery: one known product, one new one, then the known one chosen again.
+    set("DataCombo5", QStringLiteral("晨光文具批发"));
+    choose(QStringLiteral("蓝色圆珠笔 0.7mm"));
+    set("Text4", QStringLiteral("200"));
+    set("Text5", QStringLiteral("1.05"));
+    press("Command11");
+    set("Text8", QStringLiteral("黑色中性笔 0.5mm"));
+    set("Text10", QStringLiteral("0301"));
+    set("Text7", QStringLiteral("支"));
+    set("Text4", QStringLiteral("100"));
+    set("Text5", QStringLiteral("0.85"));
+    press("Command11");
+    choose(QStringLiteral("蓝色圆珠笔 0.7mm"));
+    failures += !save(w, out, QStringLiteral("jinhuo-entry"));
+    press("Command12");
+
+    w.enterReturn();
+    choose(QStringLiteral("A4复印纸 70g 500张"));
+    set("Text4", QStringLiteral("5"));
+    set("Text5", QStringLiteral("18.5"));
+    set("DataCombo5", QStringLiteral("晨光文具批发"));
+    press("Command1");
+    failures += !save(w, out, QStringLiteral("jinhuo-return"));
+    press("Command9");
+
+    w.enterOrder();
+    choose(QStringLiteral("A4复印纸 70g 500张"));
+    set("Text4", QStringLiteral("50"));
+    set("Text5", QStringLiteral("18"));
+    press("Command3");
+    failures += !save(w, out, QStringLiteral("jinhuo-order"));
+    PurchaseSheets sheets(db, ctx.session);
+    const auto writePdf = [&](const QString& name, const PurchaseSheet& sheet) {
+        const QString path = out.filePath(name + QStringLiteral(".pdf"));
+        PdfCanvas canvas(path, PurchasePrint::paper());
+        const bool written =
+            printCopies(canvas, PurchasePrint::pageCount(sheet), PurchasePrint::pagesLayout(sheet)) && canvas.finish();
+        QTextStream(stdout) << (written ? "wrote " : "FAILED ") << path << '\n';
+        failures += !written;
+    };
+    writePdf(QStringLiteral("purchase-order"),
+             sheets.forDocument(PurchaseDocument::Mode::Order, {}, ctx.session.TodayText));
+
+    w.enterQuery(PurchaseQueries::BySupplier);
+    set("DataCombo5", QStringLiteral("晨光文具批发"));
+    press("Command8");
+    failures += !save(w, out, QStringLiteral("jinhuo-query"));
+    const auto query = PurchaseQueries(db, ctx.session).run(PurchaseQueries::ByDate, ctx.session.TodayText);
+    writePdf(QStringLiteral("purchase-query"), sheets.forQuery(PurchaseQueries::ByDate, query.listing, {}));
+
+    SupplierDialog supplier(ctx, QStringLiteral("晨光文具批发"));
+    failures += !save(supplier, out, QStringLiteral("gonghuodanwei"));
+    NewProductDialog newProduct;
+    failures += !save(newProduct, out, QStringLiteral("xinshangpin"));
+    w.close();
+    return failures;
 }
 
 } // namespace
@@ -163,5 +256,6 @@ int main(int argc, char** argv)
         failures += !save(notice, out, QStringLiteral("printing-notice"));
         failures += !saveSlips(out);
     }
+    failures += savePurchasing(ctx, out);
     return failures == 0 ? 0 : 1;
 }
