@@ -20,8 +20,6 @@
 
 namespace {
 
-using bench::Clock;
-
 // What main() holds while the login screen is up.
 struct Running
 {
@@ -95,9 +93,9 @@ void startupToLogin(benchmark::State& state)
 {
     for (auto _ : state) {
         auto run = std::make_unique<Running>();
-        const auto start = Clock::now();
+        const bench::Span span;
         const QString failure = run->startToLogin();
-        state.SetIterationTime(bench::secondsSince(start));
+        span.stop(state);
         if (!failure.isEmpty()) {
             state.SkipWithError(qPrintable(failure));
             break;
@@ -111,9 +109,9 @@ void loginToDesk(benchmark::State& state)
         auto run = std::make_unique<Running>();
         QString failure = run->startToLogin();
         if (failure.isEmpty()) {
-            const auto start = Clock::now();
+            const bench::Span span;
             failure = run->loginToDesk();
-            state.SetIterationTime(bench::secondsSince(start));
+            span.stop(state);
         }
         if (!failure.isEmpty()) {
             state.SkipWithError(qPrintable(failure));

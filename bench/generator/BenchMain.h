@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -26,6 +27,31 @@ inline double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// CPU time of the whole process: next to the wall time it tells how much of a span was
+// spent waiting for a core that other programs held.
+inline double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wall time of a span goes to SetIterationTime, its CPU time to the counter "cpu_ms".
+class Span
+{
+public:
+    Span() : m_wall(Clock::now()), m_cpu(processCpuSeconds()) {}
+    void stop(benchmark::State& state) const
+    {
+        state.SetIterationTime(secondsSince(m_wall));
+        state.counters["cpu_ms"] = (processCpuSeconds() - m_cpu) * 1000;
+    }
+
+private:
+    Clock::time_point m_wall;
+    double m_cpu;
+};
 
 // The data folder of the seeded shop of this run.
 inline QString& shopHome()
