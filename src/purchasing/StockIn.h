@@ -31,8 +31,8 @@ public:
     // The number the document just committed got.
     QString committedNumber() const { return m_committedNumber; }
 
-    // The code a new line of this name in this category gets (exposed for tests).
-    // Refused with a message when the category is not a valid code or is full.
+    // The code a line of this name in this category gets. Refused with a message when a
+    // new product's category is not a valid code or is full.
     struct CodeChoice
     {
         QString code;

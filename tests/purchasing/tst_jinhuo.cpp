@@ -189,6 +189,17 @@ void JinhuoTest::stockInAndReturnEndToEnd()
     QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|10|1.500|15.00"));
     QCOMPARE(text(w, "Text11"), QString("000002"));
     QVERIFY(!find<QPushButton>(w, "Command12")->isEnabled());
+    // The committed lines stay for printing, under the number they got.
+    QList<PurchaseSheet> printed;
+    w.setPrintHook([&](const PurchaseSheet& s) {
+        printed << s;
+        return true;
+    });
+    click(w, "command6");
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed[0].title, QString("进 货 单"));
+    QCOMPARE(printed[0].number, QString("000001"));
+    QCOMPARE(printed[0].rows.size(), 1);
     w.commitStockIn(); // by its shortcut: the button is disabled now
     QCOMPARE(shop.prompter.last(), QString("    此单已经录入!    "));
 
