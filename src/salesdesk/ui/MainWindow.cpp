@@ -370,7 +370,7 @@ QWidget* MainWindow::buildDesk()
     connect(m_wholesaleSwitch, &ClickLabel::clicked, this, &MainWindow::toggleWholesale);
     connect(m_wholesaleCaption, &ClickLabel::doubleClicked, this, [this] {
         if (adminCheck())
-            open(QStringLiteral("jiage"));
+            open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
     outer->addWidget(picking, 2);
 
