@@ -41,13 +41,16 @@ std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString&
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    const QString sql = QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
+                                       "WHERE pinming LIKE ?%1 ORDER BY pinming LIMIT 2");
+    // Most typed names hold no wildcard, and the escape clause slows the scan.
+    if (!t.contains(u'%') && !t.contains(u'_') && !t.contains(u'\\'))
+        return factsFrom(sql.arg(QString()), {QLatin1Char('%') + t + QLatin1Char('%')}, true);
     QString pattern = t;
     pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return factsFrom(QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
-                                    "WHERE pinming LIKE ? ESCAPE '\\' ORDER BY pinming LIMIT 2"),
-                     {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+    return factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")), {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
 }
 
 QString PurchaseProducts::newProductName(const QString& typed)
