@@ -672,6 +672,7 @@ bool MainWindow::openDesk()
     m_purchasePrice->clear();
     m_runningProfit->clear();
     m_received->setText(QStringLiteral("0"));
+    m_debt->clear();
     m_change->setText(QStringLiteral("0"));
     if (!m_start.slipOption.isEmpty()) {
         for (QAbstractButton* b : m_slipOptions->buttons())
