@@ -1,13 +1,18 @@
 // Writes every built window to PNG, on a throwaway shop with a little demo data, so a
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
+#include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
-#include "salesdesk/SlipLayouts.h"
 #include "masterdata/ProductImages.h"
+#include "inventory/StockPrint.h"
+#include "inventory/StockQuery.h"
+#include "inventory/ui/ImagesWindow.h"
+#include "inventory/ui/InventoryWindow.h"
+#include "salesdesk/SlipLayouts.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -178,6 +183,76 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
 
 } // namespace
 
+// The inventory window (whole store, limits), its print and the images window.
+static int saveInventory(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('05', ?)"), {QStringLiteral("05、五金")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('05', ?), ('05', ?)"),
+            {QStringLiteral("01、螺丝螺母"), QStringLiteral("02、手动工具")})
+        .finish();
+    const struct { const char* code; const char* name; const char* unit; const char* qty; const char* cost;
+                   const char* value; const char* upper; const char* lower; } products[] = {
+        {"05010001", "不锈钢螺丝 M6x20", "个", "1200", "0.085", "102.00", "1000", "200"},
+        {"05010002", "镀锌螺母 M6", "个", "150", "0.04", "6.00", "2000", "300"},
+        {"05010003", "弹簧垫片 6mm,镀锌", "包", "-4", "3.5", "-14.00", "", "5"},
+        {"05020001", "活动扳手 10寸", "把", "18", "22.5", "405.00", "30", "5"},
+        {"05020002", "十字螺丝刀 PH2", "把", "36", "6.8", "244.80", "", ""},
+    };
+    for (const auto& p : products) {
+        auto limit = [](const char* v) { return *v ? QVariant(QString::fromUtf8(v)) : QVariant(); };
+        db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, shangxian, "
+                               "xiaxian) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QString::fromUtf8(p.code), QString::fromUtf8(p.name), QString::fromUtf8(p.unit),
+                 QString::fromUtf8(p.qty), QString::fromUtf8(p.cost), QString::fromUtf8(p.value), limit(p.upper),
+                 limit(p.lower)})
+            .finish();
+    }
+    QDir().mkpath(ctx.folder.imageDir());
+    QImage wrench(240, 180, QImage::Format_RGB32);
+    wrench.fill(QColor(160, 160, 170));
+    wrench.save(ProductImages::pathFor(ctx.folder.imageDir(), QStringLiteral("活动扳手 10寸")), "JPG");
+
+    int failures = 0;
+    {
+        InventoryWindow w(ctx);
+        w.setMode(StockMode::Product);
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("活动扳手 10寸"));
+        w.setMode(StockMode::WholeStore);
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("kucunguanli"));
+        w.setMode(StockMode::BelowLower);
+        failures += !save(w, out, QStringLiteral("kucunguanli-limits"));
+    }
+    {
+        StockExport e = StockQuery(ctx.db, ctx.session).exportRows(StockMode::Level1, {QStringLiteral("05"), {}, {}, {}},
+                                                                    false, {});
+        StockSheet sheet = StockSheet::fromExport(e.table, e.total);
+        sheet.company = ctx.session.CompanyName;
+        sheet.title = QStringLiteral("按一级分类查询");
+        sheet.date = ctx.session.TodayText;
+        ImageCanvas canvas(StockPrint::paper(), 80);
+        canvas.beginJob();
+        StockPrint::drawPage(canvas, sheet, 0);
+        canvas.endJob();
+        const QString path = out.filePath(QStringLiteral("kucunguanli-print.png"));
+        const bool ok = canvas.pages().value(0).save(path);
+        QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << path << '\n';
+        failures += !ok;
+    }
+    {
+        ImagesWindow w(ctx);
+        Q_EMIT w.picker()->productChosen(QStringLiteral("活动扳手 10寸"));
+        w.setFileChooser([&ctx](QWidget*) {
+            return ProductImages::pathFor(ctx.folder.imageDir(), QStringLiteral("活动扳手 10寸"));
+        });
+        w.browse();
+        failures += !save(w, out, QStringLiteral("tuxiang"));
+    }
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -256,6 +331,7 @@ int main(int argc, char** argv)
         failures += !save(notice, out, QStringLiteral("printing-notice"));
         failures += !saveSlips(out);
     }
+    failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
     return failures == 0 ? 0 : 1;
 }
