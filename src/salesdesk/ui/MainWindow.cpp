@@ -151,7 +151,8 @@ private:
     bool m_money;
 };
 
-// A list whose rows are read when it is opened (the remarks of every sale ever made).
+// A list whose rows are read when it is opened (the remarks of every sale ever made, the
+// units of every product).
 class LazyCombo : public QComboBox
 {
 public:
@@ -378,7 +379,10 @@ QWidget* MainWindow::buildDesk()
     auto* entry = new QGridLayout;
     m_code = box("Text4", central);
     m_name = box("Text5", central);
-    m_unit = combo("DataCombo5", central);
+    m_unit = new LazyCombo(central);
+    m_unit->setObjectName(QStringLiteral("DataCombo5"));
+    m_unit->setEditable(true);
+    m_unit->setInsertPolicy(QComboBox::NoInsert);
     m_quantity = box("Text6", central, tr("商品库存小于设定库存量时会自动提示"));
     m_priceCaption = new ClickLabel(tr("销售单价"), central);
     m_priceCaption->setObjectName(QStringLiteral("Label_danjia"));
@@ -682,7 +686,10 @@ bool MainWindow::openDesk()
     rebindCombo(m_customer, QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"));
     rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
     rebindCombo(m_staff, QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"));
-    rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"));
+    // The units of 100,000 products take a scan: read when the list is opened.
+    static_cast<LazyCombo*>(m_unit)->setLoader([this] {
+        rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"));
+    });
     // Remarks come from every sale ever made: read when the list is opened.
     static_cast<LazyCombo*>(m_remark)->setLoader([this] {
         rebindCombo(m_remark, QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"));
@@ -1037,7 +1044,10 @@ void MainWindow::addLine()
     m_runningProfit->setText(r.totals.profit);
     rebindGrid();
     m_picker->showAllProducts();
-    rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM danwei ORDER BY danwei"));
+    // After the first line the list is the registered units.
+    static_cast<LazyCombo*>(m_unit)->setLoader([this] {
+        rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM danwei ORDER BY danwei"));
+    });
     rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
     clearLineFields();
     m_remark->setEditText(QString());
