@@ -202,6 +202,39 @@ void mainWindowConstruct(benchmark::State& state)
     }
 }
 
+// The desk without the login: built, opened, shown and painted.
+void mainWindowShow(benchmark::State& state)
+{
+    Running run;
+    const QString failure = run.startToLogin();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    run.session.CurrentUser = QStringLiteral("admin");
+    for (auto _ : state) {
+        const bench::Span span;
+        const auto start = bench::Clock::now();
+        auto window = std::make_unique<MainWindow>(*run.ctx);
+        const auto built = bench::Clock::now();
+        const bool opened = window->openDesk();
+        const auto ready = bench::Clock::now();
+        window->show();
+        const bool shown = opened && bench::waitExposed(window.get());
+        span.stop(state);
+        const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+        state.counters["construct_ms"] = ms(start, built);
+        state.counters["open_desk_ms"] = ms(built, ready);
+        state.counters["show_ms"] = ms(ready, bench::Clock::now());
+        window.reset();
+        QCoreApplication::processEvents();
+        if (!shown) {
+            state.SkipWithError("the sales desk did not open");
+            break;
+        }
+    }
+}
+
 // The first start-up of the process also pays Qt's one-time costs (styles, fonts, first
 // paint); registered first so that it runs first.
 BENCHMARK(startupToLogin)
@@ -228,6 +261,13 @@ BENCHMARK(openDatabase)->Name("startup/part/open_database")->Unit(benchmark::kMi
 BENCHMARK(passwordVerify)->Name("startup/part/password_verify")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(deskOpening)->Name("startup/part/desk_opening")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(nextDocumentNumber)->Name("startup/part/next_document_number")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(mainWindowShow)
+    ->Name("startup/part/main_window_open_and_show")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(mainWindowConstruct)->Name("startup/part/main_window_construct")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
