@@ -7,8 +7,9 @@ namespace DocumentNumbers {
 
 QString next(const Database& db, const QString& prefix)
 {
-    const qint64 issued =
-        db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianhao) FROM bianhao")).toLongLong();
+    // bianhao is unique, so a plain count equals the count of distinct numbers and
+    // needs no sort.
+    const qint64 issued = db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
     return prefix + formatDocNumber(issued + 1);
 }
 
