@@ -1,61 +1,14 @@
 #include "purchasing/PurchasePrint.h"
 
 #include "common/Formats.h"
+#include "common/ListPrint.h"
 #include "common/Session.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ProductImages.h"
 
 #include <QDate>
 
-#include <algorithm>
-#include <memory>
-
 namespace {
-
-// A4 portrait, in twips.
-constexpr int PageWidth = 11906;
-constexpr int Left = 700;
-constexpr int Right = PageWidth - 700;
-constexpr int HeaderY = 1900;
-constexpr int FirstRowY = 2250;
-constexpr int RowHeight = 330;
-constexpr int BodyBottom = 15700;
-constexpr int FooterY = 16100;
-constexpr int TextSize = 9;
-
-struct Column
-{
-    const char* heading;
-    int width;
-    bool rightAligned;
-};
-
-const Column kColumns[] = {
-    {"商品编号", 1000, false}, {"商品名称及规格", 2700, false}, {"单位", 600, false},
-    {"数量", 900, true},       {"单价", 1000, true},             {"金额", 1200, true},
-    {"供货单位", 1900, false}, {"时间", 1200, false},
-};
-constexpr int ColumnCount = int(std::size(kColumns));
-constexpr int CellPadding = 60;
-
-// Rows on a page; the last page also holds the total line.
-constexpr int RowsPerPage = (BodyBottom - FirstRowY) / RowHeight - 1;
-
-QString fitted(const PrintCanvas& canvas, const QString& text, int width)
-{
-    if (canvas.textWidth(TextSize, text) <= width)
-        return text;
-    const QString ellipsis = QStringLiteral("…");
-    QString t = text;
-    while (!t.isEmpty() && canvas.textWidth(TextSize, t + ellipsis) > width)
-        t.chop(1);
-    return t + ellipsis;
-}
-
-void printCentred(PrintCanvas& canvas, int y, int size, const QString& text)
-{
-    canvas.printAt(std::max(Left, (PageWidth - canvas.textWidth(size, text)) / 2), y, size, text);
-}
 
 QStringList cellsOf(const PurchaseRow& r)
 {
@@ -63,78 +16,51 @@ QStringList cellsOf(const PurchaseRow& r)
             r.supplier, r.date};
 }
 
+ListSheet listOf(const PurchaseSheet& sheet)
+{
+    ListSheet list;
+    list.company = sheet.company;
+    list.title = sheet.title;
+    // Number on the left, date in the middle, the person in charge on the right.
+    if (!sheet.number.isEmpty())
+        list.noteLeft = PurchasePrint::tr("单号：%1").arg(sheet.number);
+    if (!sheet.date.isEmpty())
+        list.noteCentre = (sheet.isQuery ? PurchasePrint::tr("打印日期：%1") : PurchasePrint::tr("日期：%1"))
+                              .arg(sheet.date);
+    if (!sheet.person.isEmpty())
+        list.noteRight = PurchasePrint::tr("负责人：%1").arg(sheet.person);
+    list.columns = {
+        {PurchasePrint::tr("商品编号"), 1000},      {PurchasePrint::tr("商品名称及规格"), 2700},
+        {PurchasePrint::tr("单位"), 600},           {PurchasePrint::tr("数量"), 900, true},
+        {PurchasePrint::tr("单价"), 1000, true},    {PurchasePrint::tr("金额"), 1200, true},
+        {PurchasePrint::tr("供货单位"), 1900},      {PurchasePrint::tr("时间"), 1200},
+    };
+    for (const PurchaseRow& r : sheet.rows)
+        list.rows << cellsOf(r);
+    list.totalLine = PurchasePrint::tr("合计金额：%1元").arg(formatMoney(sheet.total));
+    return list;
+}
+
 } // namespace
 
 PaperFormat PurchasePrint::paper()
 {
-    return {QStringLiteral("A4"), QSizeF(210, 297)};
+    return ListPrint::paper();
 }
 
 int PurchasePrint::pageCount(const PurchaseSheet& sheet)
 {
-    return std::max<int>(1, int((sheet.rows.size() + RowsPerPage - 1) / RowsPerPage));
+    return ListPrint::pageCount(sheet.rows.size());
 }
 
 void PurchasePrint::drawPage(PrintCanvas& canvas, const PurchaseSheet& sheet, int page)
 {
-    const int pages = pageCount(sheet);
-    if (!sheet.company.isEmpty())
-        printCentred(canvas, 450, 14, sheet.company);
-    printCentred(canvas, 900, 18, sheet.title);
-
-    // Number on the left, date in the middle, the person in charge on the right.
-    if (!sheet.number.isEmpty())
-        canvas.printAt(Left, 1450, 10, tr("单号：%1").arg(sheet.number));
-    if (!sheet.date.isEmpty())
-        printCentred(canvas, 1450, 10,
-                     (sheet.isQuery ? tr("打印日期：%1") : tr("日期：%1"))
-                         .arg(sheet.date));
-    if (!sheet.person.isEmpty()) {
-        const QString person = tr("负责人：%1").arg(sheet.person);
-        canvas.printAt(Right - canvas.textWidth(10, person), 1450, 10, person);
-    }
-
-    canvas.line(Left, HeaderY - 60, Right, HeaderY - 60);
-    int x = Left;
-    for (const Column& c : kColumns) {
-        const QString heading = tr(c.heading);
-        const int tx = c.rightAligned ? x + c.width - CellPadding - canvas.textWidth(TextSize, heading)
-                                      : x + CellPadding;
-        canvas.printAt(tx, HeaderY, TextSize, heading);
-        x += c.width;
-    }
-    canvas.line(Left, FirstRowY - 60, Right, FirstRowY - 60);
-
-    const int first = page * RowsPerPage;
-    const int last = std::min<int>(int(sheet.rows.size()), first + RowsPerPage);
-    int y = FirstRowY;
-    for (int i = first; i < last; ++i, y += RowHeight) {
-        const QStringList cells = cellsOf(sheet.rows.at(i));
-        x = Left;
-        for (int c = 0; c < ColumnCount; ++c) {
-            const QString text = fitted(canvas, cells.at(c), kColumns[c].width - 2 * CellPadding);
-            const int tx = kColumns[c].rightAligned
-                               ? x + kColumns[c].width - CellPadding - canvas.textWidth(TextSize, text)
-                               : x + CellPadding;
-            canvas.printAt(tx, y, TextSize, text);
-            x += kColumns[c].width;
-        }
-    }
-    canvas.line(Left, y, Right, y);
-    if (page == pages - 1) {
-        const QString total = tr("合计金额：%1元").arg(formatMoney(sheet.total));
-        canvas.printAt(Right - CellPadding - canvas.textWidth(10, total), y + 120, 10, total);
-    }
-    const QString pageText = tr("第 %1 页  共 %2 页").arg(page + 1).arg(pages);
-    printCentred(canvas, FooterY, TextSize, pageText);
+    ListPrint::drawPage(canvas, listOf(sheet), page);
 }
 
 PrintLayout PurchasePrint::pagesLayout(const PurchaseSheet& sheet)
 {
-    // A preview repaints from the first job again, so the page wraps around.
-    auto next = std::make_shared<int>(0);
-    const int pages = pageCount(sheet);
-    return [sheet, next, pages](PrintCanvas& canvas) { drawPage(canvas, sheet, (*next)++ % pages); };
+    return ListPrint::pagesLayout(listOf(sheet));
 }
 
 PurchaseSheets::PurchaseSheets(const Database& db, const Session& session) : m_db(db), m_session(session) {}
