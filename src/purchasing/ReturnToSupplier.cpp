@@ -6,7 +6,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "purchasing/AverageCost.h"
-#include "purchasing/PurchaseNumbers.h"
+#include "purchasing/PurchaseLines.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -54,11 +54,9 @@ QString ReturnToSupplier::returnSupplierText(const QString& supplier)
 
 PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
+    if (auto refusal = PurchaseLines::refuseBlank(in, false))
+        return *refusal;
     const QString name = in.name.trimmed();
-    if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
-        || name.isEmpty() || in.unit.trimmed().isEmpty())
-        return PurchaseResult::refused(tr("商品名称规格、单位、数量、单价、金额不能空白！"), tr("提示"),
-                                       Prompter::Icon::Stop);
     try {
         WriteTransaction tx(m_db);
         m_document.startIfNew();
@@ -79,8 +77,7 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
                                              returnSupplierText(in.supplier), in.date.trimmed()});
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"),
-                                       Prompter::Icon::Exclamation);
+        return PurchaseLines::storeFailed(e);
     }
     m_document.linesAdded();
     return PurchaseResult::ok();
@@ -88,20 +85,8 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 
 PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& current)
 {
-    if (!m_session.isAdministrator())
-        return PurchaseResult::refused({});
-    if (!m_document.hasPendingLines())
-        return PurchaseResult::refused(tr("    此单已经录入!    "));
-    QString number;
-    try {
-        WriteTransaction tx(m_db);
-        if (current)
-            m_document.takeOver(*current);
-        number = PurchaseNumbers::next(m_db);
-        const auto lines = ScratchTables(m_db).documentLines();
-        if (lines.isEmpty())
-            return PurchaseResult::refused(tr("    此单已经录入!    "));
-
+    const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
+                                  const QString& number) -> std::optional<PurchaseResult> {
         // Grid edits may have raised a quantity since its line was checked: check the
         // whole document again, per product, before anything is written.
         QHash<qint64, Decimal> returned;
@@ -121,14 +106,8 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
         }
 
         for (const auto& line : lines) {
-            const Decimal quantity = line.shuliang;
-            const Decimal price = line.danjia.rounded(3);
-            const Decimal amount = (quantity * price).rounded(2);
-            m_db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
-                                     "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {line.bianma, line.pinming.trimmed(), line.danwei, quantity.toString(), price.toString(),
-                       amount.toString(), line.beizhu, line.shijian, m_session.CurrentUser, number})
-                .finish();
+            const auto [quantity, price, amount] =
+                PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
             const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
             const StockPosition after =
                 AverageCost::afterReturn(product->stock, product->cost, quantity, price, amount);
@@ -136,12 +115,9 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
                       {after.quantity.toString(), after.cost.toString(), after.value.toString(), product->id})
                 .finish();
         }
-        tx.commit();
-    } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("退货没有完成，什么也没有改变。\n数据库错误：%1").arg(e.text()),
-                                       tr("警告"), Prompter::Icon::Exclamation);
-    }
-    m_document.committed();
-    m_committedNumber = number;
-    return PurchaseResult::ok(tr("   退货操作完成。 退货单号是：") + number + QStringLiteral("   "));
+        return std::nullopt;
+    };
+    return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
+                                 tr("退货没有完成，什么也没有改变。\n数据库错误：%1"), tr("   退货操作完成。 退货单号是："),
+                                 m_committedNumber);
 }

@@ -6,7 +6,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "purchasing/AverageCost.h"
-#include "purchasing/PurchaseNumbers.h"
+#include "purchasing/PurchaseLines.h"
 
 #include <QSqlQuery>
 
@@ -74,11 +74,9 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
 
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
+    if (auto refusal = PurchaseLines::refuseBlank(in, true))
+        return *refusal;
     const QString name = in.name.trimmed();
-    if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
-        || name.isEmpty() || in.unit.trimmed().isEmpty() || in.supplier.trimmed().isEmpty())
-        return PurchaseResult::refused(tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、"),
-                                       tr("提示"), Prompter::Icon::Stop);
     const QString category = in.category.trimmed();
     if (category.size() != 4)
         return PurchaseResult::refused(tr("请选择一、二级商品归类。"), tr("提示"));
@@ -88,15 +86,10 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
         const CodeChoice code = codeFor(name, category);
         if (code.code.isEmpty())
             return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
-        const Decimal quantity = val(in.quantity);
-        const Decimal price = val(in.price);
-        ScratchTables(m_db).addDocumentLine({0, code.code, name, in.unit.trimmed(), quantity, price,
-                                             Decimal::lineAmount(quantity, price).rounded(2),
-                                             in.supplier.trimmed(), in.date.trimmed()});
+        PurchaseLines::addTyped(m_db, in, code.code);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"),
-                                       Prompter::Icon::Exclamation);
+        return PurchaseLines::storeFailed(e);
     }
     m_document.linesAdded();
     return PurchaseResult::ok();
@@ -104,30 +97,12 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 
 PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
 {
-    if (!m_session.isAdministrator())
-        return PurchaseResult::refused({});
-    if (!m_document.hasPendingLines())
-        return PurchaseResult::refused(tr("    此单已经录入!    "));
-    QString number;
-    try {
-        WriteTransaction tx(m_db);
-        if (current)
-            m_document.takeOver(*current);
-        // Taken inside the transaction, so two commits never share a number.
-        number = PurchaseNumbers::next(m_db);
-        const auto lines = ScratchTables(m_db).documentLines();
-        if (lines.isEmpty())
-            return PurchaseResult::refused(tr("    此单已经录入!    "));
+    const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
+                                  const QString& number) -> std::optional<PurchaseResult> {
         for (const auto& line : lines) {
             const QString name = line.pinming.trimmed();
-            const Decimal quantity = line.shuliang;
-            const Decimal price = line.danjia.rounded(3);
-            const Decimal amount = (quantity * price).rounded(2);
-            m_db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
-                                     "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
-                       amount.toString(), line.beizhu, line.shijian, m_session.CurrentUser, number})
-                .finish();
+            const auto [quantity, price, amount] =
+                PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
 
             QSqlQuery product = m_db.exec(
                 QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
@@ -159,14 +134,11 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                 && !m_db.exists(QStringLiteral("SELECT 1 FROM gonghuodanwei WHERE jianming = ?"), {supplier}))
                 m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
         }
-        tx.commit();
-    } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("入库没有完成，什么也没有改变。\n数据库错误：%1").arg(e.text()),
-                                       tr("警告"), Prompter::Icon::Exclamation);
-    }
-    m_document.committed();
-    m_committedNumber = number;
-    return PurchaseResult::ok(tr("   入库操作完成。 进货单号是：") + number + QStringLiteral("   "));
+        return std::nullopt;
+    };
+    return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
+                                 tr("入库没有完成，什么也没有改变。\n数据库错误：%1"), tr("   入库操作完成。 进货单号是："),
+                                 m_committedNumber);
 }
 
 QString purchaseDocumentTotal(const Database& db)

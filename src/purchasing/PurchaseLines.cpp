@@ -1,0 +1,74 @@
+#include "purchasing/PurchaseLines.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "purchasing/PurchaseNumbers.h"
+
+std::optional<PurchaseResult> PurchaseLines::refuseBlank(const PurchaseLineInput& in, bool supplierNeeded)
+{
+    if (!in.quantity.trimmed().isEmpty() && !in.price.trimmed().isEmpty() && !in.amount.trimmed().isEmpty()
+        && !in.name.trimmed().isEmpty() && !in.unit.trimmed().isEmpty()
+        && !(supplierNeeded && in.supplier.trimmed().isEmpty()))
+        return std::nullopt;
+    return PurchaseResult::refused(supplierNeeded ? tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、")
+                                                  : tr("商品名称规格、单位、数量、单价、金额不能空白！"),
+                                   tr("提示"), Prompter::Icon::Stop);
+}
+
+void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code)
+{
+    const Decimal quantity = val(in.quantity);
+    const Decimal price = val(in.price);
+    ScratchTables(db).addDocumentLine({0, code, in.name.trimmed(), in.unit.trimmed(), quantity, price,
+                                       Decimal::lineAmount(quantity, price).rounded(2), in.supplier.trimmed(),
+                                       in.date.trimmed()});
+}
+
+PurchaseResult PurchaseLines::storeFailed(const DbError& e)
+{
+    return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+}
+
+PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,
+                                          const QString& person, const QString& number)
+{
+    const Decimal quantity = line.shuliang;
+    const Decimal price = line.danjia.rounded(3);
+    const Decimal amount = (quantity * price).rounded(2);
+    db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
+                           "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {line.bianma, line.pinming.trimmed(), line.danwei, quantity.toString(), price.toString(),
+             amount.toString(), line.beizhu, line.shijian, person, number})
+        .finish();
+    return {quantity, price, amount};
+}
+
+PurchaseResult PurchaseLines::commit(const Database& db, const Session& session, PurchaseDocument& document,
+                                     const std::optional<PurchaseGridEdit>& current, const PostLines& postLines,
+                                     const QString& failure, const QString& done, QString& committedNumber)
+{
+    if (!session.isAdministrator())
+        return PurchaseResult::refused({});
+    if (!document.hasPendingLines())
+        return PurchaseResult::refused(tr("    此单已经录入!    "));
+    QString number;
+    try {
+        WriteTransaction tx(db);
+        if (current)
+            document.takeOver(*current);
+        // Taken inside the transaction, so two commits never share a number.
+        number = PurchaseNumbers::next(db);
+        const auto lines = ScratchTables(db).documentLines();
+        if (lines.isEmpty())
+            return PurchaseResult::refused(tr("    此单已经录入!    "));
+        if (auto refusal = postLines(lines, number))
+            return *refusal;
+        tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::refused(QString(failure).arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+    }
+    document.committed();
+    committedNumber = number;
+    return PurchaseResult::ok(done + number + QStringLiteral("   "));
+}

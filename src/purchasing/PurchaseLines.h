@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "datastore/ScratchTables.h"
+#include "purchasing/PurchaseDocument.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Database;
+class DbError;
+struct Session;
+
+// What stock-in, return and order share about the lines of a purchase document.
+class PurchaseLines
+{
+    Q_DECLARE_TR_FUNCTIONS(PurchaseLines)
+
+public:
+    // The refusal of a typed line with a blank field; a stock-in line needs its supplier too.
+    static std::optional<PurchaseResult> refuseBlank(const PurchaseLineInput& in, bool supplierNeeded);
+    // Adds a typed line to the scratch document under `code`, as typed: the amount is
+    // quantity × price to two decimals.
+    static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code);
+    // The refusal of a line the database did not take.
+    static PurchaseResult storeFailed(const DbError& e);
+
+    // Writes one document line to jinhuo under `number`: the price to three decimals, the
+    // amount quantity × price to two. Returns what was written.
+    struct Posted
+    {
+        Decimal quantity;
+        Decimal price;
+        Decimal amount;
+    };
+    static Posted post(const Database& db, const ScratchTables::DocumentLine& line, const QString& person,
+                       const QString& number);
+
+    // Commits the scratch document in one transaction under the next purchase number;
+    // `postLines` writes the lines or refuses, and nothing is kept then. Administrators
+    // only. `failure` takes the database's text as %1; `done` is followed by the number.
+    using PostLines = std::function<std::optional<PurchaseResult>(
+        const QList<ScratchTables::DocumentLine>& lines, const QString& number)>;
+    static PurchaseResult commit(const Database& db, const Session& session, PurchaseDocument& document,
+                                 const std::optional<PurchaseGridEdit>& current, const PostLines& postLines,
+                                 const QString& failure, const QString& done, QString& committedNumber);
+};
