@@ -1,6 +1,7 @@
 #include "inventory/ui/ImagesWindow.h"
 
 #include "common/Prompter.h"
+#include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "inventory/ProductPictureStore.h"
 #include "inventory/ui/PicturePreview.h"
@@ -26,12 +27,7 @@ QPointer<ImagesWindow>& openWindow()
     return window;
 }
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
+using FormHelpers::button;
 
 } // namespace
 
@@ -40,12 +36,7 @@ ImagesWindow::ImagesWindow(AppContext ctx, QWidget* parent) : QWidget(parent, Qt
     setObjectName(QStringLiteral("tuxiang"));
     setWindowTitle(tr("图像管理"));
 
-    ProductPicker::Names names;
-    names.level1 = QStringLiteral("DataList7");
-    names.level2 = QStringLiteral("DataList2");
-    names.products = QStringLiteral("DataList1");
-    names.keywords = QStringLiteral("DataList6");
-    names.prefix = QStringLiteral("Text9");
+    ProductPicker::Names names = ProductPicker::Names::backOffice();
     m_picker = new ProductPicker(ctx.db, names, this);
     // This window picks by category, code prefix and name only.
     m_picker->keywordView()->hide();
@@ -113,15 +104,7 @@ ImagesWindow::ImagesWindow(AppContext ctx, QWidget* parent) : QWidget(parent, Qt
 
 ImagesWindow* ImagesWindow::showOver(AppContext ctx, QWidget* parent)
 {
-    QPointer<ImagesWindow>& window = openWindow();
-    if (!window) {
-        window = new ImagesWindow(ctx, parent);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return FormHelpers::showSingle(openWindow(), [&] { return new ImagesWindow(ctx, parent); });
 }
 
 void ImagesWindow::chooseProduct(const QString& name)

@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -83,13 +84,7 @@ public:
     }
 };
 
-QPushButton* button(const QString& name, const QString& text, const QString& tip, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    return b;
-}
+using FormHelpers::button;
 
 QTableView* grid(const QString& name, QWidget* parent)
 {
@@ -123,15 +118,7 @@ InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(
 
 InventoryWindow* InventoryWindow::showOver(AppContext ctx, QWidget* desk)
 {
-    QPointer<InventoryWindow>& window = openWindow();
-    if (!window) {
-        window = new InventoryWindow(ctx, desk);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return FormHelpers::showSingle(openWindow(), [&] { return new InventoryWindow(ctx, desk); });
 }
 
 void InventoryWindow::buildMenus()
@@ -212,12 +199,7 @@ QWidget* InventoryWindow::buildBody()
     top->addWidget(toDesk);
 
     // Picking lists with the name search, "刷新" and the product picture.
-    ProductPicker::Names names;
-    names.level1 = QStringLiteral("DataList7");
-    names.level2 = QStringLiteral("DataList2");
-    names.products = QStringLiteral("DataList1");
-    names.keywords = QStringLiteral("DataList6");
-    names.prefix = QStringLiteral("Text9");
+    ProductPicker::Names names = ProductPicker::Names::backOffice();
     m_picker = new ProductPicker(m_ctx.db, names, body);
     m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
     m_search = new QLineEdit(body);
@@ -238,12 +220,12 @@ QWidget* InventoryWindow::buildBody()
     m_picker->setMaximumHeight(260);
 
     // Mode buttons, supplier box, condition and the query button.
-    auto* byName = button(QStringLiteral("Command_pinming"), tr("商品名称"), tr("按商品名称查询先点击此键再选商品"), body);
-    auto* byLevel1 = button(QStringLiteral("Command_yiji"), tr("一级分类"), tr("按一级分类查询先点击此键再选类别"), body);
-    auto* byLevel2 = button(QStringLiteral("Command_erji"), tr("二级分类"),
-                            tr("按二级分类查询先点击一级再点此键再选类别"), body);
-    auto* bySupplier = button(QStringLiteral("Command_gonghuo"), tr("供货单位"),
-                              tr("按供货单位名称查询先点击此键再选供货单位"), body);
+    auto* byName = button(QStringLiteral("Command_pinming"), tr("商品名称"), body, tr("按商品名称查询先点击此键再选商品"));
+    auto* byLevel1 = button(QStringLiteral("Command_yiji"), tr("一级分类"), body, tr("按一级分类查询先点击此键再选类别"));
+    auto* byLevel2 = button(QStringLiteral("Command_erji"), tr("二级分类"), body,
+                            tr("按二级分类查询先点击一级再点此键再选类别"));
+    auto* bySupplier = button(QStringLiteral("Command_gonghuo"), tr("供货单位"), body,
+                              tr("按供货单位名称查询先点击此键再选供货单位"));
     connect(byName, &QPushButton::clicked, this, [this] { setMode(StockMode::Product); });
     connect(byLevel1, &QPushButton::clicked, this, [this] { setMode(StockMode::Level1); });
     connect(byLevel2, &QPushButton::clicked, this, [this] { setMode(StockMode::Level2); });
@@ -257,7 +239,7 @@ QWidget* InventoryWindow::buildBody()
     m_supplierCaption = new QLabel(tr("供货单位："), body);
     m_condition = new QLineEdit(body);
     m_condition->setObjectName(QStringLiteral("Text1"));
-    m_query = button(QStringLiteral("Command1"), tr("立即查询"), tr("先选好查询条件再按这个按钮"), body);
+    m_query = button(QStringLiteral("Command1"), tr("立即查询"), body, tr("先选好查询条件再按这个按钮"));
 
     auto* conditionRow = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(byName), static_cast<QWidget*>(byLevel1),
@@ -296,11 +278,11 @@ QWidget* InventoryWindow::buildBody()
     totalLayout->addWidget(new QLabel(tr("库存总金额："), m_totalRow));
     totalLayout->addWidget(m_total);
     totalLayout->addWidget(new QLabel(tr("元"), m_totalRow));
-    m_export = button(QStringLiteral("Command_shuchu"), tr("输出数据"), tr("把查询的结果生成到Exice表格里"), body);
-    m_exportPictures = button(QStringLiteral("Command_shuchutu"), tr("输出数据(图)"),
-                              tr("把查询的结果连商品图片一起生成到Exice表格里"), body);
-    m_print = button(QStringLiteral("Command_dayin"), tr("打印"), {}, body);
-    m_save = button(QStringLiteral("Command2"), tr("保存退出"), {}, body);
+    m_export = button(QStringLiteral("Command_shuchu"), tr("输出数据"), body, tr("把查询的结果生成到Exice表格里"));
+    m_exportPictures = button(QStringLiteral("Command_shuchutu"), tr("输出数据(图)"), body,
+                              tr("把查询的结果连商品图片一起生成到Exice表格里"));
+    m_print = button(QStringLiteral("Command_dayin"), tr("打印"), body);
+    m_save = button(QStringLiteral("Command2"), tr("保存退出"), body);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_totalRow);

@@ -30,8 +30,8 @@ class ClickLabel;
 // showNameSearch() while its name box is typed in.
 //
 // Every list is a lazy QSqlQueryModel: 100,000 products are paged, never loaded at once.
-// Object names are per screen, e.g. the desk uses the defaults below and purchasing
-// passes {"DataList7", "DataList2", "DataList1", "DataList6", "Text9"}.
+// Object names are per screen: the desk uses the defaults below, the back-office windows
+// Names::backOffice().
 class ProductPicker : public QWidget
 {
     Q_OBJECT
@@ -47,6 +47,18 @@ public:
         QString keywordTip;
         // Object name of the "速查" caption (double-click: keywordEditRequested).
         QString keywordLabel = QStringLiteral("Label_sucha");
+
+        // The names the purchasing, inventory and images windows give their lists.
+        static Names backOffice()
+        {
+            Names n;
+            n.level1 = QStringLiteral("DataList7");
+            n.level2 = QStringLiteral("DataList2");
+            n.products = QStringLiteral("DataList1");
+            n.keywords = QStringLiteral("DataList6");
+            n.prefix = QStringLiteral("Text9");
+            return n;
+        }
     };
 
     ProductPicker(const Database& db, const Names& names, QWidget* parent = nullptr);

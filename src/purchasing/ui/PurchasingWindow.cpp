@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -71,31 +72,9 @@ QPointer<PurchasingWindow>& openWindow()
     return window;
 }
 
-QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {})
-{
-    auto* l = new QLabel(text, parent);
-    if (!tip.isEmpty())
-        l->setToolTip(tip);
-    return l;
-}
-
-QLineEdit* box(const char* name, QWidget* parent, const QString& tip = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (!tip.isEmpty())
-        e->setToolTip(tip);
-    return e;
-}
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent, const QString& tip = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
+using FormHelpers::box;
+using FormHelpers::button;
+using FormHelpers::caption;
 
 const char* const kConditionTip = "被选为查询条件时会变成红色";
 
@@ -134,14 +113,8 @@ PurchasingWindow::~PurchasingWindow() = default;
 
 PurchasingWindow* PurchasingWindow::showOver(AppContext ctx, QWidget* parent)
 {
-    QPointer<PurchasingWindow>& window = openWindow();
-    if (!window) {
-        window = new PurchasingWindow(ctx, parent);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    PurchasingWindow* window =
+        FormHelpers::showSingle(openWindow(), [&] { return new PurchasingWindow(ctx, parent); });
     window->m_name->setFocus();
     return window;
 }
@@ -211,12 +184,7 @@ QWidget* PurchasingWindow::buildBody()
     outer->addLayout(top);
 
     // Product picking: the shared lists, the unit list and the picture.
-    ProductPicker::Names names;
-    names.level1 = QStringLiteral("DataList7");
-    names.level2 = QStringLiteral("DataList2");
-    names.products = QStringLiteral("DataList1");
-    names.keywords = QStringLiteral("DataList6");
-    names.prefix = QStringLiteral("Text9");
+    ProductPicker::Names names = ProductPicker::Names::backOffice();
     names.keywordTip = tr("双击可以增减商品的关键字");
     m_picker = new ProductPicker(m_ctx.db, names, central);
     m_units = new QListWidget(m_picker);

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -102,22 +103,8 @@ const MenuEntry kMenu[] = {
     {"tuichu_0", "退出", 0, 0},
 };
 
-QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {})
-{
-    auto* l = new QLabel(text, parent);
-    if (!tip.isEmpty())
-        l->setToolTip(tip);
-    return l;
-}
-
-QLineEdit* box(const char* name, QWidget* parent, const QString& tip = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (!tip.isEmpty())
-        e->setToolTip(tip);
-    return e;
-}
+using FormHelpers::box;
+using FormHelpers::caption;
 
 QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
 {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Small builders the windows share; a tooltip left empty sets none.
+namespace FormHelpers {
+
+QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {});
+// A line edit under its form name (e.g. "Text3").
+QLineEdit* box(const QString& name, QWidget* parent, const QString& tip = {});
+QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QString& tip = {});
+
+// Shows the one window of its kind, made by `make` when there is none (or it was closed),
+// and brings it to the front.
+template <class Window, class Make>
+Window* showSingle(QPointer<Window>& window, Make make)
+{
+    if (!window) {
+        window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace FormHelpers
