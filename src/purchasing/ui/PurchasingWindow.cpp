@@ -619,17 +619,45 @@ void PurchasingWindow::showDatabaseError(const QString& text)
     m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
 }
 
+// Shows an add's notice; an added line shows in the grid and the line fields empty.
+bool PurchasingWindow::showAdded(const PurchaseResult& result)
+{
+    showNotice(result.notice);
+    if (!result.done)
+        return false;
+    refreshDocumentGrid();
+    refreshTotal();
+    clearLineFields();
+    return true;
+}
+
+// A committed document stays on screen under its number for printing; the line fields,
+// the supplier and the commit button clear and the next number is shown.
+void PurchasingWindow::showCommitted(const QString& number, QPushButton* commitButton, bool productsChanged)
+{
+    m_committedNumber = number;
+    refreshDocumentGrid();
+    refreshTotal();
+    if (productsChanged)
+        m_picker->reload();
+    refreshLists();
+    clearLineFields();
+    m_supplier->setEditText(QString());
+    commitButton->setEnabled(false);
+    try {
+        m_number->setText(PurchaseNumbers::next(m_ctx.db));
+    } catch (const DbError& e) {
+        showDatabaseError(e.text());
+    }
+    m_print->setFocus();
+}
+
 void PurchasingWindow::addLine()
 {
     m_newName = false;
-    const PurchaseResult r = StockIn(m_ctx.db, m_ctx.session, m_document).addLine(lineInput());
-    showNotice(r.notice);
-    if (!r.done)
-        return;
-    refreshDocumentGrid();
-    refreshTotal();
     // The supplier stays: the lines of one delivery name it once.
-    clearLineFields();
+    if (!showAdded(StockIn(m_ctx.db, m_ctx.session, m_document).addLine(lineInput())))
+        return;
     m_commit->setEnabled(true);
     m_name->setFocus();
 }
@@ -640,33 +668,14 @@ void PurchasingWindow::commitStockIn()
     StockIn stockIn(m_ctx.db, m_ctx.session, m_document);
     const PurchaseResult r = stockIn.commit();
     showNotice(r.notice);
-    if (!r.done)
-        return;
-    m_committedNumber = stockIn.committedNumber();
-    refreshDocumentGrid();
-    refreshTotal();
-    m_picker->reload();
-    refreshLists();
-    clearLineFields();
-    m_supplier->setEditText(QString());
-    m_commit->setEnabled(false);
-    try {
-        m_number->setText(PurchaseNumbers::next(m_ctx.db));
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
-    }
-    m_print->setFocus();
+    if (r.done)
+        showCommitted(stockIn.committedNumber(), m_commit, true);
 }
 
 void PurchasingWindow::addReturnLine()
 {
-    const PurchaseResult r = ReturnToSupplier(m_ctx.db, m_ctx.session, m_document).addLine(lineInput());
-    showNotice(r.notice);
-    if (!r.done)
+    if (!showAdded(ReturnToSupplier(m_ctx.db, m_ctx.session, m_document).addLine(lineInput())))
         return;
-    refreshDocumentGrid();
-    refreshTotal();
-    clearLineFields();
     m_supplier->setEditText(QString());
     m_returnCommit->setEnabled(true);
     m_name->setFocus();
@@ -678,33 +687,14 @@ void PurchasingWindow::commitReturn()
     ReturnToSupplier back(m_ctx.db, m_ctx.session, m_document);
     const PurchaseResult r = back.commit();
     showNotice(r.notice);
-    if (!r.done)
-        return;
-    m_committedNumber = back.committedNumber();
-    refreshDocumentGrid();
-    refreshTotal();
-    refreshLists();
-    clearLineFields();
-    m_supplier->setEditText(QString());
-    m_returnCommit->setEnabled(false);
-    try {
-        m_number->setText(PurchaseNumbers::next(m_ctx.db));
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
-    }
-    m_print->setFocus();
+    if (r.done)
+        showCommitted(back.committedNumber(), m_returnCommit, false);
 }
 
 void PurchasingWindow::addOrderLine()
 {
-    const PurchaseResult r = PurchaseOrder(m_ctx.db, m_document).addLine(lineInput());
-    showNotice(r.notice);
-    if (!r.done)
-        return;
-    refreshDocumentGrid();
-    refreshTotal();
-    clearLineFields();
-    m_name->setFocus();
+    if (showAdded(PurchaseOrder(m_ctx.db, m_document).addLine(lineInput())))
+        m_name->setFocus();
 }
 
 void PurchasingWindow::runQuery()

@@ -68,6 +68,8 @@ private:
     void showModeButtons();
     void showNotice(const PurchaseNotice& notice);
     void showDatabaseError(const QString& text);
+    bool showAdded(const PurchaseResult& result);
+    void showCommitted(const QString& number, QPushButton* commitButton, bool productsChanged);
 
     void chooseProduct(const QString& name);
     void nameTyped(const QString& text);
