@@ -414,16 +414,24 @@ void InventoryWindow::databaseError(const QString& text)
     m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
 }
 
-void InventoryWindow::level1Chosen(const QString& shouhao, const QString& entry)
+// A click on a list puts its condition in the box; a refused one is reported first.
+bool InventoryWindow::takeClick(const ListClick& r)
 {
-    const ListClick r = StockQuery::level1Clicked(m_mode, entry);
     if (!r.accepted) {
         refuse(r.message);
         if (!r.condition.isEmpty())
             m_condition->setText(r.condition);
-        return;
+        return false;
     }
     m_condition->setText(r.condition);
+    return true;
+}
+
+void InventoryWindow::level1Chosen(const QString& shouhao, const QString& entry)
+{
+    const ListClick r = StockQuery::level1Clicked(m_mode, entry);
+    if (!takeClick(r))
+        return;
     if (m_mode == StockMode::LimitsByCategory) {
         const ListQuery l = StockLimits::inCategory(ProductCatalog::normalisedPrefix(shouhao));
         bindLimits(l.sql, l.params);
@@ -433,13 +441,8 @@ void InventoryWindow::level1Chosen(const QString& shouhao, const QString& entry)
 void InventoryWindow::level2Chosen(const QString& code4, const QString& entry)
 {
     const ListClick r = StockQuery::level2Clicked(m_mode, entry);
-    if (!r.accepted) {
-        refuse(r.message);
-        if (!r.condition.isEmpty())
-            m_condition->setText(r.condition);
+    if (!takeClick(r))
         return;
-    }
-    m_condition->setText(r.condition);
     m_category4 = code4;
     if (m_mode == StockMode::LimitsByCategory) {
         const ListQuery l = StockLimits::inCategory(code4.size() == 4 ? code4 : QString());
@@ -450,13 +453,8 @@ void InventoryWindow::level2Chosen(const QString& code4, const QString& entry)
 void InventoryWindow::productChosen(const QString& name)
 {
     const ListClick r = StockQuery::productClicked(m_mode, name);
-    if (!r.accepted) {
-        refuse(r.message);
-        if (!r.condition.isEmpty())
-            m_condition->setText(r.condition);
+    if (!takeClick(r))
         return;
-    }
-    m_condition->setText(r.condition);
     m_picture->showFile(ProductImages::existingPathFor(m_ctx.folder.imageDir(), name));
     if (m_mode == StockMode::LimitsByName) {
         const ListQuery l = StockLimits::named(name);

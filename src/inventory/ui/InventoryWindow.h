@@ -16,6 +16,7 @@ class QSqlQueryModel;
 class QTableView;
 class StockLimitsModel;
 class StockListModel;
+struct ListClick;
 struct StockCondition;
 
 // "kucunguanli" (库存管理): what is in stock and what it is worth, by category, product,
@@ -62,6 +63,7 @@ private:
     StockCondition condition() const;
     bool saveLimits();
     void refuse(const QString& text);
+    bool takeClick(const ListClick& click);
     void databaseError(const QString& text);
 
     AppContext m_ctx;
