@@ -14,6 +14,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList columnsOf(const Database& db, const QString& table)
@@ -281,6 +284,27 @@ TEST(DataFolderLock, ASecondProgramOnTheSameFolderIsRefused)
     ASSERT_TRUE(first.lock(&msg)) << msg.toStdString();
     EXPECT_FALSE(second.lock(&msg));
     EXPECT_TRUE(msg.contains("已经在这个数据文件夹上运行")) << msg.toStdString();
+}
+
+TEST(DataFolderLock, TheLockOfACrashedProgramIsCleared)
+{
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DataFolder crashed(dir.path());
+        QString ignored;
+        // Dies holding the lock, as a crash would: no destructor removes the file.
+        _exit(crashed.lock(&ignored) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("shd.lock")));
+
+    DataFolder next(dir.path());
+    QString msg;
+    EXPECT_TRUE(next.lock(&msg)) << msg.toStdString();
 }
 
 TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
