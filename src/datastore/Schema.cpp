@@ -108,6 +108,16 @@ void createBaseTables(const Database& db)
         db.exec(QLatin1String(ix)).finish();
 }
 
+// The desk and the back-office windows share songhuodantmp while both are open; each row
+// names its owner. Rows written without one are the desk's, the table's first role.
+void addScratchOwner(const Database& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE songhuodantmp ADD COLUMN yongtu TEXT DEFAULT 'xiaoshou'")).finish();
+    // The three document tables keep one column list.
+    db.exec(QStringLiteral("ALTER TABLE songhuodan ADD COLUMN yongtu TEXT")).finish();
+    db.exec(QStringLiteral("ALTER TABLE songhuodantmp1 ADD COLUMN yongtu TEXT")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -128,6 +138,7 @@ const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> steps = {
         {1, createBaseTables},
+        {2, addScratchOwner},
     };
     return steps;
 }

@@ -5,6 +5,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+QString tag(ScratchTables::Owner owner)
+{
+    return owner == ScratchTables::Owner::Desk ? QStringLiteral("xiaoshou") : QStringLiteral("jinhuo");
+}
+
+const QString kDesk = tag(ScratchTables::Owner::Desk);
+const QString kBackOffice = tag(ScratchTables::Owner::BackOffice);
+
+} // namespace
+
 ScratchTables::ScratchTables(const Database& db) : m_db(db) {}
 
 std::optional<ScratchTables::Leftover> ScratchTables::leftover() const
@@ -19,7 +31,7 @@ std::optional<ScratchTables::Leftover> ScratchTables::leftover() const
 
 bool ScratchTables::deskHasLines() const
 {
-    return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp LIMIT 1"));
+    return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp WHERE yongtu = ? LIMIT 1"), {kDesk});
 }
 
 void ScratchTables::clearAll() const
@@ -30,22 +42,23 @@ void ScratchTables::clearAll() const
 
 void ScratchTables::clearDocument() const
 {
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice}).finish();
 }
 
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
-                             "jine, beizhu, shijian) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "jine, beizhu, shijian, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian})
+               l.jine.toString(), l.beizhu, l.shijian, kBackOffice})
         .finish();
 }
 
 namespace {
 
 const char* const kLineColumns =
-    "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp";
+    "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp "
+    "WHERE yongtu = ?";
 
 ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 {
@@ -58,9 +71,10 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 
 } // namespace
 
-QList<ScratchTables::DocumentLine> ScratchTables::documentLines() const
+QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)),
+                            {tag(owner)});
     QList<DocumentLine> out;
     while (q.next())
         out << lineFrom(q);
@@ -71,6 +85,7 @@ QSqlQuery ScratchTables::openDocumentLines() const
 {
     QSqlQuery q(m_db.handle());
     q.prepare(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    q.addBindValue(kBackOffice);
     if (!q.exec())
         throw DbError(q.lastError().text());
     return q;
@@ -78,8 +93,8 @@ QSqlQuery ScratchTables::openDocumentLines() const
 
 std::optional<ScratchTables::DocumentLine> ScratchTables::documentLine(qint64 id) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 WHERE id = ?").arg(QLatin1String(kLineColumns)),
-                            {id});
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 AND id = ?").arg(QLatin1String(kLineColumns)),
+                            {kBackOffice, id});
     if (!q.next())
         return std::nullopt;
     return lineFrom(q);
@@ -88,14 +103,16 @@ std::optional<ScratchTables::DocumentLine> ScratchTables::documentLine(qint64 id
 void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                                        const Decimal& jine) const
 {
-    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? WHERE id = ?"),
-              {shuliang.toString(), danjia.toString(), jine.toString(), id})
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? "
+                             "WHERE id = ? AND yongtu = ?"),
+              {shuliang.toString(), danjia.toString(), jine.toString(), id, kBackOffice})
         .finish();
 }
 
 std::optional<Decimal> ScratchTables::documentTotal() const
 {
-    const QVariant sum = m_db.scalar(QStringLiteral("SELECT SUM(jine) FROM songhuodantmp"));
+    const QVariant sum =
+        m_db.scalar(QStringLiteral("SELECT SUM(jine) FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice});
     if (sum.isNull())
         return std::nullopt;
     return Decimal::fromVariant(sum);
@@ -104,8 +121,8 @@ std::optional<Decimal> ScratchTables::documentTotal() const
 std::optional<QString> ScratchTables::maxDocumentCode(const QString& category4) const
 {
     const QVariant max = m_db.scalar(
-        QStringLiteral("SELECT MAX(bianma) FROM songhuodantmp WHERE substr(bianma, 1, 4) = ?"),
-        {category4});
+        QStringLiteral("SELECT MAX(bianma) FROM songhuodantmp WHERE substr(bianma, 1, 4) = ? AND yongtu = ?"),
+        {category4, kBackOffice});
     if (max.isNull() || max.toString().trimmed().isEmpty())
         return std::nullopt;
     return max.toString().trimmed();
@@ -114,8 +131,8 @@ std::optional<QString> ScratchTables::maxDocumentCode(const QString& category4) 
 std::optional<QString> ScratchTables::documentCodeOf(const QString& pinming) const
 {
     const QVariant code = m_db.scalar(
-        QStringLiteral("SELECT bianma FROM songhuodantmp WHERE pinming = ? ORDER BY id LIMIT 1"),
-        {pinming});
+        QStringLiteral("SELECT bianma FROM songhuodantmp WHERE pinming = ? AND yongtu = ? ORDER BY id LIMIT 1"),
+        {pinming, kBackOffice});
     if (!code.isValid() || code.toString().trimmed().isEmpty())
         return std::nullopt;
     return code.toString().trimmed();
@@ -125,33 +142,34 @@ Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& 
 {
     const QVariant sum =
         bianma.isEmpty()
-            ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE pinming = ?"),
-                          {pinming})
-            : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ?"),
-                          {bianma});
+            ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE pinming = ? AND yongtu = ?"),
+                          {pinming, kBackOffice})
+            : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ? AND yongtu = ?"),
+                          {bianma, kBackOffice});
     return Decimal::fromVariant(sum);
 }
 
 namespace {
 
 const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, "
-                                 "bianhao, shijian, fahuoren, beiyong1";
+                                 "bianhao, shijian, fahuoren, beiyong1, yongtu";
 
 } // namespace
 
 void ScratchTables::addDeskLine(const DeskLine& l) const
 {
-    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString()})
+               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), kDesk})
         .finish();
 }
 
 QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp ORDER BY id")
-                                .arg(QLatin1String(kDeskColumns)));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
+                                .arg(QLatin1String(kDeskColumns)),
+                            {kDesk});
     QList<DeskLine> out;
     while (q.next()) {
         DeskLine l;
@@ -175,7 +193,7 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
 
 bool ScratchTables::deleteDeskLine(qint64 id) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ?"), {id});
+    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kDesk});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     return deleted;
@@ -183,8 +201,8 @@ bool ScratchTables::deleteDeskLine(qint64 id) const
 
 std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral(
-        "SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp"));
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"), {kDesk});
     if (!q.next() || q.value(0).toLongLong() == 0)
         return std::nullopt;
     return DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
@@ -192,7 +210,7 @@ std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
 
 void ScratchTables::clearDesk() const
 {
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kDesk}).finish();
 }
 
 void ScratchTables::copyDeskToSales(const QString& bianhao) const
@@ -203,8 +221,8 @@ void ScratchTables::copyDeskToSales(const QString& bianhao) const
                              "beiyong4, beiyong5, dingdan) "
                              "SELECT kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, ?, "
                              "shijian, fahuoren, beiyong1, beiyong2, beiyong3, beiyong4, beiyong5, "
-                             "dingdan FROM songhuodantmp ORDER BY id"),
-              {bianhao})
+                             "dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
+              {bianhao, kDesk})
         .finish();
 }
 
@@ -212,8 +230,10 @@ QSqlQuery ScratchTables::openDeskGrid() const
 {
     QSqlQuery q(m_db.handle());
     if (!q.prepare(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
-                                  "beizhu FROM songhuodantmp ORDER BY id"))
-        || !q.exec())
+                                  "beizhu FROM songhuodantmp WHERE yongtu = ? ORDER BY id")))
+        throw DbError(q.lastError().text());
+    q.addBindValue(kDesk);
+    if (!q.exec())
         throw DbError(q.lastError().text());
     return q;
 }

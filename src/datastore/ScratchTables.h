@@ -11,9 +11,18 @@ class Database;
 
 // The one way to the scratch tables songhuodantmp and songhuodantmp1 (the document on
 // the desk and the analyses' working rows), so that they can later be kept per terminal.
+//
+// The desk and the back-office windows (purchasing and its relatives) are open side by
+// side, and both keep their document in songhuodantmp. Each row carries its owner in
+// `yongtu`, so that one window never commits, shows or clears the other's lines.
 class ScratchTables
 {
 public:
+    enum class Owner {
+        Desk,       // the sales desk (and the customer return slip printed from its lines)
+        BackOffice, // stock-in, return to supplier, purchase order
+    };
+
     explicit ScratchTables(const Database& db);
 
     // The first row a previous run left behind; its texts set the print heading.
@@ -27,7 +36,8 @@ public:
     std::optional<Leftover> leftover() const;
 
     bool deskHasLines() const;
-    // Empties both tables (call inside the caller's transaction when it has one).
+    // Empties both tables, whoever owns the rows (call inside the caller's transaction
+    // when it has one).
     void clearAll() const;
 
     // --- the document being built in songhuodantmp (purchasing and its relatives) ---
@@ -43,10 +53,10 @@ public:
         QString beizhu;
         QString shijian;
     };
-    // Empties songhuodantmp only.
+    // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
     void addDocumentLine(const DocumentLine& line) const;
-    QList<DocumentLine> documentLines() const;
+    QList<DocumentLine> documentLines(Owner owner = Owner::BackOffice) const;
     // The lines for a grid, in document order, as a scrollable query; columns id, bianma,
     // pinming, danwei, shuliang, danjia, jine, beizhu, shijian.
     QSqlQuery openDocumentLines() const;
@@ -90,7 +100,7 @@ public:
     };
     // nullopt when the desk holds no line.
     std::optional<DeskSums> deskSums() const;
-    // Empties the desk's document (songhuodantmp).
+    // Empties the desk's document.
     void clearDesk() const;
     // Copies the desk's lines into songhuodan under the given document number.
     void copyDeskToSales(const QString& bianhao) const;

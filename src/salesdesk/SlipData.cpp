@@ -37,7 +37,7 @@ std::optional<Document> load(const Database& db, const QString& number)
 QList<SlipLine> deskLines(const Database& db)
 {
     QList<SlipLine> out;
-    for (const auto& l : ScratchTables(db).documentLines())
+    for (const auto& l : ScratchTables(db).documentLines(ScratchTables::Owner::Desk))
         out.append(SlipLine{l.bianma, l.pinming, l.danwei, l.shuliang, l.danjia, l.jine, l.beizhu});
     return out;
 }

@@ -140,6 +140,31 @@ TEST(Schema, UpgradeAppliesNewStepsInOrderAndKeepsNothingOfAFailedOne)
     EXPECT_EQ(Schema::check(shop.db, nullptr), Schema::Check::Newer);
 }
 
+TEST(Schema, AFirstVersionShopIsUpgradedOnOpening)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    {
+        Database v1;
+        ConnectionSettings s;
+        s.database = folder.databasePath();
+        ASSERT_TRUE(v1.open(s, nullptr));
+        const std::vector<Schema::Migration> first(Schema::migrations().begin(), Schema::migrations().begin() + 1);
+        Schema::upgrade(v1, first);
+        Schema::seed(v1, folder.initialAccount());
+        v1.exec("INSERT INTO songhuodan(kehu, jine) VALUES ('老客户', 12.5)").finish();
+    }
+    QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(Schema::storedVersion(db), Schema::latestVersion());
+    EXPECT_TRUE(columnsOf(db, "songhuodantmp").contains("yongtu"));
+    EXPECT_EQ(columnsOf(db, "songhuodan"), columnsOf(db, "songhuodantmp"));
+    EXPECT_EQ(db.scalar("SELECT kehu FROM songhuodan").toString(), "老客户");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 1);
+}
+
 TEST(FirstRun, MarkerRegistersOnceAndIsRemoved)
 {
     QTemporaryDir dir;

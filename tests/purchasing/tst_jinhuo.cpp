@@ -102,7 +102,7 @@ void JinhuoTest::openingAndMenus()
 {
     TempShop shop;
     login(shop.session);
-    shop.db.exec("INSERT INTO songhuodantmp(pinming) VALUES ('desk leftover')").finish();
+    shop.db.exec("INSERT INTO songhuodantmp(pinming, yongtu) VALUES ('earlier leftover', 'jinhuo')").finish();
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     QCOMPARE(w.objectName(), QString("jinhuo"));
