@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     if (folder.prepare(&message) == DataFolder::Prepared::Failed)
         return fail(prompter, message);
 
-    // Start screen: the first print heading line starts as a placeholder.
+    // Start screen: printed slips head with "123456789" until a shop names itself there.
     Session session;
     session.PrintUnitName = QStringLiteral("123456789");
 

@@ -29,9 +29,6 @@ struct Session
     QString SlipCustomer;
     QString SlipIssuer;
     QString QuoteTitle;
-    // Print placeholders of the main window
-    QString PrintPlaceholder1;
-    QString PrintPlaceholder2;
 
     bool isAdministrator() const { return !CurrentUserKey.isEmpty() && CurrentUserKey == AdminKey; }
 };

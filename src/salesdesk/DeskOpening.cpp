@@ -51,8 +51,6 @@ DeskStart open(const Database& db, Session& session, const QDate& today)
         session.PrintPhone = row->pinming;
         session.DocNumberPrefix = row->bianhao;
     }
-    session.PrintPlaceholder1 = QStringLiteral(" ");
-    session.PrintPlaceholder2 = QStringLiteral(" ");
     session.QuoteTitle = QStringLiteral("报 价 单");
     start.headerUnit = session.PrintUnitName;
     start.headerAddress = session.PrintAddress;
