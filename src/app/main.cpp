@@ -10,6 +10,9 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTimer>
 
 #include <cstdlib>
@@ -21,6 +24,15 @@ int fail(Prompter& prompter, const QString& message)
 {
     prompter.inform(message, QObject::tr("警告"), Prompter::Icon::Exclamation);
     return 1;
+}
+
+// The standard dialogs (file chooser, print preview, buttons) speak the program's language.
+void useChineseDialogs(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 void useChineseFont(QApplication& app)
@@ -43,6 +55,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QObject::tr("Tandrel进销存软件 V3.51"));
     QApplication::setApplicationVersion(QStringLiteral("3.51"));
     useChineseFont(app);
+    useChineseDialogs(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QObject::tr("小商店进销存软件"));
