@@ -132,6 +132,11 @@ void ProductPicker::showNameSearch(const QString& text)
     bind(m_productModel, ProductCatalog::productsNamedLike(text));
 }
 
+void ProductPicker::showProducts(const ListQuery& list)
+{
+    bind(m_productModel, list);
+}
+
 void ProductPicker::showPrefixFilter()
 {
     if (m_currentPrefix.isEmpty())

@@ -87,6 +87,8 @@ public Q_SLOTS:
     void showPrefixFilter();
     // Sets the prefix box as if typed.
     void setPrefix(const QString& typed);
+    // A screen's own product list (column 0 the name), e.g. the products of a unit.
+    void showProducts(const ListQuery& list);
 
 Q_SIGNALS:
     void level1Chosen(const QString& shouhao, const QString& entry);
