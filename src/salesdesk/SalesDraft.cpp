@@ -123,6 +123,36 @@ SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal,
     return out;
 }
 
+ListQuery SalesDraft::customerList()
+{
+    return {QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"), {}};
+}
+
+ListQuery SalesDraft::issuerList()
+{
+    return {QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"), {}};
+}
+
+ListQuery SalesDraft::staffList()
+{
+    return {QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"), {}};
+}
+
+ListQuery SalesDraft::productUnitList()
+{
+    return {QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"), {}};
+}
+
+ListQuery SalesDraft::registeredUnitList()
+{
+    return {QStringLiteral("SELECT DISTINCT danwei FROM danwei ORDER BY danwei"), {}};
+}
+
+ListQuery SalesDraft::remarkList()
+{
+    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"), {}};
+}
+
 std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
 {
     if (!p)

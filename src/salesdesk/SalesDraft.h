@@ -69,6 +69,14 @@ public:
     static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount,
                                        const QString& received, const QString& cash);
 
+    // --- the desk's drop-down lists (column 0 the entry) ---
+    static ListQuery customerList();
+    static ListQuery issuerList();
+    static ListQuery staffList();
+    static ListQuery productUnitList();    // units the products carry
+    static ListQuery registeredUnitList(); // units registered in danwei
+    static ListQuery remarkList();         // remarks of every sale
+
     // --- looking up ---
 
     struct Chosen

@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
@@ -670,16 +669,16 @@ bool MainWindow::openDesk()
             if (b->text() == m_start.slipOption)
                 b->setChecked(true);
     }
-    rebindCombo(m_customer, QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"));
-    rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
-    rebindCombo(m_staff, QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"));
+    rebindCombo(m_customer, SalesDraft::customerList());
+    rebindCombo(m_issuer, SalesDraft::issuerList());
+    rebindCombo(m_staff, SalesDraft::staffList());
     // The units of 100,000 products take a scan: read when the list is opened.
     static_cast<LazyCombo*>(m_unit)->setLoader([this] {
-        rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"));
+        rebindCombo(m_unit, SalesDraft::productUnitList());
     });
     // Remarks come from every sale ever made: read when the list is opened.
     static_cast<LazyCombo*>(m_remark)->setLoader([this] {
-        rebindCombo(m_remark, QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"));
+        rebindCombo(m_remark, SalesDraft::remarkList());
     });
     m_customer->setEditText(m_start.customer);
     m_issuer->setEditText(m_start.issuer);
@@ -803,7 +802,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::rebindCombo(QComboBox* box, const QString& sql)
+void MainWindow::rebindCombo(QComboBox* box, const ListQuery& list)
 {
     auto* model = qobject_cast<QSqlQueryModel*>(box->model());
     if (!model) {
@@ -814,10 +813,7 @@ void MainWindow::rebindCombo(QComboBox* box, const QString& sql)
     }
     const QString text = box->currentText();
     try {
-        QSqlQuery q(m_ctx.db.handle());
-        if (!q.exec(sql))
-            throw DbError(q.lastError().text());
-        model->setQuery(std::move(q));
+        model->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
         tellDatabase(e.text());
     }
@@ -1033,9 +1029,9 @@ void MainWindow::addLine()
     m_picker->showAllProducts();
     // After the first line the list is the registered units.
     static_cast<LazyCombo*>(m_unit)->setLoader([this] {
-        rebindCombo(m_unit, QStringLiteral("SELECT DISTINCT danwei FROM danwei ORDER BY danwei"));
+        rebindCombo(m_unit, SalesDraft::registeredUnitList());
     });
-    rebindCombo(m_issuer, QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"));
+    rebindCombo(m_issuer, SalesDraft::issuerList());
     clearLineFields();
     m_remark->setEditText(QString());
     m_originalPrice->clear();
@@ -1177,7 +1173,7 @@ void MainWindow::resetAfterCommit()
     m_deletable = false;
     m_committed = true;
     m_staff->setEditText(DefaultStaffName());
-    rebindCombo(m_customer, QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"));
+    rebindCombo(m_customer, SalesDraft::customerList());
     static_cast<LazyCombo*>(m_remark)->setStale();
     rebindGrid();
     m_total->clear();

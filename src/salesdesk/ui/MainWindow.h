@@ -96,7 +96,7 @@ private:
     void tellDatabase(const QString& error);
     void moveOn(QObject* from);
     void rebindGrid();
-    void rebindCombo(QComboBox* box, const QString& sql);
+    void rebindCombo(QComboBox* box, const ListQuery& list);
     // Refuses a pasted or programmatic text the numeric rule forbids; false when refused.
     bool guardNumber(QLineEdit* box);
 
