@@ -15,11 +15,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("SalesCommit", text);
 }
 
-DeskNotice stop(const QString& text)
-{
-    return {text, tr("提示"), Prompter::Icon::Stop};
-}
-
 } // namespace
 
 SalesCommit::SalesCommit(const Database& db, Session& session) : m_db(db), m_session(session) {}
@@ -44,11 +39,11 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
 {
     Result r;
     if (in.total.isEmpty()) {
-        r.refusal = stop(tr("没有数据！"));
+        r.refusal = DeskNotice::stop(tr("没有数据！"));
         return r;
     }
     if (in.received.isEmpty()) {
-        r.refusal = stop(tr("金额不能为空！"));
+        r.refusal = DeskNotice::stop(tr("金额不能为空！"));
         return r;
     }
     for (const QString* box : {&in.total, &in.received, &in.totalDiscount}) {
@@ -60,11 +55,11 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     const Decimal total = val(in.total);
     const Decimal received = val(in.received);
     if (received > total) {
-        r.refusal = stop(tr("收款数不能大于应收款"));
+        r.refusal = DeskNotice::stop(tr("收款数不能大于应收款"));
         return r;
     }
     if (received.isNegative()) {
-        r.refusal = stop(tr("收款数不能小于0"));
+        r.refusal = DeskNotice::stop(tr("收款数不能小于0"));
         return r;
     }
 
@@ -75,7 +70,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines();
         if (lines.isEmpty()) {
-            r.refusal = stop(tr("没有数据！"));
+            r.refusal = DeskNotice::stop(tr("没有数据！"));
             return r;
         }
         const QString number = takeNumber();

@@ -16,11 +16,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("SalesDraft", text);
 }
 
-DeskNotice stop(const QString& text)
-{
-    return {text, tr("提示"), Prompter::Icon::Stop};
-}
-
 // Typed numbers beyond this are refused: no shop sells a billion of anything.
 const Decimal kLargestTyped = Decimal::fromInt(1'000'000'000);
 // Amounts beyond this cannot be summed safely over a document.
@@ -41,6 +36,11 @@ bool blank(const QString& s)
 
 } // namespace
 
+DeskNotice DeskNotice::stop(const QString& text)
+{
+    return {text, tr("提示"), Prompter::Icon::Stop};
+}
+
 SalesDraft::SalesDraft(const Database& db, Session& session)
     : m_db(db), m_session(session), m_catalog(db)
 {
@@ -52,14 +52,14 @@ std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text)
     if (t.isEmpty())
         return std::nullopt;
     if (!isNumericText(t))
-        return stop(tr("不能输入字符，只能输入数字。"));
+        return DeskNotice::stop(tr("不能输入字符，只能输入数字。"));
     if (!valIsInRange(t))
-        return stop(tr("数字太大，请重新输入。"));
+        return DeskNotice::stop(tr("数字太大，请重新输入。"));
     const auto value = Decimal::parse(t);
     if (!value)
-        return stop(tr("数字格式不对，请重新输入。"));
+        return DeskNotice::stop(tr("数字格式不对，请重新输入。"));
     if (value->abs() >= kLargestTyped)
-        return stop(tr("数字太大，请重新输入。"));
+        return DeskNotice::stop(tr("数字太大，请重新输入。"));
     return std::nullopt;
 }
 
@@ -90,7 +90,7 @@ SalesDraft::LineDiscount SalesDraft::lineDiscount(const QString& originalPrice, 
     const Decimal original = val(originalPrice);
     const Decimal d = val(discount);
     if (d > Decimal::fromInt(10) || original.isNegative()) {
-        return {stop(tr("不合理的折扣!")), QStringLiteral("10"),
+        return {DeskNotice::stop(tr("不合理的折扣!")), QStringLiteral("10"),
                 formatPrice(Decimal::discountedPrice(original, Decimal::fromInt(10)))};
     }
     return {std::nullopt, discount, formatPrice(Decimal::discountedPrice(original, d))};
@@ -103,7 +103,7 @@ SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal,
     out.discount = discount;
     Decimal total = runningTotal - val(discount);
     if (total.isNegative()) {
-        out.refusal = stop(tr(" 优惠款不能大于应收款! "));
+        out.refusal = DeskNotice::stop(tr(" 优惠款不能大于应收款! "));
         out.discount = QStringLiteral("0");
         total = runningTotal;
     }
@@ -227,12 +227,12 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     AddResult r;
     if (blank(in.issuer) || blank(in.customer) || blank(in.quantity) || blank(in.price)
         || blank(in.amount)) {
-        r.refusal = stop(tr("客户、发货人、数量、单价、金额不能空白！"));
+        r.refusal = DeskNotice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
         return r;
     }
     // A nameless line would create a nameless product.
     if (blank(in.name)) {
-        r.refusal = stop(tr("品名及规格不能空白！"));
+        r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
         return r;
     }
     for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
@@ -242,26 +242,26 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         }
     }
     if (!amountOf(in.quantity, in.price)) {
-        r.refusal = stop(tr("数字太大，请重新输入。"));
+        r.refusal = DeskNotice::stop(tr("数字太大，请重新输入。"));
         return r;
     }
     const Decimal quantity = val(in.quantity);
     const Decimal price = val(in.price);
     const Decimal amount = val(in.amount);
     if (amount.isZero()) {
-        r.refusal = stop(tr("    单价、金额不能为 0    "));
+        r.refusal = DeskNotice::stop(tr("    单价、金额不能为 0    "));
         return r;
     }
     if (quantity <= Decimal()) {
-        r.refusal = stop(tr("    数量不能为小于或等于 0    "));
+        r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
     if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != in.customer) {
-        r.refusal = stop(tr("同一张单只能用一个客户！"));
+        r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
         return r;
     }
     if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {
-        r.refusal = stop(tr("同一张单只能同一个发货人！"));
+        r.refusal = DeskNotice::stop(tr("同一张单只能同一个发货人！"));
         return r;
     }
 
@@ -278,7 +278,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         } else {
             const auto next = m_catalog.nextCodeIn(ProductCatalog::handTypedCategory());
             if (!next) {
-                r.refusal = stop(tr("分类1001的商品编号已经用完，请先在进货管理中建立此商品。"));
+                r.refusal = DeskNotice::stop(tr("分类1001的商品编号已经用完，请先在进货管理中建立此商品。"));
                 return r;
             }
             code = *next;

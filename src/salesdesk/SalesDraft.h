@@ -16,6 +16,9 @@ struct DeskNotice
     QString text;
     QString title;
     Prompter::Icon icon = Prompter::Icon::Stop;
+
+    // The desk's usual refusal: the text under "提示" with the stop sign.
+    static DeskNotice stop(const QString& text);
 };
 
 // The sales document being entered on the desk. Its lines live in the scratch table; this
