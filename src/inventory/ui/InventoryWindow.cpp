@@ -370,21 +370,18 @@ void InventoryWindow::setMode(int mode)
         m_condition->selectAll();
     }
     if (mode == StockMode::AboveUpper) {
-        const ListQuery l = StockLimits::aboveUpper();
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::aboveUpper());
     } else if (mode == StockMode::BelowLower) {
-        const ListQuery l = StockLimits::belowLower();
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::belowLower());
     } else if (limits) {
-        const ListQuery l = StockLimits::inCategory({});
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::inCategory({}));
     }
 }
 
-void InventoryWindow::bindLimits(const QString& sql, const QVariantList& params)
+void InventoryWindow::bindLimits(const ListQuery& list)
 {
     try {
-        m_limitsModel->setQuery(ProductCatalog(m_ctx.db).open({sql, params}));
+        m_limitsModel->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
         m_limitsModel->clear();
         databaseError(e.text());
@@ -433,8 +430,7 @@ void InventoryWindow::level1Chosen(const QString& shouhao, const QString& entry)
     if (!takeClick(r))
         return;
     if (m_mode == StockMode::LimitsByCategory) {
-        const ListQuery l = StockLimits::inCategory(ProductCatalog::normalisedPrefix(shouhao));
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::inCategory(ProductCatalog::normalisedPrefix(shouhao)));
     }
 }
 
@@ -445,8 +441,7 @@ void InventoryWindow::level2Chosen(const QString& code4, const QString& entry)
         return;
     m_category4 = code4;
     if (m_mode == StockMode::LimitsByCategory) {
-        const ListQuery l = StockLimits::inCategory(code4.size() == 4 ? code4 : QString());
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::inCategory(code4.size() == 4 ? code4 : QString()));
     }
 }
 
@@ -457,8 +452,7 @@ void InventoryWindow::productChosen(const QString& name)
         return;
     m_picture->showFile(ProductImages::existingPathFor(m_ctx.folder.imageDir(), name));
     if (m_mode == StockMode::LimitsByName) {
-        const ListQuery l = StockLimits::named(name);
-        bindLimits(l.sql, l.params);
+        bindLimits(StockLimits::named(name));
     }
 }
 

@@ -17,6 +17,7 @@ class QTableView;
 class StockLimitsModel;
 class StockListModel;
 struct ListClick;
+struct ListQuery;
 struct StockCondition;
 
 // "kucunguanli" (库存管理): what is in stock and what it is worth, by category, product,
@@ -58,7 +59,7 @@ private:
     void level2Chosen(const QString& code4, const QString& entry);
     void productChosen(const QString& name);
     void showResultGrid(bool results);
-    void bindLimits(const QString& sql, const QVariantList& params);
+    void bindLimits(const ListQuery& list);
     void refreshSuppliers();
     StockCondition condition() const;
     bool saveLimits();
