@@ -11,6 +11,7 @@
 #include "datastore/ScratchTables.h"
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 
@@ -641,32 +642,32 @@ void MainWindow::wireDesk()
 
 bool MainWindow::openDesk()
 {
+    DeskStart start;
     try {
-        m_start = DeskOpening::open(m_ctx.db, m_ctx.session, QDate::currentDate());
+        start = DeskOpening::open(m_ctx.db, m_ctx.session, QDate::currentDate());
     } catch (const DbError& e) {
-        m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        tellDatabase(e.text());
         return false;
     }
     m_draft.startNew();
-    m_committed = false;
     m_deletable = false;
-    m_headerUnit->setText(m_start.headerUnit);
-    m_headerAddress->setText(m_start.headerAddress);
-    m_headerPhone->setText(m_start.headerPhone);
+    m_headerUnit->setText(start.headerUnit);
+    m_headerAddress->setText(start.headerAddress);
+    m_headerPhone->setText(start.headerPhone);
     m_total->clear();
     setPrintable(false);
     m_commit->setEnabled(false);
-    m_dateLabel->setText(m_start.date);
-    m_date->setText(m_start.date);
+    m_dateLabel->setText(start.date);
+    m_date->setText(start.date);
     m_picker->level2View()->setEnabled(false);
     m_purchasePrice->clear();
     m_runningProfit->clear();
     m_received->setText(QStringLiteral("0"));
     m_debt->clear();
     m_change->setText(QStringLiteral("0"));
-    if (!m_start.slipOption.isEmpty()) {
+    if (!start.slipOption.isEmpty()) {
         for (QAbstractButton* b : m_slipOptions->buttons())
-            if (b->text() == m_start.slipOption)
+            if (b->text() == start.slipOption)
                 b->setChecked(true);
     }
     rebindCombo(m_customer, SalesDraft::customerList());
@@ -680,14 +681,14 @@ bool MainWindow::openDesk()
     static_cast<LazyCombo*>(m_remark)->setLoader([this] {
         rebindCombo(m_remark, SalesDraft::remarkList());
     });
-    m_customer->setEditText(m_start.customer);
-    m_issuer->setEditText(m_start.issuer);
-    m_staff->setEditText(m_start.staff);
+    m_customer->setEditText(start.customer);
+    m_issuer->setEditText(start.issuer);
+    m_staff->setEditText(start.staff);
     m_unit->setEditText(QString());
     m_remark->setEditText(QString());
     rebindGrid();
-    m_number->setText(m_start.documentNumber);
-    m_company->setText(m_start.companyLabel);
+    m_number->setText(start.documentNumber);
+    m_company->setText(start.companyLabel);
     m_picker->reload();
     return true;
 }
@@ -1019,7 +1020,6 @@ void MainWindow::addLine()
         tell(*r.refusal);
         return;
     }
-    m_committed = false;
     m_cancel->setEnabled(true);
     m_commit->setEnabled(true);
     m_total->setText(r.totals.total);
@@ -1171,7 +1171,6 @@ void MainWindow::resetAfterCommit()
     m_lockedCustomer->clear();
     m_lockedIssuer->clear();
     m_deletable = false;
-    m_committed = true;
     m_staff->setEditText(DefaultStaffName());
     rebindCombo(m_customer, SalesDraft::customerList());
     static_cast<LazyCombo*>(m_remark)->setStale();
@@ -1290,12 +1289,11 @@ void MainWindow::openGated(const QString& entry)
         scratch.clearAll();
         tx.commit();
     } catch (const DbError& e) {
-        m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        tellDatabase(e.text());
         return;
     }
     m_draft.startNew();
     resetDocumentFields();
-    Q_EMIT scratchCleared();
     (*it)();
 }
 

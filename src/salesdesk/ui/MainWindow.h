@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/AppContext.h"
-#include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QHash>
@@ -33,7 +32,6 @@ public:
 
     // Runs the opening steps; false (after a message) when the database refused.
     bool openDesk();
-    const DeskStart& deskStart() const { return m_start; }
 
     // Screens of later parts register here; an entry without one does nothing yet.
     using Opener = std::function<void()>;
@@ -43,8 +41,6 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
-    // The desk's scratch document was emptied to make room for another screen.
-    void scratchCleared();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,11 +97,9 @@ private:
     bool guardNumber(QLineEdit* box);
 
     AppContext m_ctx;
-    DeskStart m_start;
     QHash<QString, Opener> m_openers;
     SalesDraft m_draft;
     bool m_deletable = false;
-    bool m_committed = false;
 
     QLabel* m_company = nullptr;
     QComboBox* m_customer = nullptr;
