@@ -484,13 +484,8 @@ void PurchasingWindow::chooseProduct(const QString& name)
     m_cost->clear();
     m_name->setText(name);
     try {
-        if (const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).byName(name)) {
-            m_unit->setText(facts->unit);
-            m_stock->setText(facts->stock);
-            m_cost->setText(facts->cost);
-            m_code->setText(facts->code);
-            m_category->setText(facts->category);
-        }
+        if (const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).byName(name))
+            showFacts(*facts);
         setSupplierList(Suppliers(m_ctx.db).suppliersOf(name));
     } catch (const DbError& e) {
         showDatabaseError(e.text());
@@ -508,11 +503,7 @@ void PurchasingWindow::nameTyped(const QString& text)
         const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).uniqueMatch(text);
         if (facts) {
             m_name->setText(facts->name);
-            m_unit->setText(facts->unit);
-            m_code->setText(facts->code);
-            m_stock->setText(facts->stock);
-            m_cost->setText(facts->cost);
-            m_category->setText(facts->category);
+            showFacts(*facts);
             showPicture(facts->name);
         } else {
             m_unit->clear();
@@ -525,6 +516,15 @@ void PurchasingWindow::nameTyped(const QString& text)
     } catch (const DbError&) {
         // The search is a convenience while typing; the add-line checks come later.
     }
+}
+
+void PurchasingWindow::showFacts(const PurchaseProductFacts& facts)
+{
+    m_code->setText(facts.code);
+    m_category->setText(facts.category);
+    m_unit->setText(facts.unit);
+    m_stock->setText(facts.stock);
+    m_cost->setText(facts.cost);
 }
 
 void PurchasingWindow::recomputeAmount()

@@ -15,6 +15,7 @@ class PicturePreview;
 class ProductPicker;
 class PurchaseGrid;
 class PurchaseLinesModel;
+struct PurchaseProductFacts;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -76,6 +77,7 @@ private:
     void chooseLevel1(const QString& shouhao);
     void chooseLevel2(const QString& code4);
     void chooseUnit(const QString& unit);
+    void showFacts(const PurchaseProductFacts& facts);
     void recomputeAmount();
     void showPicture(const QString& name);
 
