@@ -90,17 +90,15 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
         // Grid edits may have raised a quantity since its line was checked: check the
         // whole document again, per product, before anything is written.
         QHash<qint64, Decimal> returned;
-        QHash<qint64, QString> names;
         for (const auto& line : lines) {
-            const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
+            const QString name = line.pinming.trimmed();
+            const auto product = productOf(m_db, line.bianma.trimmed(), name);
             if (!product)
-                return PurchaseResult::refused(line.pinming.trimmed() + QLatin1Char('\n')
-                                                   + tr("库中没有此商品，请查正后再退货"),
+                return PurchaseResult::refused(name + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
                                                tr("提示"), Prompter::Icon::Exclamation);
             returned[product->id] += -line.shuliang;
-            names[product->id] = line.pinming.trimmed();
             if (returned[product->id] > product->stock)
-                return PurchaseResult::refused(names[product->id] + QLatin1Char('\n')
+                return PurchaseResult::refused(name + QLatin1Char('\n')
                                                    + tr("      库存数量不够退货！     "),
                                                tr("提示"), Prompter::Icon::Exclamation);
         }
