@@ -3,9 +3,9 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 #include "purchasing/ReturnToSupplier.h"
 
-#include <QSqlError>
 
 namespace {
 
@@ -83,14 +83,7 @@ PurchaseQueries::Outcome PurchaseQueries::run(int mode, const QString& condition
 
 QSqlQuery PurchaseQueries::open(const PurchaseListing& listing) const
 {
-    QSqlQuery q(m_db.handle());
-    if (!q.prepare(listing.sql))
-        throw DbError(q.lastError().text());
-    for (const QVariant& p : listing.params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return ProductCatalog(m_db).open({listing.sql, listing.params});
 }
 
 QList<PurchaseRow> PurchaseQueries::rows(const PurchaseListing& listing) const
