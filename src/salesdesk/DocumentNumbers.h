@@ -9,5 +9,8 @@ class Database;
 namespace DocumentNumbers {
 
 QString next(const Database& db, const QString& prefix);
+// next(), moved on past any number already taken; called inside the writing transaction
+// so that two documents never share one.
+QString take(const Database& db, const QString& prefix);
 
 } // namespace DocumentNumbers

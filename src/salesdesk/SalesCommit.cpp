@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "salesdesk/DocumentNumbers.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -18,22 +19,6 @@ QString tr(const char* text)
 } // namespace
 
 SalesCommit::SalesCommit(const Database& db, Session& session) : m_db(db), m_session(session) {}
-
-qint64 SalesCommit::issuedCount() const
-{
-    // bianhao is unique and never empty, so counting rows counts the distinct numbers, and
-    // the count comes from the table's size without reading every row.
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
-}
-
-QString SalesCommit::takeNumber() const
-{
-    qint64 n = issuedCount() + 1;
-    QString number = m_session.DocNumberPrefix + formatDocNumber(n);
-    while (m_db.exists(QStringLiteral("SELECT 1 FROM bianhao WHERE bianhao = ?"), {number}))
-        number = m_session.DocNumberPrefix + formatDocNumber(++n);
-    return number;
-}
 
 SalesCommit::Result SalesCommit::commit(const Input& in)
 {
@@ -73,7 +58,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             r.refusal = DeskNotice::stop(tr("没有数据！"));
             return r;
         }
-        const QString number = takeNumber();
+        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
         scratch.copyDeskToSales(number);
 
         m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
@@ -124,7 +109,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         const QVariant copies = m_db.scalar(QStringLiteral("SELECT kucun1 FROM geshi ORDER BY id LIMIT 1"));
         if (copies.isValid() && !copies.isNull())
             m_session.PrintCopies = copies.toString();
-        r.nextNumber = m_session.DocNumberPrefix + formatDocNumber(issuedCount() + 1);
+        r.nextNumber = DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
     } catch (const DbError&) {
         // The sale is stored; the number box falls back to the one after it.
         r.nextNumber = m_session.DocNumberPrefix

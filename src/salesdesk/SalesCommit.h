@@ -39,11 +39,6 @@ public:
     Result commit(const Input& in);
 
 private:
-    // The count of issued numbers + 1, moved on past any number already taken; called
-    // inside the transaction so two documents never share one.
-    QString takeNumber() const;
-    qint64 issuedCount() const;
-
     const Database& m_db;
     Session& m_session;
 };
