@@ -5,7 +5,6 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 PurchaseProducts::PurchaseProducts(const Database& db, const Session& session) : m_db(db), m_session(session) {}
@@ -70,12 +69,7 @@ QStringList PurchaseProducts::units() const
     return out;
 }
 
-QSqlQuery PurchaseProducts::openProductsWithUnit(const QString& unit) const
+ListQuery PurchaseProducts::productsWithUnit(const QString& unit)
 {
-    QSqlQuery q(m_db.handle());
-    q.prepare(QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE danwei = ? ORDER BY pinming"));
-    q.addBindValue(unit);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return {QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE danwei = ? ORDER BY pinming"), {unit}};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "masterdata/ProductCatalog.h"
+
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,8 @@ public:
 
     // The units known from the catalogue, sorted (DataList5).
     QStringList units() const;
-    // The names of the products sold in a unit, as a scrollable query for a lazy list.
-    QSqlQuery openProductsWithUnit(const QString& unit) const;
+    // The names of the products sold in a unit, for the picker's product list.
+    static ListQuery productsWithUnit(const QString& unit);
 
     // "新商品录入": the name as it will be stored (blanks around and line breaks gone).
     static QString newProductName(const QString& typed);

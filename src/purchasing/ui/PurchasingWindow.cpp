@@ -34,11 +34,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -465,14 +463,7 @@ void PurchasingWindow::chooseLevel2(const QString& code4)
 
 void PurchasingWindow::chooseUnit(const QString& unit)
 {
-    auto* model = qobject_cast<QSqlQueryModel*>(m_picker->productView()->model());
-    if (!model)
-        return;
-    try {
-        model->setQuery(PurchaseProducts(m_ctx.db, m_ctx.session).openProductsWithUnit(unit));
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
-    }
+    m_picker->showProducts(PurchaseProducts::productsWithUnit(unit));
 }
 
 void PurchasingWindow::chooseProduct(const QString& name)
