@@ -91,15 +91,6 @@ QSqlQuery ScratchTables::openDocumentLines() const
     return q;
 }
 
-std::optional<ScratchTables::DocumentLine> ScratchTables::documentLine(qint64 id) const
-{
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 AND id = ?").arg(QLatin1String(kLineColumns)),
-                            {kBackOffice, id});
-    if (!q.next())
-        return std::nullopt;
-    return lineFrom(q);
-}
-
 void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                                        const Decimal& jine) const
 {

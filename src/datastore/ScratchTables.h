@@ -60,7 +60,6 @@ public:
     // The lines for a grid, in document order, as a scrollable query; columns id, bianma,
     // pinming, danwei, shuliang, danjia, jine, beizhu, shijian.
     QSqlQuery openDocumentLines() const;
-    std::optional<DocumentLine> documentLine(qint64 id) const;
     void updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                             const Decimal& jine) const;
     // Sum of jine; nullopt when the document has no line.

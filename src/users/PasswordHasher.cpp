@@ -41,9 +41,4 @@ bool verify(const QString& encodedHash, const QString& password)
         == 0;
 }
 
-bool isHash(const QString& text)
-{
-    return text.startsWith(QLatin1String("$argon2id$"));
-}
-
 } // namespace PasswordHasher

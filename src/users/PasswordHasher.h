@@ -8,7 +8,5 @@ namespace PasswordHasher {
 // The encoded hash text ("$argon2id$..."), with its own random salt.
 QString hash(const QString& password);
 bool verify(const QString& encodedHash, const QString& password);
-// True when the text looks like a hash this program wrote.
-bool isHash(const QString& text);
 
 } // namespace PasswordHasher
