@@ -526,11 +526,16 @@ void InventoryWindow::printRows()
         .print(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
 }
 
-bool InventoryWindow::saveLimits()
+// A limit cell still being typed in is taken over before the changes are looked at.
+void InventoryWindow::finishLimitEditing()
 {
-    // A cell still being typed in is taken over first.
     if (QWidget* focus = QApplication::focusWidget(); focus && focus != m_limits && m_limits->isAncestorOf(focus))
         m_limits->setFocus();
+}
+
+bool InventoryWindow::saveLimits()
+{
+    finishLimitEditing();
     if (!m_limitsModel->hasChanges())
         return true;
     const StockLimits::Saved saved = StockLimits(m_ctx.db, m_ctx.session).save(m_limitsModel->changes());
@@ -563,8 +568,7 @@ void InventoryWindow::openSuperUserPanel()
 
 void InventoryWindow::closeEvent(QCloseEvent* event)
 {
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus != m_limits && m_limits->isAncestorOf(focus))
-        m_limits->setFocus();
+    finishLimitEditing();
     if (m_limitsModel->hasChanges()) {
         if (m_ctx.prompter.ask(tr("库存上下限的修改还没有保存。\n保存请按“是”，不保存请按“否”"), tr("提示"))) {
             if (!saveLimits()) {

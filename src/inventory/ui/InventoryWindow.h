@@ -62,6 +62,7 @@ private:
     void bindLimits(const ListQuery& list);
     void refreshSuppliers();
     StockCondition condition() const;
+    void finishLimitEditing();
     bool saveLimits();
     void refuse(const QString& text);
     bool takeClick(const ListClick& click);
