@@ -7,7 +7,6 @@
 #include "salesdesk/DocumentNumbers.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 
 namespace {
 
@@ -76,17 +75,14 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
 
         // Stock goes down line by line, so a product on two lines is counted twice; the
         // quantity may go negative, the stock value never does.
+        const ProductCatalog catalog(m_db);
         for (const ScratchTables::DeskLine& line : lines) {
             const QString name = line.pinming.trimmed();
-            QSqlQuery p = m_db.exec(QStringLiteral("SELECT shuliang, jinhuojia FROM pinming "
-                                                   "WHERE pinming = ? ORDER BY id LIMIT 1"),
-                                    {name});
-            if (!p.next())
+            const auto product = catalog.byName(name);
+            if (!product)
                 continue;
-            const Decimal left = Decimal::fromVariant(p.value(0)) - line.shuliang;
-            const Decimal cost = Decimal::fromVariant(p.value(1));
-            p.finish();
-            const Decimal value = left.isNegative() ? Decimal() : (left * cost).rounded(2);
+            const Decimal left = product->stock - line.shuliang;
+            const Decimal value = left.isNegative() ? Decimal() : (left * product->purchasePrice).rounded(2);
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? "
                                      "WHERE pinming = ?"),
                       {left.toString(), value.toString(), line.bianma, line.danwei, name})
