@@ -2,6 +2,7 @@
 
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "inventory/CodePrefix.h"
 
 namespace {
 
@@ -34,15 +35,8 @@ ListQuery StockLimits::belowLower()
 
 ListQuery StockLimits::inCategory(const QString& codePrefix)
 {
-    if (codePrefix.isEmpty())
-        return {kColumns + QStringLiteral("WHERE 1 = 0"), {}};
-    QString upper = codePrefix;
-    upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    return {kColumns
-                + QStringLiteral("WHERE bianma >= ? AND bianma < ? AND substr(bianma, 1, %1) = ? "
-                                 "ORDER BY bianma, id")
-                      .arg(codePrefix.size()),
-            {codePrefix, upper, codePrefix}};
+    const SqlCondition where = codePrefixCondition(codePrefix);
+    return {kColumns + where.sql + QStringLiteral("ORDER BY bianma, id"), where.params};
 }
 
 ListQuery StockLimits::named(const QString& name)

@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "inventory/CodePrefix.h"
 #include "masterdata/ProductImages.h"
 
 #include <QSqlQuery>
@@ -18,23 +19,7 @@ namespace {
 
 const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming ");
 
-// Codes compare as text; the range lets the bianma index find a prefix, the substr keeps
-// the rule exact.
-struct Where
-{
-    QString sql;
-    QVariantList params;
-};
-
-Where codePrefix(const QString& prefix)
-{
-    if (prefix.isEmpty())
-        return {QStringLiteral("WHERE 1 = 0 "), {}};
-    QString upper = prefix;
-    upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    return {QStringLiteral("WHERE bianma >= ? AND bianma < ? AND substr(bianma, 1, %1) = ? ").arg(prefix.size()),
-            {prefix, upper, prefix}};
-}
+using Where = SqlCondition;
 
 Where whereOf(int mode, const StockCondition& c)
 {
@@ -46,9 +31,9 @@ Where whereOf(int mode, const StockCondition& c)
     case StockMode::Code:
         return {QStringLiteral("WHERE bianma = ? "), {c.text.trimmed()}};
     case StockMode::Level1:
-        return codePrefix(c.prefix.size() == 2 ? c.prefix : QString());
+        return codePrefixCondition(c.prefix.size() == 2 ? c.prefix : QString());
     case StockMode::Level2:
-        return codePrefix(c.category4.size() == 4 ? c.category4 : QString());
+        return codePrefixCondition(c.category4.size() == 4 ? c.category4 : QString());
     default:
         return {QStringLiteral("WHERE 1 = 0 "), {}};
     }
