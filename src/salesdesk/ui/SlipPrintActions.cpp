@@ -73,6 +73,19 @@ void showReadFailure(AppContext ctx, const DbError& error)
                         Prompter::Icon::Exclamation);
 }
 
+// Reads a stored document (nullopt in *doc when there is none); false, after a message,
+// when the database refused.
+bool readDocument(AppContext ctx, const QString& number, std::optional<SlipData::Document>* doc)
+{
+    try {
+        *doc = SlipData::load(ctx.db, number);
+        return true;
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
+}
+
 QString documentName(const QString& title, const QString& number)
 {
     QString name = title;
@@ -95,12 +108,8 @@ std::optional<PreparedSlip> prepareSlip(AppContext ctx)
         return std::nullopt;
     const Session& s = ctx.session;
     std::optional<SlipData::Document> doc;
-    try {
-        doc = SlipData::load(ctx.db, s.SlipNumber);
-    } catch (const DbError& e) {
-        showReadFailure(ctx, e);
+    if (!readDocument(ctx, s.SlipNumber, &doc))
         return std::nullopt;
-    }
     const SaleSlip slip = doc ? SlipData::saleSlip(s, s.SlipNumber, doc->lines, doc->date)
                               : SlipData::saleSlip(s, s.SlipNumber, {}, {});
     const QString code = paper->code;
@@ -130,12 +139,8 @@ bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel)
 {
     const Session& s = ctx.session;
     std::optional<SlipData::Document> doc;
-    try {
-        doc = SlipData::load(ctx.db, s.SlipNumber);
-    } catch (const DbError& e) {
-        showReadFailure(ctx, e);
+    if (!readDocument(ctx, s.SlipNumber, &doc))
         return false;
-    }
     const Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
     return send(ctx, parent, [ticket](PrintCanvas& canvas) { SlipLayouts::drawTicket(canvas, ticket); },
                 ticketPaper(SlipLayouts::ticketBottom(ticket)), 1,
@@ -165,12 +170,8 @@ bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer, c
 bool printReprint(AppContext ctx, QWidget* parent, const QString& number, bool withPrices)
 {
     std::optional<SlipData::Document> doc;
-    try {
-        doc = SlipData::load(ctx.db, number);
-    } catch (const DbError& e) {
-        showReadFailure(ctx, e);
+    if (!readDocument(ctx, number, &doc))
         return false;
-    }
     if (!doc) {
         ctx.prompter.inform(Texts::tr("没有该编号的记录！"), Texts::tr("提示"), Prompter::Icon::Stop);
         return false;
