@@ -81,7 +81,7 @@ private:
         returnSupplier = first("SELECT beizhu FROM jinhuo WHERE shuliang < 0 GROUP BY beizhu "
                                "ORDER BY COUNT(*) DESC LIMIT 1")
                              .mid(5); // after "退货给： "
-        number = first("SELECT b FROM jinhuo WHERE id = 100000");
+        number = first("SELECT b FROM jinhuo WHERE id = (SELECT MAX(id) / 2 FROM jinhuo)");
     }
 };
 

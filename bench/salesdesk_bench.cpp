@@ -107,7 +107,7 @@ void BM_DeleteLineRecompute(benchmark::State& state)
     clearDesk(shop);
     SalesDraft draft(shop.db, shop.session);
     for (int i = 0; i < 20; ++i)
-        draft.addLine(lineFor(shop.names[i], i));
+        draft.addLine(lineFor(shop.names[i % shop.names.size()], i));
     int i = 20;
     for (auto _ : state) {
         state.PauseTiming();
