@@ -1,11 +1,8 @@
 // The purchasing window's actions on the seeded shop (100,000 products, 200,000 purchase
 // lines): committing a 20-line delivery, committing a return, and every purchase query
 // mode with the first page its grid fetches.
-#include "BenchMain.h"
+#include "BenchShop.h"
 
-#include "common/Session.h"
-#include "datastore/DataFolder.h"
-#include "datastore/Database.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/PurchaseQueries.h"
 #include "purchasing/ReturnToSupplier.h"
@@ -13,20 +10,13 @@
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 
-// A writable copy of the seeded shop, opened once for every benchmark of the run, and
-// the conditions the benchmarks draw on.
-struct Shop
+// The writable copy, opened once for every benchmark of the run, and the conditions the
+// benchmarks draw on.
+struct Shop : bench::ShopCopy
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DataFolder> folder;
-    Database db;
-    Session session;
     QStringList names;          // spread over the catalogue
     QStringList stockedNames;   // products with at least 50 in stock
     QString busyDate;           // the day with the most purchase lines
@@ -51,16 +41,6 @@ private:
 
     Shop()
     {
-        QString error;
-        const QString home = dir.filePath(QStringLiteral("shop"));
-        if (!cloneShop(bench::shopHome(), home, &error))
-            qFatal("cannot copy the seeded shop: %s", qPrintable(error));
-        folder = std::make_unique<DataFolder>(home);
-        folder->prepare(&error);
-        folder->registerIfMarked(&error);
-        if (!folder->openDatabase(db, &error))
-            qFatal("cannot open the copy: %s", qPrintable(error));
-        session.CurrentUser = QStringLiteral("admin");
         session.CurrentUserKey = QStringLiteral("admin-key");
         session.AdminKey = session.CurrentUserKey;
         session.TodayText = QStringLiteral("2025-07-01");

@@ -1,11 +1,8 @@
 // The sales desk's actions on the seeded shop (100,000 products, 1,000,000 sales lines):
 // adding a line, the recompute after deleting one, committing a 20-line document, the
 // product name search and the code lookup.
-#include "BenchMain.h"
+#include "BenchShop.h"
 
-#include "common/Session.h"
-#include "datastore/DataFolder.h"
-#include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ProductCatalog.h"
 #include "salesdesk/SalesCommit.h"
@@ -13,20 +10,12 @@
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QTemporaryDir>
-
-#include <memory>
-#include <random>
 
 namespace {
 
-// A writable copy of the seeded shop, opened once for every benchmark of the run.
-struct Shop
+// The writable copy, opened once for every benchmark of the run.
+struct Shop : bench::ShopCopy
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DataFolder> folder;
-    Database db;
-    Session session;
     QStringList names;
     QStringList codes;
 
@@ -39,16 +28,6 @@ struct Shop
 private:
     Shop()
     {
-        QString error;
-        const QString home = dir.filePath(QStringLiteral("shop"));
-        if (!cloneShop(bench::shopHome(), home, &error))
-            qFatal("cannot copy the seeded shop: %s", qPrintable(error));
-        folder = std::make_unique<DataFolder>(home);
-        folder->prepare(&error);
-        folder->registerIfMarked(&error);
-        if (!folder->openDatabase(db, &error))
-            qFatal("cannot open the copy: %s", qPrintable(error));
-        session.CurrentUser = QStringLiteral("admin");
         // Every 100th product: spread over the catalogue.
         QSqlQuery q = db.exec(QStringLiteral("SELECT pinming, bianma FROM pinming WHERE id % 100 = 7"));
         while (q.next()) {

@@ -122,6 +122,26 @@ void loginToDesk(benchmark::State& state)
 
 // The parts of the two paths, to tell where the time goes.
 
+// Opens the seeded shop's database for a part; on failure the benchmark is skipped.
+bool openSeeded(Database& db, benchmark::State& state)
+{
+    QString message;
+    if (DataFolder(bench::shopHome()).openDatabase(db, &message))
+        return true;
+    state.SkipWithError(qPrintable(message));
+    return false;
+}
+
+// Runs main() up to the login screen for a part; on failure the benchmark is skipped.
+bool startSeeded(Running& run, benchmark::State& state)
+{
+    const QString failure = run.startToLogin();
+    if (failure.isEmpty())
+        return true;
+    state.SkipWithError(qPrintable(failure));
+    return false;
+}
+
 void openDatabase(benchmark::State& state)
 {
     DataFolder folder(bench::shopHome());
@@ -140,13 +160,9 @@ void openDatabase(benchmark::State& state)
 
 void passwordVerify(benchmark::State& state)
 {
-    DataFolder folder(bench::shopHome());
     Database db;
-    QString message;
-    if (!folder.openDatabase(db, &message)) {
-        state.SkipWithError(qPrintable(message));
+    if (!openSeeded(db, state))
         return;
-    }
     const QString mima =
         db.scalar(QStringLiteral("SELECT mima FROM yonghu WHERE name = ?"), {QStringLiteral("admin")}).toString();
     for (auto _ : state) {
@@ -159,13 +175,9 @@ void passwordVerify(benchmark::State& state)
 
 void deskOpening(benchmark::State& state)
 {
-    DataFolder folder(bench::shopHome());
     Database db;
-    QString message;
-    if (!folder.openDatabase(db, &message)) {
-        state.SkipWithError(qPrintable(message));
+    if (!openSeeded(db, state))
         return;
-    }
     for (auto _ : state) {
         Session session;
         session.CurrentUser = QStringLiteral("admin");
@@ -175,13 +187,9 @@ void deskOpening(benchmark::State& state)
 
 void nextDocumentNumber(benchmark::State& state)
 {
-    DataFolder folder(bench::shopHome());
     Database db;
-    QString message;
-    if (!folder.openDatabase(db, &message)) {
-        state.SkipWithError(qPrintable(message));
+    if (!openSeeded(db, state))
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(DocumentNumbers::next(db, QString()));
 }
@@ -189,11 +197,8 @@ void nextDocumentNumber(benchmark::State& state)
 void mainWindowConstruct(benchmark::State& state)
 {
     Running run;
-    const QString failure = run.startToLogin();
-    if (!failure.isEmpty()) {
-        state.SkipWithError(qPrintable(failure));
+    if (!startSeeded(run, state))
         return;
-    }
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>(*run.ctx);
         state.PauseTiming();
@@ -206,11 +211,8 @@ void mainWindowConstruct(benchmark::State& state)
 void mainWindowShow(benchmark::State& state)
 {
     Running run;
-    const QString failure = run.startToLogin();
-    if (!failure.isEmpty()) {
-        state.SkipWithError(qPrintable(failure));
+    if (!startSeeded(run, state))
         return;
-    }
     run.session.CurrentUser = QStringLiteral("admin");
     for (auto _ : state) {
         const bench::Span span;
