@@ -34,19 +34,49 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <functional>
-
 namespace {
+
+// Says on stdout whether a picture or a PDF was written; passes `ok` on.
+bool reported(const QString& path, bool ok)
+{
+    QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << path << '\n';
+    return ok;
+}
 
 bool save(QWidget& w, const QDir& out, const QString& name)
 {
     w.show();
     QApplication::processEvents();
     const QString path = out.filePath(name + QStringLiteral(".png"));
-    const bool ok = w.grab().save(path);
-    QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << path << '\n';
+    const bool ok = reported(path, w.grab().save(path));
     w.hide();
     return ok;
+}
+
+// Prints `copies` jobs of the layout to one PDF.
+bool savePdf(const QDir& out, const QString& name, const PaperFormat& paper, int copies, const PrintLayout& layout)
+{
+    const QString path = out.filePath(name + QStringLiteral(".pdf"));
+    PdfCanvas canvas(path, paper);
+    return reported(path, printCopies(canvas, copies, layout) && canvas.finish());
+}
+
+// A category with two subcategories, as the category screens would store them.
+void addCategory(const Database& db, const QString& code, const QString& name, const QString& first,
+                 const QString& second)
+{
+    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)"), {code, name}).finish();
+    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES (?, ?), (?, ?)"), {code, first, code, second})
+        .finish();
+}
+
+// A plain picture of a product in the images folder.
+void addPicture(const AppContext& ctx, const QString& product, const QColor& colour)
+{
+    QDir().mkpath(ctx.folder.imageDir());
+    QImage picture(240, 180, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(ProductImages::pathFor(ctx.folder.imageDir(), product), "JPG");
 }
 
 // The printed slips of every sheet, the reprint without prices and the ticket, as PDF.
@@ -72,11 +102,7 @@ bool saveSlips(const QDir& out)
                         QStringLiteral("admin"), lines};
     bool ok = true;
     const auto write = [&](const QString& name, const PaperFormat& paper, const PrintLayout& layout) {
-        const QString path = out.filePath(name + QStringLiteral(".pdf"));
-        PdfCanvas canvas(path, paper);
-        const bool written = printCopies(canvas, 1, layout) && canvas.finish();
-        QTextStream(stdout) << (written ? "wrote " : "FAILED ") << path << '\n';
-        ok = ok && written;
+        ok = savePdf(out, name, paper, 1, layout) && ok;
     };
     for (const char* code : {"1", "0", "2", "3"}) {
         const QString layout = QString::fromLatin1(code);
@@ -98,19 +124,13 @@ bool saveSlips(const QDir& out)
 int savePurchasing(const AppContext& ctx, const QDir& out)
 {
     const Database& db = ctx.db;
-    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', ?)"), {QStringLiteral("03、文具")})
-        .finish();
-    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', ?), ('03', ?)"),
-            {QStringLiteral("01、笔类"), QStringLiteral("02、纸类")})
-        .finish();
+    addCategory(db, QStringLiteral("03"), QStringLiteral("03、文具"), QStringLiteral("01、笔类"),
+                QStringLiteral("02、纸类"));
     db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
                            "VALUES ('03010001', ?, '支', 120, 1.2, 144, 2), ('03020001', ?, '包', 30, 18.5, 555, 25)"),
             {QStringLiteral("蓝色圆珠笔 0.7mm"), QStringLiteral("A4复印纸 70g 500张")})
         .finish();
-    QDir().mkpath(ctx.folder.imageDir());
-    QImage pen(240, 180, QImage::Format_RGB32);
-    pen.fill(QColor(40, 90, 200));
-    pen.save(ProductImages::pathFor(ctx.folder.imageDir(), QStringLiteral("蓝色圆珠笔 0.7mm")), "JPG");
+    addPicture(ctx, QStringLiteral("蓝色圆珠笔 0.7mm"), QColor(40, 90, 200));
 
     int failures = 0;
     PurchasingWindow w(ctx);
@@ -156,12 +176,8 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
     failures += !save(w, out, QStringLiteral("jinhuo-order"));
     PurchaseSheets sheets(db, ctx.session);
     const auto writePdf = [&](const QString& name, const PurchaseSheet& sheet) {
-        const QString path = out.filePath(name + QStringLiteral(".pdf"));
-        PdfCanvas canvas(path, PurchasePrint::paper());
-        const bool written =
-            printCopies(canvas, PurchasePrint::pageCount(sheet), PurchasePrint::pagesLayout(sheet)) && canvas.finish();
-        QTextStream(stdout) << (written ? "wrote " : "FAILED ") << path << '\n';
-        failures += !written;
+        failures += !savePdf(out, name, PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
+                             PurchasePrint::pagesLayout(sheet));
     };
     writePdf(QStringLiteral("purchase-order"),
              sheets.forDocument(PurchaseDocument::Mode::Order, {}, ctx.session.TodayText));
@@ -181,17 +197,12 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
-} // namespace
-
 // The inventory window (whole store, limits), its print and the images window.
-static int saveInventory(const AppContext& ctx, const QDir& out)
+int saveInventory(const AppContext& ctx, const QDir& out)
 {
     const Database& db = ctx.db;
-    db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('05', ?)"), {QStringLiteral("05、五金")})
-        .finish();
-    db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('05', ?), ('05', ?)"),
-            {QStringLiteral("01、螺丝螺母"), QStringLiteral("02、手动工具")})
-        .finish();
+    addCategory(db, QStringLiteral("05"), QStringLiteral("05、五金"), QStringLiteral("01、螺丝螺母"),
+                QStringLiteral("02、手动工具"));
     const struct { const char* code; const char* name; const char* unit; const char* qty; const char* cost;
                    const char* value; const char* upper; const char* lower; } products[] = {
         {"05010001", "不锈钢螺丝 M6x20", "个", "1200", "0.085", "102.00", "1000", "200"},
@@ -209,10 +220,7 @@ static int saveInventory(const AppContext& ctx, const QDir& out)
                  limit(p.lower)})
             .finish();
     }
-    QDir().mkpath(ctx.folder.imageDir());
-    QImage wrench(240, 180, QImage::Format_RGB32);
-    wrench.fill(QColor(160, 160, 170));
-    wrench.save(ProductImages::pathFor(ctx.folder.imageDir(), QStringLiteral("活动扳手 10寸")), "JPG");
+    addPicture(ctx, QStringLiteral("活动扳手 10寸"), QColor(160, 160, 170));
 
     int failures = 0;
     {
@@ -237,9 +245,7 @@ static int saveInventory(const AppContext& ctx, const QDir& out)
         StockPrint::drawPage(canvas, sheet, 0);
         canvas.endJob();
         const QString path = out.filePath(QStringLiteral("kucunguanli-print.png"));
-        const bool ok = canvas.pages().value(0).save(path);
-        QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << path << '\n';
-        failures += !ok;
+        failures += !reported(path, canvas.pages().value(0).save(path));
     }
     {
         ImagesWindow w(ctx);
@@ -252,6 +258,8 @@ static int saveInventory(const AppContext& ctx, const QDir& out)
     }
     return failures;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
