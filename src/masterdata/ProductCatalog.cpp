@@ -26,6 +26,17 @@ Product productFrom(const QSqlQuery& q)
     return p;
 }
 
+// The first product in table order whose column (a name from this file) holds the value.
+std::optional<Product> firstWhere(const Database& db, const char* column, const QString& value)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM pinming WHERE %2 = ? ORDER BY id LIMIT 1")
+                              .arg(QLatin1String(kProductColumns), QLatin1String(column)),
+                          {value});
+    if (!q.next())
+        return std::nullopt;
+    return productFrom(q);
+}
+
 QString likePattern(const QString& text)
 {
     QString escaped;
@@ -140,22 +151,12 @@ QString ProductCatalog::level2Code(const QString& level1Code, const QString& lev
 
 std::optional<Product> ProductCatalog::byName(const QString& name) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1")
-                                .arg(QLatin1String(kProductColumns)),
-                            {name});
-    if (!q.next())
-        return std::nullopt;
-    return productFrom(q);
+    return firstWhere(m_db, "pinming", name);
 }
 
 std::optional<Product> ProductCatalog::byCode(const QString& code) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM pinming WHERE bianma = ? ORDER BY id LIMIT 1")
-                                .arg(QLatin1String(kProductColumns)),
-                            {code});
-    if (!q.next())
-        return std::nullopt;
-    return productFrom(q);
+    return firstWhere(m_db, "bianma", code);
 }
 
 QStringList ProductCatalog::searchNames(const QString& text, int limit) const
