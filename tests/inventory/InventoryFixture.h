@@ -22,20 +22,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
-        loginAdministrator(shop.session);
+        shop.signInAdmin();
         addProduct("01020001", "螺丝 M6", "10", "1", "10");
         addProduct("01020002", "螺母", "-3", "2", "-6");
         addProduct("01030001", "垫片", "5", "0.5", "2.5");
         addProduct("10010001", "扳手", "2", "15", "30");
         addProduct("12010001", "O'Neil 钳", "1", "20.125", "20.13");
-    }
-
-    static void loginAdministrator(Session& s)
-    {
-        s.CurrentUser = "admin";
-        s.CurrentUserKey = "admin88key";
-        s.AdminKey = s.CurrentUserKey;
-        s.TodayText = "2025-06-30";
     }
 
     void addProduct(const QString& code, const QString& name, const QString& stock, const QString& cost,

@@ -120,10 +120,7 @@ TEST_F(InventoryTest, ValuesAreExactDecimals)
 TEST_F(InventoryTest, ExportHoldsTheListedRowsAndTheirPictures)
 {
     const QString img = shop.folder->imageDir();
-    QDir().mkpath(img);
-    QImage picture(30, 20, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    ASSERT_TRUE(picture.save(ProductImages::pathFor(img, "垫片"), "JPG"));
+    ASSERT_TRUE(shop.addPicture("垫片", {30, 20}, Qt::darkGreen));
 
     const StockQuery query(shop.db, shop.session);
     EXPECT_EQ(query.exportRows(StockMode::None, {}, false, img).message, "请选择好查询条件后再按此按钮");

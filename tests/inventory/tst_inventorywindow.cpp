@@ -25,14 +25,6 @@
 
 namespace {
 
-void loginAdministrator(Session& s)
-{
-    s.CurrentUser = "admin";
-    s.CurrentUserKey = "admin88key";
-    s.AdminKey = s.CurrentUserKey;
-    s.TodayText = "2025-06-30";
-}
-
 void seed(TempShop& shop)
 {
     const Database& db = shop.db;
@@ -109,7 +101,7 @@ void InventoryWindowTest::queriesByModeWithTheirTotals()
 {
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
+    shop.signInAdmin();
     InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     QCOMPARE(w.objectName(), QString("kucunguanli"));
@@ -168,11 +160,8 @@ void InventoryWindowTest::listClicksFollowTheMode()
 {
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
-    QDir().mkpath(shop.folder->imageDir());
-    QImage picture(20, 20, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QVERIFY(picture.save(ProductImages::pathFor(shop.folder->imageDir(), "垫片"), "JPG"));
+    shop.signInAdmin();
+    QVERIFY(shop.addPicture("垫片", {20, 20}, Qt::blue));
     InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     auto* condition = w.findChild<QLineEdit*>("Text1");
@@ -227,7 +216,7 @@ void InventoryWindowTest::limitsAreEditedAndSavedOnExit()
 {
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
+    shop.signInAdmin();
     auto* w = new InventoryWindow({shop.db, shop.session, *shop.folder, shop.prompter});
     QPointer<InventoryWindow> alive(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -284,7 +273,7 @@ void InventoryWindowTest::closingWithUnsavedLimitsAsks()
 {
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
+    shop.signInAdmin();
     InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     menuItem(w, "按商品名称查找设置")->trigger();
@@ -308,11 +297,8 @@ void InventoryWindowTest::exportWritesTheListedRowsAndOpensTheFile()
     QVERIFY(xlsxReaderAvailable());
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
-    QDir().mkpath(shop.folder->imageDir());
-    QImage picture(20, 20, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QVERIFY(picture.save(ProductImages::pathFor(shop.folder->imageDir(), "螺母"), "JPG"));
+    shop.signInAdmin();
+    QVERIFY(shop.addPicture("螺母", {20, 20}, Qt::red));
 
     QString suggested, opened;
     const QString target = shop.dir.filePath("out/库存.xlsx");
@@ -347,7 +333,7 @@ void InventoryWindowTest::exportWritesTheListedRowsAndOpensTheFile()
 void InventoryWindowTest::administratorMenuOpensThePanel()
 {
     TempShop shop;
-    loginAdministrator(shop.session);
+    shop.signInAdmin();
     InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     QString seen;
@@ -373,7 +359,7 @@ void InventoryWindowTest::imagesWindowStoresAndDeletesAPicture()
 {
     TempShop shop;
     seed(shop);
-    loginAdministrator(shop.session);
+    shop.signInAdmin();
     QTemporaryDir pictures;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::green);

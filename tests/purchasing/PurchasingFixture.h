@@ -18,15 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
-        loginAdministrator(shop.session);
-    }
-
-    static void loginAdministrator(Session& s)
-    {
-        s.CurrentUser = "admin";
-        s.CurrentUserKey = "admin88key";
-        s.AdminKey = s.CurrentUserKey;
-        s.TodayText = "2025-06-30";
+        shop.signInAdmin();
     }
 
     void addProduct(const QString& name, const QString& code, const char* stock, const char* cost,

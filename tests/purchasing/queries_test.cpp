@@ -211,10 +211,7 @@ TEST_F(QueryTest, PrintedQueryListsEveryRowOverPages)
 TEST_F(QueryTest, ExportOfAQueryWithPicturesAtColumnJ)
 {
     ASSERT_TRUE(xlsxReaderAvailable());
-    QDir().mkpath(shop.folder->imageDir());
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(ProductImages::pathFor(shop.folder->imageDir(), "笔"), "JPG"));
+    ASSERT_TRUE(shop.addPicture("笔", {40, 30}, Qt::blue));
     shop.session.PrintUnitName = "顺发五金";
 
     PurchaseQueries queries(shop.db, shop.session);

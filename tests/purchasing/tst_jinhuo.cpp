@@ -28,13 +28,6 @@ private Q_SLOTS:
     void closingEmptiesTheScratchDocument();
 
 private:
-    static void login(Session& s, bool administrator = true)
-    {
-        s.CurrentUser = "admin";
-        s.CurrentUserKey = "admin88key";
-        s.AdminKey = administrator ? s.CurrentUserKey : QString();
-        s.TodayText = "2025-06-30";
-    }
     template <typename T> static T* find(QWidget& w, const char* name)
     {
         T* child = w.findChild<T*>(name);
@@ -101,7 +94,7 @@ private:
 void JinhuoTest::openingAndMenus()
 {
     TempShop shop;
-    login(shop.session);
+    shop.signInAdmin();
     shop.db.exec("INSERT INTO songhuodantmp(pinming, yongtu) VALUES ('earlier leftover', 'jinhuo')").finish();
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
@@ -155,7 +148,7 @@ void JinhuoTest::openingAndMenus()
 void JinhuoTest::stockInAndReturnEndToEnd()
 {
     TempShop shop;
-    login(shop.session);
+    shop.signInAdmin();
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
 
@@ -236,7 +229,7 @@ void JinhuoTest::stockInAndReturnEndToEnd()
 void JinhuoTest::queryModesAndPrinting()
 {
     TempShop shop;
-    login(shop.session);
+    shop.signInAdmin();
     shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
                  "('03050001', '笔', '支', 5, 2, 10, '甲公司', '2025-06-30', '000001'), "
                  "('03050001', '笔', '支', -1, 2, -2, '退货给： 甲公司', '2025-06-30', '000002')")
@@ -283,7 +276,7 @@ void JinhuoTest::queryModesAndPrinting()
 void JinhuoTest::operatorSeesNoCostAndCannotCommit()
 {
     TempShop shop;
-    login(shop.session, false);
+    shop.signInAdmin(false);
     shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
                  "VALUES ('03050001', '笔', '支', 4, 1.25, 5)")
         .finish();
@@ -304,7 +297,7 @@ void JinhuoTest::operatorSeesNoCostAndCannotCommit()
 void JinhuoTest::closingEmptiesTheScratchDocument()
 {
     TempShop shop;
-    login(shop.session);
+    shop.signInAdmin();
     auto* w = PurchasingWindow::showOver({shop.db, shop.session, *shop.folder, shop.prompter}, nullptr);
     QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), QString("Text8"));
     type(*w, "Text8", "新品");

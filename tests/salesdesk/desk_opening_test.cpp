@@ -1,7 +1,6 @@
 #include "TempShop.h"
 
 #include "salesdesk/DeskOpening.h"
-#include "users/LoginService.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,7 @@ Session loggedIn(TempShop& shop, const QString& name, const QString& password)
 {
     Session s;
     s.PrintUnitName = "123456789";
-    LoginService login(shop.db, s);
-    EXPECT_EQ(login.check(name, password).outcome, LoginService::Outcome::Success);
+    EXPECT_TRUE(shop.logIn(name, password, &s)) << name.toStdString();
     return s;
 }
 

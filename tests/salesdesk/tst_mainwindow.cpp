@@ -1,7 +1,6 @@
 #include "TempShop.h"
 
 #include "salesdesk/ui/MainWindow.h"
-#include "users/LoginService.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,13 +22,6 @@ private Q_SLOTS:
     void queryEntriesSetQueryType();
     void customerNoteNeedsACustomer();
     void exitAndCloseEndTheProgram();
-
-private:
-    static void login(TempShop& shop, const QString& name, const QString& password)
-    {
-        LoginService l(shop.db, shop.session);
-        QVERIFY(l.check(name, password).outcome == LoginService::Outcome::Success);
-    }
 };
 
 void MainWindowTest::openingValues()
@@ -39,7 +31,7 @@ void MainWindowTest::openingValues()
     shop.db.exec("UPDATE geshi SET kehu = ?, leixing = ?", {"常客", "出 货 单"}).finish();
     shop.db.exec("UPDATE A SET A1 = ?", {"顺发五金"}).finish();
     shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QVERIFY(w.openDesk());
     w.show();
@@ -62,7 +54,7 @@ void MainWindowTest::openingValues()
 void MainWindowTest::menuBarInOrder()
 {
     TempShop shop;
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QStringList top;
     for (QAction* a : w.menuBar()->actions())
@@ -93,7 +85,7 @@ void MainWindowTest::operatorIsRefusedAndAdministratorPasses()
 {
     TempShop shop;
     shop.addUser("操作员", "80", "1", false);
-    login(shop, "操作员", "1");
+    QVERIFY(shop.logIn("操作员", "1"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QVERIFY(w.openDesk());
     int opened = 0;
@@ -107,7 +99,7 @@ void MainWindowTest::operatorIsRefusedAndAdministratorPasses()
     QCOMPARE(shop.prompter.entries.first().title, QString());
 
     TempShop adminShop;
-    login(adminShop, "admin", "888888");
+    QVERIFY(adminShop.logIn("admin", "888888"));
     MainWindow a({adminShop.db, adminShop.session, *adminShop.folder, adminShop.prompter});
     QVERIFY(a.openDesk());
     a.setOpener("jinhuo", [&] { ++opened; });
@@ -120,7 +112,7 @@ void MainWindowTest::operatorIsRefusedAndAdministratorPasses()
 void MainWindowTest::openingStockScreensAsksBeforeDiscardingTheDocument()
 {
     TempShop shop;
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QVERIFY(w.openDesk());
     int opened = 0;
@@ -149,7 +141,7 @@ void MainWindowTest::openingStockScreensAsksBeforeDiscardingTheDocument()
 void MainWindowTest::queryEntriesSetQueryType()
 {
     TempShop shop;
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     const struct { const char* entry; const char* type; } cases[] = {
         {"bianhao", "35"}, {"anyue", "12"}, {"spannian", "23"}, {"danjuhao", "34"}, {"fhranri", "41"}, {"skrannian", "53"},
@@ -163,7 +155,7 @@ void MainWindowTest::queryEntriesSetQueryType()
 void MainWindowTest::customerNoteNeedsACustomer()
 {
     TempShop shop;
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QVERIFY(w.openDesk());
     int opened = 0;
@@ -182,7 +174,7 @@ void MainWindowTest::customerNoteNeedsACustomer()
 void MainWindowTest::exitAndCloseEndTheProgram()
 {
     TempShop shop;
-    login(shop, "admin", "888888");
+    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     QSignalSpy quit(&w, &MainWindow::quitRequested);
     w.show();

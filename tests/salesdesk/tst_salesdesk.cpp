@@ -5,7 +5,6 @@
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/SlipPrintActions.h"
-#include "users/LoginService.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,8 +88,7 @@ void SalesDeskTest::init()
             "('10010001', '胶带', '卷', 100, 1, 2, 1.8, 0)")
         .finish();
     db.exec("INSERT INTO guanjian(guanjian) VALUES ('钳')").finish();
-    LoginService login(db, shop->session);
-    QVERIFY(login.check("admin", "888888").outcome == LoginService::Outcome::Success);
+    QVERIFY(shop->logIn("admin", "888888"));
     desk = std::make_unique<MainWindow>(AppContext{db, shop->session, *shop->folder, shop->prompter});
     QVERIFY(desk->openDesk());
     desk->show();
@@ -217,10 +215,7 @@ void SalesDeskTest::pickingListsAndDiscounts()
     QCOMPARE(products->model()->rowCount(), 1);
 
     // Choosing fills the fields, the hidden purchase price, the wholesale price and the picture.
-    QDir().mkpath(shop->folder->imageDir());
-    QImage picture(60, 40, QImage::Format_RGB32);
-    picture.fill(Qt::darkGray);
-    QVERIFY(picture.save(ProductImages::pathFor(shop->folder->imageDir(), "尖嘴钳"), "JPG"));
+    QVERIFY(shop->addPicture("尖嘴钳", {60, 40}, Qt::darkGray));
     QTest::mouseClick(products->viewport(), Qt::LeftButton, {},
                       products->visualRect(products->model()->index(0, 0)).center());
     QVERIFY(!find<QLabel>("Image1")->pixmap().isNull());

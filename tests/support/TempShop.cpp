@@ -1,6 +1,11 @@
 #include "TempShop.h"
 
+#include "masterdata/ProductImages.h"
+#include "users/LoginService.h"
 #include "users/PasswordHasher.h"
+
+#include <QDir>
+#include <QImage>
 
 TempShop::TempShop()
 {
@@ -18,4 +23,26 @@ void TempShop::addUser(const QString& name, const QString& prefix, const QString
     db.exec(QStringLiteral("INSERT INTO yonghu(name, mima, yuangong, beiyong) VALUES (?, ?, ?, ?)"),
             {name, mima, adminMarker ? QVariant(name.trimmed() + mima) : QVariant(), beiyong})
         .finish();
+}
+
+bool TempShop::logIn(const QString& name, const QString& password, Session* into)
+{
+    LoginService login(db, into ? *into : session);
+    return login.check(name, password).outcome == LoginService::Outcome::Success;
+}
+
+void TempShop::signInAdmin(bool administrator)
+{
+    session.CurrentUser = QStringLiteral("admin");
+    session.CurrentUserKey = QStringLiteral("admin88key");
+    session.AdminKey = administrator ? session.CurrentUserKey : QString();
+    session.TodayText = QStringLiteral("2025-06-30");
+}
+
+bool TempShop::addPicture(const QString& product, QSize size, const QColor& colour) const
+{
+    QDir().mkpath(folder->imageDir());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(ProductImages::pathFor(folder->imageDir(), product), "JPG");
 }

@@ -5,6 +5,8 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 
+#include <QColor>
+#include <QSize>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -22,6 +24,17 @@ public:
     // Adds a login account; mima = prefix + hash of password; marker as given.
     void addUser(const QString& name, const QString& prefix, const QString& password,
                  bool adminMarker, const QString& beiyong = {}) const;
+
+    // Logs an account in through the login check, into `into` (else the shop's session).
+    // True when the login succeeds.
+    bool logIn(const QString& name, const QString& password, Session* into = nullptr);
+
+    // The session as a login of "admin" leaves it, without going through the check;
+    // administrator = false leaves out the administrator key (an operator's rights).
+    void signInAdmin(bool administrator = true);
+
+    // A plain picture of a product in the images folder; false if it could not be saved.
+    bool addPicture(const QString& product, QSize size, const QColor& colour) const;
 
     QTemporaryDir dir;
     std::unique_ptr<DataFolder> folder;
