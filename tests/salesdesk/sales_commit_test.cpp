@@ -1,3 +1,4 @@
+#include "DeskLines.h"
 #include "TempShop.h"
 
 #include "salesdesk/SalesCommit.h"
@@ -32,18 +33,7 @@ protected:
     void sell(const QString& name, const QString& quantity, const QString& price,
               const QString& customer = "张三")
     {
-        SalesDraft::LineInput in;
-        in.customer = customer;
-        in.issuer = "admin";
-        in.name = name;
-        in.unit = "个";
-        in.quantity = quantity;
-        in.price = price;
-        in.amount = SalesDraft::amountText(quantity, price);
-        in.documentNumber = "000001";
-        in.date = "2026-12-13";
-        in.received = "0";
-        const auto r = draft.addLine(in);
+        const auto r = draft.addLine(deskLine(name, quantity, price, customer));
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     }
 

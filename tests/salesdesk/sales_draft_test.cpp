@@ -1,3 +1,4 @@
+#include "DeskLines.h"
 #include "TempShop.h"
 
 #include "datastore/ScratchTables.h"
@@ -14,23 +15,6 @@ void addProduct(TempShop& shop, const QString& code, const QString& name, const 
                  "xiaxian) VALUES (?, ?, '个', ?, ?, ?, 0, ?)",
                  {code, name, stock, cost, price, lower})
         .finish();
-}
-
-SalesDraft::LineInput line(const QString& name, const QString& quantity, const QString& price,
-                           const QString& customer = "张三")
-{
-    SalesDraft::LineInput in;
-    in.customer = customer;
-    in.issuer = "admin";
-    in.name = name;
-    in.unit = "个";
-    in.quantity = quantity;
-    in.price = price;
-    in.amount = SalesDraft::amountText(quantity, price);
-    in.documentNumber = "000001";
-    in.date = "2026-12-13";
-    in.received = "0";
-    return in;
 }
 
 int count(TempShop& shop, const QString& sql, const QVariantList& params = {})
@@ -150,14 +134,14 @@ TEST(SalesDraft, AddLineChecksInOrder)
         return in;
     };
     const struct { SalesDraft::LineInput in; const char* message; } cases[] = {
-        {with(line("扳手", "1", "12.5"), [](auto& i) { i.issuer.clear(); }), "客户、发货人、数量、单价、金额不能空白！"},
-        {with(line("扳手", "1", "12.5"), [](auto& i) { i.customer = "  "; }), "客户、发货人、数量、单价、金额不能空白！"},
-        {with(line("扳手", "", "12.5"), [](auto& i) { i.amount.clear(); }), "客户、发货人、数量、单价、金额不能空白！"},
-        {with(line("扳手", "1", "12.5"), [](auto& i) { i.name.clear(); }), "品名及规格不能空白！"},
-        {with(line("扳手", "1", "12.5"), [](auto& i) { i.quantity = "1x"; }), "不能输入字符，只能输入数字。"},
-        {with(line("扳手", "1", "12.5"), [](auto& i) { i.price = "1.2.5"; }), "数字格式不对，请重新输入。"},
-        {line("扳手", "0", "12.5"), "    单价、金额不能为 0    "},
-        {with(line("扳手", "0", "12.5"), [](auto& i) { i.amount = "5"; }), "    数量不能为小于或等于 0    "},
+        {with(deskLine("扳手", "1", "12.5"), [](auto& i) { i.issuer.clear(); }), "客户、发货人、数量、单价、金额不能空白！"},
+        {with(deskLine("扳手", "1", "12.5"), [](auto& i) { i.customer = "  "; }), "客户、发货人、数量、单价、金额不能空白！"},
+        {with(deskLine("扳手", "", "12.5"), [](auto& i) { i.amount.clear(); }), "客户、发货人、数量、单价、金额不能空白！"},
+        {with(deskLine("扳手", "1", "12.5"), [](auto& i) { i.name.clear(); }), "品名及规格不能空白！"},
+        {with(deskLine("扳手", "1", "12.5"), [](auto& i) { i.quantity = "1x"; }), "不能输入字符，只能输入数字。"},
+        {with(deskLine("扳手", "1", "12.5"), [](auto& i) { i.price = "1.2.5"; }), "数字格式不对，请重新输入。"},
+        {deskLine("扳手", "0", "12.5"), "    单价、金额不能为 0    "},
+        {with(deskLine("扳手", "0", "12.5"), [](auto& i) { i.amount = "5"; }), "    数量不能为小于或等于 0    "},
     };
     for (const auto& c : cases) {
         const auto r = d.addLine(c.in);
@@ -168,16 +152,16 @@ TEST(SalesDraft, AddLineChecksInOrder)
     EXPECT_EQ(count(shop, "SELECT COUNT(*) FROM songhuodantmp"), 0);
 
     // The first line locks the customer and the person in charge.
-    const auto first = d.addLine(line("扳手", "3", "12.5"));
+    const auto first = d.addLine(deskLine("扳手", "3", "12.5"));
     ASSERT_FALSE(first.refusal);
     EXPECT_EQ(first.code, "01010001");
     EXPECT_EQ(first.totals.total, "37.50");
     EXPECT_EQ(first.totals.debt, "37.50");
     EXPECT_EQ(first.totals.profit, "13.50");
-    auto other = d.addLine(line("扳手", "1", "12.5", "李四"));
+    auto other = d.addLine(deskLine("扳手", "1", "12.5", "李四"));
     ASSERT_TRUE(other.refusal);
     EXPECT_EQ(other.refusal->text, "同一张单只能用一个客户！");
-    auto in = line("扳手", "1", "12.5");
+    auto in = deskLine("扳手", "1", "12.5");
     in.issuer = "小王";
     other = d.addLine(in);
     ASSERT_TRUE(other.refusal);
@@ -190,13 +174,13 @@ TEST(SalesDraft, HandTypedProductsQuotesUnitsAndShippers)
     TempShop shop;
     ASSERT_TRUE(shop.ok());
     SalesDraft d(shop.db, shop.session);
-    auto in = line("O'Neil 扳手", "2", "5");
+    auto in = deskLine("O'Neil 扳手", "2", "5");
     in.unit = "把";
     auto r = d.addLine(in);
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_TRUE(r.newProduct);
     EXPECT_EQ(r.code, "10010001");
-    r = d.addLine(line("新品二", "1", "3"));
+    r = d.addLine(deskLine("新品二", "1", "3"));
     ASSERT_FALSE(r.refusal);
     EXPECT_EQ(r.code, "10010002");
     EXPECT_EQ(r.totals.total, "13.00");
@@ -228,8 +212,8 @@ TEST(SalesDraft, DeleteRecomputeAndCancel)
     addProduct(shop, "01010001", "扳手", "10", "8", "12.5");
     addProduct(shop, "01010002", "钳子", "10", "2", "3");
     SalesDraft d(shop.db, shop.session);
-    ASSERT_FALSE(d.addLine(line("扳手", "2", "12.5")).refusal);
-    ASSERT_FALSE(d.addLine(line("钳子", "1", "3")).refusal);
+    ASSERT_FALSE(d.addLine(deskLine("扳手", "2", "12.5")).refusal);
+    ASSERT_FALSE(d.addLine(deskLine("钳子", "1", "3")).refusal);
     const auto lines = ScratchTables(shop.db).deskLines();
     ASSERT_EQ(lines.size(), 2);
     ASSERT_TRUE(d.deleteLine(lines[0].id, nullptr));
@@ -245,13 +229,13 @@ TEST(SalesDraft, DeleteRecomputeAndCancel)
     t = d.recompute("0", nullptr);
     EXPECT_EQ(t->total, "0.00");
     EXPECT_FALSE(d.hasLines());
-    EXPECT_FALSE(d.addLine(line("钳子", "1", "3", "李四")).refusal);
+    EXPECT_FALSE(d.addLine(deskLine("钳子", "1", "3", "李四")).refusal);
 
     // Cancel forgets the lines, the total and the locks.
     ASSERT_TRUE(d.cancel(nullptr));
     EXPECT_EQ(count(shop, "SELECT COUNT(*) FROM songhuodantmp"), 0);
     EXPECT_TRUE(d.runningTotal().isZero());
-    const auto next = d.addLine(line("钳子", "1", "3", "王五"));
+    const auto next = d.addLine(deskLine("钳子", "1", "3", "王五"));
     ASSERT_FALSE(next.refusal);
     EXPECT_EQ(next.totals.total, "3.00");
 }
