@@ -46,6 +46,12 @@ qint64 count(const Database& db, const char* table)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
 }
 
+// The rows a SELECT COUNT(*) finds that break a rule of the generated data.
+int breaking(const Database& db, const char* sql)
+{
+    return db.scalar(QString::fromUtf8(sql)).toInt();
+}
+
 // Every row of the business tables, in stored order.
 QByteArray fingerprint(const Database& db)
 {
@@ -96,11 +102,9 @@ TEST_F(SeedTest, HasTheRequestedCountsAndUniqueProducts)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT pinming) FROM pinming")).toInt(), s.products);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT kehu) FROM kehu")).toInt(), s.customers);
     // Each code sits in a second-level category that exists.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pinming p WHERE length(bianma) <> 8 OR NOT EXISTS "
-                                       "(SELECT 1 FROM spfl2 c WHERE c.yijihao = substr(p.bianma, 1, 2) "
-                                       "AND substr(c.erjifenlei, 1, 2) = substr(p.bianma, 3, 2))"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM pinming p WHERE length(bianma) <> 8 OR NOT EXISTS "
+                           "(SELECT 1 FROM spfl2 c WHERE c.yijihao = substr(p.bianma, 1, 2) "
+                           "AND substr(c.erjifenlei, 1, 2) = substr(p.bianma, 3, 2))"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT bianma) FROM pinming")).toInt(), s.products);
 }
 
@@ -124,25 +128,17 @@ TEST_F(SeedTest, DocumentNumbersAreOneSequenceRegisteredOnce)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(bianhao) FROM bianhao")).toString(), formatDocNumber(issued));
     // Sales and repayments draw from it; nothing else does.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin")).toLongLong(), issued);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin x WHERE NOT EXISTS "
-                                       "(SELECT 1 FROM bianhao b WHERE b.bianhao = x.bianhao)"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT bianhao FROM songhuodan) s "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM bianhao b WHERE b.bianhao = s.bianhao)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM xianjin x WHERE NOT EXISTS "
+                           "(SELECT 1 FROM bianhao b WHERE b.bianhao = x.bianhao)"), 0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM (SELECT DISTINCT bianhao FROM songhuodan) s "
+                           "WHERE NOT EXISTS (SELECT 1 FROM bianhao b WHERE b.bianhao = s.bianhao)"), 0);
     EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin WHERE zhaiyao = '客户还款'")).toInt(), 0);
     // A repayment lowers the debt and has no receivable.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin WHERE zhaiyao = '客户还款' AND "
-                                       "(yingshou IS NOT NULL OR qiankuan >= 0 OR qiankuan <> -yishou)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM xianjin WHERE zhaiyao = '客户还款' AND "
+                           "(yingshou IS NOT NULL OR qiankuan >= 0 OR qiankuan <> -yishou)"), 0);
     // Numbers grow with the date, and the dates end on the last day.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM xianjin a JOIN xianjin b ON b.id = a.id + 1 "
-                                       "WHERE b.shijian < a.shijian OR b.bianhao <= a.bianhao"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM xianjin a JOIN xianjin b ON b.id = a.id + 1 "
+                           "WHERE b.shijian < a.shijian OR b.bianhao <= a.bianhao"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(shijian) FROM songhuodan")).toString(), QStringLiteral("2025-06-30"));
     EXPECT_GE(db.scalar(QStringLiteral("SELECT MIN(shijian) FROM songhuodan")).toString(), QStringLiteral("2024-07-01"));
 }
@@ -198,14 +194,10 @@ TEST_F(SeedTest, ReceiptsMatchTheirLinesAndLinesFollowTheAmountRule)
 TEST_F(SeedTest, PurchaseReturnsAreNegativeAndMarked)
 {
     const Database& db = shop->db;
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM jinhuo WHERE (shuliang < 0) <> (beizhu LIKE '退货给%') "
-                                       "OR (jine < 0) <> (shuliang < 0)"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM jinhuo j WHERE beizhu NOT LIKE '退货给%' AND NOT EXISTS "
-                                       "(SELECT 1 FROM gonghuodanwei g WHERE g.jianming = j.beizhu)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM jinhuo WHERE (shuliang < 0) <> (beizhu LIKE '退货给%') "
+                           "OR (jine < 0) <> (shuliang < 0)"), 0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM jinhuo j WHERE beizhu NOT LIKE '退货给%' AND NOT EXISTS "
+                           "(SELECT 1 FROM gonghuodanwei g WHERE g.jianming = j.beizhu)"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(b) FROM jinhuo")).toString(),
               formatDocNumber(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT b) FROM jinhuo")).toLongLong()));
 }
