@@ -7,6 +7,12 @@
 
 #include <QCoreApplication>
 
+PurchaseResult PurchaseResult::databaseFailed(const QString& databaseText)
+{
+    return refused(QCoreApplication::translate("PurchaseResult", "数据库错误：%1").arg(databaseText),
+                   QCoreApplication::translate("PurchaseResult", "警告"), Prompter::Icon::Exclamation);
+}
+
 PurchaseDocument::PurchaseDocument(const Database& db) : m_db(db) {}
 
 void PurchaseDocument::switchTo(Mode mode)
@@ -36,9 +42,7 @@ PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
         takeOver(edit);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(
-            QCoreApplication::translate("PurchaseDocument", "数据库错误：%1").arg(e.text()),
-            QCoreApplication::translate("PurchaseDocument", "警告"), Prompter::Icon::Exclamation);
+        return PurchaseResult::databaseFailed(e.text());
     }
     return PurchaseResult::ok();
 }

@@ -28,6 +28,8 @@ struct PurchaseResult
     {
         return {false, {text, title, icon}};
     }
+    // The database did not take the action: its text under "警告".
+    static PurchaseResult databaseFailed(const QString& databaseText);
 };
 
 // The line fields of the purchasing window, as typed.

@@ -25,11 +25,6 @@ void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, co
                                        in.date.trimmed()});
 }
 
-PurchaseResult PurchaseLines::storeFailed(const DbError& e)
-{
-    return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
-}
-
 PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,
                                           const QString& person, const QString& number)
 {

@@ -12,7 +12,6 @@
 #include <optional>
 
 class Database;
-class DbError;
 struct Session;
 
 // What stock-in, return and order share about the lines of a purchase document.
@@ -26,8 +25,6 @@ public:
     // Adds a typed line to the scratch document under `code`, as typed: the amount is
     // quantity × price to two decimals.
     static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code);
-    // The refusal of a line the database did not take.
-    static PurchaseResult storeFailed(const DbError& e);
 
     // Writes one document line to jinhuo under `number`: the price to three decimals, the
     // amount quantity × price to two. Returns what was written.

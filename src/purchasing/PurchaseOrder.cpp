@@ -14,7 +14,7 @@ PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
         PurchaseLines::addTyped(m_db, in, in.code.trimmed());
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseLines::storeFailed(e);
+        return PurchaseResult::databaseFailed(e.text());
     }
     m_document.linesAdded();
     return PurchaseResult::ok();

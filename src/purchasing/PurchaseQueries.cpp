@@ -76,7 +76,7 @@ PurchaseQueries::Outcome PurchaseQueries::run(int mode, const QString& condition
         }
     } catch (const DbError& e) {
         out.ran = false;
-        out.notice = {tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation};
+        out.notice = PurchaseResult::databaseFailed(e.text()).notice;
     }
     return out;
 }

@@ -77,7 +77,7 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
                                              returnSupplierText(in.supplier), in.date.trimmed()});
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseLines::storeFailed(e);
+        return PurchaseResult::databaseFailed(e.text());
     }
     m_document.linesAdded();
     return PurchaseResult::ok();

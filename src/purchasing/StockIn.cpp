@@ -89,7 +89,7 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
         PurchaseLines::addTyped(m_db, in, code.code);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseLines::storeFailed(e);
+        return PurchaseResult::databaseFailed(e.text());
     }
     m_document.linesAdded();
     return PurchaseResult::ok();

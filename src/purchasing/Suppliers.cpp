@@ -77,7 +77,7 @@ PurchaseResult Suppliers::save(const SupplierDetails& d)
                 .finish();
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        return PurchaseResult::databaseFailed(e.text());
     }
     return PurchaseResult::ok();
 }
@@ -93,7 +93,7 @@ PurchaseResult Suppliers::remove(const QString& jianming)
         m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = '' WHERE beizhu = ?"), {key}).finish();
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        return PurchaseResult::databaseFailed(e.text());
     }
     return PurchaseResult::ok();
 }
