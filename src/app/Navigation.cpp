@@ -8,8 +8,6 @@
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
 {
-    Q_UNUSED(desk);
-    Q_UNUSED(ctx);
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -18,6 +19,14 @@ public:
     virtual bool ask(const QString& text, const QString& title = {}) = 0;
     virtual void beep() = 0;
 };
+
+// How every window tells that the database refused an action: the driver's text after
+// "数据库错误：", under "警告".
+inline void informDatabaseError(Prompter& prompter, const QString& error)
+{
+    prompter.inform(QCoreApplication::translate("Prompter", "数据库错误：%1").arg(error),
+                    QCoreApplication::translate("Prompter", "警告"), Prompter::Icon::Exclamation);
+}
 
 // Keeps every message and answers questions from a queue (default: Yes). Used by tests
 // and by the screen gallery.

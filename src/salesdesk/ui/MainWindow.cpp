@@ -703,7 +703,7 @@ void MainWindow::tell(const DeskNotice& n)
 
 void MainWindow::tellDatabase(const QString& error)
 {
-    m_ctx.prompter.inform(tr("数据库错误：%1").arg(error), tr("警告"), Prompter::Icon::Exclamation);
+    informDatabaseError(m_ctx.prompter, error);
 }
 
 bool MainWindow::guardNumber(QLineEdit* box)

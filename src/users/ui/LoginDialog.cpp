@@ -107,7 +107,7 @@ void LoginDialog::confirm()
     try {
         r = m_service.check(m_name->text(), m_password->text());
     } catch (const DbError& e) {
-        m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
     for (const QString& m : r.messages)
