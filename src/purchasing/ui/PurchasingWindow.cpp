@@ -653,14 +653,20 @@ void PurchasingWindow::addLine()
     m_name->setFocus();
 }
 
-void PurchasingWindow::commitStockIn()
+// Stock-in and return commit alike: the cell being edited first, then the service.
+template <class Commit>
+void PurchasingWindow::commitWith(Commit&& service, QPushButton* commitButton, bool productsChanged)
 {
     m_grid->finishEditing();
-    StockIn stockIn(m_ctx.db, m_ctx.session, m_document);
-    const PurchaseResult r = stockIn.commit();
+    const PurchaseResult r = service.commit();
     showNotice(r.notice);
     if (r.done)
-        showCommitted(stockIn.committedNumber(), m_commit, true);
+        showCommitted(service.committedNumber(), commitButton, productsChanged);
+}
+
+void PurchasingWindow::commitStockIn()
+{
+    commitWith(StockIn(m_ctx.db, m_ctx.session, m_document), m_commit, true);
 }
 
 void PurchasingWindow::addReturnLine()
@@ -674,12 +680,7 @@ void PurchasingWindow::addReturnLine()
 
 void PurchasingWindow::commitReturn()
 {
-    m_grid->finishEditing();
-    ReturnToSupplier back(m_ctx.db, m_ctx.session, m_document);
-    const PurchaseResult r = back.commit();
-    showNotice(r.notice);
-    if (r.done)
-        showCommitted(back.committedNumber(), m_returnCommit, false);
+    commitWith(ReturnToSupplier(m_ctx.db, m_ctx.session, m_document), m_returnCommit, false);
 }
 
 void PurchasingWindow::addOrderLine()

@@ -71,6 +71,8 @@ private:
     void showDatabaseError(const QString& text);
     bool showAdded(const PurchaseResult& result);
     void showCommitted(const QString& number, QPushButton* commitButton, bool productsChanged);
+    template <class Commit>
+    void commitWith(Commit&& service, QPushButton* commitButton, bool productsChanged);
 
     void chooseProduct(const QString& name);
     void nameTyped(const QString& text);
