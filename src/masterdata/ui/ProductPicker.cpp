@@ -1,6 +1,7 @@
 #include "masterdata/ui/ProductPicker.h"
 
 #include "common/ui/ClickLabel.h"
+#include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
 #include <QGuiApplication>
@@ -24,14 +25,9 @@ QListView* listView(const QString& name, const QString& tip, QWidget* parent)
     return v;
 }
 
-QLabel* caption(const QString& text, const QString& tip, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setToolTip(tip);
-    return l;
-}
-
 } // namespace
+
+using FormHelpers::caption;
 
 ProductPicker::ProductPicker(const Database& db, const Names& names, QWidget* parent)
     : QWidget(parent), m_catalog(db)
@@ -64,16 +60,16 @@ ProductPicker::ProductPicker(const Database& db, const Names& names, QWidget* pa
 
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->addWidget(caption(tr("一级分类"), level1Tip, this), 0, 0);
-    m_grid->addWidget(caption(tr("二级分类"), level2Tip, this), 0, 1);
-    m_grid->addWidget(caption(tr("商品名称"), {}, this), 0, 2);
+    m_grid->addWidget(caption(tr("一级分类"), this, level1Tip), 0, 0);
+    m_grid->addWidget(caption(tr("二级分类"), this, level2Tip), 0, 1);
+    m_grid->addWidget(caption(tr("商品名称"), this), 0, 2);
     m_grid->addWidget(m_keywordLabel, 0, 3);
     m_grid->addWidget(m_level1, 1, 0);
     m_grid->addWidget(m_level2, 1, 1);
     m_grid->addWidget(m_products, 1, 2);
     m_grid->addWidget(m_keywords, 1, 3);
     m_bottom = new QHBoxLayout;
-    m_bottom->addWidget(caption(tr("商品首号"), tr("输入编号前一、二位可快速查找"), this));
+    m_bottom->addWidget(caption(tr("商品首号"), this, tr("输入编号前一、二位可快速查找")));
     m_bottom->addWidget(m_prefix);
     m_grid->addLayout(m_bottom, 2, 0, 1, 4);
     for (int c : {0, 1, 3})
