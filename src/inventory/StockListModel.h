@@ -15,7 +15,6 @@ public:
 
     // Sets the headings; a computed value means the price column is the latest price.
     void setValueComputed(bool computed);
-    bool valueComputed() const { return m_computed; }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

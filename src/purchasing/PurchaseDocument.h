@@ -90,8 +90,6 @@ public:
     void takeOver(const PurchaseGridEdit& edit) const;
     bool linesEditable() const { return m_state == State::Entering; }
 
-    const Database& db() const { return m_db; }
-
 private:
     const Database& m_db;
     Mode m_mode = Mode::Entry;

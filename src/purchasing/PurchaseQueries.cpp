@@ -71,8 +71,7 @@ PurchaseQueries::Outcome PurchaseQueries::run(int mode, const QString& condition
             if (isReturnMode(mode))
                 out.notice = {tr("     没有查询记录！"), {}, Prompter::Icon::None};
         } else {
-            out.totalValue = Decimal::fromVariant(sum);
-            out.total = formatMoney(out.totalValue);
+            out.total = formatMoney(Decimal::fromVariant(sum));
         }
     } catch (const DbError& e) {
         out.ran = false;

@@ -61,7 +61,6 @@ public:
         bool ran = false;
         PurchaseNotice notice; // the missing condition, or "没有查询记录" on an empty return query
         QString total;         // "####0.00", empty without rows
-        Decimal totalValue;
         PurchaseListing listing;
     };
 
