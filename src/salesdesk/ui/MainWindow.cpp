@@ -1111,9 +1111,22 @@ void MainWindow::resetDocumentFields()
     rebindGrid();
     clearLineFields();
     m_remark->setEditText(QString());
+    resetTotalsAndLocks();
+    m_add->show();
+    m_commit->show();
+    m_deleteConfirm->hide();
+    m_totalCaption->setText(tr("合计："));
+}
+
+void MainWindow::resetTotalsAndLocks()
+{
+    // The debt is cleared after the received box, whose change recomputes it.
     m_total->clear();
     m_received->setText(QStringLiteral("0"));
     m_debt->clear();
+    m_debt->show();
+    m_debtCaption->show();
+    m_receivedCaption->setText(tr("收款："));
     m_cash->clear();
     m_change->setText(QStringLiteral("0"));
     m_totalDiscount->setText(QStringLiteral("0"));
@@ -1121,16 +1134,9 @@ void MainWindow::resetDocumentFields()
     m_lockedCustomer->clear();
     m_lockedIssuer->clear();
     m_runningProfit->clear();
-    m_add->show();
-    m_commit->show();
     m_commit->setEnabled(false);
     m_cancel->setEnabled(false);
-    m_deleteConfirm->hide();
     m_deletable = false;
-    m_debt->show();
-    m_debtCaption->show();
-    m_totalCaption->setText(tr("合计："));
-    m_receivedCaption->setText(tr("收款："));
     m_discount->setText(QStringLiteral("10"));
     m_originalPrice->clear();
     m_lineDiscountFrame->hide();
@@ -1163,31 +1169,13 @@ void MainWindow::resetAfterCommit()
 {
     m_draft.startNew();
     setPrintable(true);
-    m_commit->setEnabled(false);
-    m_cancel->setEnabled(false);
-    m_discount->setText(QStringLiteral("10"));
-    m_originalPrice->clear();
-    m_lineDiscountFrame->hide();
-    m_lockedCustomer->clear();
-    m_lockedIssuer->clear();
-    m_deletable = false;
     m_staff->setEditText(DefaultStaffName());
     rebindCombo(m_customer, SalesDraft::customerList());
     static_cast<LazyCombo*>(m_remark)->setStale();
     rebindGrid();
-    m_total->clear();
-    m_received->setText(QStringLiteral("0"));
-    m_debt->clear();
-    m_debt->show();
-    m_debtCaption->show();
-    m_receivedCaption->setText(tr("收款："));
-    m_totalDiscount->setText(QStringLiteral("0"));
-    m_totalDiscountFrame->hide();
-    m_cash->clear();
-    m_change->setText(QStringLiteral("0"));
+    resetTotalsAndLocks();
     m_customer->setEditText(m_ctx.session.PreferredCustomer);
     m_purchasePrice->clear();
-    m_runningProfit->clear();
     m_name->setFocus(Qt::OtherFocusReason);
 }
 

@@ -78,6 +78,8 @@ private:
     void cancelDocument();
     // The document's boxes, totals and buttons as for a new document.
     void resetDocumentFields();
+    // Totals, money boxes, line discount and the locks back to an empty document.
+    void resetTotalsAndLocks();
     void clearLineFields();
     // Commit and print
     void commitDocument();
