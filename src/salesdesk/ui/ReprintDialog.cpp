@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/ui/SlipPrintActions.h"
@@ -109,15 +110,7 @@ ReprintDialog::ReprintDialog(AppContext ctx, QWidget* parent)
 
 ReprintDialog* ReprintDialog::showOver(AppContext ctx, QWidget* desk)
 {
-    QPointer<ReprintDialog>& dialog = openDialog();
-    if (!dialog) {
-        dialog = new ReprintDialog(ctx, desk);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return FormHelpers::showSingle(openDialog(), [&] { return new ReprintDialog(ctx, desk); });
 }
 
 void ReprintDialog::restoreDefaults()
