@@ -13,7 +13,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
