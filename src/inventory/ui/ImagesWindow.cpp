@@ -91,7 +91,7 @@ ImagesWindow::ImagesWindow(AppContext ctx, QWidget* parent) : QWidget(parent, Qt
 
     connect(m_picker, &ProductPicker::productChosen, this, &ImagesWindow::chooseProduct);
     connect(m_picker, &ProductPicker::failed, this, [this](const QString& text) {
-        m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
+        informDatabaseError(m_ctx.prompter, text);
     });
     connect(browseButton, &QPushButton::clicked, this, &ImagesWindow::browse);
     connect(saveButton, &QPushButton::clicked, this, &ImagesWindow::savePicture);

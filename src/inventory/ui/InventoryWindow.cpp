@@ -408,7 +408,7 @@ void InventoryWindow::refuse(const QString& text)
 
 void InventoryWindow::databaseError(const QString& text)
 {
-    m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
+    informDatabaseError(m_ctx.prompter, text);
 }
 
 // A click on a list puts its condition in the box; a refused one is reported first.

@@ -607,7 +607,7 @@ void PurchasingWindow::showNotice(const PurchaseNotice& notice)
 
 void PurchasingWindow::showDatabaseError(const QString& text)
 {
-    m_ctx.prompter.inform(tr("数据库错误：%1").arg(text), tr("警告"), Prompter::Icon::Exclamation);
+    informDatabaseError(m_ctx.prompter, text);
 }
 
 // Shows an add's notice; an added line shows in the grid and the line fields empty.

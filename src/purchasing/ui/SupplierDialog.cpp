@@ -55,7 +55,7 @@ SupplierDialog::SupplierDialog(AppContext ctx, const QString& jianming, QWidget*
                 m_boxes[i]->setText(values[i]);
         }
     } catch (const DbError& e) {
-        m_ctx.prompter.inform(tr("数据库错误：%1").arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        informDatabaseError(m_ctx.prompter, e.text());
     }
 }
 
