@@ -10,6 +10,11 @@
 
 namespace {
 
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DataFolder", text);
+}
+
 const char* const kSection = "datasource";
 const QString kDefaultUser = QStringLiteral("admin");
 const QString kDefaultPassword = QStringLiteral("888888");
@@ -50,12 +55,12 @@ bool DataFolder::lock(QString* message)
 {
     QDir dir(m_home);
     if (!dir.exists() && !QDir().mkpath(m_home)) {
-        *message = QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(m_home);
+        *message = tr("无法创建数据文件夹：%1").arg(m_home);
         return false;
     }
     QFileInfo info(m_home);
     if (!info.isDir() || !info.isReadable() || !info.isWritable()) {
-        *message = QCoreApplication::translate("DataFolder", "无法读写数据文件夹：%1").arg(m_home);
+        *message = tr("无法读写数据文件夹：%1").arg(m_home);
         return false;
     }
     m_lock = std::make_unique<QLockFile>(m_home + QStringLiteral("/shd.lock"));
@@ -64,11 +69,8 @@ bool DataFolder::lock(QString* message)
     if (!m_lock->tryLock(200)) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        *message = held ? QCoreApplication::translate(
-                              "DataFolder", "本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1")
-                              .arg(m_home)
-                        : QCoreApplication::translate("DataFolder", "无法在数据文件夹中建立锁文件：%1")
-                              .arg(m_home);
+        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(m_home)
+                        : tr("无法在数据文件夹中建立锁文件：%1").arg(m_home);
         return false;
     }
     return true;
@@ -90,7 +92,7 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
         s.database = temp;
         QString error;
         if (!db.open(s, &error)) {
-            *message = QCoreApplication::translate("DataFolder", "无法建立新数据库：%1").arg(error);
+            *message = tr("无法建立新数据库：%1").arg(error);
             return Prepared::Failed;
         }
         try {
@@ -99,19 +101,19 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
         } catch (const DbError& e) {
             db.close();
             QFile::remove(temp);
-            *message = QCoreApplication::translate("DataFolder", "无法建立新数据库：%1").arg(e.text());
+            *message = tr("无法建立新数据库：%1").arg(e.text());
             return Prepared::Failed;
         }
         db.close();
     }
     if (!QFile::rename(temp, databasePath())) {
         QFile::remove(temp);
-        *message = QCoreApplication::translate("DataFolder", "无法建立新数据库：%1").arg(databasePath());
+        *message = tr("无法建立新数据库：%1").arg(databasePath());
         return Prepared::Failed;
     }
     QFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly)) {
-        *message = QCoreApplication::translate("DataFolder", "无法写入首次运行标记：%1").arg(markerPath());
+        *message = tr("无法写入首次运行标记：%1").arg(markerPath());
         return Prepared::Failed;
     }
     marker.close();
@@ -131,7 +133,7 @@ bool DataFolder::registerIfMarked(QString* message)
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         if (message)
-            *message = QCoreApplication::translate("DataFolder", "无法写入数据源设置：%1").arg(settingsPath());
+            *message = tr("无法写入数据源设置：%1").arg(settingsPath());
         return false;
     }
     QFile::remove(markerPath());
@@ -149,10 +151,8 @@ bool DataFolder::startCompanion() const
 bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
 {
     if (!QFileInfo::exists(settingsPath())) {
-        *message = QCoreApplication::translate(
-                       "DataFolder",
-                       "数据源 shd 尚未登记，无法连接数据库。\n"
-                       "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")
+        *message = tr("数据源 shd 尚未登记，无法连接数据库。\n"
+                      "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")
                        .arg(m_home);
         return false;
     }
@@ -168,11 +168,11 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     ini.endGroup();
     const bool server = s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
     if (!server && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {
-        *message = QCoreApplication::translate("DataFolder", "数据源设置中的驱动 %1 不受支持。").arg(s.driver);
+        *message = tr("数据源设置中的驱动 %1 不受支持。").arg(s.driver);
         return false;
     }
     if (s.database.isEmpty()) {
-        *message = QCoreApplication::translate("DataFolder", "数据源设置中没有数据库名称：%1").arg(settingsPath());
+        *message = tr("数据源设置中没有数据库名称：%1").arg(settingsPath());
         return false;
     }
     if (!server) {
@@ -189,7 +189,6 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
     ConnectionSettings s;
     if (!readSettings(&s, message))
         return false;
-    const auto tr = [](const char* text) { return QCoreApplication::translate("DataFolder", text); };
     if (s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
         // Checked before opening: SQLite would otherwise create or write the file.
         const QFileInfo info(s.database);
