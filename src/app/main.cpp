@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
