@@ -758,7 +758,7 @@ void PurchasingWindow::print()
         return;
     }
     PrintService(m_ctx.prompter, this)
-        .print(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
+        .printPages(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
                sheet.title.simplified().remove(QLatin1Char(' ')));
 }
 
