@@ -2,16 +2,22 @@
 // by scripts/start-test-cups, which names its folder in TANDREL_TEST_CUPS. Without it the
 // test skips.
 
+#include "TempShop.h"
+
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "common/ui/PrintService.h"
 #include "salesdesk/SlipLayouts.h"
+#include "salesdesk/ui/MainWindow.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -133,6 +139,7 @@ private Q_SLOTS:
     void jobRefusedOnSendingIsTold();
     void printerWithoutCustomSizesOffersPdf();
     void hardwareMarginsDoNotCutTheSlip();
+    void deskKeepsTheDocumentPrintableUntilItIsPrinted();
 
 private:
     // The PDF cups-pdf wrote for the job.
@@ -338,6 +345,57 @@ void CupsPrintTest::hardwareMarginsDoNotCutTheSlip()
     QVERIFY2(inkInColumns(585, 595) > 40, "the right border is cut");
     QVERIFY2(inkInColumns(12, 24) > 40, "the left border is missing");
     QVERIFY(printer.fullPage());
+}
+
+// The desk's "打印" on a stopped default printer: told, and the buttons stay for another try;
+// once the printer takes it, the buttons go off as after every good print.
+void CupsPrintTest::deskKeepsTheDocumentPrintableUntilItIsPrinted()
+{
+    TempShop shop;
+    QVERIFY(shop.ok());
+    shop.db
+        .exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, by5, xiaxian) "
+              "VALUES ('10010001', '胶带', '卷', 100, 1, 2, 1.8, 0)")
+        .finish();
+    QVERIFY(shop.logIn("admin", "888888"));
+    MainWindow desk(AppContext{shop.db, shop.session, *shop.folder, shop.prompter});
+    QVERIFY(desk.openDesk());
+    desk.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desk));
+    shop.session.PaperFormat = QStringLiteral("2");
+    shop.session.PrintCopies = QStringLiteral("1");
+    const auto edit = [&](const char* name) { return desk.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    const auto button = [&](const char* name) { return desk.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    desk.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("老主顾"));
+    edit("Text4")->setFocus();
+    QTest::keyClicks(edit("Text4"), "10010001");
+    QTest::keyClick(edit("Text4"), Qt::Key_Return);
+    QTest::keyClicks(edit("Text6"), "2");
+    button("Command1")->click();
+    button("Command7")->click();
+    QVERIFY2(!shop.session.SlipNumber.isEmpty(), qPrintable(shop.prompter.texts().join(u'|')));
+    QVERIFY(button("Command2")->isEnabled());
+    shop.prompter.clear();
+
+    const auto printOn = [&](const char* queue) {
+        qputenv("PRINTER", QByteArray(queue));
+        button("Command2")->click();
+        qunsetenv("PRINTER");
+    };
+    int mark = newestJob(QStringLiteral("ShopTestStopped"));
+    printOn("ShopTestStopped");
+    QCOMPARE(shop.prompter.entries.size(), 1);
+    QVERIFY2(shop.prompter.last().startsWith(QStringLiteral("打印失败：")), qPrintable(shop.prompter.last()));
+    QVERIFY(button("Command2")->isEnabled());
+    QVERIFY(button("Command11")->isEnabled());
+    QVERIFY(jobsAfter(QStringLiteral("ShopTestStopped"), mark).isEmpty());
+
+    shop.prompter.clear();
+    mark = newestJob(DefaultQueue);
+    printOn("ShopTestPdf");
+    QVERIFY2(shop.prompter.entries.isEmpty(), qPrintable(shop.prompter.last()));
+    QVERIFY(!button("Command2")->isEnabled());
+    QCOMPARE(finishedJobsAfter(DefaultQueue, mark).size(), 1);
 }
 
 QTEST_MAIN(CupsPrintTest)
