@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -55,6 +57,7 @@ struct Job
 {
     int id = 0;
     ipp_jstate_t state = IPP_JSTATE_PENDING;
+    QString title;
 };
 
 QList<Job> jobsAfter(const QString& queue, int mark)
@@ -65,7 +68,7 @@ QList<Job> jobsAfter(const QString& queue, int mark)
     QList<Job> out;
     for (int i = 0; i < count; ++i)
         if (jobs[i].id > mark)
-            out.append({jobs[i].id, jobs[i].state});
+            out.append({jobs[i].id, jobs[i].state, QString::fromUtf8(jobs[i].title)});
     cupsFreeJobs(count, jobs);
     std::sort(out.begin(), out.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
     return out;
@@ -134,6 +137,7 @@ private Q_SLOTS:
     void slipCopiesArriveOnTheirPaper_data();
     void slipCopiesArriveOnTheirPaper();
     void listIsOneJob();
+    void printFromThePreviewIsLikeThePrintButton();
     void stoppedOrRefusingQueueIsTold_data();
     void stoppedOrRefusingQueueIsTold();
     void jobRefusedOnSendingIsTold();
@@ -231,6 +235,38 @@ void CupsPrintTest::listIsOneJob()
     const PdfInfo info = pdfInfo(outputOf(DefaultQueue, jobs[0].id));
     QCOMPARE(info.pages, pages);
     QVERIFY(qAbs(info.sizePoints.width() - 595) <= 1.5 && qAbs(info.sizePoints.height() - 842) <= 1.5);
+}
+
+// Qt's print dialog, accepted from the preview, leaves A4 and no name on the printer.
+void CupsPrintTest::printFromThePreviewIsLikeThePrintButton()
+{
+    const int mark = newestJob(DefaultQueue);
+    RecordingPrompter prompter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QPrinter* printer = dialog->printer();
+        QCOMPARE(printer->printerName(), DefaultQueue);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setDocName(QString());
+        dialog->findChild<QPrintPreviewWidget*>()->print();
+        dialog->reject();
+    });
+    const QString code = QStringLiteral("2");
+    PrintService(prompter, nullptr)
+        .preview(slipLayout(code, sampleSlip(2)), *paperFormatFor(code), 2, QStringLiteral("送货单-000042"));
+    QVERIFY(prompter.entries.isEmpty());
+
+    const auto jobs = finishedJobsAfter(DefaultQueue, mark);
+    QCOMPARE(jobs.size(), 2);
+    const QSizeF points = mmToPoints({140, 90});
+    for (const Job& job : jobs) {
+        QCOMPARE(job.title, QStringLiteral("送货单-000042"));
+        const PdfInfo info = pdfInfo(outputOf(DefaultQueue, job.id));
+        QCOMPARE(info.pages, 1);
+        QVERIFY(qAbs(info.sizePoints.width() - points.width()) <= 1.5
+                && qAbs(info.sizePoints.height() - points.height()) <= 1.5);
+    }
 }
 
 void CupsPrintTest::stoppedOrRefusingQueueIsTold_data()
