@@ -21,11 +21,11 @@ bool lastRequestFailed()
     return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-// The jobs of the queue, oldest first; the newest id, or 0.
+// The newest id of this user's jobs on the queue (and its state), or 0.
 int newestJobId(const QByteArray& queue, ipp_jstate_t* state = nullptr)
 {
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ALL);
     int newest = 0;
     for (int i = 0; i < count; ++i) {
         if (jobs[i].id > newest) {

@@ -128,6 +128,9 @@ bool PrinterCanvas::finish()
         return !m_failed;
     m_finished = true;
     if (m_failed) {
+        // Half a list is not sent.
+        if (painting())
+            m_printer.abort();
         stopPainting();
         return false;
     }
