@@ -759,7 +759,7 @@ void PurchasingWindow::print()
     }
     PrintService(m_ctx.prompter, this)
         .printPages(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
-               sheet.title.simplified().remove(QLatin1Char(' ')));
+                    sheet.title.simplified().remove(QLatin1Char(' ')));
 }
 
 void PurchasingWindow::exportRows(bool withPictures)
