@@ -41,7 +41,8 @@ ListQuery PerformanceStats::staff()
 
 QString PerformanceStats::commission(const QString& amount, const QString& percent)
 {
-    if (SalesDraft::numberProblem(amount) || SalesDraft::numberProblem(percent))
+    // The totals may be negative (returns); only their range is checked.
+    if (!valIsInRange(amount.trimmed()) || SalesDraft::numberProblem(percent))
         return formatMoney(Decimal());
     return formatMoney(percentOf(val(amount.trimmed()), percent));
 }
