@@ -2,6 +2,7 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 
@@ -11,4 +12,5 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
 }
