@@ -279,10 +279,10 @@ void SalesReturnWindow::rebindGrid(const QString& committedNumber)
             m_model->setQuery(ScratchTables(m_ctx.db).openDeskGrid(ScratchTables::Owner::Return));
             m_grid->hideColumn(0);
         } else {
-            QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, "
-                                                       "jine, beizhu FROM songhuodan WHERE bianhao = ? ORDER BY id"),
-                                        {committedNumber});
-            m_model->setQuery(std::move(q));
+            m_model->setQuery(ProductCatalog(m_ctx.db).open(
+                {QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu "
+                                "FROM songhuodan WHERE bianhao = ? ORDER BY id"),
+                 {committedNumber}}));
         }
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());

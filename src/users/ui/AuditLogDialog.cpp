@@ -7,6 +7,7 @@
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
 #include "users/AuditLog.h"
@@ -95,7 +96,7 @@ void AuditLogDialog::query()
     try {
         const ListQuery list = AuditLog::listing(from, to);
         // Paged by the model: the first screen of rows comes without reading the year.
-        m_model->setQuery(m_ctx.db.exec(list.sql, list.params));
+        m_model->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }

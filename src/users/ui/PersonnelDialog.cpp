@@ -4,6 +4,7 @@
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 #include "reports/ui/PerformanceWindow.h"
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "users/Personnel.h"
@@ -178,7 +179,7 @@ void PersonnelDialog::rebind()
     try {
         for (auto [model, list] : {std::make_pair(m_operators, Personnel::operators()),
                                    std::make_pair(m_administrators, Personnel::administrators())})
-            model->setQuery(m_ctx.db.exec(list.sql, list.params));
+            model->setQuery(ProductCatalog(m_ctx.db).open(list));
         m_staff->clear();
         const ListQuery staff = Personnel::staff();
         QSqlQuery q = m_ctx.db.exec(staff.sql, staff.params);

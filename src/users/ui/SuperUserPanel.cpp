@@ -96,6 +96,8 @@ SuperUserPanel::SuperUserPanel(AppContext ctx, QWidget* parent) : QDialog(parent
         else
             connect(b, &QPushButton::clicked, this, [this, name, caption] { openRegistered(name, caption); });
     }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
     layout->addLayout(grid);
     installEnterKeys(this);
 }
