@@ -78,7 +78,7 @@ void BM_SalesReturnCommit(benchmark::State& state)
 {
     Shop& shop = Shop::get();
     SalesReturn ret(shop.db, shop.session);
-    int i = 0;
+    static int i = 0; // every repetition returns other lines
     for (auto _ : state) {
         state.PauseTiming();
         const SoldLine& line = shop.sold[i++ % shop.sold.size()];
