@@ -1,6 +1,8 @@
 #include "TempShop.h"
 
 #include "returns/ui/SalesReturnWindow.h"
+#include "returns/ui/SpecialProcessingDialog.h"
+#include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void clearingOnlyOnYes();
     void passwordDialogByKeyboard();
     void returnByKeyboard();
+    void voidAsksFirstAndNoChangesNothing();
 
 private:
     static AppContext context(TempShop& shop)
@@ -137,6 +140,33 @@ void SuperUserPanelTest::returnByKeyboard()
     QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -20.0);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000003"));
     QCOMPARE(shop.db.scalar("SELECT shuliang FROM pinming").toString().toDouble(), 7.0);
+}
+
+void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, shuliang, jine, bianhao) VALUES ('张三', '扳手', 3, 30, '000001')")
+        .finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou) VALUES ('000001', '张三', 30)").finish();
+    SpecialProcessingDialog dlg(context(shop));
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.texts(), QStringList{"请填写要处理的单据单号。"});
+    dlg.findChild<QLineEdit*>("Text1")->setText("000001");
+    QCOMPARE(dlg.findChild<QLineEdit*>("Text3")->text(), QString("张三"));
+    QCOMPARE(dlg.findChild<QLineEdit*>("Text4")->text(), QString("30.00"));
+    shop.prompter.clear();
+    shop.prompter.answers = {false};
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.texts(), QStringList{"处理请按“是”，不处理请按“否”"});
+    QCOMPARE(shop.db.scalar("SELECT kehu FROM songhuodan").toString(), QString("张三"));
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.last(), QString("此单被作废,错销的数量已加回到库存。"));
+
+    WrongDocumentDialog wrong(context(shop));
+    wrong.findChild<QLineEdit*>("Text1")->setText("000009");
+    wrong.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(shop.prompter.last(), QString("       没有该编号的记录！      "));
 }
 
 QTEST_MAIN(SuperUserPanelTest)
