@@ -164,6 +164,20 @@ TEST_F(ReturnsTest, TheReturnFirstClearsTheDebtThenPaysCash)
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 2);
 }
 
+TEST_F(ReturnsTest, TheCommitChecksTheBoughtQuantityAgain)
+{
+    const QString sale = sell("扳手", "3", "10", "30");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "3", "10")).refusal);
+    // Another screen takes the sale away meanwhile.
+    ASSERT_TRUE(Corrections(shop.db, shop.session).deleteDocument(sale).done);
+    const QString before = snapshot();
+    const auto r = ret.commit({"", "2026-12-14"});
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, SalesReturn::overReturnText("扳手", ""));
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ReturnsTest, SplitTable)
 {
     struct Case { const char* debt; const char* total; const char* left; const char* cash; };
