@@ -6,6 +6,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
@@ -137,6 +138,9 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, QWidget* parent)
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setItemDelegateForColumn(5, new NumberDelegate(false, m_grid));
+    m_grid->setItemDelegateForColumn(6, new NumberDelegate(false, m_grid));
+    m_grid->setItemDelegateForColumn(7, new NumberDelegate(true, m_grid));
     layout->addWidget(m_grid, 2);
 
     auto* totals = new QHBoxLayout;
