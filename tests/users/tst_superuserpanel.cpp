@@ -116,7 +116,12 @@ void SuperUserPanelTest::returnByKeyboard()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000002"));
-    w.findChild<QComboBox*>("DataCombo1")->setEditText("张三");
+    auto* customer = w.findChild<QComboBox*>("DataCombo1");
+    customer->setFocus();
+    customer->setEditText("张三");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(customer->currentText(), QString("张三"));
+    QVERIFY(!customer->hasFocus());
     w.findChild<QComboBox*>("DataCombo4")->setEditText("admin");
     auto* name = w.findChild<QLineEdit*>("Text18");
     name->setText("扳手");
