@@ -23,6 +23,23 @@
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
 #include "users/ui/LoginDialog.h"
+#include "common/ListPrint.h"
+#include "reports/ui/PerformanceWindow.h"
+#include "returns/Corrections.h"
+#include "returns/ui/SalesReturnWindow.h"
+#include "returns/ui/SpecialProcessingDialog.h"
+#include "returns/ui/WrongDocumentDialog.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+#include "users/AuditLog.h"
+#include "users/Personnel.h"
+#include "users/ui/AuditLogDialog.h"
+#include "users/ui/CreditsDialog.h"
+#include "users/ui/PersonnelDialog.h"
+#include "users/ui/SuperPasswordDialog.h"
+#include "users/ui/SuperUserPanel.h"
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QPushButton>
@@ -259,6 +276,138 @@ int saveInventory(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// Renders the first page of a print into a PNG.
+bool savePrintPng(const QDir& out, const QString& name, const PaperFormat& paper, const PrintLayout& layout)
+{
+    ImageCanvas canvas(paper, 80);
+    canvas.beginJob();
+    layout(canvas);
+    canvas.endJob();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    return reported(path, !canvas.pages().isEmpty() && canvas.pages().first().save(path));
+}
+
+// A committed sale on the desk's services.
+void sellForGallery(AppContext& ctx, const QString& customer, const QString& product, const QString& quantity,
+                    const QString& received, const QString& staff, const QString& date)
+{
+    SalesDraft draft(ctx.db, ctx.session);
+    SalesDraft::LineInput in;
+    in.customer = customer;
+    in.issuer = ctx.session.CurrentUser;
+    in.name = product;
+    const auto chosen = draft.choose(product);
+    in.unit = chosen ? chosen->unit : QString();
+    in.quantity = quantity;
+    in.price = chosen ? chosen->price : QStringLiteral("1");
+    in.amount = SalesDraft::amountText(in.quantity, in.price);
+    in.date = date;
+    in.received = QStringLiteral("0");
+    draft.addLine(in);
+    SalesCommit::Input c;
+    c.customer = customer;
+    c.issuer = ctx.session.CurrentUser;
+    c.staff = staff;
+    c.date = date;
+    c.total = draft.runningTotal().toFixed(2);
+    c.received = received.isEmpty() ? c.total : received;
+    c.profit = draft.runningProfit().toFixed(2);
+    SalesCommit(ctx.db, ctx.session).commit(c);
+}
+
+// Returns, corrections, the super-user panel, personnel, statistics and the audit log.
+int saveCorrections(AppContext ctx, const QDir& out)
+{
+    ctx.session.AdminKey = DeskOpening::adminKeyFor(ctx.db, ctx.session.CurrentUser);
+    ctx.session.TodayText = QStringLiteral("2026-12-13");
+    const Personnel people(ctx.db, ctx.session);
+    for (const char* staff : {"张敏", "李强", "王芳"})
+        people.addStaff(QString::fromUtf8(staff));
+    people.addOperator(QStringLiteral("小刘"), QStringLiteral("1234"));
+    const struct { const char* customer; const char* product; const char* qty; const char* paid; const char* staff;
+                   const char* date; } sales[] = {
+        {"顺达装饰公司", "活动扳手 8寸", "10", "60", "张敏", "2026-12-02"},
+        {"顺达装饰公司", "电工胶带", "40", "", "张敏", "2026-12-05"},
+        {"宏图建材", "尖嘴钳 6寸", "6", "", "李强", "2026-12-06"},
+        {"宏图建材", "活动扳手 8寸", "4", "20", "王芳", "2026-12-08"},
+        {"零售客户", "电工胶带", "12", "", "李强", "2026-12-10"},
+        {"零售客户", "尖嘴钳 6寸", "2", "", "王芳", "2026-11-28"},
+    };
+    for (const auto& s : sales)
+        sellForGallery(ctx, QString::fromUtf8(s.customer), QString::fromUtf8(s.product), QString::fromUtf8(s.qty),
+                       QString::fromUtf8(s.paid), QString::fromUtf8(s.staff), QString::fromUtf8(s.date));
+    const Corrections corrections(ctx.db, ctx.session);
+    corrections.voidSale(QStringLiteral("000006"), QStringLiteral("开错客户"));
+    corrections.writeOff({QStringLiteral("000005"), QStringLiteral("10010003"), QStringLiteral("电工胶带"),
+                          QStringLiteral("礼品"), false});
+
+    int failures = 0;
+    SlipPrintActions::ScopedOutput capture([&](const PrintLayout& layout, const PaperFormat& paper, int, const QString&) {
+        failures += !savePrintPng(out, QStringLiteral("tuihuo-print"), paper, layout);
+        return true;
+    });
+    {
+        SalesReturnWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo4"))->setEditText(ctx.session.CurrentUser);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo6"))->setEditText(QStringLiteral("张敏"));
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("活动扳手 8寸"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("2"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("25.00"));
+        w.addLine();
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("电工胶带"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("5"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("12.50"));
+        w.addLine();
+        failures += !save(w, out, QStringLiteral("tuihuo"));
+        static_cast<RecordingPrompter&>(ctx.prompter).answers = {true};
+        w.commitReturn();
+    }
+    {
+        SuperUserPanel panel(ctx);
+        failures += !save(panel, out, QStringLiteral("chaojiguanli"));
+        SuperPasswordDialog password(ctx);
+        failures += !save(password, out, QStringLiteral("xiugaichaomi"));
+    }
+    {
+        SpecialProcessingDialog special(ctx);
+        special.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("000004"));
+        special.findChild<QLineEdit*>(QStringLiteral("Text13"))->setText(QStringLiteral("000003"));
+        special.findChild<QLineEdit*>(QStringLiteral("Text14"))->setText(QStringLiteral("10010002"));
+        failures += !save(special, out, QStringLiteral("tebiechuli"));
+        WrongDocumentDialog wrong(ctx);
+        failures += !save(wrong, out, QStringLiteral("cuodanchuli"));
+    }
+    {
+        PersonnelDialog personnel(ctx);
+        personnel.findChild<QPushButton*>(QStringLiteral("Command8"))->click();
+        failures += !save(personnel, out, QStringLiteral("renyuanguanli"));
+        CreditsDialog credits(ctx);
+        failures += !save(credits, out, QStringLiteral("yejiguanli"));
+    }
+    {
+        PerformanceWindow stats(ctx);
+        stats.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setCurrentText(QStringLiteral("2026-12"));
+        stats.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        stats.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("5"));
+        stats.compute();
+        stats.findChild<QComboBox*>(QStringLiteral("DataCombo3"))->setCurrentText(QStringLiteral("2026-12"));
+        stats.monthTotals();
+        failures += !save(stats, out, QStringLiteral("yejitongji"));
+    }
+    {
+        AuditLogDialog log(ctx);
+        log.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("2000-01-01"));
+        log.query();
+        failures += !save(log, out, QStringLiteral("caozuojilu"));
+        const auto rows = AuditLog(ctx.db, ctx.session).entries(QStringLiteral("2000-01-01"), QString());
+        const ListSheet sheet = AuditLog::printSheet(ctx.session, rows, QStringLiteral("2000-01-01"), QString());
+        failures += !savePrintPng(out, QStringLiteral("caozuojilu-print"), ListPrint::paper(),
+                                  [&sheet](PrintCanvas& canvas) { ListPrint::drawPage(canvas, sheet, 0); });
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -341,5 +490,6 @@ int main(int argc, char** argv)
     }
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
+    failures += saveCorrections(ctx, out);
     return failures == 0 ? 0 : 1;
 }

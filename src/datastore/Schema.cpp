@@ -118,6 +118,45 @@ void addScratchOwner(const Database& db)
     db.exec(QStringLiteral("ALTER TABLE songhuodantmp1 ADD COLUMN yongtu TEXT")).finish();
 }
 
+// The record of corrections: rows go in with the action they record and can neither be
+// changed nor removed afterwards, not even by a clearing of the database.
+void addAuditLog(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    db.exec(QStringLiteral("CREATE TABLE caozuojilu (%1, shijian TEXT, caozuoyuan TEXT, dongzuo TEXT, "
+                           "bianhao TEXT, neirong TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_caozuojilu_shijian ON caozuojilu(shijian)")).finish();
+    if (db.isSqlite()) {
+        for (const QString& event : {QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_%1 BEFORE %2 ON caozuojilu "
+                                   "BEGIN SELECT RAISE(ABORT, 'caozuojilu is append-only'); END")
+                        .arg(event.toLower(), event))
+                .finish();
+        }
+        return;
+    }
+    db.exec(QStringLiteral("CREATE FUNCTION caozuojilu_refuse() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'caozuojilu is append-only'; END $$ LANGUAGE plpgsql"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_change BEFORE UPDATE OR DELETE ON caozuojilu "
+                           "FOR EACH ROW EXECUTE FUNCTION caozuojilu_refuse()"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_truncate BEFORE TRUNCATE ON caozuojilu "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION caozuojilu_refuse()"))
+        .finish();
+}
+
+// Performance statistics and the return's checks look documents up by staff member and
+// by customer and product.
+void addReturnIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_xianjin_yuangong ON xianjin(yuangong)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_kehu_bianma ON songhuodan(kehu, bianma)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -139,6 +178,8 @@ const std::vector<Migration>& migrations()
     static const std::vector<Migration> steps = {
         {1, createBaseTables},
         {2, addScratchOwner},
+        {9, addAuditLog},
+        {10, addReturnIndexes},
     };
     return steps;
 }

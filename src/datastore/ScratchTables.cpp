@@ -9,7 +9,15 @@ namespace {
 
 QString tag(ScratchTables::Owner owner)
 {
-    return owner == ScratchTables::Owner::Desk ? QStringLiteral("xiaoshou") : QStringLiteral("jinhuo");
+    switch (owner) {
+    case ScratchTables::Owner::Desk:
+        return QStringLiteral("xiaoshou");
+    case ScratchTables::Owner::BackOffice:
+        return QStringLiteral("jinhuo");
+    case ScratchTables::Owner::Return:
+        return QStringLiteral("tuihuo");
+    }
+    return {};
 }
 
 const QString kDesk = tag(ScratchTables::Owner::Desk);
@@ -147,20 +155,20 @@ const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danji
 
 } // namespace
 
-void ScratchTables::addDeskLine(const DeskLine& l) const
+void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
 {
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), kDesk})
+               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), tag(owner)})
         .finish();
 }
 
-QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
+QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
 {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
                                 .arg(QLatin1String(kDeskColumns)),
-                            {kDesk});
+                            {tag(owner)});
     QList<DeskLine> out;
     while (q.next()) {
         DeskLine l;
@@ -190,21 +198,21 @@ bool ScratchTables::deleteDeskLine(qint64 id) const
     return deleted;
 }
 
-std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
+std::optional<ScratchTables::DeskSums> ScratchTables::deskSums(Owner owner) const
 {
     QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"), {kDesk});
+        QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)});
     if (!q.next() || q.value(0).toLongLong() == 0)
         return std::nullopt;
     return DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
 }
 
-void ScratchTables::clearDesk() const
+void ScratchTables::clearDesk(Owner owner) const
 {
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kDesk}).finish();
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)}).finish();
 }
 
-void ScratchTables::copyDeskToSales(const QString& bianhao) const
+void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const
 {
     // The number is the one taken at commit; a line may carry the one shown when it was added.
     m_db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, "
@@ -213,17 +221,17 @@ void ScratchTables::copyDeskToSales(const QString& bianhao) const
                              "SELECT kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, ?, "
                              "shijian, fahuoren, beiyong1, beiyong2, beiyong3, beiyong4, beiyong5, "
                              "dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
-              {bianhao, kDesk})
+              {bianhao, tag(owner)})
         .finish();
 }
 
-QSqlQuery ScratchTables::openDeskGrid() const
+QSqlQuery ScratchTables::openDeskGrid(Owner owner) const
 {
     QSqlQuery q(m_db.handle());
     if (!q.prepare(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
                                   "beizhu FROM songhuodantmp WHERE yongtu = ? ORDER BY id")))
         throw DbError(q.lastError().text());
-    q.addBindValue(kDesk);
+    q.addBindValue(tag(owner));
     if (!q.exec())
         throw DbError(q.lastError().text());
     return q;

@@ -21,6 +21,7 @@ public:
     enum class Owner {
         Desk,       // the sales desk (and the customer return slip printed from its lines)
         BackOffice, // stock-in, return to supplier, purchase order
+        Return,     // the sales return window's document
     };
 
     explicit ScratchTables(const Database& db);
@@ -88,8 +89,8 @@ public:
         QString fahuoren;
         Decimal beiyong1; // the line's profit
     };
-    void addDeskLine(const DeskLine& line) const;
-    QList<DeskLine> deskLines() const;
+    void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
+    QList<DeskLine> deskLines(Owner owner = Owner::Desk) const;
     // false when no such line.
     bool deleteDeskLine(qint64 id) const;
     struct DeskSums
@@ -98,14 +99,14 @@ public:
         Decimal profit; // sum of beiyong1
     };
     // nullopt when the desk holds no line.
-    std::optional<DeskSums> deskSums() const;
+    std::optional<DeskSums> deskSums(Owner owner = Owner::Desk) const;
     // Empties the desk's document.
-    void clearDesk() const;
+    void clearDesk(Owner owner = Owner::Desk) const;
     // Copies the desk's lines into songhuodan under the given document number.
-    void copyDeskToSales(const QString& bianhao) const;
+    void copyDeskToSales(const QString& bianhao, Owner owner = Owner::Desk) const;
     // The desk grid's rows, scrollable for a model; column 0 is the id, then kehu, bianma,
     // pinming, danwei, shuliang, danjia, jine, beizhu.
-    QSqlQuery openDeskGrid() const;
+    QSqlQuery openDeskGrid(Owner owner = Owner::Desk) const;
 
 private:
     const Database& m_db;

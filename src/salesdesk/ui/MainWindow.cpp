@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/NumberDelegate.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -116,27 +117,6 @@ QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
         c->setToolTip(tip);
     return c;
 }
-
-// Numbers of the line grid as the desk shows them: amounts with two decimals, the rest
-// exactly as stored (never a binary fraction like 12.499999).
-class NumberDelegate : public QStyledItemDelegate
-{
-public:
-    NumberDelegate(bool money, QObject* parent) : QStyledItemDelegate(parent), m_money(money) {}
-    QString displayText(const QVariant& value, const QLocale&) const override
-    {
-        const Decimal d = Decimal::fromVariant(value);
-        return m_money ? formatMoney(d) : d.toString();
-    }
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-
-private:
-    bool m_money;
-};
 
 // A list whose rows are read when it is opened (the remarks of every sale ever made, the
 // units of every product).
