@@ -1,6 +1,7 @@
 // Writes every built window to PNG, on a throwaway shop with a little demo data, so a
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
+#include "common/ListPrint.h"
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -237,7 +238,8 @@ int saveInventory(const AppContext& ctx, const QDir& out)
         StockExport e = StockQuery(ctx.db, ctx.session).exportRows(StockMode::Level1, {QStringLiteral("05"), {}, {}, {}},
                                                                     false, {});
         StockSheet sheet = StockSheet::fromExport(e.table, e.total);
-        sheet.company = ctx.session.CompanyName;
+        sheet.company = ctx.session.PrintUnitName;
+        sheet.contact = ListPrint::contactLine(ctx.session);
         sheet.title = QStringLiteral("按一级分类查询");
         sheet.date = ctx.session.TodayText;
         ImageCanvas canvas(StockPrint::paper(), 80);
@@ -292,7 +294,6 @@ int main(int argc, char** argv)
     db.exec(QStringLiteral("UPDATE geshi SET kehu = ?"), {QStringLiteral("零售客户")}).finish();
 
     Session session;
-    session.PrintUnitName = QStringLiteral("123456789");
     RecordingPrompter prompter;
     AppContext ctx{db, session, folder, prompter};
 
