@@ -6,6 +6,16 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+namespace {
+
+// A text the user left out is stored empty, never NULL.
+QString stored(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
 CompanyTexts::CompanyTexts(const Database& db, Session& session) : m_db(db), m_session(session) {}
 
 CompanyTexts::Texts CompanyTexts::read(const Database& db)
@@ -58,7 +68,8 @@ SettingsResult CompanyTexts::save(const QString& noteBox, const QString& address
         WriteTransaction tx(m_db);
         m_db.exec(QStringLiteral("DELETE FROM A")).finish();
         m_db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3, dizhi, dianhua) VALUES (?, ?, ?, ?, ?)"),
-                  {texts.name, texts.note2, texts.note3, texts.address, texts.phone})
+                  {stored(texts.name), stored(texts.note2), stored(texts.note3), stored(texts.address),
+                   stored(texts.phone)})
             .finish();
         tx.commit();
     } catch (const DbError& e) {
