@@ -13,6 +13,9 @@
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/CompanyTextsWindow.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
@@ -119,6 +122,39 @@ bool saveSlips(const QDir& out)
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
     return ok;
+}
+
+// The print settings, notes and about screens, and a sale committed on the desk and printed
+// under the shop's own texts (the document an earlier page left on the desk is taken back).
+int saveSettings(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    MainWindow desk(ctx);
+    desk.openDesk();
+    {
+        PrintSettingsWindow settings(ctx, [&] { desk.settingsChanged(); });
+        settings.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("XS"));
+        failures += !save(settings, out, QStringLiteral("shezhi"));
+        CompanyTextsWindow notes(ctx, [&] { desk.settingsChanged(); });
+        failures += !save(notes, out, QStringLiteral("shuoming"));
+        AboutDialog about(ctx);
+        failures += !save(about, out, QStringLiteral("guanyu"));
+    }
+    desk.findChild<QLineEdit*>(QStringLiteral("Text12"))->setText(QStringLiteral("50"));
+    desk.findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    const QString path = out.filePath(QStringLiteral("slip-company-texts.pdf"));
+    bool printed = false;
+    {
+        SlipPrintActions::ScopedOutput toPdf([&](const PrintLayout& layout, const PaperFormat& paper, int copies,
+                                                 const QString&) {
+            PdfCanvas canvas(path, paper);
+            printed = printCopies(canvas, copies, layout) && canvas.finish();
+            return printed;
+        });
+        desk.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    }
+    failures += !reported(path, printed);
+    return failures;
 }
 
 // The purchasing window in each of its modes, its two dialogs and its printed lists.
@@ -290,7 +326,10 @@ int main(int argc, char** argv)
         QTextStream(stderr) << message << '\n';
         return 1;
     }
-    db.exec(QStringLiteral("UPDATE A SET A1 = ?"), {QStringLiteral("顺发五金交电")}).finish();
+    db.exec(QStringLiteral("UPDATE A SET A1 = ?, A2 = ?, A3 = ?, dizhi = ?, dianhua = ?"),
+            {QStringLiteral("顺发五金交电"), QStringLiteral("货物当面点清，过后概不负责。"), QStringLiteral("谢谢惠顾"),
+             QStringLiteral("地址：河西路88号"), QStringLiteral("电话：0371-5551234")})
+        .finish();
     db.exec(QStringLiteral("UPDATE geshi SET kehu = ?"), {QStringLiteral("零售客户")}).finish();
 
     Session session;
@@ -340,6 +379,7 @@ int main(int argc, char** argv)
         failures += !save(notice, out, QStringLiteral("printing-notice"));
         failures += !saveSlips(out);
     }
+    failures += saveSettings(ctx, out);
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
     return failures == 0 ? 0 : 1;
