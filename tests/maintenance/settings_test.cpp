@@ -5,7 +5,6 @@
 #include "maintenance/PrintSettings.h"
 #include "salesdesk/DeskOpening.h"
 
-#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -151,18 +150,10 @@ TEST(CompanyTexts, AnOlderShopIsUpgraded)
 {
     QTemporaryDir dir;
     DataFolder folder(dir.path());
-    {
-        Database old;
-        ConnectionSettings s;
-        s.database = folder.databasePath();
-        ASSERT_TRUE(old.open(s, nullptr));
-        const std::vector<Schema::Migration> two(Schema::migrations().begin(), Schema::migrations().begin() + 2);
-        Schema::upgrade(old, two);
-        Schema::seed(old, folder.initialAccount());
+    ASSERT_TRUE(makeOlderShop(folder, 2, [](const Database& old) {
         old.exec("UPDATE A SET A1 = '老字号', A2 = '说明'").finish();
         old.exec("UPDATE geshi SET kehu = '老客户'").finish();
-    }
-    QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+    }));
     Database db;
     QString message;
     ASSERT_TRUE(folder.openDatabase(db, &message)) << message.toStdString();

@@ -126,6 +126,7 @@ class SettingsScreensTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void printSettingsScreen();
     void copiesBoxTakesAWholeNumberOnly();
     void savedSettingsReachTheDesk();
@@ -137,12 +138,23 @@ private Q_SLOTS:
     void killedPurchaseDraftIsOfferedBack_data();
     void killedPurchaseDraftIsOfferedBack();
     void aboutScreen();
+
+private:
+    std::unique_ptr<TempShop> m_shop;
 };
+
+// A shop with one product on the shelf, the first account logged in.
+void SettingsScreensTest::init()
+{
+    m_shop = std::make_unique<TempShop>();
+    QVERIFY(m_shop->ok());
+    stock(*m_shop);
+    QVERIFY(m_shop->logIn("admin", "888888"));
+}
 
 void SettingsScreensTest::printSettingsScreen()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
+    TempShop& shop = *m_shop;
     int saved = 0;
     PrintSettingsWindow w(contextOf(shop), [&] { ++saved; });
     w.show();
@@ -209,8 +221,7 @@ void SettingsScreensTest::printSettingsScreen()
 
 void SettingsScreensTest::copiesBoxTakesAWholeNumberOnly()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
+    TempShop& shop = *m_shop;
     int saved = 0;
     PrintSettingsWindow w(contextOf(shop), [&] { ++saved; });
     w.show();
@@ -247,10 +258,7 @@ void SettingsScreensTest::copiesBoxTakesAWholeNumberOnly()
 
 void SettingsScreensTest::savedSettingsReachTheDesk()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
-    stock(shop);
-    QVERIFY(shop.logIn("admin", "888888"));
+    TempShop& shop = *m_shop;
     MainWindow desk(contextOf(shop));
     QVERIFY(desk.openDesk());
     QCOMPARE(text(desk, "Text2"), QString("000001"));
@@ -281,10 +289,8 @@ void SettingsScreensTest::savedSettingsReachTheDesk()
 
 void SettingsScreensTest::notesScreen()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
+    TempShop& shop = *m_shop;
     shop.db.exec("UPDATE A SET A1 = ?, A2 = ?, A3 = ?, dizhi = ?", {"旧名", "旧说明", "", "旧地址"}).finish();
-    QVERIFY(shop.logIn("admin", "888888"));
     MainWindow desk(contextOf(shop));
     QVERIFY(desk.openDesk());
     int saved = 0;
@@ -337,10 +343,7 @@ void SettingsScreensTest::notesScreen()
 
 void SettingsScreensTest::headingOnSlipReprintListAndExport()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
-    stock(shop);
-    QVERIFY(shop.logIn("admin", "888888"));
+    TempShop& shop = *m_shop;
     MainWindow desk(contextOf(shop));
     QVERIFY(desk.openDesk());
     CompanyTextsWindow notes(contextOf(shop), [&] { desk.settingsChanged(); });
@@ -395,10 +398,7 @@ void SettingsScreensTest::headingOnSlipReprintListAndExport()
 
 void SettingsScreensTest::aNamelessShopPrintsAnEmptyFirstLine()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
-    stock(shop);
-    QVERIFY(shop.logIn("admin", "888888"));
+    TempShop& shop = *m_shop;
     MainWindow desk(contextOf(shop));
     QVERIFY(desk.openDesk());
     QCOMPARE(text(desk, "Label_company"), QString());
@@ -424,13 +424,10 @@ void SettingsScreensTest::killedDeskDraftIsOfferedBack_data()
 void SettingsScreensTest::killedDeskDraftIsOfferedBack()
 {
     QFETCH(bool, takeBack);
-    TempShop shop;
-    QVERIFY(shop.ok());
-    stock(shop);
+    TempShop& shop = *m_shop;
     shop.db.exec("UPDATE A SET A1 = '顺发五金'").finish();
     for (int i = 1; i <= 44; ++i)
         shop.db.exec("INSERT INTO bianhao(bianhao) VALUES (?)", {QString::asprintf("%06d", i)}).finish();
-    QVERIFY(shop.logIn("admin", "888888"));
     {
         // The first run enters two lines and is killed: the window is never closed, so
         // nothing clears its lines.
@@ -492,10 +489,8 @@ void SettingsScreensTest::killedPurchaseDraftIsOfferedBack()
     QFETCH(int, kind);
     QFETCH(bool, takeBack);
     const auto mode = PurchaseDocument::Mode(kind);
-    TempShop shop;
-    QVERIFY(shop.ok());
-    stock(shop);
-    shop.signInAdmin();
+    TempShop& shop = *m_shop;
+    shop.signInAdmin(); // purchasing is the administrators'
     const auto ctx = contextOf(shop);
     {
         // A run stops in the middle of the document.
@@ -539,8 +534,7 @@ void SettingsScreensTest::killedPurchaseDraftIsOfferedBack()
 
 void SettingsScreensTest::aboutScreen()
 {
-    TempShop shop;
-    QVERIFY(shop.ok());
+    TempShop& shop = *m_shop;
     AboutDialog w(contextOf(shop));
     w.show();
     QCOMPARE(w.objectName(), QString("guanyu"));
