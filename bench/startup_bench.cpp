@@ -40,7 +40,6 @@ struct Running
             return message;
         if (folder->prepare(&message) != DataFolder::Prepared::Existing)
             return QStringLiteral("the seeded shop was not found: ") + message;
-        session.PrintUnitName = QStringLiteral("123456789");
         folder->registerIfMarked(&message);
         folder->startCompanion();
         if (!folder->openDatabase(db, &message))

@@ -1,6 +1,7 @@
 // Writes every built window to PNG, on a throwaway shop with a little demo data, so a
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
+#include "common/ListPrint.h"
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -12,6 +13,9 @@
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/CompanyTextsWindow.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
@@ -137,6 +141,39 @@ bool saveSlips(const QDir& out)
     return ok;
 }
 
+// The print settings, notes and about screens, and a sale committed on the desk and printed
+// under the shop's own texts (the document an earlier page left on the desk is taken back).
+int saveSettings(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    MainWindow desk(ctx);
+    desk.openDesk();
+    {
+        PrintSettingsWindow settings(ctx, [&] { desk.settingsChanged(); });
+        settings.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("XS"));
+        failures += !save(settings, out, QStringLiteral("shezhi"));
+        CompanyTextsWindow notes(ctx, [&] { desk.settingsChanged(); });
+        failures += !save(notes, out, QStringLiteral("shuoming"));
+        AboutDialog about(ctx);
+        failures += !save(about, out, QStringLiteral("guanyu"));
+    }
+    desk.findChild<QLineEdit*>(QStringLiteral("Text12"))->setText(QStringLiteral("50"));
+    desk.findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    const QString path = out.filePath(QStringLiteral("slip-company-texts.pdf"));
+    bool printed = false;
+    {
+        SlipPrintActions::ScopedOutput toPdf([&](const PrintLayout& layout, const PaperFormat& paper, int copies,
+                                                 const QString&) {
+            PdfCanvas canvas(path, paper);
+            printed = printCopies(canvas, copies, layout) && canvas.finish();
+            return printed;
+        });
+        desk.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    }
+    failures += !reported(path, printed);
+    return failures;
+}
+
 // The purchasing window in each of its modes, its two dialogs and its printed lists.
 int savePurchasing(const AppContext& ctx, const QDir& out)
 {
@@ -254,7 +291,8 @@ int saveInventory(const AppContext& ctx, const QDir& out)
         StockExport e = StockQuery(ctx.db, ctx.session).exportRows(StockMode::Level1, {QStringLiteral("05"), {}, {}, {}},
                                                                     false, {});
         StockSheet sheet = StockSheet::fromExport(e.table, e.total);
-        sheet.company = ctx.session.CompanyName;
+        sheet.company = ctx.session.PrintUnitName;
+        sheet.contact = ListPrint::contactLine(ctx.session);
         sheet.title = QStringLiteral("按一级分类查询");
         sheet.date = ctx.session.TodayText;
         ImageCanvas canvas(StockPrint::paper(), 80);
@@ -437,11 +475,13 @@ int main(int argc, char** argv)
         QTextStream(stderr) << message << '\n';
         return 1;
     }
-    db.exec(QStringLiteral("UPDATE A SET A1 = ?"), {QStringLiteral("顺发五金交电")}).finish();
+    db.exec(QStringLiteral("UPDATE A SET A1 = ?, A2 = ?, A3 = ?, dizhi = ?, dianhua = ?"),
+            {QStringLiteral("顺发五金交电"), QStringLiteral("货物当面点清，过后概不负责。"), QStringLiteral("谢谢惠顾"),
+             QStringLiteral("地址：河西路88号"), QStringLiteral("电话：0371-5551234")})
+        .finish();
     db.exec(QStringLiteral("UPDATE geshi SET kehu = ?"), {QStringLiteral("零售客户")}).finish();
 
     Session session;
-    session.PrintUnitName = QStringLiteral("123456789");
     RecordingPrompter prompter;
     AppContext ctx{db, session, folder, prompter};
 
@@ -488,6 +528,7 @@ int main(int argc, char** argv)
         failures += !save(notice, out, QStringLiteral("printing-notice"));
         failures += !saveSlips(out);
     }
+    failures += saveSettings(ctx, out);
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
     failures += saveCorrections(ctx, out);

@@ -1,6 +1,9 @@
 #include "app/Navigation.h"
 
 #include "inventory/ui/InventoryWindow.h"
+#include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/CompanyTextsWindow.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -14,4 +17,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
 }

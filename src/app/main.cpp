@@ -71,9 +71,8 @@ int main(int argc, char** argv)
     if (folder.prepare(&message) == DataFolder::Prepared::Failed)
         return fail(prompter, message);
 
-    // Start screen: printed slips head with "123456789" until a shop names itself there.
+    // The print heading comes from the shop's own texts when the desk opens.
     Session session;
-    session.PrintUnitName = QStringLiteral("123456789");
 
     // The login screen's load: first-run registration, then the companion program.
     folder.registerIfMarked(&message);

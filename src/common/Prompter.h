@@ -28,6 +28,14 @@ inline void informDatabaseError(Prompter& prompter, const QString& error)
                     QCoreApplication::translate("Prompter", "警告"), Prompter::Icon::Exclamation);
 }
 
+// A window that finds the document an earlier run left unfinished (the program was killed
+// in the middle of it) offers it back; true means the user takes it.
+inline bool askToResumeDraft(Prompter& prompter)
+{
+    return prompter.ask(QCoreApplication::translate("Prompter", "上次有未完成的单据，是否恢复？"),
+                        QCoreApplication::translate("Prompter", "提示"));
+}
+
 // Keeps every message and answers questions from a queue (default: Yes). Used by tests
 // and by the screen gallery.
 class RecordingPrompter : public Prompter

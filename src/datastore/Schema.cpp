@@ -157,6 +157,15 @@ void addReturnIndexes(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_kehu_bianma ON songhuodan(kehu, bianma)")).finish();
 }
 
+// The shop's address and telephone print under its name on every slip, beside the name in
+// A; the document-number prefix is a print setting. An older shop gets them empty.
+void addHeadingTexts(const Database& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE A ADD COLUMN dizhi TEXT DEFAULT ''")).finish();
+    db.exec(QStringLiteral("ALTER TABLE A ADD COLUMN dianhua TEXT DEFAULT ''")).finish();
+    db.exec(QStringLiteral("ALTER TABLE geshi ADD COLUMN qianzhui TEXT DEFAULT ''")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -178,6 +187,7 @@ const std::vector<Migration>& migrations()
     static const std::vector<Migration> steps = {
         {1, createBaseTables},
         {2, addScratchOwner},
+        {3, addHeadingTexts},
         {9, addAuditLog},
         {10, addReturnIndexes},
     };
@@ -266,9 +276,8 @@ void seed(const Database& db, const InitialAccount& account)
     db.exec(QStringLiteral("INSERT INTO geshi(geshi, leixing, kehu, kucun1) VALUES (?, ?, ?, ?)"),
             {QStringLiteral("2"), QStringLiteral("销 售 单"), QString(), QStringLiteral("1")})
         .finish();
-    db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3) VALUES (?, ?, ?)"),
-            {QStringLiteral("本公司"), QString(), QString()})
-        .finish();
+    // The name stays empty until the owner types it on the notes screen.
+    db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3) VALUES ('', '', '')")).finish();
     const QString name = account.name.trimmed();
     const QString mima = QStringLiteral("88") + PasswordHasher::hash(account.password.trimmed());
     db.exec(QStringLiteral("INSERT INTO yonghu(name, mima, yuangong, beiyong) VALUES (?, ?, ?, ?)"),

@@ -27,25 +27,14 @@ const QString kBackOffice = tag(ScratchTables::Owner::BackOffice);
 
 ScratchTables::ScratchTables(const Database& db) : m_db(db) {}
 
-std::optional<ScratchTables::Leftover> ScratchTables::leftover() const
-{
-    QSqlQuery q = m_db.exec(QStringLiteral(
-        "SELECT kehu, dingdan, pinming, bianhao FROM songhuodantmp ORDER BY id LIMIT 1"));
-    if (!q.next())
-        return std::nullopt;
-    return Leftover{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString()};
-}
-
 bool ScratchTables::deskHasLines() const
 {
     return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp WHERE yongtu = ? LIMIT 1"), {kDesk});
 }
 
-void ScratchTables::clearAll() const
+void ScratchTables::clearAnalyses() const
 {
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp1")).finish();
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
 }
 
 void ScratchTables::clearDocument() const
@@ -55,18 +44,17 @@ void ScratchTables::clearDocument() const
 
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
+    // The kind goes into dingdan, a column the back office's lines do not use otherwise.
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
-                             "jine, beizhu, shijian, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "jine, beizhu, shijian, dingdan, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian, kBackOffice})
+               l.jine.toString(), l.beizhu, l.shijian, l.kind, kBackOffice})
         .finish();
 }
 
 namespace {
 
-const char* const kLineColumns =
-    "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp "
-    "WHERE yongtu = ?";
+const char* const kLineColumns = "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian";
 
 ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 {
@@ -74,15 +62,16 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
             q.value(2).toString(),             q.value(3).toString(),
             Decimal::fromVariant(q.value(4)),  Decimal::fromVariant(q.value(5)),
             Decimal::fromVariant(q.value(6)),  q.value(7).toString(),
-            q.value(8).toString()};
+            q.value(8).toString(),             q.value(9).toString()};
 }
 
 } // namespace
 
 QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)),
-                            {tag(owner)});
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT %1, dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+        {tag(owner)});
     QList<DocumentLine> out;
     while (q.next())
         out << lineFrom(q);
@@ -92,7 +81,7 @@ QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) con
 QSqlQuery ScratchTables::openDocumentLines() const
 {
     QSqlQuery q(m_db.handle());
-    q.prepare(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    q.prepare(QStringLiteral("SELECT %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)));
     q.addBindValue(kBackOffice);
     if (!q.exec())
         throw DbError(q.lastError().text());
@@ -146,6 +135,24 @@ Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& 
             : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ? AND yongtu = ?"),
                           {bianma, kBackOffice});
     return Decimal::fromVariant(sum);
+}
+
+void ScratchTables::markDocumentCommitted(const QString& number) const
+{
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET bianhao = ? WHERE yongtu = ?"), {number, kBackOffice})
+        .finish();
+}
+
+std::optional<QString> ScratchTables::uncommittedDocumentKind() const
+{
+    // Lines written before documents had a kind were never offered back; they are not now.
+    const QVariant kind = m_db.scalar(
+        QStringLiteral("SELECT dingdan FROM songhuodantmp WHERE yongtu = ? AND COALESCE(bianhao, '') = '' "
+                       "AND COALESCE(dingdan, '') <> '' ORDER BY id LIMIT 1"),
+        {kBackOffice});
+    if (!kind.isValid())
+        return std::nullopt;
+    return kind.toString();
 }
 
 namespace {
@@ -210,6 +217,11 @@ std::optional<ScratchTables::DeskSums> ScratchTables::deskSums(Owner owner) cons
 void ScratchTables::clearDesk(Owner owner) const
 {
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)}).finish();
+}
+
+void ScratchTables::redateDesk(const QString& shijian) const
+{
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shijian = ? WHERE yongtu = ?"), {shijian, kDesk}).finish();
 }
 
 void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const

@@ -26,20 +26,10 @@ public:
 
     explicit ScratchTables(const Database& db);
 
-    // The first row a previous run left behind; its texts set the print heading.
-    struct Leftover
-    {
-        QString kehu;
-        QString dingdan;
-        QString pinming;
-        QString bianhao;
-    };
-    std::optional<Leftover> leftover() const;
-
     bool deskHasLines() const;
-    // Empties both tables, whoever owns the rows (call inside the caller's transaction
-    // when it has one).
-    void clearAll() const;
+    // Empties songhuodantmp1, the analyses' working rows (call inside the caller's
+    // transaction when it has one).
+    void clearAnalyses() const;
 
     // --- the document being built in songhuodantmp (purchasing and its relatives) ---
     struct DocumentLine
@@ -53,6 +43,7 @@ public:
         Decimal jine;
         QString beizhu;
         QString shijian;
+        QString kind; // which document the line belongs to (stock-in, return, order)
     };
     // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
@@ -71,6 +62,12 @@ public:
     std::optional<QString> documentCodeOf(const QString& pinming) const;
     // Sum of shuliang over the lines of one product (by code, or by name when code is empty).
     Decimal documentQuantityOf(const QString& bianma, const QString& pinming) const;
+    // The committed lines stay for printing; marked with their number, a crash leaves them
+    // as what they are rather than as a document still to commit.
+    void markDocumentCommitted(const QString& number) const;
+    // The kind of a document left uncommitted (an earlier run stopped in the middle of
+    // it); nullopt when there is none.
+    std::optional<QString> uncommittedDocumentKind() const;
 
     // --- the sales desk's document in songhuodantmp ---
     struct DeskLine
@@ -102,6 +99,8 @@ public:
     std::optional<DeskSums> deskSums(Owner owner = Owner::Desk) const;
     // Empties the desk's document.
     void clearDesk(Owner owner = Owner::Desk) const;
+    // Dates every line of the desk's document (a document taken over from an earlier day).
+    void redateDesk(const QString& shijian) const;
     // Copies the desk's lines into songhuodan under the given document number.
     void copyDeskToSales(const QString& bianhao, Owner owner = Owner::Desk) const;
     // The desk grid's rows, scrollable for a model; column 0 is the id, then kehu, bianma,

@@ -21,6 +21,32 @@ void PurchaseDocument::switchTo(Mode mode)
     m_mode = mode;
 }
 
+std::optional<PurchaseDocument::Mode> PurchaseDocument::leftoverDraft() const
+{
+    const auto kind = ScratchTables(m_db).uncommittedDocumentKind();
+    for (Mode mode : {Mode::Entry, Mode::Return, Mode::Order})
+        if (kind && *kind == kindOf(mode))
+            return mode;
+    return std::nullopt;
+}
+
+void PurchaseDocument::resume(Mode mode)
+{
+    m_mode = mode;
+    m_state = State::Entering;
+}
+
+QString PurchaseDocument::kindOf(Mode mode)
+{
+    switch (mode) {
+    case Mode::Entry: return QStringLiteral("jinhuo");
+    case Mode::Return: return QStringLiteral("tuihuo");
+    case Mode::Order: return QStringLiteral("caigou");
+    case Mode::Query: break;
+    }
+    return {};
+}
+
 void PurchaseDocument::clear()
 {
     ScratchTables(m_db).clearDocument();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Database;
 
 // What a purchasing action tells the user: nothing (empty text), a refusal or a report.
@@ -72,6 +74,12 @@ public:
 
     // Switches the window to another mode; the scratch document is emptied.
     void switchTo(Mode mode);
+    // The mode of a document an earlier run left uncommitted; nullopt when there is none.
+    std::optional<Mode> leftoverDraft() const;
+    // Takes that document over: its lines wait for their commit again.
+    void resume(Mode mode);
+    // How the scratch lines name the document they belong to.
+    static QString kindOf(Mode mode);
     // Empties the scratch document (the window closes, a new document starts).
     void clear();
 

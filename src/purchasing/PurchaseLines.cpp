@@ -16,13 +16,14 @@ std::optional<PurchaseResult> PurchaseLines::refuseBlank(const PurchaseLineInput
                                    tr("提示"), Prompter::Icon::Stop);
 }
 
-void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code)
+void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
+                             PurchaseDocument::Mode mode)
 {
     const Decimal quantity = val(in.quantity);
     const Decimal price = val(in.price);
     ScratchTables(db).addDocumentLine({0, code, in.name.trimmed(), in.unit.trimmed(), quantity, price,
                                        Decimal::lineAmount(quantity, price).rounded(2), in.supplier.trimmed(),
-                                       in.date.trimmed()});
+                                       in.date.trimmed(), PurchaseDocument::kindOf(mode)});
 }
 
 PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,
@@ -59,6 +60,7 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
             return PurchaseResult::refused(tr("    此单已经录入!    "));
         if (auto refusal = postLines(lines, number))
             return *refusal;
+        ScratchTables(db).markDocumentCommitted(number);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::refused(QString(failure).arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);

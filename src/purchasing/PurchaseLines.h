@@ -24,7 +24,8 @@ public:
     static std::optional<PurchaseResult> refuseBlank(const PurchaseLineInput& in, bool supplierNeeded);
     // Adds a typed line to the scratch document under `code`, as typed: the amount is
     // quantity × price to two decimals.
-    static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code);
+    static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
+                         PurchaseDocument::Mode mode);
 
     // Writes one document line to jinhuo under `number`: the price to three decimals, the
     // amount quantity × price to two. Returns what was written.

@@ -11,7 +11,7 @@ PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
         return *refusal;
     try {
         WriteTransaction tx(m_db);
-        PurchaseLines::addTyped(m_db, in, in.code.trimmed());
+        PurchaseLines::addTyped(m_db, in, in.code.trimmed(), PurchaseDocument::Mode::Order);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());

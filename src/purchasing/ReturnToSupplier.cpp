@@ -74,7 +74,8 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
         // The code is the product's own, whatever the code box holds.
         ScratchTables(m_db).addDocumentLine({0, product->code, name, in.unit.trimmed(), -quantity, price,
                                              -Decimal::lineAmount(quantity, price).rounded(2),
-                                             returnSupplierText(in.supplier), in.date.trimmed()});
+                                             returnSupplierText(in.supplier), in.date.trimmed(),
+                                             PurchaseDocument::kindOf(PurchaseDocument::Mode::Return)});
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());

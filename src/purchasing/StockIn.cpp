@@ -86,7 +86,7 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
         const CodeChoice code = codeFor(name, category);
         if (code.code.isEmpty())
             return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
-        PurchaseLines::addTyped(m_db, in, code.code);
+        PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());

@@ -329,9 +329,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     m_lockedCustomer = in.customer;
     m_lockedIssuer = in.issuer;
     ++m_lineCount;
-    r.totals.total = formatMoney(m_runningTotal);
-    r.totals.debt = debtText(r.totals.total, in.received);
-    r.totals.profit = formatMoney(m_runningProfit);
+    r.totals = totals(in.received);
     return r;
 }
 
@@ -369,11 +367,7 @@ std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received,
     } else {
         m_lineCount = std::max(m_lineCount, 1);
     }
-    Totals t;
-    t.total = formatMoney(m_runningTotal);
-    t.debt = debtText(t.total, received);
-    t.profit = formatMoney(m_runningProfit);
-    return t;
+    return totals(received);
 }
 
 bool SalesDraft::cancel(DeskNotice* notice)
@@ -389,6 +383,44 @@ bool SalesDraft::cancel(DeskNotice* notice)
     }
     startNew();
     return true;
+}
+
+SalesDraft::Totals SalesDraft::totals(const QString& received) const
+{
+    Totals t;
+    t.total = formatMoney(m_runningTotal);
+    t.debt = debtText(t.total, received);
+    t.profit = formatMoney(m_runningProfit);
+    return t;
+}
+
+std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const QString& received,
+                                                     DeskNotice* notice)
+{
+    QList<ScratchTables::DeskLine> lines;
+    try {
+        WriteTransaction tx(m_db);
+        // The sale happens when it is committed, so its lines take that day's date.
+        ScratchTables scratch(m_db);
+        scratch.redateDesk(date);
+        lines = scratch.deskLines();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("上次的单据没有恢复。"), e.text());
+        return std::nullopt;
+    }
+    startNew();
+    for (const ScratchTables::DeskLine& line : lines) {
+        m_runningTotal += line.jine;
+        m_runningProfit += line.beiyong1;
+    }
+    m_lineCount = int(lines.size());
+    if (!lines.isEmpty()) {
+        m_lockedCustomer = lines.constFirst().kehu;
+        m_lockedIssuer = lines.constFirst().fahuoren;
+    }
+    return totals(received);
 }
 
 void SalesDraft::startNew()

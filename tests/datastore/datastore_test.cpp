@@ -144,17 +144,9 @@ TEST(Schema, AFirstVersionShopIsUpgradedOnOpening)
 {
     QTemporaryDir dir;
     DataFolder folder(dir.path());
-    {
-        Database v1;
-        ConnectionSettings s;
-        s.database = folder.databasePath();
-        ASSERT_TRUE(v1.open(s, nullptr));
-        const std::vector<Schema::Migration> first(Schema::migrations().begin(), Schema::migrations().begin() + 1);
-        Schema::upgrade(v1, first);
-        Schema::seed(v1, folder.initialAccount());
+    ASSERT_TRUE(makeOlderShop(folder, 1, [](const Database& v1) {
         v1.exec("INSERT INTO songhuodan(kehu, jine) VALUES ('老客户', 12.5)").finish();
-    }
-    QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+    }));
     Database db;
     QString msg;
     ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();

@@ -16,6 +16,10 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {});
 QLineEdit* box(const QString& name, QWidget* parent, const QString& tip = {});
 QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QString& tip = {});
 
+// Enter in the box moves on to the next field, as Tab does, instead of pressing the
+// dialog's default button.
+void enterMovesOn(QWidget* box);
+
 // Shows the one window of its kind, made by `make` when there is none (or it was closed),
 // and brings it to the front.
 template <class Window, class Make>

@@ -1,6 +1,7 @@
 #include "inventory/ui/InventoryWindow.h"
 
 #include "common/Formats.h"
+#include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
@@ -519,7 +520,8 @@ void InventoryWindow::printRows()
         return;
     }
     StockSheet sheet = StockSheet::fromExport(e.table, e.total);
-    sheet.company = m_ctx.session.CompanyName;
+    sheet.company = m_ctx.session.PrintUnitName;
+    sheet.contact = ListPrint::contactLine(m_ctx.session);
     sheet.title = m_title->text();
     sheet.date = m_ctx.session.TodayText;
     PrintService(m_ctx.prompter, this)

@@ -88,13 +88,21 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     setCentralWidget(buildBody());
     resize(1120, 780);
 
-    // Opening: the date, an empty document, the next number, the lists.
+    // Opening: the date, an empty document (or the one an earlier run left, when the user
+    // takes it back), the next number, the lists.
     const QString today = m_ctx.session.TodayText.isEmpty()
                               ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                               : m_ctx.session.TodayText;
     m_dateTitle->setText(today);
     try {
-        m_document.switchTo(PurchaseDocument::Mode::Entry);
+        const auto leftover = m_document.leftoverDraft();
+        if (leftover && askToResumeDraft(m_ctx.prompter)) {
+            m_document.resume(*leftover);
+            m_title->setText(titleOf(*leftover));
+            refreshTotal();
+        } else {
+            m_document.switchTo(PurchaseDocument::Mode::Entry);
+        }
         m_number->setText(PurchaseNumbers::next(m_ctx.db));
         m_date->addItems(PurchaseQueries(m_ctx.db, m_ctx.session).dates());
     } catch (const DbError& e) {
@@ -391,11 +399,20 @@ void PurchasingWindow::showModeButtons()
     m_newProduct->setEnabled(mode == Mode::Entry || mode == Mode::Order);
 }
 
+QString PurchasingWindow::titleOf(PurchaseDocument::Mode mode)
+{
+    switch (mode) {
+    case PurchaseDocument::Mode::Return: return tr("库存退货录入");
+    case PurchaseDocument::Mode::Order: return tr("采 购 单");
+    default: return tr("进货录入");
+    }
+}
+
 void PurchasingWindow::enterStockIn()
 {
     if (!switchMode(PurchaseDocument::Mode::Entry))
         return;
-    m_title->setText(tr("进货录入"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Entry));
     m_name->setFocus();
 }
 
@@ -403,7 +420,7 @@ void PurchasingWindow::enterReturn()
 {
     if (!switchMode(PurchaseDocument::Mode::Return))
         return;
-    m_title->setText(tr("库存退货录入"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Return));
     m_name->setFocus();
 }
 
@@ -411,7 +428,7 @@ void PurchasingWindow::enterOrder()
 {
     if (!switchMode(PurchaseDocument::Mode::Order))
         return;
-    m_title->setText(tr("采 购 单"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Order));
     m_name->setFocus();
 }
 

@@ -66,6 +66,7 @@ private:
     void buildMenus();
     QWidget* buildBody();
     bool switchMode(PurchaseDocument::Mode mode);
+    static QString titleOf(PurchaseDocument::Mode mode);
     void showModeButtons();
     void showNotice(const PurchaseNotice& notice);
     void showDatabaseError(const QString& text);

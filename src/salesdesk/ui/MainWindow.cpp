@@ -13,6 +13,7 @@
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/DocumentNumbers.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 
@@ -631,9 +632,6 @@ bool MainWindow::openDesk()
     }
     m_draft.startNew();
     m_deletable = false;
-    m_headerUnit->setText(start.headerUnit);
-    m_headerAddress->setText(start.headerAddress);
-    m_headerPhone->setText(start.headerPhone);
     m_total->clear();
     setPrintable(false);
     m_commit->setEnabled(false);
@@ -645,11 +643,7 @@ bool MainWindow::openDesk()
     m_received->setText(QStringLiteral("0"));
     m_debt->clear();
     m_change->setText(QStringLiteral("0"));
-    if (!start.slipOption.isEmpty()) {
-        for (QAbstractButton* b : m_slipOptions->buttons())
-            if (b->text() == start.slipOption)
-                b->setChecked(true);
-    }
+    preselectSlipOption(start.slipOption);
     rebindCombo(m_customer, SalesDraft::customerList());
     rebindCombo(m_issuer, SalesDraft::issuerList());
     rebindCombo(m_staff, SalesDraft::staffList());
@@ -661,16 +655,82 @@ bool MainWindow::openDesk()
     static_cast<LazyCombo*>(m_remark)->setLoader([this] {
         rebindCombo(m_remark, SalesDraft::remarkList());
     });
-    m_customer->setEditText(start.customer);
+    showPreferredCustomer();
     m_issuer->setEditText(start.issuer);
     m_staff->setEditText(start.staff);
     m_unit->setEditText(QString());
     m_remark->setEditText(QString());
     rebindGrid();
     m_number->setText(start.documentNumber);
-    m_company->setText(start.companyLabel);
+    showCompanyTexts();
     m_picker->reload();
+    if (start.draftLeftOver)
+        offerLeftoverDraft();
     return true;
+}
+
+void MainWindow::preselectSlipOption(const QString& caption)
+{
+    if (caption.isEmpty())
+        return;
+    for (QAbstractButton* b : m_slipOptions->buttons())
+        if (b->text() == caption)
+            b->setChecked(true);
+}
+
+void MainWindow::showPreferredCustomer()
+{
+    m_preferredShown = m_ctx.session.PreferredCustomer;
+    m_customer->setEditText(m_preferredShown);
+}
+
+void MainWindow::showCompanyTexts()
+{
+    m_company->setText(m_ctx.session.CompanyName);
+    m_headerUnit->setText(m_ctx.session.PrintUnitName);
+    m_headerAddress->setText(m_ctx.session.PrintAddress);
+    m_headerPhone->setText(m_ctx.session.PrintPhone);
+}
+
+void MainWindow::offerLeftoverDraft()
+{
+    DeskNotice notice;
+    if (!askToResumeDraft(m_ctx.prompter)) {
+        if (!m_draft.cancel(&notice))
+            tell(notice);
+        rebindGrid();
+        return;
+    }
+    const auto totals = m_draft.resume(m_date->text(), m_received->text(), &notice);
+    if (!totals) {
+        tell(notice);
+        return;
+    }
+    rebindGrid();
+    m_customer->setEditText(m_draft.lockedCustomer());
+    m_issuer->setEditText(m_draft.lockedIssuer());
+    m_lockedCustomer->setText(m_draft.lockedCustomer());
+    m_lockedIssuer->setText(m_draft.lockedIssuer());
+    m_total->setText(totals->total);
+    m_debt->setText(totals->debt);
+    m_runningProfit->setText(totals->profit);
+    m_commit->setEnabled(true);
+    m_cancel->setEnabled(true);
+    m_deletable = true;
+}
+
+void MainWindow::settingsChanged()
+{
+    showCompanyTexts();
+    preselectSlipOption(DeskOpening::optionForSlipType(m_ctx.session.DefaultSlipType));
+    // A document not begun yet takes the new preferred customer, unless another was typed.
+    if (!m_draft.hasLines() && m_customer->currentText() == m_preferredShown)
+        showPreferredCustomer();
+    try {
+        m_number->setText(DocumentNumbers::next(m_ctx.db, m_ctx.session.DocNumberPrefix));
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1154,7 +1214,7 @@ void MainWindow::resetAfterCommit()
     static_cast<LazyCombo*>(m_remark)->setStale();
     rebindGrid();
     resetTotalsAndLocks();
-    m_customer->setEditText(m_ctx.session.PreferredCustomer);
+    showPreferredCustomer();
     m_purchasePrice->clear();
     m_name->setFocus(Qt::OtherFocusReason);
 }
@@ -1254,7 +1314,8 @@ void MainWindow::openGated(const QString& entry)
                                    tr("重要提示")))
             return;
         WriteTransaction tx(m_ctx.db);
-        scratch.clearAll();
+        scratch.clearDesk();
+        scratch.clearAnalyses();
         tx.commit();
     } catch (const DbError& e) {
         tellDatabase(e.text());
