@@ -1,12 +1,25 @@
 #include "inventory/ProductPictureStore.h"
 
+#include "common/Messages.h"
+#include "common/Session.h"
 #include "masterdata/ProductImages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-ProductPictureStore::ProductPictureStore(QString imageDir) : m_dir(std::move(imageDir)) {}
+ProductPictureStore::ProductPictureStore(QString imageDir, const Session* session)
+    : m_dir(std::move(imageDir)), m_session(session)
+{
+}
+
+bool ProductPictureStore::refuseOperator(Result& out) const
+{
+    const auto refusal = Messages::administratorOnly(m_session ? *m_session : Session{});
+    if (refusal)
+        out.message = *refusal;
+    return refusal.has_value();
+}
 
 QString ProductPictureStore::pictureOf(const QString& productName) const
 {
@@ -37,12 +50,18 @@ ProductPictureStore::Result ProductPictureStore::save(const QString& source, con
                                                       bool replace) const
 {
     Result out;
+    if (refuseOperator(out))
+        return out;
+    if (auto bad = Messages::invalidTextRefusal({source, productName})) {
+        out.message = *bad;
+        return out;
+    }
     if (source.trimmed().isEmpty() || productName.trimmed().isEmpty()) {
         out.message = missingInputMessage();
         return out;
     }
     if (!QFileInfo(source).isFile()) {
-        out.message = tr("找不到图像文件 %1").arg(QDir::toNativeSeparators(source));
+        out.message = tr("找不到图像文件 %1").arg(Messages::shortened(QDir::toNativeSeparators(source)));
         return out;
     }
     const QString target = ProductImages::pathFor(m_dir, productName);
@@ -83,6 +102,8 @@ ProductPictureStore::Result ProductPictureStore::save(const QString& source, con
 ProductPictureStore::Result ProductPictureStore::remove(const QString& productName) const
 {
     Result out;
+    if (refuseOperator(out))
+        return out;
     const QString path = pictureOf(productName);
     if (path.isEmpty()) {
         out.message = nothingToDeleteMessage(productName);

@@ -54,7 +54,7 @@ QString ReturnToSupplier::returnSupplierText(const QString& supplier)
 
 PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
-    if (auto refusal = PurchaseLines::refuseBlank(in, false))
+    if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     const QString name = in.name.trimmed();
     try {
@@ -116,6 +116,6 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
         return std::nullopt;
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
-                                 tr("退货没有完成，什么也没有改变。\n数据库错误：%1"), tr("   退货操作完成。 退货单号是："),
+                                 tr("退货没有完成。"), tr("   退货操作完成。 退货单号是："),
                                  m_committedNumber);
 }
