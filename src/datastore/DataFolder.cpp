@@ -1,5 +1,7 @@
 #include "datastore/DataFolder.h"
 
+#include "common/Messages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,60 @@ bool looksLikeSqliteFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+// The file's first 100 bytes against what they say about it: a page size SQLite can
+// have, and at least as many pages as the header counts. Cheap, so it runs at every start.
+bool headerIsSound(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return false;
+    quint32 pageSize = bigEndian(h, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    // Reserved bytes, payload fractions: fixed values in every SQLite file.
+    if (quint8(h.at(20)) > 32 || h.at(21) != 64 || h.at(22) != 32 || h.at(23) != 32)
+        return false;
+    const quint32 pages = bigEndian(h, 28, 4);
+    const bool countValid = bigEndian(h, 24, 4) == bigEndian(h, 92, 4) && pages > 0;
+    if (countValid && quint64(f.size()) < quint64(pages) * pageSize)
+        return false; // cut short
+    return quint64(f.size()) >= pageSize;
+}
+
+// Text of an engine that met a broken file.
+bool saysDamaged(const QString& engineText)
+{
+    return engineText.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("not a database"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+}
+
+QString damagedMessage(const QString& path)
+{
+    return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
+              "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
+        .arg(Messages::shortened(QDir::toNativeSeparators(path)));
+}
+
+// Files of the shop hold its accounts and, for a server, a password: the owner's only.
+void ownerOnly(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -87,6 +143,11 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
     const QString temp = databasePath() + QStringLiteral(".new");
     QFile::remove(temp);
     {
+        // Made empty and private first: SQLite then fills it and keeps its permissions.
+        QFile empty(temp);
+        if (empty.open(QIODevice::WriteOnly))
+            empty.close();
+        ownerOnly(temp);
         Database db;
         ConnectionSettings s;
         s.database = temp;
@@ -128,9 +189,11 @@ bool DataFolder::registerIfMarked(QString* message)
     ini.beginGroup(QLatin1String(kSection));
     ini.setValue(QStringLiteral("name"), QStringLiteral("shd"));
     ini.setValue(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
-    ini.setValue(QStringLiteral("database"), databasePath());
+    // Relative to the data folder, so a copied or moved folder opens its own database.
+    ini.setValue(QStringLiteral("database"), QFileInfo(databasePath()).fileName());
     ini.endGroup();
     ini.sync();
+    ownerOnly(settingsPath());
     if (ini.status() != QSettings::NoError) {
         if (message)
             *message = tr("无法写入数据源设置：%1").arg(settingsPath());
@@ -159,6 +222,7 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     QSettings ini(settingsPath(), QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
     ConnectionSettings s;
+    const QString named = ini.value(QStringLiteral("database")).toString();
     s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString();
     s.database = ini.value(QStringLiteral("database")).toString();
     s.host = ini.value(QStringLiteral("host"), QStringLiteral("localhost")).toString();
@@ -177,8 +241,17 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     }
     if (!server) {
         s.password.clear();
-        if (QFileInfo(s.database).isRelative())
-            s.database = QDir(m_home).absoluteFilePath(s.database);
+        const QFileInfo file(named);
+        if (file.isRelative()) {
+            s.database = QDir(m_home).absoluteFilePath(named);
+        } else if (file.fileName() == QFileInfo(databasePath()).fileName()
+                   && QFileInfo::exists(databasePath())
+                   && QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(m_home).canonicalFilePath()) {
+            // Written by an older version with the folder's path in it, and the folder has
+            // since been copied or moved: this folder's own database is the one meant, never
+            // the one of the folder it came from.
+            s.database = databasePath();
+        }
     }
     *out = s;
     return true;
@@ -201,7 +274,11 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
             return false;
         }
         if (!looksLikeSqliteFile(s.database)) {
-            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(s.database);
+            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(Messages::shortened(s.database));
+            return false;
+        }
+        if (!headerIsSound(s.database)) {
+            *message = damagedMessage(s.database);
             return false;
         }
     }
@@ -209,6 +286,17 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
     if (!db.open(s, &error)) {
         *message = tr("无法连接数据库：%1").arg(error);
         return false;
+    }
+    if (db.isSqlite()) {
+        // The schema is read once now, so a broken one is told at start and not by the
+        // first sale. (A full check of every page is for backup and restore: too slow here.)
+        try {
+            db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
+        } catch (const DbError&) {
+            db.close();
+            *message = damagedMessage(s.database);
+            return false;
+        }
     }
     QString detail;
     switch (Schema::check(db, &detail)) {
@@ -224,7 +312,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         return false;
     case Schema::Check::Damaged:
         db.close();
-        *message = tr("数据库 %1 已损坏或无法读取：%2").arg(s.database, detail);
+        *message = damagedMessage(s.database) + Messages::detailMarker() + detail;
         return false;
     }
     try {
@@ -237,7 +325,8 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         }
     } catch (const DbError& e) {
         db.close();
-        *message = tr("无法升级数据库：%1").arg(e.text());
+        *message = saysDamaged(e.text()) ? damagedMessage(s.database) + Messages::detailMarker() + e.text()
+                                         : tr("无法升级数据库：%1").arg(e.text());
         return false;
     }
     return true;

@@ -99,7 +99,7 @@ TEST(ProductPictureStore, AnOperatorsSessionIsRefusedByTheStoreItself)
     operatorSession.AdminKey.clear();
     const Session admin = administrator();
     ASSERT_TRUE(ProductPictureStore(img, &admin).save(red, "螺丝", false).ok);
-    for (const Session* session : {static_cast<const Session*>(nullptr), &operatorSession}) {
+    for (const Session* session : {static_cast<const Session*>(nullptr), static_cast<const Session*>(&operatorSession)}) {
         const ProductPictureStore store(img, session);
         const auto saved = store.save(red, "钉子", false);
         EXPECT_FALSE(saved.ok);
