@@ -593,6 +593,8 @@ void MainWindow::wireDesk()
     setTabOrder(m_add, m_cash);
     setTabOrder(m_cash, m_received);
     setTabOrder(m_received, m_commit);
+    setTabOrder(m_commit, m_print);
+    setTabOrder(m_print, m_ticket);
 
     connect(m_picker, &ProductPicker::productChosen, this, &MainWindow::chooseProduct);
     connect(m_picker, &ProductPicker::level1Chosen, this, [this] { clearLineFields(); });
@@ -692,6 +694,8 @@ bool MainWindow::openDesk()
     m_number->setText(start.documentNumber);
     m_company->setText(start.companyLabel);
     m_picker->reload();
+    // Selling starts with the customer.
+    m_customer->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -777,6 +781,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // Enter in an empty name box ends the lines: on to the money.
         if (m_name->text().isEmpty() && m_draft.hasLines()) {
             m_cash->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // After a commit it leads on to printing the document just committed.
+        if (m_name->text().isEmpty() && m_print->isEnabled()) {
+            m_print->setFocus(Qt::TabFocusReason);
             return true;
         }
         QListView* list = m_picker->productView();
