@@ -31,6 +31,12 @@ bool looksLikeSqliteFile(const QString& path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// A path inside a message: the platform's separators, cut to a readable length.
+QString shown(const QString& path)
+{
+    return Messages::shortened(QDir::toNativeSeparators(path));
+}
+
 quint32 bigEndian(const QByteArray& bytes, int at, int size)
 {
     quint32 v = 0;
@@ -76,7 +82,7 @@ QString damagedMessage(const QString& path)
 {
     return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
               "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
-        .arg(Messages::shortened(QDir::toNativeSeparators(path)));
+        .arg(shown(path));
 }
 
 // Files of the shop hold its accounts and, for a server, a password: the owner's only.
@@ -111,12 +117,12 @@ bool DataFolder::lock(QString* message)
 {
     QDir dir(m_home);
     if (!dir.exists() && !QDir().mkpath(m_home)) {
-        *message = tr("无法创建数据文件夹：%1").arg(m_home);
+        *message = tr("无法创建数据文件夹：%1").arg(shown(m_home));
         return false;
     }
     QFileInfo info(m_home);
     if (!info.isDir() || !info.isReadable() || !info.isWritable()) {
-        *message = tr("无法读写数据文件夹：%1").arg(m_home);
+        *message = tr("无法读写数据文件夹：%1").arg(shown(m_home));
         return false;
     }
     m_lock = std::make_unique<QLockFile>(m_home + QStringLiteral("/shd.lock"));
@@ -125,8 +131,8 @@ bool DataFolder::lock(QString* message)
     if (!m_lock->tryLock(200)) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(m_home)
-                        : tr("无法在数据文件夹中建立锁文件：%1").arg(m_home);
+        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home))
+                        : tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
         return false;
     }
     return true;
@@ -169,12 +175,12 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
     }
     if (!QFile::rename(temp, databasePath())) {
         QFile::remove(temp);
-        *message = tr("无法建立新数据库：%1").arg(databasePath());
+        *message = tr("无法建立新数据库：%1").arg(shown(databasePath()));
         return Prepared::Failed;
     }
     QFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly)) {
-        *message = tr("无法写入首次运行标记：%1").arg(markerPath());
+        *message = tr("无法写入首次运行标记：%1").arg(shown(markerPath()));
         return Prepared::Failed;
     }
     marker.close();
@@ -196,7 +202,7 @@ bool DataFolder::registerIfMarked(QString* message)
     ownerOnly(settingsPath());
     if (ini.status() != QSettings::NoError) {
         if (message)
-            *message = tr("无法写入数据源设置：%1").arg(settingsPath());
+            *message = tr("无法写入数据源设置：%1").arg(shown(settingsPath()));
         return false;
     }
     QFile::remove(markerPath());
@@ -216,7 +222,7 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     if (!QFileInfo::exists(settingsPath())) {
         *message = tr("数据源 shd 尚未登记，无法连接数据库。\n"
                       "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")
-                       .arg(m_home);
+                       .arg(shown(m_home));
         return false;
     }
     QSettings ini(settingsPath(), QSettings::IniFormat);
@@ -236,7 +242,7 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
         return false;
     }
     if (s.database.isEmpty()) {
-        *message = tr("数据源设置中没有数据库名称：%1").arg(settingsPath());
+        *message = tr("数据源设置中没有数据库名称：%1").arg(shown(settingsPath()));
         return false;
     }
     if (!server) {
@@ -266,15 +272,15 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         // Checked before opening: SQLite would otherwise create or write the file.
         const QFileInfo info(s.database);
         if (!info.exists()) {
-            *message = tr("找不到数据库文件：%1").arg(s.database);
+            *message = tr("找不到数据库文件：%1").arg(shown(s.database));
             return false;
         }
         if (!info.isReadable() || !info.isWritable()) {
-            *message = tr("无法读写数据库文件：%1").arg(s.database);
+            *message = tr("无法读写数据库文件：%1").arg(shown(s.database));
             return false;
         }
         if (!looksLikeSqliteFile(s.database)) {
-            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(Messages::shortened(s.database));
+            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(shown(s.database));
             return false;
         }
         if (!headerIsSound(s.database)) {
@@ -304,11 +310,11 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         break;
     case Schema::Check::NotOurs:
         db.close();
-        *message = tr("%1 不是本程序的数据库，程序不会改动它。").arg(s.database);
+        *message = tr("%1 不是本程序的数据库，程序不会改动它。").arg(shown(s.database));
         return false;
     case Schema::Check::Newer:
         db.close();
-        *message = tr("数据库 %1 由更新版本的程序建立，请使用新版本程序打开。").arg(s.database);
+        *message = tr("数据库 %1 由更新版本的程序建立，请使用新版本程序打开。").arg(shown(s.database));
         return false;
     case Schema::Check::Damaged:
         db.close();

@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -94,11 +95,11 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
             const QString name = line.pinming.trimmed();
             const auto product = productOf(m_db, line.bianma.trimmed(), name);
             if (!product)
-                return PurchaseResult::refused(name + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
+                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
                                                tr("提示"), Prompter::Icon::Exclamation);
             returned[product->id] += -line.shuliang;
             if (returned[product->id] > product->stock)
-                return PurchaseResult::refused(name + QLatin1Char('\n')
+                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n')
                                                    + tr("      库存数量不够退货！     "),
                                                tr("提示"), Prompter::Icon::Exclamation);
         }

@@ -178,7 +178,7 @@ std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
         {name});
     if (!stock.isValid())
         return std::nullopt;
-    return DeskNotice{QStringLiteral("     ") + name + QStringLiteral("\n") + tr("  当前库存量")
+    return DeskNotice{QStringLiteral("     ") + Messages::shortened(name) + QStringLiteral("\n") + tr("  当前库存量")
                           + Decimal::fromVariant(stock).toString() + QStringLiteral("\n")
                           + tr("请及时补充库存"),
                       tr("提示"), Prompter::Icon::Exclamation};
