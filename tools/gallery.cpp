@@ -1,6 +1,7 @@
 // Writes every built window to PNG, on a throwaway shop with a little demo data, so a
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
+#include "common/Messages.h"
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -25,6 +26,7 @@
 #include "users/ui/LoginDialog.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
@@ -261,6 +263,35 @@ int saveInventory(const AppContext& ctx, const QDir& out)
 
 } // namespace
 
+// How the program tells a database error and a damaged database: the message boxes as the
+// operator sees them, the engine's text behind "Show Details".
+int saveFaultMessages(const QDir& out)
+{
+    int failures = 0;
+    const auto box = [&](const QString& name, const QString& title, const QString& text) {
+        QMessageBox b(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
+        const qsizetype at = text.indexOf(Messages::detailMarker());
+        b.setText(at < 0 ? text : text.left(at));
+        if (at >= 0)
+            b.setDetailedText(text.mid(at + Messages::detailMarker().size()));
+        failures += !save(b, out, name);
+    };
+    box(QStringLiteral("message-database-error"), QStringLiteral("警告"),
+        Messages::databaseError(QStringLiteral("入库没有完成。"),
+                                QStringLiteral("database or disk is full Unable to fetch row [INSERT INTO jinhuo ...]")));
+    QTemporaryDir broken;
+    DataFolder folder(broken.path());
+    QString message;
+    folder.prepare(&message);
+    folder.registerIfMarked();
+    QFile f(folder.databasePath());
+    f.resize(2048);
+    Database db;
+    folder.openDatabase(db, &message);
+    box(QStringLiteral("message-damaged-database"), QStringLiteral("警告"), message);
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -341,5 +372,6 @@ int main(int argc, char** argv)
     }
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
+    failures += saveFaultMessages(out);
     return failures == 0 ? 0 : 1;
 }

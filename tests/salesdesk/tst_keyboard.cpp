@@ -191,6 +191,13 @@ void KeyboardTest::enterMovesOnFromTheDesksBoxes()
         enter();
         QVERIFY2(focus() == named<QWidget>(desk.get(), c.to), c.from);
     }
+
+    // A negative amount received (pasted; the key rule keeps the minus out) is told as such.
+    shop->prompter.clear();
+    named<QLineEdit>(desk.get(), "Text12")->setText("-5");
+    named<QPushButton>(desk.get(), "Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"收款数不能小于0"});
+    QCOMPARE(shop->db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 0);
 }
 
 void KeyboardTest::enterPressesTheFocusedButton()
