@@ -65,8 +65,11 @@ bool headerIsSound(const QString& path)
         return false;
     const quint32 pages = bigEndian(h, 28, 4);
     const bool countValid = bigEndian(h, 24, 4) == bigEndian(h, 92, 4) && pages > 0;
-    if (countValid && quint64(f.size()) < quint64(pages) * pageSize)
-        return false; // cut short
+    // A checkpoint cut off by a crash may leave the file short of its count until the
+    // write-ahead log beside it is played back: only without such a log is it cut short.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (countValid && quint64(f.size()) < quint64(pages) * pageSize && !(wal.exists() && wal.size() > 0))
+        return false;
     return quint64(f.size()) >= pageSize;
 }
 
