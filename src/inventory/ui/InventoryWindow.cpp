@@ -537,7 +537,7 @@ void InventoryWindow::printRows()
     sheet.title = m_title->text();
     sheet.date = m_ctx.session.TodayText;
     PrintService(m_ctx.prompter, this)
-        .print(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
+        .printPages(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
 }
 
 // A limit cell still being typed in is taken over before the changes are looked at.

@@ -806,8 +806,8 @@ void PurchasingWindow::print()
         return;
     }
     PrintService(m_ctx.prompter, this)
-        .print(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
-               sheet.title.simplified().remove(QLatin1Char(' ')));
+        .printPages(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
+                    sheet.title.simplified().remove(QLatin1Char(' ')));
 }
 
 void PurchasingWindow::exportRows(bool withPictures)
