@@ -2,6 +2,7 @@
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
 #include "common/ListPrint.h"
+#include "common/Messages.h"
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -27,7 +28,6 @@
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
 #include "users/ui/LoginDialog.h"
-#include "common/ListPrint.h"
 #include "reports/ui/PerformanceWindow.h"
 #include "returns/Corrections.h"
 #include "returns/ui/SalesReturnWindow.h"
@@ -46,6 +46,7 @@
 #include <QCheckBox>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
@@ -448,6 +449,35 @@ int saveCorrections(AppContext ctx, const QDir& out)
 
 } // namespace
 
+// How the program tells a database error and a damaged database: the message boxes as the
+// operator sees them, the engine's text behind "Show Details".
+int saveFaultMessages(const QDir& out)
+{
+    int failures = 0;
+    const auto box = [&](const QString& name, const QString& title, const QString& text) {
+        QMessageBox b(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
+        const qsizetype at = text.indexOf(Messages::detailMarker());
+        b.setText(at < 0 ? text : text.left(at));
+        if (at >= 0)
+            b.setDetailedText(text.mid(at + Messages::detailMarker().size()));
+        failures += !save(b, out, name);
+    };
+    box(QStringLiteral("message-database-error"), QStringLiteral("警告"),
+        Messages::databaseError(QStringLiteral("入库没有完成。"),
+                                QStringLiteral("database or disk is full Unable to fetch row [INSERT INTO jinhuo ...]")));
+    QTemporaryDir broken;
+    DataFolder folder(broken.path());
+    QString message;
+    folder.prepare(&message);
+    folder.registerIfMarked();
+    QFile f(folder.databasePath());
+    f.resize(2048);
+    Database db;
+    folder.openDatabase(db, &message);
+    box(QStringLiteral("message-damaged-database"), QStringLiteral("警告"), message);
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -532,5 +562,6 @@ int main(int argc, char** argv)
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
     failures += saveCorrections(ctx, out);
+    failures += saveFaultMessages(out);
     return failures == 0 ? 0 : 1;
 }

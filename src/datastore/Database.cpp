@@ -1,5 +1,7 @@
 #include "datastore/Database.h"
 
+#include "common/Messages.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -79,8 +81,14 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
     }
     if (!q.prepare(sql))
         throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
-    for (const QVariant& p : params)
+    for (const QVariant& p : params) {
+        // The last guard: half a character never reaches a column, whatever service forgot.
+        if (p.typeId() == QMetaType::QString) {
+            if (auto refusal = Messages::invalidTextRefusal({p.toString()}))
+                throw DbError(*refusal);
+        }
         q.addBindValue(p);
+    }
     if (!q.exec())
         throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
     return q;

@@ -97,6 +97,15 @@ void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const
         .finish();
 }
 
+bool ScratchTables::deleteDocumentLine(qint64 id) const
+{
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kBackOffice});
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
+}
+
 std::optional<Decimal> ScratchTables::documentTotal() const
 {
     const QVariant sum =

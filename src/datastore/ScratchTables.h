@@ -54,6 +54,8 @@ public:
     QSqlQuery openDocumentLines() const;
     void updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                             const Decimal& jine) const;
+    // Removes one line of the back office's document; false when there was no such line.
+    bool deleteDocumentLine(qint64 id) const;
     // Sum of jine; nullopt when the document has no line.
     std::optional<Decimal> documentTotal() const;
     // Highest code of the four-digit category among the document's lines.

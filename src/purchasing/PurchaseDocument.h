@@ -90,10 +90,15 @@ public:
     // lines stayed for printing until now).
     void startIfNew();
 
+    // Why a grid edit cannot be taken over (not a plain number, or broken text); nullopt when it can.
+    std::optional<PurchaseResult> editProblem(const PurchaseGridEdit& edit) const;
     // A cell of the grid was edited: the line takes the quantity and price as they stand,
     // a return's positive quantity turns negative, the amount is quantity × price to two
     // decimals. Only while the lines wait for their commit (or make up an order).
     PurchaseResult editLine(const PurchaseGridEdit& edit);
+    // Removes a line of the document while it waits for its commit (or makes up an order);
+    // the last line gone, there is nothing left to commit.
+    PurchaseResult deleteLine(qint64 lineId);
     // The same inside the caller's transaction (a commit takes the current row over).
     void takeOver(const PurchaseGridEdit& edit) const;
     bool linesEditable() const { return m_state == State::Entering; }

@@ -7,7 +7,7 @@ PurchaseOrder::PurchaseOrder(const Database& db, PurchaseDocument& document) : m
 
 PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
 {
-    if (auto refusal = PurchaseLines::refuseBlank(in, false))
+    if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     try {
         WriteTransaction tx(m_db);

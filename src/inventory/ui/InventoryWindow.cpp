@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -203,6 +204,8 @@ QWidget* InventoryWindow::buildBody()
     ProductPicker::Names names = ProductPicker::Names::backOffice();
     m_picker = new ProductPicker(m_ctx.db, names, body);
     m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
+    m_picker->prefixCaption()->setText(tr("商品首号："));
+    m_picker->prefixCaption()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("Text3"));
     m_search->setToolTip(tr("输入商品名中任一个或几个字可快速查找"));
@@ -314,6 +317,15 @@ QWidget* InventoryWindow::buildBody()
     connect(m_exportPictures, &QPushButton::clicked, this, [this] { exportRows(true); });
     connect(m_print, &QPushButton::clicked, this, &InventoryWindow::printRows);
     connect(m_save, &QPushButton::clicked, this, &InventoryWindow::saveLimitsAndClose);
+    // A limit is stored when its row is left, so the alert lists and the desk use it at once.
+    connect(m_limits->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (before.isValid() && now.row() != before.row() && m_limitsModel->hasChanges())
+                    QTimer::singleShot(0, this, [this] { saveLimits(); });
+            });
+    // Enter in the condition box moves on to "立即查询"; Enter on a button presses it.
+    FormHelpers::enterMovesTo(m_condition, m_query);
+    FormHelpers::enterPressesButtons(this);
     connect(toDesk, &ClickLabel::clicked, this, &QWidget::close);
     connect(toPurchasing, &ClickLabel::clicked, this, [this] {
         // Queued: this window is gone by the time purchasing opens. Without an opener of
@@ -381,6 +393,8 @@ void InventoryWindow::setMode(int mode)
 
 void InventoryWindow::bindLimits(const ListQuery& list)
 {
+    m_limitsSql = list.sql;
+    m_limitsParams = list.params;
     try {
         m_limitsModel->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
@@ -546,6 +560,11 @@ bool InventoryWindow::saveLimits()
         return false;
     }
     m_limitsModel->clearChanges();
+    // The grid shows what is stored now; the cursor stays where it was.
+    const QModelIndex current = m_limits->currentIndex();
+    bindLimits({m_limitsSql, m_limitsParams});
+    if (current.isValid() && current.row() < m_limitsModel->rowCount())
+        m_limits->setCurrentIndex(m_limitsModel->index(current.row(), current.column()));
     return true;
 }
 

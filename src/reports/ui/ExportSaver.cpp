@@ -1,5 +1,6 @@
 #include "reports/ui/ExportSaver.h"
 
+#include "common/Messages.h"
 #include "common/Prompter.h"
 #include "reports/ExportTable.h"
 
@@ -72,7 +73,7 @@ QString ExportSaver::save(const ExportTable& table, const QString& stem)
     if (openerHook()) {
         openerHook()(path);
     } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        m_prompter.inform(tr("表格已保存到 %1\n没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
+        m_prompter.inform(tr("表格已保存到 %1\n没有找到能打开它的程序。").arg(Messages::shortened(QDir::toNativeSeparators(path))),
                           tr("提示"), Prompter::Icon::Information);
     }
     return path;

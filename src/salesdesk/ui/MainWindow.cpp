@@ -555,8 +555,10 @@ void MainWindow::wireDesk()
     connect(numeric, &NumericKeyFilter::moveOn, this, &MainWindow::moveOn);
     m_discount->installEventFilter(
         new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
-    for (QObject* o : std::initializer_list<QObject*>{m_customer, m_customer->lineEdit(), m_code, m_name,
-                                                      m_unit->lineEdit(), m_remark->lineEdit(),
+    // An editable combo box keeps the focus itself and hands keys to its line edit
+    // directly, so the box is watched as well as its line edit.
+    for (QObject* o : std::initializer_list<QObject*>{m_customer, m_customer->lineEdit(), m_code, m_name, m_unit,
+                                                      m_unit->lineEdit(), m_remark, m_remark->lineEdit(),
                                                       m_originalPrice, m_discount, m_add, m_commit,
                                                       m_deleteConfirm, m_cancel, m_print, m_ticket})
         o->installEventFilter(this);
@@ -572,6 +574,8 @@ void MainWindow::wireDesk()
     setTabOrder(m_add, m_cash);
     setTabOrder(m_cash, m_received);
     setTabOrder(m_received, m_commit);
+    setTabOrder(m_commit, m_print);
+    setTabOrder(m_print, m_ticket);
 
     connect(m_picker, &ProductPicker::productChosen, this, &MainWindow::chooseProduct);
     connect(m_picker, &ProductPicker::level1Chosen, this, [this] { clearLineFields(); });
@@ -666,6 +670,8 @@ bool MainWindow::openDesk()
     m_picker->reload();
     if (start.draftLeftOver)
         offerLeftoverDraft();
+    // Selling starts with the customer.
+    m_customer->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -748,7 +754,11 @@ void MainWindow::tellDatabase(const QString& error)
 
 bool MainWindow::guardNumber(QLineEdit* box)
 {
-    const auto problem = SalesDraft::numberProblem(box->text());
+    // A pasted amount received below zero is left for the commit to refuse in its own words.
+    QString text = box->text().trimmed();
+    if (box == m_received && text.startsWith(QLatin1Char('-')))
+        text = text.mid(1);
+    const auto problem = SalesDraft::numberProblem(text);
     if (!problem) {
         box->setProperty("lastGood", box->text());
         return true;
@@ -773,7 +783,9 @@ void MainWindow::moveOn(QObject* from)
         next = m_remark;
     else if (from == m_cash)
         next = m_received;
-    else if (from == m_received || from == m_totalDiscount)
+    else if (from == m_totalDiscount)
+        next = m_cash; // the money is counted against the discounted total
+    else if (from == m_received)
         next = m_commit->isEnabled() && m_commit->isVisible() ? static_cast<QWidget*>(m_commit) : m_name;
     else if (from == m_originalPrice)
         next = m_discount;
@@ -811,6 +823,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             m_cash->setFocus(Qt::TabFocusReason);
             return true;
         }
+        // After a commit it leads on to printing the document just committed.
+        if (m_name->text().isEmpty() && m_print->isEnabled()) {
+            m_print->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         QListView* list = m_picker->productView();
         if (list->model() && list->model()->rowCount() > 0) {
             list->setFocus(Qt::TabFocusReason);
@@ -828,11 +845,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_name->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == m_remark->lineEdit()) {
+    if (watched == m_remark || watched == m_remark->lineEdit()) {
         m_add->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == m_unit->lineEdit()) {
+    if (watched == m_unit || watched == m_unit->lineEdit()) {
         m_quantity->setFocus(Qt::TabFocusReason);
         return true;
     }
