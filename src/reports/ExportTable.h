@@ -55,7 +55,7 @@ struct ExportRow
 //   then      an empty row and the total line
 //
 // With a picture column set, each row's picture is anchored in that column on the row's
-// own line. At most MaxPictures pictures go into one sheet; later rows keep their cells
+// own line. At most maxPictures pictures go into one sheet; later rows keep their cells
 // and simply get none.
 class ExportTable
 {
@@ -72,6 +72,8 @@ public:
     QList<ExportCell> totalLine;
     // 'H' on the inventory window, 'J' on purchasing; a null QChar exports no pictures.
     QChar pictureColumn;
+    // The sales query keeps up to 300 pictures; the other screens the usual 201.
+    int maxPictures = MaxPictures;
     QString sheetName;          // empty: the writer's default
 
     // The session's print heading (PrintUnitName, PrintAddress, PrintPhone).

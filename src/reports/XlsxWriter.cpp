@@ -228,7 +228,7 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
     if (pictureCol >= 0) {
         const double cellW = columnPixels(widths.value(pictureCol, PictureColumnWidth)) - 2 * PictureMargin;
         const double cellH = rowPixels(PictureRowHeight) - 2 * PictureMargin;
-        for (int i = 0; i < table.rows.size() && placed < ExportTable::MaxPictures; ++i) {
+        for (int i = 0; i < table.rows.size() && placed < table.maxPictures; ++i) {
             const QString& picture = table.rows.at(i).picturePath;
             if (picture.isEmpty())
                 continue;
