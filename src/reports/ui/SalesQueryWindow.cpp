@@ -69,13 +69,19 @@ SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)
 void SalesQueryWindow::productTyped(const QString& text)
 {
     // Typing filters the list by the catalogue; picking an entry must not refilter it.
-    if (m_first.box->currentIndex() >= 0 && m_first.box->itemText(m_first.box->currentIndex()) == text)
+    if (m_filtering
+        || (m_first.box->currentIndex() >= 0 && m_first.box->itemText(m_first.box->currentIndex()) == text))
         return;
+    // Refilling the list resets the box; the typed text stays as typed.
+    m_filtering = true;
     try {
         m_first.model->setQuery(ProductCatalog(m_ctx.db).open(SalesQuery::productsLike(text)));
     } catch (const DbError& e) {
         databaseError(e.text());
     }
+    m_first.box->setCurrentIndex(-1);
+    m_first.box->setEditText(text);
+    m_filtering = false;
 }
 
 void SalesQueryWindow::showResultButtons(bool shown)

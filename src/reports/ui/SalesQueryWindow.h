@@ -30,6 +30,7 @@ private:
     bool ready();
 
     const SalesQueryType* m_type = nullptr;
+    bool m_filtering = false;
     Selector m_first;
     Selector m_second;
     QLabel* m_total = nullptr; // Label4
