@@ -19,7 +19,7 @@ DeskNotice notice(const QString& text)
 
 } // namespace
 
-CustomerLedger::CustomerLedger(const Database& db, Session& session) : m_db(db), m_session(session) {}
+CustomerLedger::CustomerLedger(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
 QString CustomerLedger::amountCaption(const Decimal& amount)
 {

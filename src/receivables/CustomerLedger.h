@@ -19,7 +19,7 @@ class CustomerLedger
     Q_DECLARE_TR_FUNCTIONS(CustomerLedger)
 
 public:
-    CustomerLedger(const Database& db, Session& session);
+    CustomerLedger(const Database& db, const Session& session);
 
     struct Totals
     {
@@ -68,5 +68,5 @@ private:
     Totals totalsOf(const QString& customer) const;
 
     const Database& m_db;
-    Session& m_session;
+    const Session& m_session;
 };
