@@ -149,6 +149,8 @@ QWidget* LedgerWindow::buildRepaymentPanel()
     grid->addWidget(clearAmount, 3, 4);
     grid->addWidget(m_confirm, 3, 5);
 
+    for (QLineEdit* e : {m_panelCustomer, m_summary, m_payee})
+        enterMovesOn(e);
     connect(m_confirm, &QPushButton::clicked, this, &LedgerWindow::confirmRepayment);
     connect(clearAmount, &QPushButton::clicked, m_amount, &QLineEdit::clear);
     setTabOrder(m_panelCustomer, m_summary);

@@ -49,6 +49,11 @@ void QueryFrame::moveOn(QWidget* from)
     QCoreApplication::sendEvent(from, &tab);
 }
 
+void QueryFrame::enterMovesOn(QWidget* box)
+{
+    box->installEventFilter(new EnterMovesOn(box));
+}
+
 void QueryFrame::Selector::show(bool shown) const
 {
     caption->setVisible(shown);
@@ -99,8 +104,8 @@ QueryFrame::Selector QueryFrame::addSelector(const QString& name)
     s.box->setEditable(true);
     s.box->setInsertPolicy(QComboBox::NoInsert);
     s.box->setMinimumWidth(220);
-    s.box->installEventFilter(new EnterMovesOn(s.box));
-    s.box->lineEdit()->installEventFilter(new EnterMovesOn(s.box));
+    enterMovesOn(s.box);
+    enterMovesOn(s.box->lineEdit());
     s.model = new QSqlQueryModel(this);
     s.box->setModel(s.model);
     m_selectors->addWidget(s.caption);

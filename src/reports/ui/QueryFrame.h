@@ -28,6 +28,8 @@ public:
 
     // What Enter does in a box of these screens: the focus moves to the next field.
     static void moveOn(QWidget* from);
+    // Installs that on a box.
+    static void enterMovesOn(QWidget* box);
 
 protected:
     // A selector: an editable list box (DataCombo1 / DataCombo2) with its caption.
