@@ -11,14 +11,19 @@ void Debtors::rebuild() const
     WriteTransaction tx(m_db);
     // SQLite's BEGIN IMMEDIATE already keeps other writers out; a server database needs
     // the table itself held, or a second rebuild would delete before our insert shows.
-    if (!m_db.isSqlite())
-        m_db.exec(QStringLiteral("LOCK TABLE qiankuan IN EXCLUSIVE MODE")).finish();
-    m_db.exec(QStringLiteral("DELETE FROM qiankuan")).finish();
-    m_db.exec(QStringLiteral("INSERT INTO qiankuan(\"客户\", \"应收款\", \"已收款\", \"欠款\") "
-                             "SELECT kehu, SUM(COALESCE(yingshou, 0)), SUM(COALESCE(yishou, 0)), "
-                             "SUM(COALESCE(yingshou, 0)) - SUM(COALESCE(yishou, 0)) FROM xianjin GROUP BY kehu"))
-        .finish();
+    rebuildIn(m_db);
     tx.commit();
+}
+
+void Debtors::rebuildIn(const Database& db)
+{
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("LOCK TABLE qiankuan IN EXCLUSIVE MODE")).finish();
+    db.exec(QStringLiteral("DELETE FROM qiankuan")).finish();
+    db.exec(QStringLiteral("INSERT INTO qiankuan(\"客户\", \"应收款\", \"已收款\", \"欠款\") "
+                           "SELECT kehu, ROUND(SUM(COALESCE(yingshou, 0)), 3), ROUND(SUM(COALESCE(yishou, 0)), 3), "
+                           "ROUND(SUM(COALESCE(yingshou, 0)) - SUM(COALESCE(yishou, 0)), 3) FROM xianjin GROUP BY kehu"))
+        .finish();
 }
 
 ListQuery Debtors::owingNames()
@@ -33,7 +38,6 @@ QString Debtors::grandTotalCaption(const Decimal& total)
 
 Debtors::Listing Debtors::load() const
 {
-    rebuild();
     Listing out;
     out.grandTotal = Decimal::fromVariant(m_db.scalar(QStringLiteral("SELECT SUM(\"欠款\") FROM qiankuan"))).rounded(3);
     out.grid = {QStringLiteral("SELECT \"客户\", \"应收款\", \"已收款\", \"欠款\" FROM qiankuan "

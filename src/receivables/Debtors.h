@@ -22,6 +22,8 @@ public:
     // Empties and refills qiankuan in one transaction that holds the table for itself,
     // so a reader never sees it half filled and two rebuilds never add up. Throws DbError.
     void rebuild() const;
+    // The same inside the caller's transaction (the schema upgrade).
+    static void rebuildIn(const Database& db);
 
     // Customers who owe, largest debt first (the customer selector of the ledger).
     static ListQuery owingNames();
@@ -31,7 +33,8 @@ public:
         Decimal grandTotal; // over every customer, credits included
         ListQuery grid;     // customers with a positive debt, largest first
     };
-    // Rebuilds, then lists. Throws DbError.
+    // Triggers keep qiankuan current with every write to xianjin; this reads it.
+    // Throws DbError.
     Listing load() const;
     static QString grandTotalCaption(const Decimal& total);
 

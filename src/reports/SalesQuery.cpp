@@ -38,7 +38,6 @@ Condition pickCondition(Pick pick, const QString& value)
     }
 }
 
-const QString kHeading = QStringLiteral("编号,客户,商品名称,单位,数量,单价,金额,时间");
 
 } // namespace
 
@@ -139,17 +138,22 @@ SalesQuery::Outcome SalesQuery::run(int typeNumber, const QString& first, const 
         columns += QStringLiteral(", beizhu AS 备注");
     out.grid = {QStringLiteral("SELECT %1 FROM songhuodan WHERE %2 ORDER BY shijian, id").arg(columns, where->sql),
                 where->params};
-    QSqlQuery sums = m_db.exec(QStringLiteral("SELECT COUNT(*), %1 FROM songhuodan WHERE %2")
-                                   .arg(QueryParts::exactSum(QStringLiteral("jine")), where->sql),
-                               where->params);
-    if (sums.next()) {
-        out.rows = sums.value(0).toLongLong();
-        out.total = QueryParts::thousandths(sums.value(1));
-    }
-    out.kind = out.rows > 0 ? Outcome::Kind::Listed : Outcome::Kind::Empty;
+    const bool found = m_db.exists(QStringLiteral("SELECT 1 FROM songhuodan WHERE %1").arg(where->sql), where->params);
+    out.kind = found ? Outcome::Kind::Listed : Outcome::Kind::Empty;
     if (out.kind == Outcome::Kind::Empty)
         out.message = t->noRows;
     return out;
+}
+
+Decimal SalesQuery::total(int typeNumber, const QString& first, const QString& second) const
+{
+    const SalesQueryType* t = type(typeNumber);
+    const auto where = t ? condition(*t, first, second) : std::nullopt;
+    if (!where)
+        return {};
+    return QueryParts::thousandths(m_db.scalar(
+        QStringLiteral("SELECT %1 FROM songhuodan WHERE %2").arg(QueryParts::exactSum(QStringLiteral("jine")), where->sql),
+        where->params));
 }
 
 QSqlQuery SalesQuery::rowsOf(const Condition& where) const
@@ -166,7 +170,8 @@ ExportTable SalesQuery::exportTable(int typeNumber, const QString& first, const 
 {
     ExportTable table;
     table.setHeadingFrom(m_session);
-    table.setColumnHeadings(typeNumber == 35 ? kHeading + tr(",备注") : kHeading);
+    const QString heading = tr("编号,客户,商品名称,单位,数量,单价,金额,时间");
+    table.setColumnHeadings(typeNumber == 35 ? heading + tr(",备注") : heading);
     table.maxPictures = MaxPictures;
     if (withPictures)
         table.pictureColumn = QLatin1Char('I');

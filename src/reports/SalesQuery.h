@@ -52,11 +52,12 @@ public:
         enum class Kind { Refused, Empty, Listed } kind = Kind::Empty;
         QString message; // under "提示", stop sign; empty: show nothing
         ListQuery grid;  // the grid's statement (also when empty)
-        Decimal total;
-        qint64 rows = 0;
     };
-    // Throws DbError.
+    // Checks the selection and tells whether any line is selected; the grid fetches its
+    // rows as it scrolls. Throws DbError.
     Outcome run(int type, const QString& first, const QString& second) const;
+    // The exact total of the selected lines (0 for a refused selection). Throws DbError.
+    Decimal total(int type, const QString& first, const QString& second) const;
 
     // The export of "输出数据" / "输出数据(图)" (pictures from imageDir, at most 300).
     ExportTable exportTable(int type, const QString& first, const QString& second, bool withPictures,

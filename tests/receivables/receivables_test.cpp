@@ -181,6 +181,33 @@ TEST_F(LedgerTest, DebtorListLeavesCreditOutOfTheGridButNotOffThePrint)
     EXPECT_EQ(owing.value(0).toString(), "张三") << "largest debt first";
 }
 
+TEST_F(LedgerTest, TheDebtTableFollowsEveryWriteToTheMoneyMovements)
+{
+    const auto snapshot = [&] {
+        QStringList rows;
+        QSqlQuery q = shop.db.exec("SELECT \"客户\", \"应收款\", \"已收款\", \"欠款\" FROM qiankuan "
+                                   "WHERE \"应收款\" <> 0 OR \"已收款\" <> 0 ORDER BY \"客户\"");
+        while (q.next())
+            rows << QStringList({q.value(0).toString(), formatMoney(Decimal::fromVariant(q.value(1))),
+                                 formatMoney(Decimal::fromVariant(q.value(2))),
+                                 formatMoney(Decimal::fromVariant(q.value(3)))})
+                        .join(' ');
+        return rows;
+    };
+    ASSERT_FALSE(repay("张三", "0.1").refusal);
+    ASSERT_FALSE(repay("张三", "0.2").refusal);
+    shop.db.exec("UPDATE xianjin SET kehu = '钱八' WHERE bianhao = '000004'").finish();
+    shop.db.exec("UPDATE xianjin SET yishou = 25 WHERE bianhao = '000001'").finish();
+    shop.db.exec("DELETE FROM xianjin WHERE bianhao = '000005'").finish();
+    sale("000010", "新客户", "12.34", "0");
+    const QStringList followed = snapshot();
+    EXPECT_TRUE(followed.contains("张三 110.00 35.30 74.70")) << followed.join(" | ").toStdString();
+    EXPECT_TRUE(followed.contains("钱八 10.00 0.00 10.00"));
+    Debtors(shop.db, shop.session).rebuild();
+    EXPECT_EQ(snapshot(), followed);
+    EXPECT_EQ(debtOf("张三"), "74.70");
+}
+
 TEST_F(LedgerTest, ExportsReadBack)
 {
     ASSERT_TRUE(xlsxReaderAvailable());

@@ -99,8 +99,12 @@ TEST_F(SalesQueryTest, EveryQueryTypeSelectsAndTellsWhatIsMissing)
     const SalesQuery query(shop.db, shop.session);
     for (const auto& c : cases) {
         const SalesQuery::Outcome out = query.run(c.type, c.first, c.second);
+        int rows = 0;
+        if (out.kind == SalesQuery::Outcome::Kind::Listed)
+            for (QSqlQuery grid = shop.db.exec(out.grid.sql, out.grid.params); grid.next();)
+                ++rows;
         const QString got = out.kind == SalesQuery::Outcome::Kind::Listed
-                                ? formatMoney(out.total) + "/" + QString::number(out.rows)
+                                ? formatMoney(query.total(c.type, c.first, c.second)) + "/" + QString::number(rows)
                                 : out.message;
         EXPECT_EQ(got, QString::fromUtf8(c.result)) << c.type << " " << c.first.toStdString() << " " << c.second.toStdString();
         if (out.kind != SalesQuery::Outcome::Kind::Refused) {

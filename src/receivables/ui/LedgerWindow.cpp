@@ -162,12 +162,6 @@ QWidget* LedgerWindow::buildRepaymentPanel()
 
 void LedgerWindow::loadDebtors()
 {
-    try {
-        Debtors(m_ctx.db, m_ctx.session).rebuild();
-    } catch (const DbError& e) {
-        databaseError(e.text());
-        return;
-    }
     fillSelector(m_customer, Debtors::owingNames());
 }
 

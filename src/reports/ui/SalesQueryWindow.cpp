@@ -118,9 +118,16 @@ bool SalesQueryWindow::query()
     }
     showResultButtons(true);
     if (out.kind == SalesQuery::Outcome::Kind::Listed) {
-        m_total->setText(formatMoney(out.total) + tr(" 元"));
         showRows(out.grid);
         m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        try {
+            m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session)
+                                             .total(m_type->type, m_first.box->currentText(),
+                                                    m_second.box->currentText()))
+                             + tr(" 元"));
+        } catch (const DbError& e) {
+            databaseError(e.text());
+        }
         return true;
     }
     // Nothing found: a day query leaves the grid as it was.
