@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct Session;
 
 // One cell of an exported sheet. Text is written as text, so a product code keeps its
@@ -103,4 +105,10 @@ public:
     // file at `path` is replaced). `picturesPlaced` counts the pictures in the sheet.
     static bool write(const ExportTable& table, const QString& path, QString* error,
                       int* picturesPlaced = nullptr);
+    // Told the rows written so far now and then; returning false stops the export, which
+    // then leaves no file behind and fails with cancelledText().
+    using Progress = std::function<bool(qsizetype written, qsizetype rows)>;
+    static bool write(const ExportTable& table, const QString& path, QString* error, int* picturesPlaced,
+                      const Progress& progress);
+    static QString cancelledText() { return tr("已取消"); }
 };

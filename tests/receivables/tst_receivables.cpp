@@ -6,6 +6,7 @@
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -248,6 +249,13 @@ void ReceivablesScreensTest::exportsOfEachScreen()
     QCOMPARE(c.text("C6"), QString("胶带"));
     QCOMPARE(c.text("A8"), QString("合计金额：30.00元"));
     QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+
+    // A long export is written beside a progress dialog and arrives whole.
+    ExportTable big;
+    for (int i = 0; i < 25000; ++i)
+        big.addRow({ExportCell::text(QString::number(i))});
+    QVERIFY(!ExportSaver(shop.prompter, &sales).save(big, "long").isEmpty());
+    QCOMPARE(sheet().lastRow(), 25005);
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

@@ -5,7 +5,9 @@
 #include "datastore/ScratchTables.h"
 #include "reports/SalesQuery.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,28 @@ TEST_F(SalesQueryTest, StatementAndExportWithAtMost300Pictures)
     EXPECT_EQ(c.text("A308"), "合计金额：301.00元");
     EXPECT_TRUE(c.pictureCells().contains("I6"));
     EXPECT_FALSE(c.pictureCells().contains("I306"));
+}
+
+TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)
+{
+    ExportTable table;
+    for (int i = 0; i < 2500; ++i)
+        table.addRow({ExportCell::text(QString::number(i))});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.xlsx");
+    QList<qsizetype> told;
+    QString error;
+    EXPECT_FALSE(XlsxWriter::write(table, path, &error, nullptr, [&](qsizetype written, qsizetype rows) {
+        told << written;
+        EXPECT_EQ(rows, 2500);
+        return written < 2000;
+    }));
+    EXPECT_EQ(told, QList<qsizetype>({0, 1000, 2000}));
+    EXPECT_EQ(error, XlsxWriter::cancelledText());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+    EXPECT_TRUE(XlsxWriter::write(table, path, &error, nullptr, [](qsizetype, qsizetype) { return true; }));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace
