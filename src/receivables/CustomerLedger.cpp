@@ -119,12 +119,24 @@ QString CustomerLedger::nextNumber() const
     return DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
 }
 
-QSqlQuery CustomerLedger::rowsOf(const QString& customer) const
+CustomerLedger::Totals CustomerLedger::eachRow(const QString& customer,
+                                              const std::function<void(const Row&)>& use) const
 {
-    return m_db.exec(QStringLiteral("SELECT bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shijian, shoukuanren "
-                                    "FROM xianjin WHERE %1 ORDER BY shijian, bianhao")
-                         .arg(kUnsettled),
-                     {customer});
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shijian, "
+                                           "shoukuanren FROM xianjin WHERE %1 ORDER BY shijian, bianhao")
+                                .arg(kUnsettled),
+                            {customer});
+    Totals t;
+    while (q.next()) {
+        const Row row{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                      q.value(2).toString().trimmed(), Decimal::fromVariant(q.value(3)),
+                      Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)),
+                      q.value(6).toString().trimmed(), q.value(7).toString().trimmed()};
+        t.receivable += row.receivable;
+        t.received += row.received;
+        use(row);
+    }
+    return t;
 }
 
 ExportTable CustomerLedger::exportTable(const QString& customer) const
@@ -132,20 +144,12 @@ ExportTable CustomerLedger::exportTable(const QString& customer) const
     ExportTable table;
     table.setHeadingFrom(m_session);
     table.setColumnHeadings(tr("单据编号,客户名称,摘要,应收款,已收款,欠款,欠款小计,时间,收款人"));
-    QSqlQuery q = rowsOf(customer);
-    q.setForwardOnly(true);
-    Totals t;
-    while (q.next()) {
-        const Decimal receivable = Decimal::fromVariant(q.value(3));
-        const Decimal received = Decimal::fromVariant(q.value(4));
-        table.addRow({ExportCell::text(q.value(0).toString().trimmed()), ExportCell::text(q.value(1).toString().trimmed()),
-                      ExportCell::text(q.value(2).toString().trimmed()), ExportCell::money(receivable),
-                      ExportCell::money(received), ExportCell::money(Decimal::fromVariant(q.value(5))),
-                      ExportCell::money(receivable - received), ExportCell::text(q.value(6).toString().trimmed()),
-                      ExportCell::text(q.value(7).toString().trimmed())});
-        t.receivable += receivable;
-        t.received += received;
-    }
+    const Totals t = eachRow(customer, [&](const Row& r) {
+        table.addRow({ExportCell::text(r.number), ExportCell::text(r.customer), ExportCell::text(r.summary),
+                      ExportCell::money(r.receivable), ExportCell::money(r.received), ExportCell::money(r.debt),
+                      ExportCell::money(r.receivable - r.received), ExportCell::text(r.date),
+                      ExportCell::text(r.payee)});
+    });
     table.totalLine = {ExportCell::text(tr("应收款合计：") + amountCaption(t.receivable)),
                        ExportCell::text(tr("已收款合计：") + amountCaption(t.received)),
                        ExportCell::text(tr("欠款合计：") + amountCaption(t.debt()))};
@@ -162,18 +166,10 @@ ListSheet CustomerLedger::statement(const QString& customer) const
     sheet.noteRight = tr("日期：") + m_session.TodayText;
     sheet.columns = {{tr("单据编号"), 1000}, {tr("客户名称"), 1900}, {tr("摘要"), 1500}, {tr("应收款"), 1250, true},
                      {tr("收款"), 1250, true}, {tr("欠款"), 1250, true}, {tr("小计"), 1150, true}, {tr("时间"), 1200}};
-    QSqlQuery q = rowsOf(customer);
-    Totals t;
-    while (q.next()) {
-        const Decimal receivable = Decimal::fromVariant(q.value(3));
-        const Decimal received = Decimal::fromVariant(q.value(4));
-        sheet.rows << QStringList{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                                  q.value(2).toString().trimmed(), formatMoney(receivable), formatMoney(received),
-                                  formatMoney(Decimal::fromVariant(q.value(5))), formatMoney(receivable - received),
-                                  q.value(6).toString().trimmed()};
-        t.receivable += receivable;
-        t.received += received;
-    }
+    const Totals t = eachRow(customer, [&](const Row& r) {
+        sheet.rows << QStringList{r.number, r.customer, r.summary, formatMoney(r.receivable), formatMoney(r.received),
+                                  formatMoney(r.debt), formatMoney(r.receivable - r.received), r.date};
+    });
     sheet.totalLine = tr("应收款合计：%1  实收款：%2  仍欠款：%3")
                           .arg(amountCaption(t.receivable), amountCaption(t.received), amountCaption(t.debt()));
     return sheet;

@@ -7,6 +7,7 @@
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -64,7 +65,20 @@ public:
     ListSheet statement(const QString& customer) const;
 
 private:
-    QSqlQuery rowsOf(const QString& customer) const;
+    // One unsettled row, trimmed as statements show it.
+    struct Row
+    {
+        QString number;
+        QString customer;
+        QString summary;
+        Decimal receivable;
+        Decimal received;
+        Decimal debt;
+        QString date;
+        QString payee;
+    };
+    // Calls `use` with each row of the ledger, oldest first, and returns their totals.
+    Totals eachRow(const QString& customer, const std::function<void(const Row&)>& use) const;
     Totals totalsOf(const QString& customer) const;
 
     const Database& m_db;

@@ -84,24 +84,32 @@ ReceiptQuery::Outcome ReceiptQuery::run(int type, const QString& payee, const QS
     return out;
 }
 
+ReceiptQuery::Totals ReceiptQuery::eachRow(int type, const QString& payee, const QString& period,
+                                          const std::function<void(const QSqlQuery&)>& row) const
+{
+    const Condition where = selection(type, payee, period);
+    QSqlQuery q = m_db.exec(QString::fromLatin1(kRows).arg(where.sql), where.params);
+    Totals t;
+    while (q.next()) {
+        t.receivable += Decimal::fromVariant(q.value(3));
+        t.received += Decimal::fromVariant(q.value(4));
+        row(q);
+    }
+    return t;
+}
+
 ExportTable ReceiptQuery::exportTable(int type, const QString& payee, const QString& period) const
 {
     ExportTable table;
     table.setHeadingFrom(m_session);
     table.setColumnHeadings(tr("送货单编号,客户,摘要,应收款,已收款,欠款,时间,收款人,优惠"));
-    const Condition where = selection(type, payee, period);
-    QSqlQuery q = m_db.exec(QString::fromLatin1(kRows).arg(where.sql), where.params);
-    Totals t;
-    while (q.next()) {
-        const Decimal receivable = Decimal::fromVariant(q.value(3));
-        const Decimal received = Decimal::fromVariant(q.value(4));
+    const Totals t = eachRow(type, payee, period, [&](const QSqlQuery& q) {
         table.addRow({ExportCell::text(q.value(0).toString()), ExportCell::text(q.value(1).toString()),
-                      ExportCell::text(q.value(2).toString()), ExportCell::money(receivable), ExportCell::money(received),
+                      ExportCell::text(q.value(2).toString()), ExportCell::money(Decimal::fromVariant(q.value(3))),
+                      ExportCell::money(Decimal::fromVariant(q.value(4))),
                       ExportCell::money(Decimal::fromVariant(q.value(5))), ExportCell::text(q.value(6).toString()),
                       ExportCell::text(q.value(7).toString()), ExportCell::money(Decimal::fromVariant(q.value(8)))});
-        t.receivable += receivable;
-        t.received += received;
-    }
+    });
     table.totalLine = {ExportCell::text(tr("应收款合计：") + money(t.receivable)),
                        ExportCell::text(tr("已收款合计：") + money(t.received))};
     return table;
@@ -116,18 +124,13 @@ ListSheet ReceiptQuery::printSheet(int type, const QString& payee, const QString
     sheet.noteRight = tr("时  间：") + period;
     sheet.columns = {{tr("编号"), 1000}, {tr("客户名称"), 2600}, {tr("应收款"), 1400, true}, {tr("已收款"), 1400, true},
                      {tr("欠款"), 1400, true}, {tr("时间"), 1300}, {tr("收款人"), 1400}};
-    const Condition where = selection(type, payee, period);
-    QSqlQuery q = m_db.exec(QString::fromLatin1(kRows).arg(where.sql), where.params);
-    Totals t;
-    while (q.next()) {
-        const Decimal receivable = Decimal::fromVariant(q.value(3));
-        const Decimal received = Decimal::fromVariant(q.value(4));
-        sheet.rows << QStringList{q.value(0).toString(), q.value(1).toString(), formatMoney(receivable),
-                                  formatMoney(received), formatMoney(Decimal::fromVariant(q.value(5))),
-                                  q.value(6).toString(), q.value(7).toString()};
-        t.receivable += receivable;
-        t.received += received;
-    }
+    const Totals t = eachRow(type, payee, period, [&](const QSqlQuery& q) {
+        sheet.rows << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                  formatMoney(Decimal::fromVariant(q.value(3))),
+                                  formatMoney(Decimal::fromVariant(q.value(4))),
+                                  formatMoney(Decimal::fromVariant(q.value(5))), q.value(6).toString(),
+                                  q.value(7).toString()};
+    });
     sheet.totalLine = tr("应收款：%1  已收款：%2  欠款：%3").arg(money(t.receivable), money(t.received), money(t.debt()));
     return sheet;
 }

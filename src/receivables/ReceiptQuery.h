@@ -6,6 +6,9 @@
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
+
+#include <functional>
 
 class Database;
 struct Session;
@@ -47,6 +50,11 @@ public:
     ListSheet printSheet(int type, const QString& payee, const QString& period) const;
 
 private:
+    // Calls `row` with each selected row (bianhao, kehu, zhaiyao, yingshou, yishou,
+    // qiankuan, shijian, shoukuanren, y1) and returns the rows' totals.
+    Totals eachRow(int type, const QString& payee, const QString& period,
+                   const std::function<void(const QSqlQuery&)>& row) const;
+
     const Database& m_db;
     const Session& m_session;
 };

@@ -34,11 +34,7 @@ DebtorListWindow::DebtorListWindow(AppContext ctx, QWidget* parent)
 
 DebtorListWindow* DebtorListWindow::showOver(AppContext ctx, QWidget* desk)
 {
-    auto* w = new DebtorListWindow(ctx, desk);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setModal(true);
-    w->show();
-    return w;
+    return showModal(new DebtorListWindow(ctx, desk));
 }
 
 void DebtorListWindow::load()

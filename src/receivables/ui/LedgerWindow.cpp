@@ -102,11 +102,7 @@ LedgerWindow::LedgerWindow(AppContext ctx, QWidget* parent) : QueryFrame(ctx, QS
 
 LedgerWindow* LedgerWindow::showOver(AppContext ctx, QWidget* desk)
 {
-    auto* w = new LedgerWindow(ctx, desk);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setModal(true);
-    w->show();
-    return w;
+    return showModal(new LedgerWindow(ctx, desk));
 }
 
 QWidget* LedgerWindow::buildRepaymentPanel()

@@ -48,11 +48,7 @@ ReceiptQueryWindow::ReceiptQueryWindow(AppContext ctx, int queryType, QWidget* p
 
 ReceiptQueryWindow* ReceiptQueryWindow::showOver(AppContext ctx, QWidget* desk)
 {
-    auto* w = new ReceiptQueryWindow(ctx, ctx.session.QueryType.toInt(), desk);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setModal(true);
-    w->show();
-    return w;
+    return showModal(new ReceiptQueryWindow(ctx, ctx.session.QueryType.toInt(), desk));
 }
 
 void ReceiptQueryWindow::runQuery()

@@ -32,6 +32,16 @@ public:
     static void enterMovesOn(QWidget* box);
 
 protected:
+    // Shows a new screen modal over the desk; it is deleted when it closes.
+    template <class Screen>
+    static Screen* showModal(Screen* screen)
+    {
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->setModal(true);
+        screen->show();
+        return screen;
+    }
+
     // A selector: an editable list box (DataCombo1 / DataCombo2) with its caption.
     struct Selector
     {

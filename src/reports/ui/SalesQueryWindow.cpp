@@ -59,11 +59,7 @@ SalesQueryWindow::SalesQueryWindow(AppContext ctx, int queryType, QWidget* paren
 
 SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)
 {
-    auto* w = new SalesQueryWindow(ctx, ctx.session.QueryType.toInt(), desk);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setModal(true);
-    w->show();
-    return w;
+    return showModal(new SalesQueryWindow(ctx, ctx.session.QueryType.toInt(), desk));
 }
 
 void SalesQueryWindow::productTyped(const QString& text)
