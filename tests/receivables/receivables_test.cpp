@@ -208,6 +208,25 @@ TEST_F(LedgerTest, TheDebtTableFollowsEveryWriteToTheMoneyMovements)
     EXPECT_EQ(debtOf("张三"), "74.70");
 }
 
+TEST_F(LedgerTest, ARebuildIsNeverSeenHalfDone)
+{
+    // A second program on the same shop reads while this one rebuilds.
+    Database other;
+    ConnectionSettings settings;
+    QString error;
+    ASSERT_TRUE(shop.folder->readSettings(&settings, &error)) << error.toStdString();
+    ASSERT_TRUE(other.open(settings, &error)) << error.toStdString();
+    other.exec("PRAGMA busy_timeout = 50").finish();
+    {
+        WriteTransaction tx(shop.db);
+        Debtors::rebuildIn(shop.db);
+        shop.db.exec("DELETE FROM qiankuan WHERE \"客户\" = '张三'").finish(); // still inside
+        EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM qiankuan").toInt(), 5);
+        EXPECT_THROW(Debtors(other, shop.session).rebuild(), DbError) << "a second rebuild waits its turn";
+    } // rolled back
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qiankuan"), 5);
+}
+
 TEST_F(LedgerTest, ExportsReadBack)
 {
     ASSERT_TRUE(xlsxReaderAvailable());
