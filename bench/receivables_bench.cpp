@@ -285,6 +285,32 @@ void BM_ExportYear(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 rows, %2 KB").arg(rows).arg(QFileInfo(path).size() / 1024).toStdString());
 }
 
+// A statement of 100,000 rows (the first of that year) written to .xlsx.
+void BM_Export100000Rows(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    ExportTable table = SalesQuery(shop.db, shop.session).exportTable(13, shop.year, {}, false, {});
+    table.rows.resize(std::min<qsizetype>(table.rows.size(), 100000));
+    const QString path = shop.work.filePath(QStringLiteral("100000.xlsx"));
+    for (auto _ : state) {
+        QString error;
+        if (!XlsxWriter::write(table, path, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.SetLabel(QStringLiteral("%1 rows, %2 KB").arg(table.rows.size()).arg(QFileInfo(path).size() / 1024)
+                       .toStdString());
+}
+
+// The rows of that export alone, read from the database into the sheet.
+void BM_ExportYearRows(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = SalesQuery(shop.db, shop.session).exportTable(13, shop.year, {}, false, {}).rows.size();
+    state.SetLabel(QStringLiteral("%1 rows").arg(rows).toStdString());
+}
+
 // The export of the busiest customer's year statement (the ledger export).
 void BM_ExportLedger(benchmark::State& state)
 {
@@ -314,6 +340,8 @@ BENCHMARK(BM_SalesQueryPlain)->Arg(12)->Arg(13)->Iterations(2)->Unit(benchmark::
 BENCHMARK(BM_PickList)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickListPlain)->DenseRange(0, 6)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportYear)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Export100000Rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportYearRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportLedger)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
