@@ -116,6 +116,8 @@ bool SalesQueryWindow::query()
     if (out.kind == SalesQuery::Outcome::Kind::Listed) {
         showRows(out.grid);
         m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        // The rows show at once; a year's total takes a little longer to add up.
+        m_grid->viewport()->repaint();
         try {
             m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session)
                                              .total(m_type->type, m_first.box->currentText(),
