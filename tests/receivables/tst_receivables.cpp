@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,12 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
 
     auto* amount = w.findChild<QLineEdit*>("Text2");
     type(amount, "3x0");
+    QCOMPARE(amount->text(), QString("30"));
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    shop.prompter.clear();
+    QInputMethodEvent chinese;
+    chinese.setCommitString("三十");
+    QApplication::sendEvent(amount, &chinese);
     QCOMPARE(amount->text(), QString("30"));
     QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
     // The panel names 李四, who owes 30.00; 张三's 80.00 is on screen.

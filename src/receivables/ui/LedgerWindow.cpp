@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,15 @@ public:
     AmountKeys(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Text committed by an input method (Chinese typing) never arrives as key presses.
+        if (event->type() == QEvent::InputMethod) {
+            QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+            text.remove(QLatin1Char('-'));
+            if (!isNumericText(text)) {
+                refuse();
+                return true;
+            }
+        }
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -41,14 +51,18 @@ public:
         if (key->text() == QLatin1String("-"))
             return false;
         if (numericKeyRule(key->key(), key->text(), key->modifiers()) == NumericKey::Refuse) {
-            m_prompter.inform(LedgerWindow::tr("不能输入字符，只能输入数字。"), LedgerWindow::tr("提示"),
-                              Prompter::Icon::Stop);
+            refuse();
             return true;
         }
         return false;
     }
 
 private:
+    void refuse()
+    {
+        m_prompter.inform(LedgerWindow::tr("不能输入字符，只能输入数字。"), LedgerWindow::tr("提示"), Prompter::Icon::Stop);
+    }
+
     Prompter& m_prompter;
 };
 
