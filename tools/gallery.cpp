@@ -330,6 +330,15 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
         w.search();
         failures += !save(w, out, QStringLiteral("kehuzhangdan"));
         failures += !saveListPage(out, QStringLiteral("dayinzhangdan"), CustomerLedger(db, ctx.session).statement(red));
+        // A long statement runs over two pages.
+        for (int i = 0; i < 60; ++i)
+            db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, shoukuanren, shijian) "
+                                   "VALUES (?, ?, '发货', 10, 0, 'admin', '2024-07-01')"),
+                    {QStringLiteral("3%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("长期客户")})
+                .finish();
+        const ListSheet longSheet = CustomerLedger(db, ctx.session).statement(QStringLiteral("长期客户"));
+        failures += !savePdf(out, QStringLiteral("dayinzhangdan-long"), ListPrint::paper(),
+                             ListPrint::pageCount(longSheet), ListPrint::pagesLayout(longSheet));
     }
     {
         DebtorListWindow w(ctx);
