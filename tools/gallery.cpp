@@ -22,6 +22,14 @@
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierDialog.h"
+#include "receivables/CustomerLedger.h"
+#include "receivables/Debtors.h"
+#include "receivables/ReceiptQuery.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/SalesQuery.h"
+#include "reports/ui/SalesQueryWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
@@ -447,6 +455,109 @@ int saveCorrections(AppContext ctx, const QDir& out)
     return failures;
 }
 
+// The first page of a printed list, as a picture.
+bool saveListPage(const QDir& out, const QString& name, const ListSheet& sheet)
+{
+    ImageCanvas canvas(ListPrint::paper(), 80);
+    canvas.beginJob();
+    ListPrint::drawPage(canvas, sheet, 0);
+    canvas.endJob();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    return reported(path, canvas.pages().value(0).save(path));
+}
+
+// Receivables and sales queries: a few documents, debts, a repayment and a customer in
+// credit; each screen after its query and each print's first page.
+int saveReceivables(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    const struct
+    {
+        const char* number;
+        const char* customer;
+        const char* product;
+        const char* quantity;
+        const char* price;
+        const char* amount;
+        const char* date;
+    } lines[] = {
+        {"000201", "红星装饰公司", "活动扳手 8寸", "3", "12.5", "37.5", "2024-05-06"},
+        {"000201", "红星装饰公司", "电工胶带", "10", "2.5", "25", "2024-05-06"},
+        {"000202", "顺达装饰公司", "尖嘴钳 6寸", "2", "15", "30", "2024-05-07"},
+        {"000203", "红星装饰公司", "尖嘴钳 6寸", "4", "15", "60", "2024-06-01"},
+    };
+    for (const auto& l : lines)
+        db.exec(QStringLiteral("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, "
+                               "fahuoren) VALUES (?, ?, ?, '个', ?, ?, ?, ?, 'admin')"),
+                {QString::fromUtf8(l.number), QString::fromUtf8(l.customer), QString::fromUtf8(l.product),
+                 QString::fromUtf8(l.quantity), QString::fromUtf8(l.price), QString::fromUtf8(l.amount),
+                 QString::fromUtf8(l.date)})
+            .finish();
+    db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, "
+                           "y1) VALUES ('000201', ?, '发货', 62.5, 20, 42.5, 'admin', '2024-05-06', 0), "
+                           "('000202', ?, '发货', 30, 30, 0, 'admin', '2024-05-07', 0), "
+                           "('000203', ?, '发货', 60, 0, 60, 'admin', '2024-06-01', 2), "
+                           "('000204', ?, '退货', -45, 0, -45, 'admin', '2024-06-02', 0)"),
+            {QStringLiteral("红星装饰公司"), QStringLiteral("顺达装饰公司"), QStringLiteral("红星装饰公司"),
+             QStringLiteral("顺达装饰公司")})
+        .finish();
+    for (const char* n : {"000201", "000202", "000203", "000204"})
+        db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {QString::fromLatin1(n)}).finish();
+    ctx.session.PrintAddress = QStringLiteral("地址: 河西路88号");
+    ctx.session.PrintPhone = QStringLiteral("电话: 0371-5551234");
+    CustomerLedger(db, ctx.session)
+        .repay({QStringLiteral("红星装饰公司"), QStringLiteral("客户还款"), QStringLiteral("12.5"),
+                QStringLiteral("admin"), QStringLiteral("2024-06-10")});
+
+    int failures = 0;
+    const QString red = QStringLiteral("红星装饰公司");
+    {
+        LedgerWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(red);
+        w.search();
+        failures += !save(w, out, QStringLiteral("kehuzhangdan"));
+        failures += !saveListPage(out, QStringLiteral("dayinzhangdan"), CustomerLedger(db, ctx.session).statement(red));
+        // A long statement runs over two pages.
+        for (int i = 0; i < 60; ++i)
+            db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, shoukuanren, shijian) "
+                                   "VALUES (?, ?, '发货', 10, 0, 'admin', '2024-07-01')"),
+                    {QStringLiteral("3%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("长期客户")})
+                .finish();
+        const ListSheet longSheet = CustomerLedger(db, ctx.session).statement(QStringLiteral("长期客户"));
+        failures += !savePdf(out, QStringLiteral("dayinzhangdan-long"), ListPrint::paper(),
+                             ListPrint::pageCount(longSheet), ListPrint::pagesLayout(longSheet));
+    }
+    {
+        DebtorListWindow w(ctx);
+        failures += !save(w, out, QStringLiteral("qiankuan"));
+        failures += !saveListPage(out, QStringLiteral("dayin5"), Debtors(db, ctx.session).printSheet());
+    }
+    {
+        SalesQueryWindow w(ctx, 32);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(red);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setEditText(QStringLiteral("2024-05"));
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("chaxun2"));
+        failures += !saveListPage(out, QStringLiteral("chaxun3"),
+                                  SalesQuery(db, ctx.session).statement(32, red, QStringLiteral("2024-05"),
+                                                                        QStringLiteral("客户按月份查询")));
+        SalesQueryWindow product(ctx, 21);
+        product.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("钳"));
+        failures += !save(product, out, QStringLiteral("chaxun2-product"));
+    }
+    {
+        ReceiptQueryWindow w(ctx, 52);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("admin"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setEditText(QStringLiteral("2024-06"));
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("shoukuanchaxun"));
+        failures += !saveListPage(out, QStringLiteral("chaxun4"),
+                                  ReceiptQuery(db, ctx.session).printSheet(52, QStringLiteral("admin"),
+                                                                           QStringLiteral("2024-06")));
+    }
+    return failures;
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -563,5 +674,6 @@ int main(int argc, char** argv)
     failures += savePurchasing(ctx, out);
     failures += saveCorrections(ctx, out);
     failures += saveFaultMessages(out);
+    failures += saveReceivables(ctx, out);
     return failures == 0 ? 0 : 1;
 }

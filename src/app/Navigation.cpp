@@ -6,6 +6,10 @@
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/ui/SalesQueryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "users/ui/SuperUserPanel.h"
@@ -20,4 +24,11 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
+    for (const char* entry : {"bianhao", "anri", "anyue", "annian", "spanri", "spanyue", "spannian", "khanri", "khanyue",
+                              "khannian", "danjuhao", "fhranri", "fhranyue", "fhrannian"})
+        desk.setOpener(QLatin1String(entry), [ctx, &desk] { SalesQueryWindow::showOver(ctx, &desk); });
+    for (const char* entry : {"skranri", "skranye", "skrannian"})
+        desk.setOpener(QLatin1String(entry), [ctx, &desk] { ReceiptQueryWindow::showOver(ctx, &desk); });
 }

@@ -104,6 +104,8 @@ void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
         }
     }
     canvas.line(Left, y, Right, y);
+    if (page == pages - 1 && !sheet.totalLeft.isEmpty())
+        canvas.printAt(Left + CellPadding, y + 120, NoteSize, sheet.totalLeft);
     if (page == pages - 1 && !sheet.totalLine.isEmpty())
         canvas.printAt(Right - CellPadding - canvas.textWidth(NoteSize, sheet.totalLine), y + 120, NoteSize,
                        sheet.totalLine);

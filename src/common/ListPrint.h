@@ -35,6 +35,8 @@ struct ListSheet
     // One text per column; a text too wide for its column is cut short with "…".
     QList<QStringList> rows;
     QString totalLine;
+    // Printed on the left of the total line (a statement's amount in capitals).
+    QString totalLeft;
 };
 
 class ListPrint

@@ -1,6 +1,7 @@
 #include "datastore/Schema.h"
 
 #include "datastore/Database.h"
+#include "receivables/Debtors.h"
 #include "users/PasswordHasher.h"
 
 #include <QSqlQuery>
@@ -166,6 +167,56 @@ void addHeadingTexts(const Database& db)
     db.exec(QStringLiteral("ALTER TABLE geshi ADD COLUMN qianzhui TEXT DEFAULT ''")).finish();
 }
 
+// qiankuan follows xianjin inside the transaction of every write to it, so the debtor
+// list reads a current table instead of rebuilding it from every money movement.
+void keepDebtsCurrent(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_qiankuan_kehu ON qiankuan(\"客户\")")).finish();
+    const QString add = QStringLiteral(
+        "INSERT INTO qiankuan(\"客户\", \"应收款\", \"已收款\", \"欠款\") SELECT NEW.kehu, 0, 0, 0 "
+        "WHERE NOT EXISTS (SELECT 1 FROM qiankuan WHERE \"客户\" %1 NEW.kehu); "
+        "UPDATE qiankuan SET \"应收款\" = ROUND(\"应收款\" + COALESCE(NEW.yingshou, 0), 3), "
+        "\"已收款\" = ROUND(\"已收款\" + COALESCE(NEW.yishou, 0), 3), "
+        "\"欠款\" = ROUND(\"欠款\" + COALESCE(NEW.yingshou, 0) - COALESCE(NEW.yishou, 0), 3) "
+        "WHERE \"客户\" %1 NEW.kehu;");
+    const QString remove = QStringLiteral(
+        "UPDATE qiankuan SET \"应收款\" = ROUND(\"应收款\" - COALESCE(OLD.yingshou, 0), 3), "
+        "\"已收款\" = ROUND(\"已收款\" - COALESCE(OLD.yishou, 0), 3), "
+        "\"欠款\" = ROUND(\"欠款\" - COALESCE(OLD.yingshou, 0) + COALESCE(OLD.yishou, 0), 3) "
+        "WHERE \"客户\" %1 OLD.kehu;");
+    if (db.isSqlite()) {
+        const QString is = QStringLiteral("IS");
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_insert AFTER INSERT ON xianjin BEGIN %1 END")
+                    .arg(add.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_delete AFTER DELETE ON xianjin BEGIN %1 END")
+                    .arg(remove.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_update AFTER UPDATE OF kehu, yingshou, yishou ON xianjin "
+                               "BEGIN %1 %2 END")
+                    .arg(remove.arg(is), add.arg(is)))
+            .finish();
+    } else {
+        const QString is = QStringLiteral("IS NOT DISTINCT FROM");
+        db.exec(QStringLiteral("CREATE FUNCTION qiankuan_follows() RETURNS trigger AS $$ BEGIN "
+                               "IF TG_OP <> 'INSERT' THEN %1 END IF; "
+                               "IF TG_OP <> 'DELETE' THEN %2 END IF; "
+                               "RETURN NULL; END $$ LANGUAGE plpgsql")
+                    .arg(remove.arg(is), add.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_qiankuan AFTER INSERT OR DELETE OR UPDATE OF kehu, yingshou, "
+                               "yishou ON xianjin FOR EACH ROW EXECUTE FUNCTION qiankuan_follows()"))
+            .finish();
+    }
+    Debtors::rebuildIn(db);
+}
+
+// The sales queries by month and year add up their amounts from the index alone.
+void indexSalesAmountsByDate(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_shijian_jine ON songhuodan(shijian, jine)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -188,6 +239,8 @@ const std::vector<Migration>& migrations()
         {1, createBaseTables},
         {2, addScratchOwner},
         {3, addHeadingTexts},
+        {7, keepDebtsCurrent},
+        {8, indexSalesAmountsByDate},
         {9, addAuditLog},
         {10, addReturnIndexes},
     };
