@@ -1,6 +1,7 @@
 #include "app/Navigation.h"
 
 #include "inventory/ui/InventoryWindow.h"
+#include "masterdata/ui/CategoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -13,5 +14,6 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk)->setSuperUserPanel([ctx](QWidget* w) { SuperUserPanel::openModal(ctx, w); }); });
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command8"), [](AppContext c, QWidget* panel) { CategoryWindow::showOver(c, panel); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
 }

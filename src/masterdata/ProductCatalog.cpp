@@ -49,17 +49,16 @@ QString likePattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
-// Codes are compared as text; the range lets the bianma index find a prefix.
-QString prefixUpperBound(const QString& prefix)
+} // namespace
+
+ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
+
+QString ProductCatalog::prefixUpperBound(const QString& prefix)
 {
     QString upper = prefix;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
     return upper;
 }
-
-} // namespace
-
-ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
 
 ListQuery ProductCatalog::level1List()
 {

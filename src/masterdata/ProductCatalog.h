@@ -76,6 +76,10 @@ public:
     // first ("1001" → "10010001"). nullopt when the category's 9999 codes are used up.
     std::optional<QString> nextCodeIn(const QString& category4) const;
 
+    // The first text above every code that starts with the prefix: codes with the prefix
+    // are the range [prefix, upper), which the bianma index finds.
+    static QString prefixUpperBound(const QString& prefix);
+
     // The category that products typed by hand on the desk are filed under.
     static QString handTypedCategory() { return QStringLiteral("1001"); }
 
