@@ -2,6 +2,7 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/PriceEditorWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -15,5 +16,8 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
     SuperUserPanel::registerScreen(QStringLiteral("Command8"), [](AppContext c, QWidget* panel) { CategoryWindow::showOver(c, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command3"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::SalePrices, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command2"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::PurchasePrices, panel); });
+    desk.setOpener(QStringLiteral("xiaoshoujia"), [ctx, &desk] { PriceEditorWindow::showOver(ctx, PriceEditorWindow::Kind::SalePrices, &desk); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
 }

@@ -1,0 +1,114 @@
+#include "TempShop.h"
+
+#include "masterdata/PriceEdits.h"
+#include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/PriceEditorWindow.h"
+#include "salesdesk/DeskOpening.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The master-data windows as a user drives them.
+class MasterDataWindowsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void categoriesByKeyboard();
+    void priceGridRefusesPastedTextAndSaves();
+
+private:
+    static AppContext context(TempShop& shop)
+    {
+        shop.signInAdmin();
+        return {shop.db, shop.session, *shop.folder, shop.prompter};
+    }
+    static void clickRow(QListView* view, int row)
+    {
+        const QModelIndex i = view->model()->index(row, 0);
+        view->setCurrentIndex(i);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+    }
+};
+
+void MasterDataWindowsTest::categoriesByKeyboard()
+{
+    TempShop shop;
+    CategoryWindow w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.windowTitle(), QString("商品分类"));
+    auto* code = w.findChild<QLineEdit*>("Text3");
+    auto* name = w.findChild<QLineEdit*>("Text4");
+    QCOMPARE(code->text(), QString("11")); // the built-in 10 exists
+    name->setFocus();
+    name->insert("文具");
+    QTest::keyClick(name, Qt::Key_Return); // moves on to the button
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '11'").toString(), QString("11、文具"));
+    QCOMPARE(code->text(), QString("12"));
+
+    auto* list = w.findChild<QListView*>("DataList1");
+    clickRow(list, 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QString("11"));
+    w.findChild<QLineEdit*>("Text2")->insert("钢笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '11'").toString(), QString("01、钢笔"));
+    QCOMPARE(w.findChild<QTableView*>("DataGrid2")->model()->rowCount(), 1);
+    QVERIFY(shop.prompter.texts().isEmpty());
+}
+
+void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('12', '12、文具')").finish();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine, xiaoshoujia, by5) "
+                 "VALUES ('12010001', '钢笔', 10, 1.5, 15, 3, 2.5)")
+        .finish();
+    PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::SalePrices);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("修改商品销售价"));
+    clickRow(w.findChild<QListView*>("DataList6"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("12"));
+    QTableView* grid = w.grid();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QModelIndex price = grid->model()->index(0, PriceEdits::SalePrice);
+    grid->setCurrentIndex(price);
+    grid->setFocus();
+
+    QApplication::clipboard()->setText("abc");
+    QTest::keySequence(grid, QKeySequence::Paste);
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(price.data().toString(), QString("3"));
+
+    QApplication::clipboard()->setText("4.2\n");
+    QTest::keySequence(grid, QKeySequence::Paste);
+    QCOMPARE(price.data().toString(), QString("4.2"));
+    // Not stored before "保存退出".
+    QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("3"));
+
+    // Typing: the numeric key rule refuses a letter in the cell editor.
+    const QModelIndex wholesale = grid->model()->index(0, PriceEdits::WholesalePrice);
+    grid->setCurrentIndex(wholesale);
+    grid->edit(wholesale);
+    QLineEdit* editor = grid->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    shop.prompter.clear();
+    QTest::keyClicks(editor, "x2.8");
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(wholesale.data().toString(), QString("2.8"));
+
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
+    QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
+    QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(MasterDataWindowsTest)
+#include "tst_masterdatawindows.moc"
