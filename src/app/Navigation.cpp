@@ -2,7 +2,9 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/PriceEditorWindow.h"
+#include "masterdata/ui/RecodeWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -18,6 +20,8 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     SuperUserPanel::registerScreen(QStringLiteral("Command8"), [](AppContext c, QWidget* panel) { CategoryWindow::showOver(c, panel); });
     SuperUserPanel::registerScreen(QStringLiteral("Command3"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::SalePrices, panel); });
     SuperUserPanel::registerScreen(QStringLiteral("Command2"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::PurchasePrices, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command10"), [](AppContext c, QWidget* panel) { RecodeWindow::showOver(c, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command11"), [](AppContext c, QWidget* panel) { DeleteProductsWindow::showOver(c, panel); });
     desk.setOpener(QStringLiteral("xiaoshoujia"), [ctx, &desk] { PriceEditorWindow::showOver(ctx, PriceEditorWindow::Kind::SalePrices, &desk); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
 }

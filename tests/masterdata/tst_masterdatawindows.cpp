@@ -2,11 +2,14 @@
 
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/PriceEditorWindow.h"
+#include "masterdata/ui/RecodeWindow.h"
 #include "salesdesk/DeskOpening.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -20,6 +23,8 @@ class MasterDataWindowsTest : public QObject
 private Q_SLOTS:
     void categoriesByKeyboard();
     void priceGridRefusesPastedTextAndSaves();
+    void recodeByWindow();
+    void deletionAsksWithCountAndNoKeepsAll();
 
 private:
     static AppContext context(TempShop& shop)
@@ -108,6 +113,71 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
     QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
     QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
     QVERIFY(!w.isVisible());
+}
+
+namespace {
+
+void addCatalogue(TempShop& shop)
+{
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('11', '11、五金'), ('12', '12、文具')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('11', '01、锤子'), ('11', '02、螺丝'), ('12', '01、笔')")
+        .finish();
+    for (const char* code : {"11010001", "11020001", "11020002", "12010001"})
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine) VALUES (?, ?, 4, 2, 8)",
+                     {code, QString("品") + code})
+            .finish();
+}
+
+} // namespace
+
+void MasterDataWindowsTest::recodeByWindow()
+{
+    TempShop shop;
+    addCatalogue(shop);
+    RecodeWindow w(context(shop));
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("更改商品编号"));
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    QTest::keyClicks(code, "11020009");
+    QCOMPARE(w.findChild<QLabel*>("Label3")->text(), QString("没有此编号的商品，请查正。"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("没有此编号的商品，请查正。"));
+    code->clear();
+    QTest::keyClicks(code, "11020002");
+    QCOMPARE(w.findChild<QLabel*>("Label3")->text(), QString("品11020002"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("请输入要重新存放的目录。"));
+    clickRow(w.findChild<QListView*>("DataList1"), 2);
+    clickRow(w.findChild<QListView*>("DataList2"), 0);
+    QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QString("01、笔"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
+    QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
+    QVERIFY(code->text().isEmpty());
+}
+
+void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
+{
+    TempShop shop;
+    addCatalogue(shop);
+    DeleteProductsWindow w(context(shop));
+    w.show();
+    clickRow(w.findChild<QListView*>("DataList1"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text4")->text(), QString("11"));
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 3);
+    clickRow(w.findChild<QListView*>("DataList2"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("02、螺丝"));
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 2);
+
+    shop.prompter.answers = {false};
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("二级分类“02、螺丝”：共 2 个商品，库存金额 16.00 元。\n"
+                                           "      是否真的要删除？ 要请按“是”，不要请按“否”     "));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 4);
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE bianma LIKE '1102%'").toInt(), 0);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 2);
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(MasterDataWindowsTest)
