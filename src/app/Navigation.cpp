@@ -2,7 +2,9 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/MasterDataLinks.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -14,8 +16,8 @@
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
 {
-    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk)->setSuperUserPanel([ctx](QWidget* w) { SuperUserPanel::openModal(ctx, w); }); });
-    desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow* w = InventoryWindow::showOver(ctx, &desk); w->setSuperUserPanel([ctx](QWidget* p) { SuperUserPanel::openModal(ctx, p); }); linkMasterData(ctx, w); });
+    desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { linkMasterData(ctx, PurchasingWindow::showOver(ctx, &desk), true); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
     SuperUserPanel::registerScreen(QStringLiteral("Command8"), [](AppContext c, QWidget* panel) { CategoryWindow::showOver(c, panel); });
     SuperUserPanel::registerScreen(QStringLiteral("Command3"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::SalePrices, panel); });
@@ -23,5 +25,8 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     SuperUserPanel::registerScreen(QStringLiteral("Command10"), [](AppContext c, QWidget* panel) { RecodeWindow::showOver(c, panel); });
     SuperUserPanel::registerScreen(QStringLiteral("Command11"), [](AppContext c, QWidget* panel) { DeleteProductsWindow::showOver(c, panel); });
     desk.setOpener(QStringLiteral("xiaoshoujia"), [ctx, &desk] { PriceEditorWindow::showOver(ctx, PriceEditorWindow::Kind::SalePrices, &desk); });
-    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command9"), [](AppContext c, QWidget* panel) { openKeywordEditor(c, panel); });
+    desk.setOpener(QStringLiteral("guanjian"), [ctx, &desk] { openKeywordEditor(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kehuchazhao"), [ctx, &desk] { QObject::connect(CustomerFinder::showOver(ctx, &desk), &CustomerFinder::customerChosen, &desk, &MainWindow::setCustomerText, Qt::UniqueConnection); });
+    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { linkMasterData(ctx, SalesReturnWindow::showOver(ctx, &desk)); });
 }

@@ -157,6 +157,13 @@ void addReturnIndexes(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_kehu_bianma ON songhuodan(kehu, bianma)")).finish();
 }
 
+// The "速查" lists look keywords up by their text before adding one.
+void addKeywordIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian_guanjian ON guanjian(guanjian)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian2_guanjian2 ON guanjian2(guanjian2)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -180,6 +187,7 @@ const std::vector<Migration>& migrations()
         {2, addScratchOwner},
         {9, addAuditLog},
         {10, addReturnIndexes},
+        {12, addKeywordIndexes},
     };
     return steps;
 }

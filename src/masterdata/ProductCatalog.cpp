@@ -37,7 +37,11 @@ std::optional<Product> firstWhere(const Database& db, const char* column, const 
     return productFrom(q);
 }
 
-QString likePattern(const QString& text)
+} // namespace
+
+ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
+
+QString ProductCatalog::likePattern(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size() + 4);
@@ -48,10 +52,6 @@ QString likePattern(const QString& text)
     }
     return u'%' + escaped + u'%';
 }
-
-} // namespace
-
-ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
 
 QString ProductCatalog::prefixUpperBound(const QString& prefix)
 {

@@ -2,12 +2,16 @@
 
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/KeywordEditor.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
 #include "salesdesk/DeskOpening.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void priceGridRefusesPastedTextAndSaves();
     void recodeByWindow();
     void deletionAsksWithCountAndNoKeepsAll();
+    void keywordEditorByKeyboard();
+    void customerFinderFillsTheChoice();
 
 private:
     static AppContext context(TempShop& shop)
@@ -178,6 +184,65 @@ void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE bianma LIKE '1102%'").toInt(), 0);
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 2);
     QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 0);
+}
+
+void MasterDataWindowsTest::keywordEditorByKeyboard()
+{
+    TempShop shop;
+    KeywordEditor w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy changed(&w, &KeywordEditor::keywordsChanged);
+    auto* box = w.findChild<QComboBox*>("DataCombo5");
+    box->setFocus();
+    box->lineEdit()->insert("圆珠笔");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return); // on to "确认增加"
+    QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("Command10"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian WHERE guanjian = '圆珠笔'").toInt(), 1);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(box->currentText().isEmpty());
+    QCOMPARE(box->count(), 1);
+
+    box->setEditText("圆珠笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command10"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("     已经有这个商品的类别！  "));
+    QVERIFY(box->currentText().isEmpty());
+    box->setEditText("圆珠笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command11"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian").toInt(), 0);
+    QCOMPARE(changed.count(), 2);
+}
+
+void MasterDataWindowsTest::customerFinderFillsTheChoice()
+{
+    TempShop shop;
+    for (const char* name : {"东方五金店", "西城文具", "东方文具"})
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {QString(name)}).finish();
+    CustomerFinder w(context(shop));
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("快速查找客户"));
+    auto* customers = w.findChild<QListView*>("DataList1");
+    QCOMPARE(customers->model()->rowCount(), 3);
+    auto* search = w.findChild<QLineEdit*>("Text2");
+    search->insert("东方");
+    Q_EMIT search->textEdited(search->text());
+    QCOMPARE(customers->model()->rowCount(), 2);
+
+    w.findChild<QLineEdit*>("Text1")->setText("文具");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton); // twice: still one
+    auto* keywords = w.findChild<QListView*>("DataList2");
+    QCOMPARE(keywords->model()->rowCount(), 1);
+    clickRow(keywords, 0);
+    QCOMPARE(customers->model()->rowCount(), 2);
+    QCOMPARE(customers->model()->index(0, 0).data().toString(), QString("东方文具"));
+
+    QSignalSpy chosen(&w, &CustomerFinder::customerChosen);
+    clickRow(customers, 1);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QString("西城文具"));
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(MasterDataWindowsTest)

@@ -39,6 +39,12 @@ public:
 
     ProductPicker* picker() const { return m_picker; }
 
+    // The customer box, for the customer finder and the customer details screen.
+    QString customerText() const;
+    void setCustomerText(const QString& name);
+    // Reads the customer list again after a customer was added or deleted elsewhere.
+    void reloadCustomers();
+
 Q_SIGNALS:
     void quitRequested();
 
