@@ -2,6 +2,7 @@
 
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerDetailsWindow.h"
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/KeywordEditor.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void deletionAsksWithCountAndNoKeepsAll();
     void keywordEditorByKeyboard();
     void customerFinderFillsTheChoice();
+    void customerDetailsSaveAndDelete();
 
 private:
     static AppContext context(TempShop& shop)
@@ -243,6 +246,42 @@ void MasterDataWindowsTest::customerFinderFillsTheChoice()
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QString("西城文具"));
     QVERIFY(!w.isVisible());
+}
+
+void MasterDataWindowsTest::customerDetailsSaveAndDelete()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO kehu(kehu, quanming) VALUES ('东方', '东方五金')").finish();
+    CustomerDetailsWindow w(context(shop), "东方");
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("客户详细信息"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("东方五金"));
+    auto* banks = w.findChild<QListWidget*>("List1");
+    QTest::mouseClick(banks->viewport(), Qt::LeftButton, {}, banks->visualItemRect(banks->item(3)).center());
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国建设银行"));
+    w.findChild<QLineEdit*>("Text4")->setText("王经理");
+    QCOMPARE(w.label().recipient, QString("王经理"));
+    QCOMPARE(w.label().unit, QString("东方五金"));
+
+    QSignalSpy changed(&w, &CustomerDetailsWindow::customersChanged);
+    shop.prompter.answers = {false};
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("是否真的要删除客户“东方”？（他的单据和欠款记录仍然保留）\n要请按“是”，不要请按“否”"));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
+
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国建设银行"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!w.isVisible());
+
+    CustomerDetailsWindow again(context(shop), "东方");
+    again.show();
+    QTest::mouseClick(again.findChild<QPushButton*>("Command3"), Qt::LeftButton); // answered Yes
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 0);
+    QVERIFY(again.findChild<QLineEdit*>("Text1")->text().isEmpty());
+
+    CustomerDetailsWindow unknown(context(shop), "新客户");
+    QCOMPARE(unknown.findChild<QLineEdit*>("Text1")->text(), QString("新客户"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)
