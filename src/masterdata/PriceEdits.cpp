@@ -28,8 +28,8 @@ const char* columnName(PriceEdits::Column c)
 ListQuery prefixed(const QString& prefix, const char* order)
 {
     if (prefix.isEmpty())
-        return {QLatin1String(kGridColumns) + QStringLiteral("WHERE 1 = 0"), {}};
-    return {QLatin1String(kGridColumns)
+        return {QString::fromUtf8(kGridColumns) + QStringLiteral("WHERE 1 = 0"), {}};
+    return {QString::fromUtf8(kGridColumns)
                 + QStringLiteral("WHERE bianma >= ? AND bianma < ? AND substr(bianma, 1, %1) = ? ORDER BY %2")
                       .arg(prefix.size())
                       .arg(QLatin1String(order)),
@@ -52,7 +52,7 @@ ListQuery PriceEdits::rowsTyped(const QString& prefix)
 
 ListQuery PriceEdits::unpriced()
 {
-    return {QLatin1String(kGridColumns) + QStringLiteral("WHERE COALESCE(xiaoshoujia, 0) = 0 ORDER BY bianma"), {}};
+    return {QString::fromUtf8(kGridColumns) + QStringLiteral("WHERE COALESCE(xiaoshoujia, 0) = 0 ORDER BY bianma"), {}};
 }
 
 std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, const QString& text) const

@@ -123,6 +123,8 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     prefixRow->addWidget(m_prefix);
     body->addLayout(prefixRow, 2, 0, 1, 2);
     body->addWidget(m_grid, 0, 2, 3, 1);
+    m_level1->setMaximumWidth(150);
+    m_level2->setMaximumWidth(150);
     body->setColumnStretch(2, 1);
     layout->addLayout(body, 1);
 
@@ -165,7 +167,12 @@ void PriceEditorWindow::bindGrid(const ListQuery& list)
     m_grid->setColumnHidden(PriceEdits::StockValue, sales);
     m_grid->setColumnHidden(PriceEdits::SalePrice, !sales);
     m_grid->setColumnHidden(PriceEdits::WholesalePrice, !sales);
-    m_grid->setColumnWidth(PriceEdits::Name, 280);
+    m_grid->setColumnWidth(PriceEdits::Code, 80);
+    m_grid->setColumnWidth(PriceEdits::Name, 200);
+    m_grid->setColumnWidth(PriceEdits::Unit, 50);
+    m_grid->setColumnWidth(PriceEdits::Stock, 70);
+    for (const PriceEdits::Column c : {PriceEdits::PurchasePrice, PriceEdits::SalePrice})
+        m_grid->setColumnWidth(c, 80);
 }
 
 void PriceEditorWindow::chooseLevel1()
