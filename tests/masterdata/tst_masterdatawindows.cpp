@@ -6,10 +6,15 @@
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/MasterDataLinks.h"
+#include "common/ui/ClickLabel.h"
+#include "purchasing/ui/PurchasingWindow.h"
+#include "salesdesk/ui/MainWindow.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
 #include "salesdesk/DeskOpening.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -34,6 +39,8 @@ private Q_SLOTS:
     void keywordEditorByKeyboard();
     void customerFinderFillsTheChoice();
     void customerDetailsSaveAndDelete();
+    void pickingWindowsOpenTheEditors();
+    void priceEditorFromTheDeskForAdministratorsOnly();
 
 private:
     static AppContext context(TempShop& shop)
@@ -282,6 +289,59 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
 
     CustomerDetailsWindow unknown(context(shop), "新客户");
     QCOMPARE(unknown.findChild<QLineEdit*>("Text1")->text(), QString("新客户"));
+}
+
+namespace {
+
+template <class W>
+W* shownTopLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<W*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+void MasterDataWindowsTest::pickingWindowsOpenTheEditors()
+{
+    TempShop shop;
+    PurchasingWindow w(context(shop));
+    linkMasterData(context(shop), &w, true);
+    linkMasterData(context(shop), &w, true); // a second opening adds nothing
+    const auto actions = w.findChildren<QAction*>("shangpinfenlei");
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first()->text(), QString("商品分类"));
+    actions.first()->trigger();
+    QVERIFY(shownTopLevel<CategoryWindow>("shangpinfenlei"));
+
+    Q_EMIT w.findChild<ClickLabel*>("Label_sucha")->doubleClicked();
+    auto* editor = shownTopLevel<KeywordEditor>("xiugaixinxi");
+    QVERIFY(editor);
+    // A keyword added there shows in the window's own keyword list.
+    editor->findChild<QComboBox*>("DataCombo5")->setEditText("扳手");
+    editor->addKeyword();
+    QCOMPARE(w.findChild<QListView*>("DataList6")->model()->rowCount(), 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w)
+            top->close();
+}
+
+void MasterDataWindowsTest::priceEditorFromTheDeskForAdministratorsOnly()
+{
+    TempShop shop;
+    AppContext ctx = context(shop);
+    MainWindow desk(ctx);
+    int opened = 0;
+    desk.setOpener("xiaoshoujia", [&] { ++opened; });
+    auto* caption = desk.findChild<ClickLabel*>("Label_fajia");
+    Q_EMIT caption->doubleClicked();
+    QCOMPARE(opened, 1);
+    shop.signInAdmin(false);
+    Q_EMIT caption->doubleClicked();
+    QCOMPARE(opened, 1);
+    QCOMPARE(shop.prompter.last(), QString("权限不够  无法打开"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)
