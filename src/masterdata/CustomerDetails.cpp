@@ -118,12 +118,25 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
 
     const int valueX = left + 2100;
     const int valueRight = right - 200;
-    // A long address or unit shrinks until it fits the line.
-    auto fitted = [&](const QString& text) {
+    const int width = valueRight - valueX;
+    // A long address or unit shrinks until it fits the line; what still does not fit goes
+    // on a second line above the rule.
+    auto printValue = [&](int y, const QString& text) {
         int size = 13;
-        while (size > 8 && canvas.textWidth(size, text) > valueRight - valueX)
+        while (size > 9 && canvas.textWidth(size, text) > width)
             --size;
-        return size;
+        if (canvas.textWidth(size, text) <= width) {
+            canvas.printAt(valueX, y, size, text);
+            return;
+        }
+        int cut = text.size();
+        while (cut > 1 && canvas.textWidth(size, text.left(cut)) > width)
+            --cut;
+        QString rest = text.mid(cut);
+        while (rest.size() > 1 && canvas.textWidth(size, rest) > width)
+            rest.chop(1);
+        canvas.printAt(valueX, y - 110, size, text.left(cut));
+        canvas.printAt(valueX, y + 110, size, rest);
     };
     const struct
     {
@@ -136,7 +149,7 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
     int y = top + 1000;
     for (const auto& row : rows) {
         canvas.printAt(left + 250, y, 12, row.caption + tr("："));
-        canvas.printAt(valueX, y, fitted(row.value), row.value);
+        printValue(y, row.value);
         canvas.line(valueX, y + 380, valueRight, y + 380);
         y += 640;
     }

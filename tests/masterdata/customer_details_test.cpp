@@ -82,13 +82,25 @@ TEST(CustomerDetails, ShippingLabel)
         EXPECT_LE(t.y + t.size * 20, page.height()) << t.text.toStdString();
     }
 
-    // A long address is made smaller rather than cut.
-    CustomerRecord longAddress = sample();
-    longAddress.address = QString(40, QChar(0x8DEF));
-    RecordingCanvas c2;
-    c2.beginJob();
-    CustomerDetails::drawLabel(c2, CustomerDetails::labelFor(longAddress, {}, QDate(2026, 3, 5)));
-    const auto addr = c2.findText(longAddress.address);
-    ASSERT_TRUE(addr);
-    EXPECT_LT(addr->size, 13);
+    // A long address is made smaller, then goes on two lines; it never leaves the label.
+    const struct { int length; int lines; } addresses[] = {{24, 1}, {60, 2}};
+    for (const auto& a : addresses) {
+        CustomerRecord r = sample();
+        r.address = QString(a.length, QChar(0x8DEF));
+        RecordingCanvas c2;
+        c2.beginJob();
+        CustomerDetails::drawLabel(c2, CustomerDetails::labelFor(r, {}, QDate(2026, 3, 5)));
+        QString printed;
+        int lines = 0;
+        for (const PrintOp& t : c2.texts()) {
+            if (!t.text.startsWith(QChar(0x8DEF)))
+                continue;
+            printed += t.text;
+            ++lines;
+            EXPECT_LT(t.size, 13);
+            EXPECT_LE(t.x + c2.textWidth(t.size, t.text), page.width() - 400);
+        }
+        EXPECT_EQ(lines, a.lines) << a.length;
+        EXPECT_EQ(printed, r.address) << a.length;
+    }
 }
