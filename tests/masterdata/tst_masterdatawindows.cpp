@@ -79,8 +79,18 @@ void MasterDataWindowsTest::categoriesByKeyboard()
     w.findChild<QLineEdit*>("Text2")->insert("钢笔");
     QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
     QCOMPARE(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '11'").toString(), QString("01、钢笔"));
-    QCOMPARE(w.findChild<QTableView*>("DataGrid2")->model()->rowCount(), 1);
+    auto* grid2 = w.findChild<QTableView*>("DataGrid2");
+    QCOMPARE(grid2->model()->rowCount(), 1);
     QVERIFY(shop.prompter.texts().isEmpty());
+
+    // Deleting it: a click on its row gives the entry.
+    clickRow(list, 1);
+    const QModelIndex row = grid2->model()->index(0, 1);
+    QTest::mouseClick(grid2->viewport(), Qt::LeftButton, {}, grid2->visualRect(row).center());
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("01、钢笔"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM spfl2 WHERE yijihao = '11'").toInt(), 0);
+    QCOMPARE(grid2->model()->rowCount(), 0);
 }
 
 void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()

@@ -117,6 +117,10 @@ CategoryWindow::CategoryWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_level1, &QListView::clicked, this, &CategoryWindow::chooseLevel1);
     connect(m_level1, &QListView::activated, this, &CategoryWindow::chooseLevel1);
+    // A second-level row clicked is the entry "确定删除" needs, without typing it.
+    connect(m_grid2, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        m_level2Name->setText(i.sibling(i.row(), 1).data().toString());
+    });
     installEnterKeys(this);
     resize(760, 560);
 
