@@ -65,7 +65,7 @@ std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, cons
             return DeskNotice::stop(tr("商品名称不能为空。"));
         // Sales lines find their product by name.
         if (m_db.exists(QStringLiteral("SELECT 1 FROM pinming WHERE pinming = ? AND id <> ?"), {name, id}))
-            return DeskNotice::stop(tr("已经有名称为“%1”的商品，请换另一个名称。").arg(name));
+            return DeskNotice::stop(nameTakenText(name));
     }
     return std::nullopt;
 }

@@ -38,6 +38,9 @@ public:
     // "没有定销售价的商品".
     static ListQuery unpriced();
 
+    // The refusal of a name another product already has.
+    static QString nameTakenText(const QString& name) { return tr("已经有名称为“%1”的商品，请换另一个名称。").arg(name); }
+
     static bool isNumberColumn(Column c) { return c == PurchasePrice || c == SalePrice || c == WholesalePrice; }
 
     // Why a cell may not take the text: the desk's number checks for prices, an empty

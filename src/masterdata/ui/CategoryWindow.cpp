@@ -56,9 +56,7 @@ CategoryWindow::CategoryWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     m_list1Model = new QSqlQueryModel(this);
     m_grid1Model = new QSqlQueryModel(this);
     m_grid2Model = new QSqlQueryModel(this);
-    m_level1 = new QListView(this);
-    m_level1->setObjectName(QStringLiteral("DataList1"));
-    m_level1->setModel(m_list1Model);
+    m_level1 = MasterForms::listView(QStringLiteral("DataList1"), m_list1Model, this);
     m_level1->setToolTip(tr("是指商品的最大分类"));
     m_grid1 = grid(QStringLiteral("DataGrid1"), m_grid1Model, this);
     m_grid2 = grid(QStringLiteral("DataGrid2"), m_grid2Model, this);

@@ -38,12 +38,8 @@ CustomerFinder::CustomerFinder(AppContext ctx, QWidget* parent) : QDialog(parent
     m_search = box(QStringLiteral("Text2"), this, tr("输入客户名称中的字、词"));
     m_customerModel = new QSqlQueryModel(this);
     m_keywordModel = new QSqlQueryModel(this);
-    m_customers = new QListView(this);
-    m_customers->setObjectName(QStringLiteral("DataList1"));
-    m_customers->setModel(m_customerModel);
-    m_keywords = new QListView(this);
-    m_keywords->setObjectName(QStringLiteral("DataList2"));
-    m_keywords->setModel(m_keywordModel);
+    m_customers = MasterForms::listView(QStringLiteral("DataList1"), m_customerModel, this);
+    m_keywords = MasterForms::listView(QStringLiteral("DataList2"), m_keywordModel, this);
     m_keyword = box(QStringLiteral("Text1"), this);
     QPushButton* add = button(QStringLiteral("Command1"), tr("增"), this);
     QPushButton* remove = button(QStringLiteral("Command2"), tr("删"), this);

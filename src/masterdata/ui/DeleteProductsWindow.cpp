@@ -29,14 +29,6 @@ QPointer<DeleteProductsWindow>& openWindow()
     return window;
 }
 
-QListView* list(const char* name, QSqlQueryModel* model, QWidget* parent)
-{
-    auto* view = new QListView(parent);
-    view->setObjectName(QLatin1String(name));
-    view->setModel(model);
-    return view;
-}
-
 } // namespace
 
 DeleteProductsWindow::DeleteProductsWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -50,9 +42,9 @@ DeleteProductsWindow::DeleteProductsWindow(AppContext ctx, QWidget* parent) : QD
     m_level1Model = new QSqlQueryModel(this);
     m_level2Model = new QSqlQueryModel(this);
     m_productModel = new QSqlQueryModel(this);
-    m_level1 = list("DataList1", m_level1Model, this);
-    m_level2 = list("DataList2", m_level2Model, this);
-    m_products = list("DataList3", m_productModel, this);
+    m_level1 = MasterForms::listView(QStringLiteral("DataList1"), m_level1Model, this);
+    m_level2 = MasterForms::listView(QStringLiteral("DataList2"), m_level2Model, this);
+    m_products = MasterForms::listView(QStringLiteral("DataList3"), m_productModel, this);
     m_level1Code = box(QStringLiteral("Text4"), this);
     m_level2Code = box(QStringLiteral("Text5"), this);
     m_level1Code->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include "masterdata/ui/ProductPicker.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -25,7 +26,7 @@ void linkMasterData(AppContext ctx, QWidget* window, bool categoryMenu)
                          [ctx, window] { openKeywordEditor(ctx, window); });
     auto* main = qobject_cast<QMainWindow*>(window);
     if (categoryMenu && main) {
-        QAction* a = main->menuBar()->addAction(QObject::tr("商品分类"));
+        QAction* a = main->menuBar()->addAction(QCoreApplication::translate("MasterDataLinks", "商品分类"));
         a->setObjectName(QStringLiteral("shangpinfenlei"));
         QObject::connect(a, &QAction::triggered, window, [ctx, window] { CategoryWindow::showOver(ctx, window); });
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QListView>
 #include <QSqlQueryModel>
 
 namespace MasterForms {
@@ -27,6 +28,14 @@ QLabel* notice(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #b00000"));
     return label;
+}
+
+QListView* listView(const QString& name, QSqlQueryModel* model, QWidget* parent)
+{
+    auto* view = new QListView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    return view;
 }
 
 bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prompter& prompter)

@@ -7,6 +7,7 @@ class Database;
 class Prompter;
 class QAbstractItemView;
 class QLabel;
+class QListView;
 class QSqlQueryModel;
 class QString;
 class QWidget;
@@ -19,6 +20,8 @@ namespace MasterForms {
 QLabel* heading(const QString& text, QWidget* parent, int extraPoints = 6);
 // A red notice line.
 QLabel* notice(const QString& text, QWidget* parent);
+// A list under its form name (e.g. "DataList1") showing the model.
+QListView* listView(const QString& name, QSqlQueryModel* model, QWidget* parent);
 // A list or grid over a lazy model of the query; false (after the message) when the
 // database refused.
 bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prompter& prompter);

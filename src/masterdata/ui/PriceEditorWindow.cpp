@@ -73,12 +73,8 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
 
     m_level1Model = new QSqlQueryModel(this);
     m_level2Model = new QSqlQueryModel(this);
-    m_level1 = new QListView(this);
-    m_level1->setObjectName(QStringLiteral("DataList6"));
-    m_level1->setModel(m_level1Model);
-    m_level2 = new QListView(this);
-    m_level2->setObjectName(QStringLiteral("DataList1"));
-    m_level2->setModel(m_level2Model);
+    m_level1 = MasterForms::listView(QStringLiteral("DataList6"), m_level1Model, this);
+    m_level2 = MasterForms::listView(QStringLiteral("DataList1"), m_level2Model, this);
     m_prefix = box(QStringLiteral("Text9"), this, tr("输入商品编号的前一位或两位"));
     m_prefix->setMaxLength(2);
     m_level2Code = box(QStringLiteral("Text1"), this);

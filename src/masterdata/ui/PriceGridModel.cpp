@@ -45,7 +45,7 @@ bool PriceGridModel::setData(const QModelIndex& index, const QVariant& value, in
         // Another row renamed in this session counts as well.
         for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
             if (it.key() != id && it->value(PriceEdits::Name) == text) {
-                problem = DeskNotice::stop(PriceEdits::tr("已经有名称为“%1”的商品，请换另一个名称。").arg(text));
+                problem = DeskNotice::stop(PriceEdits::nameTakenText(text));
                 break;
             }
         }

@@ -59,12 +59,8 @@ RecodeWindow::RecodeWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     layout->addWidget(caption(tr("选要重新存放的类别："), this));
     m_level1Model = new QSqlQueryModel(this);
     m_level2Model = new QSqlQueryModel(this);
-    m_level1 = new QListView(this);
-    m_level1->setObjectName(QStringLiteral("DataList1"));
-    m_level1->setModel(m_level1Model);
-    m_level2 = new QListView(this);
-    m_level2->setObjectName(QStringLiteral("DataList2"));
-    m_level2->setModel(m_level2Model);
+    m_level1 = MasterForms::listView(QStringLiteral("DataList1"), m_level1Model, this);
+    m_level2 = MasterForms::listView(QStringLiteral("DataList2"), m_level2Model, this);
     auto* lists = new QGridLayout;
     lists->addWidget(caption(tr("一级分类"), this), 0, 0);
     lists->addWidget(caption(tr("二级分类"), this), 0, 1);
