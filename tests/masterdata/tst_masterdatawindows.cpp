@@ -34,6 +34,7 @@ class MasterDataWindowsTest : public QObject
 private Q_SLOTS:
     void categoriesByKeyboard();
     void priceGridRefusesPastedTextAndSaves();
+    void purchaseGridRefusesTakenNameAndAsksBeforeDropping();
     void recodeByWindow();
     void deletionAsksWithCountAndNoKeepsAll();
     void keywordEditorByKeyboard();
@@ -139,6 +140,33 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
     QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
     QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
     QVERIFY(!w.isVisible());
+}
+
+void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('12010001', '钢笔', '支', 10, 1.5, 15), ('12010002', '铅笔', '支', 5, 1, 5)")
+        .finish();
+    PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::PurchasePrices);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("修改商品进货价"));
+    QVERIFY(!w.findChild<QPushButton*>("Command1"));
+    auto* prefix = w.findChild<QLineEdit*>("Text9");
+    QTest::keyClicks(prefix, "12");
+    QAbstractItemModel* m = w.grid()->model();
+    QCOMPARE(m->rowCount(), 2);
+    QVERIFY(!(m->flags(m->index(0, PriceEdits::SalePrice)) & Qt::ItemIsEditable));
+    QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔")); // by name
+    QVERIFY(!m->setData(m->index(1, PriceEdits::Name), "钢笔"));
+    QCOMPARE(shop.prompter.last(), QString("已经有名称为“钢笔”的商品，请换另一个名称。"));
+    QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔"));
+    QVERIFY(m->setData(m->index(0, PriceEdits::PurchasePrice), "2"));
+
+    shop.prompter.answers = {false};
+    w.close();
+    QCOMPARE(shop.prompter.last(), QString("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"));
+    QCOMPARE(shop.db.scalar("SELECT jinhuojia FROM pinming WHERE pinming = '钢笔'").toString(), QString("1.5"));
 }
 
 namespace {
