@@ -217,6 +217,13 @@ void indexSalesAmountsByDate(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_shijian_jine ON songhuodan(shijian, jine)")).finish();
 }
 
+// The "速查" lists look keywords up by their text before adding one.
+void addKeywordIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian_guanjian ON guanjian(guanjian)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian2_guanjian2 ON guanjian2(guanjian2)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -243,6 +250,7 @@ const std::vector<Migration>& migrations()
         {8, indexSalesAmountsByDate},
         {9, addAuditLog},
         {10, addReturnIndexes},
+        {12, addKeywordIndexes},
     };
     return steps;
 }

@@ -37,7 +37,11 @@ std::optional<Product> firstWhere(const Database& db, const char* column, const 
     return productFrom(q);
 }
 
-QString likePattern(const QString& text)
+} // namespace
+
+ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
+
+QString ProductCatalog::likePattern(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size() + 4);
@@ -49,17 +53,12 @@ QString likePattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
-// Codes are compared as text; the range lets the bianma index find a prefix.
-QString prefixUpperBound(const QString& prefix)
+QString ProductCatalog::prefixUpperBound(const QString& prefix)
 {
     QString upper = prefix;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
     return upper;
 }
-
-} // namespace
-
-ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
 
 ListQuery ProductCatalog::level1List()
 {
