@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     QSqlDatabase handle() const;
 
     // Runs one statement with positional (?) parameters; throws DbError on failure.
+    // Statements that change rows are prepared once per text and kept; a returned query
+    // that reads rows is the caller's own.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
@@ -56,11 +59,25 @@ public:
 
     // Sets the pragmas a shop needs: a committed sale survives a power cut.
     void applySqliteSettings() const;
+    // Page cache of a connection, in KiB: the stock lists read the whole catalogue.
+    static constexpr int kSqliteCacheKiB = 65536;
+
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // Drops the kept statements (after a schema change on a server database).
+    void clearStatementCache() const;
 
 private:
+    friend class WriteTransaction;
+    friend class DraftWrite;
+    QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
+    void keep(const QString& sql, const QSqlQuery& q) const;
+    void setSynchronous(bool full) const;
+
     QString m_name;
     ConnectionSettings m_settings;
     bool m_sqlite = true;
+    mutable QHash<QString, QSqlQuery> m_statements;
+    mutable int m_transactionDepth = 0;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.
@@ -69,7 +86,11 @@ private:
 class WriteTransaction
 {
 public:
-    explicit WriteTransaction(const Database& db);
+    // Draft: the action only writes the document being built (and what it names), which
+    // must survive a crash of the program but not a power cut. On SQLite its commit
+    // skips the disk sync; the next full commit syncs it along.
+    enum class Durability { Full, Draft };
+    explicit WriteTransaction(const Database& db, Durability durability = Durability::Full);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -78,4 +99,20 @@ public:
 private:
     const Database& m_db;
     bool m_done = false;
+    bool m_draft = false;
+};
+
+// A single scratch statement outside any transaction, written as a draft (see
+// WriteTransaction::Durability); inside a transaction it changes nothing.
+class DraftWrite
+{
+public:
+    explicit DraftWrite(const Database& db);
+    ~DraftWrite();
+    DraftWrite(const DraftWrite&) = delete;
+    DraftWrite& operator=(const DraftWrite&) = delete;
+
+private:
+    const Database& m_db;
+    bool m_relaxed = false;
 };

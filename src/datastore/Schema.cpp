@@ -118,6 +118,32 @@ void addScratchOwner(const Database& db)
     db.exec(QStringLiteral("ALTER TABLE songhuodantmp1 ADD COLUMN yongtu TEXT")).finish();
 }
 
+// Document numbers without a scan. The purchase series is the largest jinhuo.b as a
+// number: an index on that value answers MAX at once (SQLite; PostgreSQL keeps the plain
+// MAX, since its cast refuses a non-numeric b). The sales series counts the issued
+// numbers: a counter row kept by triggers in the inserting transaction, filled from the
+// numbers already issued.
+void addNumberCounters(const Database& db)
+{
+    if (!db.isSqlite())
+        return;
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_b_number ON jinhuo(CAST(b AS INTEGER))")).finish();
+    db.exec(QStringLiteral("CREATE TABLE bianhao_count (n INTEGER NOT NULL)")).finish();
+    db.exec(QStringLiteral("INSERT INTO bianhao_count(n) SELECT COUNT(*) FROM bianhao")).finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_insert AFTER INSERT ON bianhao "
+                           "BEGIN UPDATE bianhao_count SET n = n + 1; END"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_delete AFTER DELETE ON bianhao "
+                           "BEGIN UPDATE bianhao_count SET n = n - 1; END"))
+        .finish();
+}
+
+// The remark list reads only the lines that carry a remark, a few in a hundred.
+void addRemarkIndex(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_beizhu ON songhuodan(beizhu) WHERE beizhu > ''")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -139,6 +165,8 @@ const std::vector<Migration>& migrations()
     static const std::vector<Migration> steps = {
         {1, createBaseTables},
         {2, addScratchOwner},
+        {4, addNumberCounters},
+        {5, addRemarkIndex},
     };
     return steps;
 }
@@ -211,6 +239,7 @@ void upgrade(const Database& db, const std::vector<Migration>& steps)
         writeVersion(db, step.version);
     }
     tx.commit();
+    db.clearStatementCache();
 }
 
 void seed(const Database& db, const InitialAccount& account)

@@ -36,17 +36,20 @@ bool ScratchTables::deskHasLines() const
 
 void ScratchTables::clearAll() const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp1")).finish();
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
 }
 
 void ScratchTables::clearDocument() const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice}).finish();
 }
 
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
                              "jine, beizhu, shijian, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
@@ -94,6 +97,7 @@ QSqlQuery ScratchTables::openDocumentLines() const
 void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                                        const Decimal& jine) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? "
                              "WHERE id = ? AND yongtu = ?"),
               {shuliang.toString(), danjia.toString(), jine.toString(), id, kBackOffice})
@@ -149,6 +153,7 @@ const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danji
 
 void ScratchTables::addDeskLine(const DeskLine& l) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
@@ -184,6 +189,7 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
 
 bool ScratchTables::deleteDeskLine(qint64 id) const
 {
+    const DraftWrite draft(m_db);
     QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kDesk});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
@@ -201,6 +207,7 @@ std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
 
 void ScratchTables::clearDesk() const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kDesk}).finish();
 }
 

@@ -150,7 +150,14 @@ ListQuery SalesDraft::registeredUnitList()
 
 ListQuery SalesDraft::remarkList()
 {
-    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"), {}};
+    // One index step per distinct remark, through the index of the lines with a remark;
+    // a blank remark is no choice.
+    return {QStringLiteral("WITH RECURSIVE r(beizhu) AS ("
+                           "SELECT MIN(beizhu) FROM songhuodan WHERE beizhu > '' "
+                           "UNION ALL SELECT (SELECT MIN(s.beizhu) FROM songhuodan s "
+                           "WHERE s.beizhu > '' AND s.beizhu > r.beizhu) FROM r WHERE r.beizhu IS NOT NULL) "
+                           "SELECT beizhu FROM r WHERE beizhu IS NOT NULL"),
+            {}};
 }
 
 std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
@@ -268,7 +275,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     const QString name = in.name.trimmed();
     Decimal profit;
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         auto product = m_catalog.byName(in.name);
         if (!product && name != in.name)
             product = m_catalog.byName(name); // never a second product for a stray blank
@@ -338,7 +345,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
 bool SalesDraft::deleteLine(qint64 id, DeskNotice* notice)
 {
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         ScratchTables(m_db).deleteDeskLine(id);
         tx.commit();
         return true;
@@ -379,7 +386,7 @@ std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received,
 bool SalesDraft::cancel(DeskNotice* notice)
 {
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         ScratchTables(m_db).clearDesk();
         tx.commit();
     } catch (const DbError& e) {
