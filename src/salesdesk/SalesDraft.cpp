@@ -150,14 +150,9 @@ ListQuery SalesDraft::registeredUnitList()
 
 ListQuery SalesDraft::remarkList()
 {
-    // One index step per distinct remark, through the index of the lines with a remark;
-    // a blank remark is no choice.
-    return {QStringLiteral("WITH RECURSIVE r(beizhu) AS ("
-                           "SELECT MIN(beizhu) FROM songhuodan WHERE beizhu > '' "
-                           "UNION ALL SELECT (SELECT MIN(s.beizhu) FROM songhuodan s "
-                           "WHERE s.beizhu > '' AND s.beizhu > r.beizhu) FROM r WHERE r.beizhu IS NOT NULL) "
-                           "SELECT beizhu FROM r WHERE beizhu IS NOT NULL"),
-            {}};
+    // The index of the lines that carry a remark serves the list; a blank remark is no
+    // choice.
+    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan WHERE beizhu > '' ORDER BY beizhu"), {}};
 }
 
 std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
