@@ -126,7 +126,10 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
 
 void Database::keep(const QString& sql, const QSqlQuery& q) const
 {
-    if (m_statements.contains(sql))
+    // A kept reading statement still active was left unfinished by an exception: the new
+    // one takes its place, so that no read stays open.
+    const auto it = m_statements.constFind(sql);
+    if (it != m_statements.cend() && !(it->isSelect() && it->isActive()))
         return;
     if (m_statements.size() >= kMaxKeptStatements)
         m_statements.clear();

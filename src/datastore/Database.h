@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <stdexcept>
+#include <utility>
 
 // A database failure inside a service. Services catch it at the end of a user action,
 // roll back, and report the text to the operator.
@@ -56,6 +57,29 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     bool exists(const QString& sql, const QVariantList& params = {}) const;
     bool tableExists(const QString& table) const;
+    // Hands each row of a reading statement to `row` (return false to stop early). The
+    // statement is kept prepared and reset afterwards, so the hot reads of an action do
+    // not parse their SQL again; the query must not outlive the call.
+    template <typename RowFn>
+    void forEachRow(const QString& sql, const QVariantList& params, RowFn&& row) const
+    {
+        QSqlQuery q = prepared(sql, params, true);
+        struct Reset
+        {
+            const Database& db;
+            const QString& sql;
+            QSqlQuery& q;
+            ~Reset()
+            {
+                q.finish();
+                db.keep(sql, q);
+            }
+        } reset{*this, sql, q};
+        while (q.next()) {
+            if (!row(std::as_const(q)))
+                break;
+        }
+    }
 
     // Sets the pragmas a shop needs: a committed sale survives a power cut.
     void applySqliteSettings() const;

@@ -76,11 +76,12 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 
 QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)),
-                            {tag(owner)});
     QList<DocumentLine> out;
-    while (q.next())
-        out << lineFrom(q);
+    m_db.forEachRow(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)), {tag(owner)},
+                    [&](const QSqlQuery& q) {
+                        out << lineFrom(q);
+                        return true;
+                    });
     return out;
 }
 
@@ -163,11 +164,8 @@ void ScratchTables::addDeskLine(const DeskLine& l) const
 
 QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
-                                .arg(QLatin1String(kDeskColumns)),
-                            {kDesk});
     QList<DeskLine> out;
-    while (q.next()) {
+    const auto read = [&](const QSqlQuery& q) {
         DeskLine l;
         l.id = q.value(0).toLongLong();
         l.kehu = q.value(1).toString();
@@ -183,7 +181,11 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
         l.fahuoren = q.value(11).toString();
         l.beiyong1 = Decimal::fromVariant(q.value(12));
         out << l;
-    }
+        return true;
+    };
+    m_db.forEachRow(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
+                        .arg(QLatin1String(kDeskColumns)),
+                    {kDesk}, read);
     return out;
 }
 
@@ -198,11 +200,14 @@ bool ScratchTables::deleteDeskLine(qint64 id) const
 
 std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
 {
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"), {kDesk});
-    if (!q.next() || q.value(0).toLongLong() == 0)
-        return std::nullopt;
-    return DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
+    std::optional<DeskSums> sums;
+    m_db.forEachRow(QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"),
+                    {kDesk}, [&](const QSqlQuery& q) {
+                        if (q.value(0).toLongLong() > 0)
+                            sums = DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
+                        return false;
+                    });
+    return sums;
 }
 
 void ScratchTables::clearDesk() const
