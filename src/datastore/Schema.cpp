@@ -144,6 +144,41 @@ void addRemarkIndex(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_beizhu ON songhuodan(beizhu) WHERE beizhu > ''")).finish();
 }
 
+// A stock value counted in whole cents, and an "odd" count of rows that are not (a text,
+// a fraction of a cent); kept by triggers in each transaction that changes pinming.
+const char* const kStockCents = "COALESCE(CAST(round(%1.jine * 100) AS INTEGER), 0)";
+const char* const kStockOdd = "(CASE WHEN typeof(%1.jine) NOT IN ('integer', 'real', 'null') "
+                              "OR abs(%1.jine * 100 - round(%1.jine * 100)) > 1e-6 THEN 1 ELSE 0 END)";
+
+// The whole-store stock total without reading the catalogue, and the latest purchase
+// price of a product from its own index entries in date order.
+void addStockTotal(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_pinming_shijian ON jinhuo(pinming, shijian, id)")).finish();
+    db.exec(QStringLiteral("DROP INDEX ix_jinhuo_pinming")).finish();
+    if (!db.isSqlite())
+        return;
+    const auto cents = [](const char* row) { return QString::fromLatin1(kStockCents).arg(QLatin1String(row)); };
+    const auto odd = [](const char* row) { return QString::fromLatin1(kStockOdd).arg(QLatin1String(row)); };
+    db.exec(QStringLiteral("CREATE TABLE stock_total (cents INTEGER NOT NULL, odd INTEGER NOT NULL)")).finish();
+    db.exec(QStringLiteral("INSERT INTO stock_total(cents, odd) SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0) "
+                           "FROM pinming")
+                .arg(cents("pinming"), odd("pinming")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_insert AFTER INSERT ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents + %1, odd = odd + %2; END")
+                .arg(cents("NEW"), odd("NEW")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_delete AFTER DELETE ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents - %1, odd = odd - %2; END")
+                .arg(cents("OLD"), odd("OLD")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_update AFTER UPDATE OF jine ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents - %1 + %2, odd = odd - %3 + %4; END")
+                .arg(cents("OLD"), cents("NEW"), odd("OLD"), odd("NEW")))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -167,6 +202,7 @@ const std::vector<Migration>& migrations()
         {2, addScratchOwner},
         {4, addNumberCounters},
         {5, addRemarkIndex},
+        {6, addStockTotal},
     };
     return steps;
 }
