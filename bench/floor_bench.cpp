@@ -124,7 +124,9 @@ sqlite3* openShop(const std::string& path, int flags)
     // The settings the program gives its connection.
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=FULL");
-    exec(db, "PRAGMA cache_size=-65536");
+    // The program's page cache (16 MiB); SHOP_FLOOR_CACHE_KIB tries another size.
+    const char* cache = std::getenv("SHOP_FLOOR_CACHE_KIB");
+    exec(db, ("PRAGMA cache_size=-" + std::string(cache ? cache : "16384")).c_str());
     return db;
 }
 
