@@ -220,8 +220,7 @@ WriteTransaction::~WriteTransaction()
         try {
             m_db.setSynchronous(true);
         } catch (const DbError&) {
-            // Still inside a failed transaction: the next full one is synced all the same
-            // once this connection sets the level again at its next start.
+            // Fails only while a transaction is still open, which the rollback above ended.
         }
     }
 }
