@@ -150,12 +150,16 @@ const char* const kStockCents = "COALESCE(CAST(round(%1.jine * 100) AS INTEGER),
 const char* const kStockOdd = "(CASE WHEN typeof(%1.jine) NOT IN ('integer', 'real', 'null') "
                               "OR abs(%1.jine * 100 - round(%1.jine * 100)) > 1e-6 THEN 1 ELSE 0 END)";
 
-// The whole-store stock total without reading the catalogue, and the latest purchase
-// price of a product from its own index entries in date order.
+// The whole-store stock total without reading the catalogue. The supplier listing reads
+// a supplier's products and each one's latest purchase price from index entries alone:
+// by supplier with the product, and by product in date order with the price and remark.
 void addStockTotal(const Database& db)
 {
-    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_pinming_shijian ON jinhuo(pinming, shijian, id)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_pinming_shijian ON jinhuo(pinming, shijian, id, beizhu, danjia)"))
+        .finish();
     db.exec(QStringLiteral("DROP INDEX ix_jinhuo_pinming")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_beizhu_pinming ON jinhuo(beizhu, pinming)")).finish();
+    db.exec(QStringLiteral("DROP INDEX ix_jinhuo_beizhu")).finish();
     if (!db.isSqlite())
         return;
     const auto cents = [](const char* row) { return QString::fromLatin1(kStockCents).arg(QLatin1String(row)); };
