@@ -9,6 +9,7 @@
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/DocumentNumbers.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "users/LoginService.h"
 #include "users/PasswordHasher.h"
 #include "users/ui/LoginDialog.h"
 
@@ -40,7 +41,6 @@ struct Running
             return message;
         if (folder->prepare(&message) != DataFolder::Prepared::Existing)
             return QStringLiteral("the seeded shop was not found: ") + message;
-        session.PrintUnitName = QStringLiteral("123456789");
         folder->registerIfMarked(&message);
         folder->startCompanion();
         if (!folder->openDatabase(db, &message))
@@ -236,6 +236,30 @@ void mainWindowShow(benchmark::State& state)
         }
     }
 }
+
+// A failed login with a name that does not exist against one with a wrong password: the
+// two must cost the same, so that the time taken does not tell which names exist.
+void failedLogin(benchmark::State& state, const QString& name)
+{
+    Database db;
+    if (!openSeeded(db, state))
+        return;
+    PasswordHasher::verifyAgainstNothing(QString()); // its one hash is made once per run
+    for (auto _ : state) {
+        Session session;
+        LoginService login(db, session);
+        if (login.check(name, QStringLiteral("wrong password")).outcome != LoginService::Outcome::Failed) {
+            state.SkipWithError("the login did not fail");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(failedLogin, wrong_password, QStringLiteral("admin"))
+    ->Name("login/failed/wrong_password")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(failedLogin, unknown_name, QStringLiteral("nobody by this name"))
+    ->Name("login/failed/unknown_name")
+    ->Unit(benchmark::kMillisecond);
 
 // The first start-up of the process also pays Qt's one-time costs (styles, fonts, first
 // paint); registered first so that it runs first.

@@ -1,6 +1,8 @@
 // Writes every built window to PNG, on a throwaway shop with a little demo data, so a
 // developer can look at the screens without clicking through them.
 // Usage: gallery [OUTPUT_DIR]   (default: ./gallery)
+#include "common/ListPrint.h"
+#include "common/Messages.h"
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -12,19 +14,47 @@
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/CompanyTextsWindow.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierDialog.h"
+#include "receivables/CustomerLedger.h"
+#include "receivables/Debtors.h"
+#include "receivables/ReceiptQuery.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/SalesQuery.h"
+#include "reports/ui/SalesQueryWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
 #include "users/ui/LoginDialog.h"
+#include "reports/ui/PerformanceWindow.h"
+#include "returns/Corrections.h"
+#include "returns/ui/SalesReturnWindow.h"
+#include "returns/ui/SpecialProcessingDialog.h"
+#include "returns/ui/WrongDocumentDialog.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+#include "users/AuditLog.h"
+#include "users/Personnel.h"
+#include "users/ui/AuditLogDialog.h"
+#include "users/ui/CreditsDialog.h"
+#include "users/ui/PersonnelDialog.h"
+#include "users/ui/SuperPasswordDialog.h"
+#include "users/ui/SuperUserPanel.h"
+#include <QCheckBox>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
@@ -118,6 +148,39 @@ bool saveSlips(const QDir& out)
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
     return ok;
+}
+
+// The print settings, notes and about screens, and a sale committed on the desk and printed
+// under the shop's own texts (the document an earlier page left on the desk is taken back).
+int saveSettings(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    MainWindow desk(ctx);
+    desk.openDesk();
+    {
+        PrintSettingsWindow settings(ctx, [&] { desk.settingsChanged(); });
+        settings.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("XS"));
+        failures += !save(settings, out, QStringLiteral("shezhi"));
+        CompanyTextsWindow notes(ctx, [&] { desk.settingsChanged(); });
+        failures += !save(notes, out, QStringLiteral("shuoming"));
+        AboutDialog about(ctx);
+        failures += !save(about, out, QStringLiteral("guanyu"));
+    }
+    desk.findChild<QLineEdit*>(QStringLiteral("Text12"))->setText(QStringLiteral("50"));
+    desk.findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    const QString path = out.filePath(QStringLiteral("slip-company-texts.pdf"));
+    bool printed = false;
+    {
+        SlipPrintActions::ScopedOutput toPdf([&](const PrintLayout& layout, const PaperFormat& paper, int copies,
+                                                 const QString&) {
+            PdfCanvas canvas(path, paper);
+            printed = printCopies(canvas, copies, layout) && canvas.finish();
+            return printed;
+        });
+        desk.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    }
+    failures += !reported(path, printed);
+    return failures;
 }
 
 // The purchasing window in each of its modes, its two dialogs and its printed lists.
@@ -237,7 +300,8 @@ int saveInventory(const AppContext& ctx, const QDir& out)
         StockExport e = StockQuery(ctx.db, ctx.session).exportRows(StockMode::Level1, {QStringLiteral("05"), {}, {}, {}},
                                                                     false, {});
         StockSheet sheet = StockSheet::fromExport(e.table, e.total);
-        sheet.company = ctx.session.CompanyName;
+        sheet.company = ctx.session.PrintUnitName;
+        sheet.contact = ListPrint::contactLine(ctx.session);
         sheet.title = QStringLiteral("按一级分类查询");
         sheet.date = ctx.session.TodayText;
         ImageCanvas canvas(StockPrint::paper(), 80);
@@ -259,7 +323,271 @@ int saveInventory(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// Renders the first page of a print into a PNG.
+bool savePrintPng(const QDir& out, const QString& name, const PaperFormat& paper, const PrintLayout& layout)
+{
+    ImageCanvas canvas(paper, 80);
+    canvas.beginJob();
+    layout(canvas);
+    canvas.endJob();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    return reported(path, !canvas.pages().isEmpty() && canvas.pages().first().save(path));
+}
+
+// A committed sale on the desk's services.
+void sellForGallery(AppContext& ctx, const QString& customer, const QString& product, const QString& quantity,
+                    const QString& received, const QString& staff, const QString& date)
+{
+    SalesDraft draft(ctx.db, ctx.session);
+    SalesDraft::LineInput in;
+    in.customer = customer;
+    in.issuer = ctx.session.CurrentUser;
+    in.name = product;
+    const auto chosen = draft.choose(product);
+    in.unit = chosen ? chosen->unit : QString();
+    in.quantity = quantity;
+    in.price = chosen ? chosen->price : QStringLiteral("1");
+    in.amount = SalesDraft::amountText(in.quantity, in.price);
+    in.date = date;
+    in.received = QStringLiteral("0");
+    draft.addLine(in);
+    SalesCommit::Input c;
+    c.customer = customer;
+    c.issuer = ctx.session.CurrentUser;
+    c.staff = staff;
+    c.date = date;
+    c.total = draft.runningTotal().toFixed(2);
+    c.received = received.isEmpty() ? c.total : received;
+    c.profit = draft.runningProfit().toFixed(2);
+    SalesCommit(ctx.db, ctx.session).commit(c);
+}
+
+// Returns, corrections, the super-user panel, personnel, statistics and the audit log.
+int saveCorrections(AppContext ctx, const QDir& out)
+{
+    ctx.session.AdminKey = DeskOpening::adminKeyFor(ctx.db, ctx.session.CurrentUser);
+    ctx.session.TodayText = QStringLiteral("2026-12-13");
+    const Personnel people(ctx.db, ctx.session);
+    for (const char* staff : {"张敏", "李强", "王芳"})
+        people.addStaff(QString::fromUtf8(staff));
+    people.addOperator(QStringLiteral("小刘"), QStringLiteral("1234"));
+    const struct { const char* customer; const char* product; const char* qty; const char* paid; const char* staff;
+                   const char* date; } sales[] = {
+        {"顺达装饰公司", "活动扳手 8寸", "10", "60", "张敏", "2026-12-02"},
+        {"顺达装饰公司", "电工胶带", "40", "", "张敏", "2026-12-05"},
+        {"宏图建材", "尖嘴钳 6寸", "6", "", "李强", "2026-12-06"},
+        {"宏图建材", "活动扳手 8寸", "4", "20", "王芳", "2026-12-08"},
+        {"零售客户", "电工胶带", "12", "", "李强", "2026-12-10"},
+        {"零售客户", "尖嘴钳 6寸", "2", "", "王芳", "2026-11-28"},
+    };
+    for (const auto& s : sales)
+        sellForGallery(ctx, QString::fromUtf8(s.customer), QString::fromUtf8(s.product), QString::fromUtf8(s.qty),
+                       QString::fromUtf8(s.paid), QString::fromUtf8(s.staff), QString::fromUtf8(s.date));
+    const Corrections corrections(ctx.db, ctx.session);
+    corrections.voidSale(QStringLiteral("000006"), QStringLiteral("开错客户"));
+    corrections.writeOff({QStringLiteral("000005"), QStringLiteral("10010003"), QStringLiteral("电工胶带"),
+                          QStringLiteral("礼品"), false});
+
+    int failures = 0;
+    SlipPrintActions::ScopedOutput capture([&](const PrintLayout& layout, const PaperFormat& paper, int, const QString&) {
+        failures += !savePrintPng(out, QStringLiteral("tuihuo-print"), paper, layout);
+        return true;
+    });
+    {
+        SalesReturnWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo4"))->setEditText(ctx.session.CurrentUser);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo6"))->setEditText(QStringLiteral("张敏"));
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("活动扳手 8寸"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("2"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("25.00"));
+        w.addLine();
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("电工胶带"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("5"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("12.50"));
+        w.addLine();
+        failures += !save(w, out, QStringLiteral("tuihuo"));
+        static_cast<RecordingPrompter&>(ctx.prompter).answers = {true};
+        w.commitReturn();
+    }
+    {
+        SuperUserPanel panel(ctx);
+        failures += !save(panel, out, QStringLiteral("chaojiguanli"));
+        SuperPasswordDialog password(ctx);
+        failures += !save(password, out, QStringLiteral("xiugaichaomi"));
+    }
+    {
+        SpecialProcessingDialog special(ctx);
+        special.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("000004"));
+        special.findChild<QLineEdit*>(QStringLiteral("Text13"))->setText(QStringLiteral("000003"));
+        special.findChild<QLineEdit*>(QStringLiteral("Text14"))->setText(QStringLiteral("10010002"));
+        failures += !save(special, out, QStringLiteral("tebiechuli"));
+        WrongDocumentDialog wrong(ctx);
+        failures += !save(wrong, out, QStringLiteral("cuodanchuli"));
+    }
+    {
+        PersonnelDialog personnel(ctx);
+        personnel.findChild<QPushButton*>(QStringLiteral("Command8"))->click();
+        failures += !save(personnel, out, QStringLiteral("renyuanguanli"));
+        CreditsDialog credits(ctx);
+        failures += !save(credits, out, QStringLiteral("yejiguanli"));
+    }
+    {
+        PerformanceWindow stats(ctx);
+        stats.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setCurrentText(QStringLiteral("2026-12"));
+        stats.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        stats.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("5"));
+        stats.compute();
+        stats.findChild<QComboBox*>(QStringLiteral("DataCombo3"))->setCurrentText(QStringLiteral("2026-12"));
+        stats.monthTotals();
+        failures += !save(stats, out, QStringLiteral("yejitongji"));
+    }
+    {
+        AuditLogDialog log(ctx);
+        log.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("2000-01-01"));
+        log.query();
+        failures += !save(log, out, QStringLiteral("caozuojilu"));
+        const auto rows = AuditLog(ctx.db, ctx.session).entries(QStringLiteral("2000-01-01"), QString());
+        const ListSheet sheet = AuditLog::printSheet(ctx.session, rows, QStringLiteral("2000-01-01"), QString());
+        failures += !savePrintPng(out, QStringLiteral("caozuojilu-print"), ListPrint::paper(),
+                                  [&sheet](PrintCanvas& canvas) { ListPrint::drawPage(canvas, sheet, 0); });
+    }
+    return failures;
+}
+
+// The first page of a printed list, as a picture.
+bool saveListPage(const QDir& out, const QString& name, const ListSheet& sheet)
+{
+    ImageCanvas canvas(ListPrint::paper(), 80);
+    canvas.beginJob();
+    ListPrint::drawPage(canvas, sheet, 0);
+    canvas.endJob();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    return reported(path, canvas.pages().value(0).save(path));
+}
+
+// Receivables and sales queries: a few documents, debts, a repayment and a customer in
+// credit; each screen after its query and each print's first page.
+int saveReceivables(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    const struct
+    {
+        const char* number;
+        const char* customer;
+        const char* product;
+        const char* quantity;
+        const char* price;
+        const char* amount;
+        const char* date;
+    } lines[] = {
+        {"000201", "红星装饰公司", "活动扳手 8寸", "3", "12.5", "37.5", "2024-05-06"},
+        {"000201", "红星装饰公司", "电工胶带", "10", "2.5", "25", "2024-05-06"},
+        {"000202", "顺达装饰公司", "尖嘴钳 6寸", "2", "15", "30", "2024-05-07"},
+        {"000203", "红星装饰公司", "尖嘴钳 6寸", "4", "15", "60", "2024-06-01"},
+    };
+    for (const auto& l : lines)
+        db.exec(QStringLiteral("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, "
+                               "fahuoren) VALUES (?, ?, ?, '个', ?, ?, ?, ?, 'admin')"),
+                {QString::fromUtf8(l.number), QString::fromUtf8(l.customer), QString::fromUtf8(l.product),
+                 QString::fromUtf8(l.quantity), QString::fromUtf8(l.price), QString::fromUtf8(l.amount),
+                 QString::fromUtf8(l.date)})
+            .finish();
+    db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, "
+                           "y1) VALUES ('000201', ?, '发货', 62.5, 20, 42.5, 'admin', '2024-05-06', 0), "
+                           "('000202', ?, '发货', 30, 30, 0, 'admin', '2024-05-07', 0), "
+                           "('000203', ?, '发货', 60, 0, 60, 'admin', '2024-06-01', 2), "
+                           "('000204', ?, '退货', -45, 0, -45, 'admin', '2024-06-02', 0)"),
+            {QStringLiteral("红星装饰公司"), QStringLiteral("顺达装饰公司"), QStringLiteral("红星装饰公司"),
+             QStringLiteral("顺达装饰公司")})
+        .finish();
+    for (const char* n : {"000201", "000202", "000203", "000204"})
+        db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {QString::fromLatin1(n)}).finish();
+    ctx.session.PrintAddress = QStringLiteral("地址: 河西路88号");
+    ctx.session.PrintPhone = QStringLiteral("电话: 0371-5551234");
+    CustomerLedger(db, ctx.session)
+        .repay({QStringLiteral("红星装饰公司"), QStringLiteral("客户还款"), QStringLiteral("12.5"),
+                QStringLiteral("admin"), QStringLiteral("2024-06-10")});
+
+    int failures = 0;
+    const QString red = QStringLiteral("红星装饰公司");
+    {
+        LedgerWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(red);
+        w.search();
+        failures += !save(w, out, QStringLiteral("kehuzhangdan"));
+        failures += !saveListPage(out, QStringLiteral("dayinzhangdan"), CustomerLedger(db, ctx.session).statement(red));
+        // A long statement runs over two pages.
+        for (int i = 0; i < 60; ++i)
+            db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, shoukuanren, shijian) "
+                                   "VALUES (?, ?, '发货', 10, 0, 'admin', '2024-07-01')"),
+                    {QStringLiteral("3%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("长期客户")})
+                .finish();
+        const ListSheet longSheet = CustomerLedger(db, ctx.session).statement(QStringLiteral("长期客户"));
+        failures += !savePdf(out, QStringLiteral("dayinzhangdan-long"), ListPrint::paper(),
+                             ListPrint::pageCount(longSheet), ListPrint::pagesLayout(longSheet));
+    }
+    {
+        DebtorListWindow w(ctx);
+        failures += !save(w, out, QStringLiteral("qiankuan"));
+        failures += !saveListPage(out, QStringLiteral("dayin5"), Debtors(db, ctx.session).printSheet());
+    }
+    {
+        SalesQueryWindow w(ctx, 32);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(red);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setEditText(QStringLiteral("2024-05"));
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("chaxun2"));
+        failures += !saveListPage(out, QStringLiteral("chaxun3"),
+                                  SalesQuery(db, ctx.session).statement(32, red, QStringLiteral("2024-05"),
+                                                                        QStringLiteral("客户按月份查询")));
+        SalesQueryWindow product(ctx, 21);
+        product.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("钳"));
+        failures += !save(product, out, QStringLiteral("chaxun2-product"));
+    }
+    {
+        ReceiptQueryWindow w(ctx, 52);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("admin"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setEditText(QStringLiteral("2024-06"));
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("shoukuanchaxun"));
+        failures += !saveListPage(out, QStringLiteral("chaxun4"),
+                                  ReceiptQuery(db, ctx.session).printSheet(52, QStringLiteral("admin"),
+                                                                           QStringLiteral("2024-06")));
+    }
+    return failures;
+}
+
 } // namespace
+
+// How the program tells a database error and a damaged database: the message boxes as the
+// operator sees them, the engine's text behind "Show Details".
+int saveFaultMessages(const QDir& out)
+{
+    int failures = 0;
+    const auto box = [&](const QString& name, const QString& title, const QString& text) {
+        QMessageBox b(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
+        const qsizetype at = text.indexOf(Messages::detailMarker());
+        b.setText(at < 0 ? text : text.left(at));
+        if (at >= 0)
+            b.setDetailedText(text.mid(at + Messages::detailMarker().size()));
+        failures += !save(b, out, name);
+    };
+    box(QStringLiteral("message-database-error"), QStringLiteral("警告"),
+        Messages::databaseError(QStringLiteral("入库没有完成。"),
+                                QStringLiteral("database or disk is full Unable to fetch row [INSERT INTO jinhuo ...]")));
+    QTemporaryDir broken;
+    DataFolder folder(broken.path());
+    QString message;
+    folder.prepare(&message);
+    folder.registerIfMarked();
+    QFile f(folder.databasePath());
+    f.resize(2048);
+    Database db;
+    folder.openDatabase(db, &message);
+    box(QStringLiteral("message-damaged-database"), QStringLiteral("警告"), message);
+    return failures;
+}
 
 int main(int argc, char** argv)
 {
@@ -288,11 +616,13 @@ int main(int argc, char** argv)
         QTextStream(stderr) << message << '\n';
         return 1;
     }
-    db.exec(QStringLiteral("UPDATE A SET A1 = ?"), {QStringLiteral("顺发五金交电")}).finish();
+    db.exec(QStringLiteral("UPDATE A SET A1 = ?, A2 = ?, A3 = ?, dizhi = ?, dianhua = ?"),
+            {QStringLiteral("顺发五金交电"), QStringLiteral("货物当面点清，过后概不负责。"), QStringLiteral("谢谢惠顾"),
+             QStringLiteral("地址：河西路88号"), QStringLiteral("电话：0371-5551234")})
+        .finish();
     db.exec(QStringLiteral("UPDATE geshi SET kehu = ?"), {QStringLiteral("零售客户")}).finish();
 
     Session session;
-    session.PrintUnitName = QStringLiteral("123456789");
     RecordingPrompter prompter;
     AppContext ctx{db, session, folder, prompter};
 
@@ -339,7 +669,11 @@ int main(int argc, char** argv)
         failures += !save(notice, out, QStringLiteral("printing-notice"));
         failures += !saveSlips(out);
     }
+    failures += saveSettings(ctx, out);
     failures += saveInventory(ctx, out);
     failures += savePurchasing(ctx, out);
+    failures += saveCorrections(ctx, out);
+    failures += saveFaultMessages(out);
+    failures += saveReceivables(ctx, out);
     return failures == 0 ? 0 : 1;
 }

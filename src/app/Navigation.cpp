@@ -1,14 +1,34 @@
 #include "app/Navigation.h"
 
 #include "inventory/ui/InventoryWindow.h"
+#include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/CompanyTextsWindow.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/ui/SalesQueryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
+#include "users/ui/SuperUserPanel.h"
 
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
 {
-    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk)->setSuperUserPanel([ctx](QWidget* w) { SuperUserPanel::openModal(ctx, w); }); });
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
+    for (const char* entry : {"bianhao", "anri", "anyue", "annian", "spanri", "spanyue", "spannian", "khanri", "khanyue",
+                              "khannian", "danjuhao", "fhranri", "fhranyue", "fhrannian"})
+        desk.setOpener(QLatin1String(entry), [ctx, &desk] { SalesQueryWindow::showOver(ctx, &desk); });
+    for (const char* entry : {"skranri", "skranye", "skrannian"})
+        desk.setOpener(QLatin1String(entry), [ctx, &desk] { ReceiptQueryWindow::showOver(ctx, &desk); });
 }

@@ -1,5 +1,6 @@
 #include "app/Navigation.h"
 #include "common/Session.h"
+#include "common/ui/AppSetup.h"
 #include "common/ui/MessageBoxPrompter.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -8,11 +9,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFont>
-#include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <memory>
 
@@ -24,36 +20,12 @@ int fail(Prompter& prompter, const QString& message)
     return 1;
 }
 
-// The standard dialogs (file chooser, print preview, buttons) speak the program's language.
-void useChineseDialogs(QApplication& app)
-{
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
-
-void useChineseFont(QApplication& app)
-{
-    const QString family = QStringLiteral("WenQuanYi Micro Hei");
-    if (QFontDatabase::families().contains(family)) {
-        QFont f(family);
-        f.setPointSize(10);
-        app.setFont(f);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tandrel"));
-    QApplication::setOrganizationName(QStringLiteral("Tandrel"));
-    QApplication::setApplicationDisplayName(QObject::tr("Tandrel进销存软件 V3.51"));
-    QApplication::setApplicationVersion(QStringLiteral("3.51"));
-    useChineseFont(app);
-    useChineseDialogs(app);
+    setUpApplication(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QObject::tr("小商店进销存软件"));
@@ -71,9 +43,8 @@ int main(int argc, char** argv)
     if (folder.prepare(&message) == DataFolder::Prepared::Failed)
         return fail(prompter, message);
 
-    // Start screen: printed slips head with "123456789" until a shop names itself there.
+    // The print heading comes from the shop's own texts when the desk opens.
     Session session;
-    session.PrintUnitName = QStringLiteral("123456789");
 
     // The login screen's load: first-run registration, then the companion program.
     folder.registerIfMarked(&message);
@@ -93,7 +64,7 @@ int main(int argc, char** argv)
     QObject::connect(login.get(), &LoginDialog::loggedIn, &app, [&] {
         desk = std::make_unique<MainWindow>(ctx);
         QObject::connect(desk.get(), &MainWindow::quitRequested, &app, quitNow, Qt::QueuedConnection);
-        prompter.setParent(desk.get());
+        prompter.setFallbackWindow(desk.get());
         registerScreens(*desk, ctx);
         if (!desk->openDesk()) {
             QCoreApplication::exit(1);

@@ -1,5 +1,7 @@
 #include "common/ListPrint.h"
 
+#include "common/Session.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -17,6 +19,7 @@ constexpr int BodyBottom = 15700;
 constexpr int FooterY = 16100;
 constexpr int TextSize = 9;
 constexpr int NoteSize = 10;
+constexpr int ContactSize = 9;
 constexpr int CellPadding = 60;
 
 // Rows on a page; the last page also holds the total line.
@@ -47,6 +50,13 @@ void printInColumn(PrintCanvas& canvas, int x, int y, const ListColumn& column, 
 
 } // namespace
 
+QString ListPrint::contactLine(const Session& session)
+{
+    QStringList parts{session.PrintAddress.trimmed(), session.PrintPhone.trimmed()};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("    "));
+}
+
 PaperFormat ListPrint::paper()
 {
     return {QStringLiteral("A4"), QSizeF(210, 297)};
@@ -60,8 +70,11 @@ int ListPrint::pageCount(qsizetype rows)
 void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
 {
     const int pages = pageCount(sheet);
+    // With a contact line the company moves up to make room for it above the title.
     if (!sheet.company.isEmpty())
-        printCentred(canvas, 450, 14, sheet.company);
+        printCentred(canvas, sheet.contact.isEmpty() ? 450 : 250, 14, sheet.company);
+    if (!sheet.contact.isEmpty())
+        printCentred(canvas, 620, ContactSize, sheet.contact);
     printCentred(canvas, 900, 18, sheet.title);
     if (!sheet.noteLeft.isEmpty())
         canvas.printAt(Left, NoteY, NoteSize, sheet.noteLeft);
@@ -91,6 +104,8 @@ void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
         }
     }
     canvas.line(Left, y, Right, y);
+    if (page == pages - 1 && !sheet.totalLeft.isEmpty())
+        canvas.printAt(Left + CellPadding, y + 120, NoteSize, sheet.totalLeft);
     if (page == pages - 1 && !sheet.totalLine.isEmpty())
         canvas.printAt(Right - CellPadding - canvas.textWidth(NoteSize, sheet.totalLine), y + 120, NoteSize,
                        sheet.totalLine);

@@ -16,12 +16,15 @@ struct ListColumn
     bool rightAligned = false;
 };
 
+struct Session;
+
 // A list on A4 portrait pages: the company and the title centred at the top, one line of
 // particulars under them, the column headings, as many rows as fit a page, the total line
 // under the last row of the last page and the page number at the foot of every page.
 struct ListSheet
 {
     QString company; // left out when empty
+    QString contact; // address and telephone under the company; left out when empty
     QString title;
     // The line under the title, on the left, in the middle and on the right; an empty one
     // is left out.
@@ -32,6 +35,8 @@ struct ListSheet
     // One text per column; a text too wide for its column is cut short with "…".
     QList<QStringList> rows;
     QString totalLine;
+    // Printed on the left of the total line (a statement's amount in capitals).
+    QString totalLeft;
 };
 
 class ListPrint
@@ -40,6 +45,8 @@ class ListPrint
 
 public:
     static PaperFormat paper();
+    // The session's print heading: address and telephone on one line.
+    static QString contactLine(const Session& session);
     // Pages for this many rows: at least one, so an empty list still prints its headings.
     static int pageCount(qsizetype rows);
     static int pageCount(const ListSheet& sheet) { return pageCount(sheet.rows.size()); }

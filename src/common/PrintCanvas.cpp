@@ -51,6 +51,13 @@ int printTextWidth(int size, const QString& text)
     return qRound(QFontMetricsF(font).horizontalAdvance(text));
 }
 
+int printTextHeight(int size)
+{
+    QFont font = basePrintFont();
+    font.setPixelSize(std::max(1, size) * TwipsPerPoint);
+    return qCeil(QFontMetricsF(font).height());
+}
+
 QPageLayout printPageLayout(const PaperFormat& paper)
 {
     const QPageSize size(paper.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -223,6 +230,45 @@ bool ImageCanvas::endJob()
     m_pages.append(m_current);
     m_current = QImage();
     return true;
+}
+
+// ---- ExtentCanvas
+
+ExtentCanvas::ExtentCanvas(const PaperFormat& paper)
+    : m_paper(QPoint(0, 0), paper.sizeTwips())
+{
+}
+
+void ExtentCanvas::add(const QRect& box)
+{
+    const QRect onPaper = box.intersected(m_paper);
+    if (!onPaper.isEmpty())
+        m_extent |= onPaper;
+}
+
+void ExtentCanvas::printAt(int x, int y, int size, const QString& text)
+{
+    if (!text.isEmpty())
+        add(QRect(x, y, textWidth(size, text), printTextHeight(size)));
+}
+
+void ExtentCanvas::line(int x1, int y1, int x2, int y2)
+{
+    const int half = PainterCanvas::RuleWidth / 2;
+    add(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+            .adjusted(-half, -half, half, half));
+}
+
+int ExtentCanvas::textWidth(int size, const QString& text) const
+{
+    return printTextWidth(size, text);
+}
+
+QRect drawnExtent(const PrintLayout& layout, int jobs, const PaperFormat& paper)
+{
+    ExtentCanvas canvas(paper);
+    printCopies(canvas, jobs, layout);
+    return canvas.extent();
 }
 
 // ---- RecordingCanvas

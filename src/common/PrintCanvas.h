@@ -50,6 +50,9 @@ QFont printFont(int size);
 // 1440 pixels per inch and unhinted, so one pixel is one twip.
 int printTextWidth(int size, const QString& text);
 
+// Height in twips of a line of text in printFont(size), measured as printTextWidth().
+int printTextHeight(int size);
+
 // The page of a paper format: its full size, portrait as given, no margins.
 QPageLayout printPageLayout(const PaperFormat& paper);
 
@@ -158,6 +161,35 @@ private:
     QImage m_current;
     QList<QImage> m_pages;
 };
+
+// Measures where a layout draws: the box around every text and line, cut to the paper, in
+// twips from the paper's corner. What falls wholly outside the paper (the band line at
+// x 19700 of the slips) is left out: no placement brings it on.
+class ExtentCanvas : public PrintCanvas
+{
+public:
+    explicit ExtentCanvas(const PaperFormat& paper);
+
+    void beginJob() override {}
+    void printAt(int x, int y, int size, const QString& text) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    int textWidth(int size, const QString& text) const override;
+    bool endJob() override { return true; }
+    QString errorText() const override { return {}; }
+
+    // Empty when nothing was drawn on the paper.
+    QRect extent() const { return m_extent; }
+
+private:
+    void add(const QRect& box);
+
+    QRect m_paper;
+    QRect m_extent;
+};
+
+// Where `jobs` jobs of the layout draw together (a layout that draws the next page on each
+// job goes round once and starts from its first page again).
+QRect drawnExtent(const PrintLayout& layout, int jobs, const PaperFormat& paper);
 
 // One recorded canvas call.
 struct PrintOp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Messages.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,21 @@ public:
     virtual void beep() = 0;
 };
 
-// How every window tells that the database refused an action: the driver's text after
-// "数据库错误：", under "警告".
-inline void informDatabaseError(Prompter& prompter, const QString& error)
+// How every window tells that the database refused an action, under "警告": what failed
+// in the operator's words, the driver's text as the detail.
+inline void informDatabaseError(Prompter& prompter, const QString& error,
+                                const QString& what = QCoreApplication::translate("Prompter", "操作没有完成。"))
 {
-    prompter.inform(QCoreApplication::translate("Prompter", "数据库错误：%1").arg(error),
-                    QCoreApplication::translate("Prompter", "警告"), Prompter::Icon::Exclamation);
+    prompter.inform(Messages::databaseError(what, error), QCoreApplication::translate("Prompter", "警告"),
+                    Prompter::Icon::Exclamation);
+}
+
+// A window that finds the document an earlier run left unfinished (the program was killed
+// in the middle of it) offers it back; true means the user takes it.
+inline bool askToResumeDraft(Prompter& prompter)
+{
+    return prompter.ask(QCoreApplication::translate("Prompter", "上次有未完成的单据，是否恢复？"),
+                        QCoreApplication::translate("Prompter", "提示"));
 }
 
 // Keeps every message and answers questions from a queue (default: Yes). Used by tests

@@ -1,5 +1,7 @@
 #include "datastore/DataFolder.h"
 
+#include "common/Messages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,69 @@ bool looksLikeSqliteFile(const QString& path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// A path inside a message: the platform's separators, cut to a readable length.
+QString shown(const QString& path)
+{
+    return Messages::shortened(QDir::toNativeSeparators(path));
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+// The file's first 100 bytes against what they say about it: a page size SQLite can
+// have, and at least as many pages as the header counts. Cheap, so it runs at every start.
+bool headerIsSound(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return false;
+    quint32 pageSize = bigEndian(h, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    // Reserved bytes, payload fractions: fixed values in every SQLite file.
+    if (quint8(h.at(20)) > 32 || h.at(21) != 64 || h.at(22) != 32 || h.at(23) != 32)
+        return false;
+    const quint32 pages = bigEndian(h, 28, 4);
+    const bool countValid = bigEndian(h, 24, 4) == bigEndian(h, 92, 4) && pages > 0;
+    // A checkpoint cut off by a crash may leave the file short of its count until the
+    // write-ahead log beside it is played back: only without such a log is it cut short.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (countValid && quint64(f.size()) < quint64(pages) * pageSize && !(wal.exists() && wal.size() > 0))
+        return false;
+    return quint64(f.size()) >= pageSize;
+}
+
+// Text of an engine that met a broken file.
+bool saysDamaged(const QString& engineText)
+{
+    return engineText.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("not a database"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+}
+
+QString damagedMessage(const QString& path)
+{
+    return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
+              "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
+        .arg(shown(path));
+}
+
+// Files of the shop hold its accounts and, for a server, a password: the owner's only.
+void ownerOnly(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 DataFolder::DataFolder(QString home) : m_home(QDir::cleanPath(std::move(home))) {}
@@ -55,12 +120,12 @@ bool DataFolder::lock(QString* message)
 {
     QDir dir(m_home);
     if (!dir.exists() && !QDir().mkpath(m_home)) {
-        *message = tr("无法创建数据文件夹：%1").arg(m_home);
+        *message = tr("无法创建数据文件夹：%1").arg(shown(m_home));
         return false;
     }
     QFileInfo info(m_home);
     if (!info.isDir() || !info.isReadable() || !info.isWritable()) {
-        *message = tr("无法读写数据文件夹：%1").arg(m_home);
+        *message = tr("无法读写数据文件夹：%1").arg(shown(m_home));
         return false;
     }
     m_lock = std::make_unique<QLockFile>(m_home + QStringLiteral("/shd.lock"));
@@ -69,8 +134,8 @@ bool DataFolder::lock(QString* message)
     if (!m_lock->tryLock(200)) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(m_home)
-                        : tr("无法在数据文件夹中建立锁文件：%1").arg(m_home);
+        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home))
+                        : tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
         return false;
     }
     return true;
@@ -87,6 +152,11 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
     const QString temp = databasePath() + QStringLiteral(".new");
     QFile::remove(temp);
     {
+        // Made empty and private first: SQLite then fills it and keeps its permissions.
+        QFile empty(temp);
+        if (empty.open(QIODevice::WriteOnly))
+            empty.close();
+        ownerOnly(temp);
         Database db;
         ConnectionSettings s;
         s.database = temp;
@@ -108,12 +178,12 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
     }
     if (!QFile::rename(temp, databasePath())) {
         QFile::remove(temp);
-        *message = tr("无法建立新数据库：%1").arg(databasePath());
+        *message = tr("无法建立新数据库：%1").arg(shown(databasePath()));
         return Prepared::Failed;
     }
     QFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly)) {
-        *message = tr("无法写入首次运行标记：%1").arg(markerPath());
+        *message = tr("无法写入首次运行标记：%1").arg(shown(markerPath()));
         return Prepared::Failed;
     }
     marker.close();
@@ -128,12 +198,14 @@ bool DataFolder::registerIfMarked(QString* message)
     ini.beginGroup(QLatin1String(kSection));
     ini.setValue(QStringLiteral("name"), QStringLiteral("shd"));
     ini.setValue(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
-    ini.setValue(QStringLiteral("database"), databasePath());
+    // Relative to the data folder, so a copied or moved folder opens its own database.
+    ini.setValue(QStringLiteral("database"), QFileInfo(databasePath()).fileName());
     ini.endGroup();
     ini.sync();
+    ownerOnly(settingsPath());
     if (ini.status() != QSettings::NoError) {
         if (message)
-            *message = tr("无法写入数据源设置：%1").arg(settingsPath());
+            *message = tr("无法写入数据源设置：%1").arg(shown(settingsPath()));
         return false;
     }
     QFile::remove(markerPath());
@@ -153,12 +225,13 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     if (!QFileInfo::exists(settingsPath())) {
         *message = tr("数据源 shd 尚未登记，无法连接数据库。\n"
                       "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")
-                       .arg(m_home);
+                       .arg(shown(m_home));
         return false;
     }
     QSettings ini(settingsPath(), QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
     ConnectionSettings s;
+    const QString named = ini.value(QStringLiteral("database")).toString();
     s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString();
     s.database = ini.value(QStringLiteral("database")).toString();
     s.host = ini.value(QStringLiteral("host"), QStringLiteral("localhost")).toString();
@@ -172,13 +245,22 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
         return false;
     }
     if (s.database.isEmpty()) {
-        *message = tr("数据源设置中没有数据库名称：%1").arg(settingsPath());
+        *message = tr("数据源设置中没有数据库名称：%1").arg(shown(settingsPath()));
         return false;
     }
     if (!server) {
         s.password.clear();
-        if (QFileInfo(s.database).isRelative())
-            s.database = QDir(m_home).absoluteFilePath(s.database);
+        const QFileInfo file(named);
+        if (file.isRelative()) {
+            s.database = QDir(m_home).absoluteFilePath(named);
+        } else if (file.fileName() == QFileInfo(databasePath()).fileName()
+                   && QFileInfo::exists(databasePath())
+                   && QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(m_home).canonicalFilePath()) {
+            // Written by an older version with the folder's path in it, and the folder has
+            // since been copied or moved: this folder's own database is the one meant, never
+            // the one of the folder it came from.
+            s.database = databasePath();
+        }
     }
     *out = s;
     return true;
@@ -193,15 +275,19 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         // Checked before opening: SQLite would otherwise create or write the file.
         const QFileInfo info(s.database);
         if (!info.exists()) {
-            *message = tr("找不到数据库文件：%1").arg(s.database);
+            *message = tr("找不到数据库文件：%1").arg(shown(s.database));
             return false;
         }
         if (!info.isReadable() || !info.isWritable()) {
-            *message = tr("无法读写数据库文件：%1").arg(s.database);
+            *message = tr("无法读写数据库文件：%1").arg(shown(s.database));
             return false;
         }
         if (!looksLikeSqliteFile(s.database)) {
-            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(s.database);
+            *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(shown(s.database));
+            return false;
+        }
+        if (!headerIsSound(s.database)) {
+            *message = damagedMessage(s.database);
             return false;
         }
     }
@@ -210,21 +296,32 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         *message = tr("无法连接数据库：%1").arg(error);
         return false;
     }
+    if (db.isSqlite()) {
+        // The schema is read once now, so a broken one is told at start and not by the
+        // first sale. (A full check of every page is for backup and restore: too slow here.)
+        try {
+            db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
+        } catch (const DbError&) {
+            db.close();
+            *message = damagedMessage(s.database);
+            return false;
+        }
+    }
     QString detail;
     switch (Schema::check(db, &detail)) {
     case Schema::Check::Ok:
         break;
     case Schema::Check::NotOurs:
         db.close();
-        *message = tr("%1 不是本程序的数据库，程序不会改动它。").arg(s.database);
+        *message = tr("%1 不是本程序的数据库，程序不会改动它。").arg(shown(s.database));
         return false;
     case Schema::Check::Newer:
         db.close();
-        *message = tr("数据库 %1 由更新版本的程序建立，请使用新版本程序打开。").arg(s.database);
+        *message = tr("数据库 %1 由更新版本的程序建立，请使用新版本程序打开。").arg(shown(s.database));
         return false;
     case Schema::Check::Damaged:
         db.close();
-        *message = tr("数据库 %1 已损坏或无法读取：%2").arg(s.database, detail);
+        *message = damagedMessage(s.database) + Messages::detailMarker() + detail;
         return false;
     }
     try {
@@ -237,7 +334,8 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         }
     } catch (const DbError& e) {
         db.close();
-        *message = tr("无法升级数据库：%1").arg(e.text());
+        *message = saysDamaged(e.text()) ? damagedMessage(s.database) + Messages::detailMarker() + e.text()
+                                         : tr("无法升级数据库：%1").arg(e.text());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "datastore/Database.h"
 
+#include "common/Messages.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -117,8 +119,15 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
         if (!q.prepare(sql))
             fail(q, sql);
     }
-    for (qsizetype i = 0; i < params.size(); ++i)
-        q.bindValue(int(i), params[i]);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& p = params[i];
+        // The last guard: half a character never reaches a column, whatever service forgot.
+        if (p.typeId() == QMetaType::QString) {
+            if (auto refusal = Messages::invalidTextRefusal({p.toString()}))
+                throw DbError(*refusal);
+        }
+        q.bindValue(int(i), p);
+    }
     if (!q.exec())
         fail(q, sql);
     return q;

@@ -1,6 +1,7 @@
 #include "datastore/Schema.h"
 
 #include "datastore/Database.h"
+#include "receivables/Debtors.h"
 #include "users/PasswordHasher.h"
 
 #include <QSqlQuery>
@@ -183,6 +184,104 @@ void addStockTotal(const Database& db)
         .finish();
 }
 
+// The record of corrections: rows go in with the action they record and can neither be
+// changed nor removed afterwards, not even by a clearing of the database.
+void addAuditLog(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    db.exec(QStringLiteral("CREATE TABLE caozuojilu (%1, shijian TEXT, caozuoyuan TEXT, dongzuo TEXT, "
+                           "bianhao TEXT, neirong TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_caozuojilu_shijian ON caozuojilu(shijian)")).finish();
+    if (db.isSqlite()) {
+        for (const QString& event : {QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_%1 BEFORE %2 ON caozuojilu "
+                                   "BEGIN SELECT RAISE(ABORT, 'caozuojilu is append-only'); END")
+                        .arg(event.toLower(), event))
+                .finish();
+        }
+        return;
+    }
+    db.exec(QStringLiteral("CREATE FUNCTION caozuojilu_refuse() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'caozuojilu is append-only'; END $$ LANGUAGE plpgsql"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_change BEFORE UPDATE OR DELETE ON caozuojilu "
+                           "FOR EACH ROW EXECUTE FUNCTION caozuojilu_refuse()"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_truncate BEFORE TRUNCATE ON caozuojilu "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION caozuojilu_refuse()"))
+        .finish();
+}
+
+// Performance statistics and the return's checks look documents up by staff member and
+// by customer and product.
+void addReturnIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_xianjin_yuangong ON xianjin(yuangong)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_kehu_bianma ON songhuodan(kehu, bianma)")).finish();
+}
+
+// The shop's address and telephone print under its name on every slip, beside the name in
+// A; the document-number prefix is a print setting. An older shop gets them empty.
+void addHeadingTexts(const Database& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE A ADD COLUMN dizhi TEXT DEFAULT ''")).finish();
+    db.exec(QStringLiteral("ALTER TABLE A ADD COLUMN dianhua TEXT DEFAULT ''")).finish();
+    db.exec(QStringLiteral("ALTER TABLE geshi ADD COLUMN qianzhui TEXT DEFAULT ''")).finish();
+}
+
+// qiankuan follows xianjin inside the transaction of every write to it, so the debtor
+// list reads a current table instead of rebuilding it from every money movement.
+void keepDebtsCurrent(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_qiankuan_kehu ON qiankuan(\"客户\")")).finish();
+    const QString add = QStringLiteral(
+        "INSERT INTO qiankuan(\"客户\", \"应收款\", \"已收款\", \"欠款\") SELECT NEW.kehu, 0, 0, 0 "
+        "WHERE NOT EXISTS (SELECT 1 FROM qiankuan WHERE \"客户\" %1 NEW.kehu); "
+        "UPDATE qiankuan SET \"应收款\" = ROUND(\"应收款\" + COALESCE(NEW.yingshou, 0), 3), "
+        "\"已收款\" = ROUND(\"已收款\" + COALESCE(NEW.yishou, 0), 3), "
+        "\"欠款\" = ROUND(\"欠款\" + COALESCE(NEW.yingshou, 0) - COALESCE(NEW.yishou, 0), 3) "
+        "WHERE \"客户\" %1 NEW.kehu;");
+    const QString remove = QStringLiteral(
+        "UPDATE qiankuan SET \"应收款\" = ROUND(\"应收款\" - COALESCE(OLD.yingshou, 0), 3), "
+        "\"已收款\" = ROUND(\"已收款\" - COALESCE(OLD.yishou, 0), 3), "
+        "\"欠款\" = ROUND(\"欠款\" - COALESCE(OLD.yingshou, 0) + COALESCE(OLD.yishou, 0), 3) "
+        "WHERE \"客户\" %1 OLD.kehu;");
+    if (db.isSqlite()) {
+        const QString is = QStringLiteral("IS");
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_insert AFTER INSERT ON xianjin BEGIN %1 END")
+                    .arg(add.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_delete AFTER DELETE ON xianjin BEGIN %1 END")
+                    .arg(remove.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_update AFTER UPDATE OF kehu, yingshou, yishou ON xianjin "
+                               "BEGIN %1 %2 END")
+                    .arg(remove.arg(is), add.arg(is)))
+            .finish();
+    } else {
+        const QString is = QStringLiteral("IS NOT DISTINCT FROM");
+        db.exec(QStringLiteral("CREATE FUNCTION qiankuan_follows() RETURNS trigger AS $$ BEGIN "
+                               "IF TG_OP <> 'INSERT' THEN %1 END IF; "
+                               "IF TG_OP <> 'DELETE' THEN %2 END IF; "
+                               "RETURN NULL; END $$ LANGUAGE plpgsql")
+                    .arg(remove.arg(is), add.arg(is)))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER tr_xianjin_qiankuan AFTER INSERT OR DELETE OR UPDATE OF kehu, yingshou, "
+                               "yishou ON xianjin FOR EACH ROW EXECUTE FUNCTION qiankuan_follows()"))
+            .finish();
+    }
+    Debtors::rebuildIn(db);
+}
+
+// The sales queries by month and year add up their amounts from the index alone.
+void indexSalesAmountsByDate(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_shijian_jine ON songhuodan(shijian, jine)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -204,9 +303,14 @@ const std::vector<Migration>& migrations()
     static const std::vector<Migration> steps = {
         {1, createBaseTables},
         {2, addScratchOwner},
+        {3, addHeadingTexts},
         {4, addNumberCounters},
         {5, addRemarkIndex},
         {6, addStockTotal},
+        {7, keepDebtsCurrent},
+        {8, indexSalesAmountsByDate},
+        {9, addAuditLog},
+        {10, addReturnIndexes},
     };
     return steps;
 }
@@ -294,9 +398,8 @@ void seed(const Database& db, const InitialAccount& account)
     db.exec(QStringLiteral("INSERT INTO geshi(geshi, leixing, kehu, kucun1) VALUES (?, ?, ?, ?)"),
             {QStringLiteral("2"), QStringLiteral("销 售 单"), QString(), QStringLiteral("1")})
         .finish();
-    db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3) VALUES (?, ?, ?)"),
-            {QStringLiteral("本公司"), QString(), QString()})
-        .finish();
+    // The name stays empty until the owner types it on the notes screen.
+    db.exec(QStringLiteral("INSERT INTO A(A1, A2, A3) VALUES ('', '', '')")).finish();
     const QString name = account.name.trimmed();
     const QString mima = QStringLiteral("88") + PasswordHasher::hash(account.password.trimmed());
     db.exec(QStringLiteral("INSERT INTO yonghu(name, mima, yuangong, beiyong) VALUES (?, ?, ?, ?)"),

@@ -9,7 +9,15 @@ namespace {
 
 QString tag(ScratchTables::Owner owner)
 {
-    return owner == ScratchTables::Owner::Desk ? QStringLiteral("xiaoshou") : QStringLiteral("jinhuo");
+    switch (owner) {
+    case ScratchTables::Owner::Desk:
+        return QStringLiteral("xiaoshou");
+    case ScratchTables::Owner::BackOffice:
+        return QStringLiteral("jinhuo");
+    case ScratchTables::Owner::Return:
+        return QStringLiteral("tuihuo");
+    }
+    return {};
 }
 
 const QString kDesk = tag(ScratchTables::Owner::Desk);
@@ -19,26 +27,15 @@ const QString kBackOffice = tag(ScratchTables::Owner::BackOffice);
 
 ScratchTables::ScratchTables(const Database& db) : m_db(db) {}
 
-std::optional<ScratchTables::Leftover> ScratchTables::leftover() const
-{
-    QSqlQuery q = m_db.exec(QStringLiteral(
-        "SELECT kehu, dingdan, pinming, bianhao FROM songhuodantmp ORDER BY id LIMIT 1"));
-    if (!q.next())
-        return std::nullopt;
-    return Leftover{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString()};
-}
-
 bool ScratchTables::deskHasLines() const
 {
     return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp WHERE yongtu = ? LIMIT 1"), {kDesk});
 }
 
-void ScratchTables::clearAll() const
+void ScratchTables::clearAnalyses() const
 {
     const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp1")).finish();
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp")).finish();
 }
 
 void ScratchTables::clearDocument() const
@@ -50,18 +47,17 @@ void ScratchTables::clearDocument() const
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
     const DraftWrite draft(m_db);
+    // The kind goes into dingdan, a column the back office's lines do not use otherwise.
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
-                             "jine, beizhu, shijian, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "jine, beizhu, shijian, dingdan, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian, kBackOffice})
+               l.jine.toString(), l.beizhu, l.shijian, l.kind, kBackOffice})
         .finish();
 }
 
 namespace {
 
-const char* const kLineColumns =
-    "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp "
-    "WHERE yongtu = ?";
+const char* const kLineColumns = "id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian";
 
 ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 {
@@ -69,7 +65,7 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
             q.value(2).toString(),             q.value(3).toString(),
             Decimal::fromVariant(q.value(4)),  Decimal::fromVariant(q.value(5)),
             Decimal::fromVariant(q.value(6)),  q.value(7).toString(),
-            q.value(8).toString()};
+            q.value(8).toString(),             q.value(9).toString()};
 }
 
 } // namespace
@@ -77,18 +73,19 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) const
 {
     QList<DocumentLine> out;
-    m_db.forEachRow(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)), {tag(owner)},
-                    [&](const QSqlQuery& q) {
-                        out << lineFrom(q);
-                        return true;
-                    });
+    m_db.forEachRow(
+        QStringLiteral("SELECT %1, dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+        {tag(owner)}, [&](const QSqlQuery& q) {
+            out << lineFrom(q);
+            return true;
+        });
     return out;
 }
 
 QSqlQuery ScratchTables::openDocumentLines() const
 {
     QSqlQuery q(m_db.handle());
-    q.prepare(QStringLiteral("SELECT %1 ORDER BY id").arg(QLatin1String(kLineColumns)));
+    q.prepare(QStringLiteral("SELECT %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)));
     q.addBindValue(kBackOffice);
     if (!q.exec())
         throw DbError(q.lastError().text());
@@ -103,6 +100,16 @@ void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const
                              "WHERE id = ? AND yongtu = ?"),
               {shuliang.toString(), danjia.toString(), jine.toString(), id, kBackOffice})
         .finish();
+}
+
+bool ScratchTables::deleteDocumentLine(qint64 id) const
+{
+    const DraftWrite draft(m_db);
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kBackOffice});
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
 }
 
 std::optional<Decimal> ScratchTables::documentTotal() const
@@ -145,6 +152,24 @@ Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& 
     return Decimal::fromVariant(sum);
 }
 
+void ScratchTables::markDocumentCommitted(const QString& number) const
+{
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET bianhao = ? WHERE yongtu = ?"), {number, kBackOffice})
+        .finish();
+}
+
+std::optional<QString> ScratchTables::uncommittedDocumentKind() const
+{
+    // Lines written before documents had a kind were never offered back; they are not now.
+    const QVariant kind = m_db.scalar(
+        QStringLiteral("SELECT dingdan FROM songhuodantmp WHERE yongtu = ? AND COALESCE(bianhao, '') = '' "
+                       "AND COALESCE(dingdan, '') <> '' ORDER BY id LIMIT 1"),
+        {kBackOffice});
+    if (!kind.isValid())
+        return std::nullopt;
+    return kind.toString();
+}
+
 namespace {
 
 const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, "
@@ -152,17 +177,17 @@ const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danji
 
 } // namespace
 
-void ScratchTables::addDeskLine(const DeskLine& l) const
+void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
 {
     const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), kDesk})
+               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), tag(owner)})
         .finish();
 }
 
-QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
+QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
 {
     QList<DeskLine> out;
     const auto read = [&](const QSqlQuery& q) {
@@ -185,7 +210,7 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines() const
     };
     m_db.forEachRow(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
                         .arg(QLatin1String(kDeskColumns)),
-                    {kDesk}, read);
+                    {tag(owner)}, read);
     return out;
 }
 
@@ -198,11 +223,11 @@ bool ScratchTables::deleteDeskLine(qint64 id) const
     return deleted;
 }
 
-std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
+std::optional<ScratchTables::DeskSums> ScratchTables::deskSums(Owner owner) const
 {
     std::optional<DeskSums> sums;
     m_db.forEachRow(QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"),
-                    {kDesk}, [&](const QSqlQuery& q) {
+                    {tag(owner)}, [&](const QSqlQuery& q) {
                         if (q.value(0).toLongLong() > 0)
                             sums = DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
                         return false;
@@ -210,13 +235,19 @@ std::optional<ScratchTables::DeskSums> ScratchTables::deskSums() const
     return sums;
 }
 
-void ScratchTables::clearDesk() const
+void ScratchTables::clearDesk(Owner owner) const
 {
     const DraftWrite draft(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kDesk}).finish();
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)}).finish();
 }
 
-void ScratchTables::copyDeskToSales(const QString& bianhao) const
+void ScratchTables::redateDesk(const QString& shijian) const
+{
+    const DraftWrite draft(m_db);
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shijian = ? WHERE yongtu = ?"), {shijian, kDesk}).finish();
+}
+
+void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const
 {
     // The number is the one taken at commit; a line may carry the one shown when it was added.
     m_db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, "
@@ -225,17 +256,17 @@ void ScratchTables::copyDeskToSales(const QString& bianhao) const
                              "SELECT kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, ?, "
                              "shijian, fahuoren, beiyong1, beiyong2, beiyong3, beiyong4, beiyong5, "
                              "dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
-              {bianhao, kDesk})
+              {bianhao, tag(owner)})
         .finish();
 }
 
-QSqlQuery ScratchTables::openDeskGrid() const
+QSqlQuery ScratchTables::openDeskGrid(Owner owner) const
 {
     QSqlQuery q(m_db.handle());
     if (!q.prepare(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
                                   "beizhu FROM songhuodantmp WHERE yongtu = ? ORDER BY id")))
         throw DbError(q.lastError().text());
-    q.addBindValue(kDesk);
+    q.addBindValue(tag(owner));
     if (!q.exec())
         throw DbError(q.lastError().text());
     return q;

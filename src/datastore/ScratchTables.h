@@ -21,24 +21,15 @@ public:
     enum class Owner {
         Desk,       // the sales desk (and the customer return slip printed from its lines)
         BackOffice, // stock-in, return to supplier, purchase order
+        Return,     // the sales return window's document
     };
 
     explicit ScratchTables(const Database& db);
 
-    // The first row a previous run left behind; its texts set the print heading.
-    struct Leftover
-    {
-        QString kehu;
-        QString dingdan;
-        QString pinming;
-        QString bianhao;
-    };
-    std::optional<Leftover> leftover() const;
-
     bool deskHasLines() const;
-    // Empties both tables, whoever owns the rows (call inside the caller's transaction
-    // when it has one).
-    void clearAll() const;
+    // Empties songhuodantmp1, the analyses' working rows (call inside the caller's
+    // transaction when it has one).
+    void clearAnalyses() const;
 
     // --- the document being built in songhuodantmp (purchasing and its relatives) ---
     struct DocumentLine
@@ -52,6 +43,7 @@ public:
         Decimal jine;
         QString beizhu;
         QString shijian;
+        QString kind; // which document the line belongs to (stock-in, return, order)
     };
     // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
@@ -62,6 +54,8 @@ public:
     QSqlQuery openDocumentLines() const;
     void updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                             const Decimal& jine) const;
+    // Removes one line of the back office's document; false when there was no such line.
+    bool deleteDocumentLine(qint64 id) const;
     // Sum of jine; nullopt when the document has no line.
     std::optional<Decimal> documentTotal() const;
     // Highest code of the four-digit category among the document's lines.
@@ -70,6 +64,12 @@ public:
     std::optional<QString> documentCodeOf(const QString& pinming) const;
     // Sum of shuliang over the lines of one product (by code, or by name when code is empty).
     Decimal documentQuantityOf(const QString& bianma, const QString& pinming) const;
+    // The committed lines stay for printing; marked with their number, a crash leaves them
+    // as what they are rather than as a document still to commit.
+    void markDocumentCommitted(const QString& number) const;
+    // The kind of a document left uncommitted (an earlier run stopped in the middle of
+    // it); nullopt when there is none.
+    std::optional<QString> uncommittedDocumentKind() const;
 
     // --- the sales desk's document in songhuodantmp ---
     struct DeskLine
@@ -88,8 +88,8 @@ public:
         QString fahuoren;
         Decimal beiyong1; // the line's profit
     };
-    void addDeskLine(const DeskLine& line) const;
-    QList<DeskLine> deskLines() const;
+    void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
+    QList<DeskLine> deskLines(Owner owner = Owner::Desk) const;
     // false when no such line.
     bool deleteDeskLine(qint64 id) const;
     struct DeskSums
@@ -98,14 +98,16 @@ public:
         Decimal profit; // sum of beiyong1
     };
     // nullopt when the desk holds no line.
-    std::optional<DeskSums> deskSums() const;
+    std::optional<DeskSums> deskSums(Owner owner = Owner::Desk) const;
     // Empties the desk's document.
-    void clearDesk() const;
+    void clearDesk(Owner owner = Owner::Desk) const;
+    // Dates every line of the desk's document (a document taken over from an earlier day).
+    void redateDesk(const QString& shijian) const;
     // Copies the desk's lines into songhuodan under the given document number.
-    void copyDeskToSales(const QString& bianhao) const;
+    void copyDeskToSales(const QString& bianhao, Owner owner = Owner::Desk) const;
     // The desk grid's rows, scrollable for a model; column 0 is the id, then kehu, bianma,
     // pinming, danwei, shuliang, danjia, jine, beizhu.
-    QSqlQuery openDeskGrid() const;
+    QSqlQuery openDeskGrid(Owner owner = Owner::Desk) const;
 
 private:
     const Database& m_db;

@@ -6,12 +6,16 @@
 // The picture store: one JPEG per product in img/ of the data folder, named through
 // ProductImages (so no product name can lead outside that folder). A product has a
 // picture exactly when its file exists.
+struct Session;
+
 class ProductPictureStore
 {
     Q_DECLARE_TR_FUNCTIONS(ProductPictureStore)
 
 public:
-    explicit ProductPictureStore(QString imageDir);
+    // Looking a picture up needs no session; storing and deleting one are for an
+    // administrator's session only.
+    explicit ProductPictureStore(QString imageDir, const Session* session = nullptr);
 
     // The picture's path when the product has one, else empty.
     QString pictureOf(const QString& productName) const;
@@ -36,5 +40,8 @@ public:
     static QString nothingToDeleteMessage(const QString& productName);
 
 private:
+    bool refuseOperator(Result& out) const;
+
     QString m_dir;
+    const Session* m_session;
 };

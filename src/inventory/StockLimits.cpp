@@ -26,11 +26,14 @@ ListQuery StockLimits::aboveUpper()
             {}};
 }
 
+QString StockLimits::belowLowerCondition()
+{
+    return hasLimit("xiaxian") + QStringLiteral("AND COALESCE(shuliang, 0) <= xiaxian ");
+}
+
 ListQuery StockLimits::belowLower()
 {
-    return {kColumns + QStringLiteral("WHERE ") + hasLimit("xiaxian")
-                + QStringLiteral("AND COALESCE(shuliang, 0) <= xiaxian ORDER BY bianma, id"),
-            {}};
+    return {kColumns + QStringLiteral("WHERE ") + belowLowerCondition() + QStringLiteral("ORDER BY bianma, id"), {}};
 }
 
 ListQuery StockLimits::inCategory(const QString& codePrefix)

@@ -26,6 +26,9 @@ public:
     // that limit are not listed.
     static ListQuery aboveUpper();
     static ListQuery belowLower();
+    // The condition of belowLower(), which the desk's low-stock warning applies too: no
+    // lower limit, no warning.
+    static QString belowLowerCondition();
     // A first-level ("01") or second-level ("0103") category, by code prefix.
     static ListQuery inCategory(const QString& codePrefix);
     static ListQuery named(const QString& name);

@@ -21,6 +21,7 @@ ListSheet listOf(const StockSheet& sheet)
 {
     ListSheet list;
     list.company = sheet.company;
+    list.contact = sheet.contact;
     list.title = sheet.title;
     if (!sheet.date.isEmpty())
         list.noteRight = StockPrint::tr("日期：%1").arg(sheet.date);

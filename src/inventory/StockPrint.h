@@ -14,6 +14,7 @@
 struct StockSheet
 {
     QString company;
+    QString contact; // address and telephone under the company
     QString title;   // the window's title, e.g. "按全库查询"
     QString date;
     QList<QStringList> rows; // code, name, quantity, unit, price, value: as shown

@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 
@@ -9,7 +10,8 @@
 
 PurchaseResult PurchaseResult::databaseFailed(const QString& databaseText)
 {
-    return refused(QCoreApplication::translate("PurchaseResult", "数据库错误：%1").arg(databaseText),
+    return refused(Messages::databaseError(QCoreApplication::translate("PurchaseResult", "操作没有完成。"),
+                                           databaseText),
                    QCoreApplication::translate("PurchaseResult", "警告"), Prompter::Icon::Exclamation);
 }
 
@@ -19,6 +21,32 @@ void PurchaseDocument::switchTo(Mode mode)
 {
     clear();
     m_mode = mode;
+}
+
+std::optional<PurchaseDocument::Mode> PurchaseDocument::leftoverDraft() const
+{
+    const auto kind = ScratchTables(m_db).uncommittedDocumentKind();
+    for (Mode mode : {Mode::Entry, Mode::Return, Mode::Order})
+        if (kind && *kind == kindOf(mode))
+            return mode;
+    return std::nullopt;
+}
+
+void PurchaseDocument::resume(Mode mode)
+{
+    m_mode = mode;
+    m_state = State::Entering;
+}
+
+QString PurchaseDocument::kindOf(Mode mode)
+{
+    switch (mode) {
+    case Mode::Entry: return QStringLiteral("jinhuo");
+    case Mode::Return: return QStringLiteral("tuihuo");
+    case Mode::Order: return QStringLiteral("caigou");
+    case Mode::Query: break;
+    }
+    return {};
 }
 
 void PurchaseDocument::clear()
@@ -33,14 +61,51 @@ void PurchaseDocument::startIfNew()
         ScratchTables(m_db).clearDocument();
 }
 
+std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEdit& edit) const
+{
+    for (QString text : {edit.quantity, edit.price}) {
+        text = text.trimmed();
+        // A return's grid shows its quantities below zero.
+        if (m_mode == Mode::Return && text.startsWith(QLatin1Char('-')))
+            text = text.mid(1);
+        if (auto bad = Messages::invalidTextRefusal({text}))
+            return PurchaseResult::refused(*bad, QCoreApplication::translate("PurchaseResult", "提示"),
+                                           Prompter::Icon::Stop);
+        if (auto problem = Messages::numberProblem(text))
+            return PurchaseResult::refused(*problem, QCoreApplication::translate("PurchaseResult", "提示"),
+                                           Prompter::Icon::Stop);
+    }
+    return std::nullopt;
+}
+
 PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
 {
     if (!linesEditable())
         return PurchaseResult::refused({});
+    if (auto refusal = editProblem(edit))
+        return *refusal;
     try {
         WriteTransaction tx(m_db);
         takeOver(edit);
         tx.commit();
+    } catch (const DbError& e) {
+        return PurchaseResult::databaseFailed(e.text());
+    }
+    return PurchaseResult::ok();
+}
+
+PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
+{
+    if (!linesEditable())
+        return PurchaseResult::refused(QCoreApplication::translate("PurchaseResult", "    此单已经录入!    "));
+    try {
+        WriteTransaction tx(m_db);
+        const ScratchTables scratch(m_db);
+        scratch.deleteDocumentLine(lineId);
+        const bool empty = !scratch.documentTotal().has_value();
+        tx.commit();
+        if (empty)
+            m_state = State::Empty;
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());
     }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Database;
 
 // What a purchasing action tells the user: nothing (empty text), a refusal or a report.
@@ -72,6 +74,12 @@ public:
 
     // Switches the window to another mode; the scratch document is emptied.
     void switchTo(Mode mode);
+    // The mode of a document an earlier run left uncommitted; nullopt when there is none.
+    std::optional<Mode> leftoverDraft() const;
+    // Takes that document over: its lines wait for their commit again.
+    void resume(Mode mode);
+    // How the scratch lines name the document they belong to.
+    static QString kindOf(Mode mode);
     // Empties the scratch document (the window closes, a new document starts).
     void clear();
 
@@ -82,10 +90,15 @@ public:
     // lines stayed for printing until now).
     void startIfNew();
 
+    // Why a grid edit cannot be taken over (not a plain number, or broken text); nullopt when it can.
+    std::optional<PurchaseResult> editProblem(const PurchaseGridEdit& edit) const;
     // A cell of the grid was edited: the line takes the quantity and price as they stand,
     // a return's positive quantity turns negative, the amount is quantity × price to two
     // decimals. Only while the lines wait for their commit (or make up an order).
     PurchaseResult editLine(const PurchaseGridEdit& edit);
+    // Removes a line of the document while it waits for its commit (or makes up an order);
+    // the last line gone, there is nothing left to commit.
+    PurchaseResult deleteLine(qint64 lineId);
     // The same inside the caller's transaction (a commit takes the current row over).
     void takeOver(const PurchaseGridEdit& edit) const;
     bool linesEditable() const { return m_state == State::Entering; }

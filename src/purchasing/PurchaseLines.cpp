@@ -1,28 +1,38 @@
 #include "purchasing/PurchaseLines.h"
 
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "purchasing/PurchaseNumbers.h"
 
-std::optional<PurchaseResult> PurchaseLines::refuseBlank(const PurchaseLineInput& in, bool supplierNeeded)
+std::optional<PurchaseResult> PurchaseLines::refuseInput(const PurchaseLineInput& in, bool supplierNeeded)
 {
-    if (!in.quantity.trimmed().isEmpty() && !in.price.trimmed().isEmpty() && !in.amount.trimmed().isEmpty()
-        && !in.name.trimmed().isEmpty() && !in.unit.trimmed().isEmpty()
-        && !(supplierNeeded && in.supplier.trimmed().isEmpty()))
-        return std::nullopt;
-    return PurchaseResult::refused(supplierNeeded ? tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、")
-                                                  : tr("商品名称规格、单位、数量、单价、金额不能空白！"),
-                                   tr("提示"), Prompter::Icon::Stop);
+    if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
+        || in.name.trimmed().isEmpty() || in.unit.trimmed().isEmpty()
+        || (supplierNeeded && in.supplier.trimmed().isEmpty()))
+        return PurchaseResult::refused(supplierNeeded
+                                           ? tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、")
+                                           : tr("商品名称规格、单位、数量、单价、金额不能空白！"),
+                                       tr("提示"), Prompter::Icon::Stop);
+    if (auto bad = Messages::invalidTextRefusal(
+            {in.code, in.name, in.unit, in.quantity, in.price, in.amount, in.supplier, in.date, in.category}))
+        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+    // The keys keep letters out of these boxes; a paste, or a caller without keys, does not.
+    for (const QString* number : {&in.quantity, &in.price, &in.amount})
+        if (auto problem = Messages::numberProblem(*number))
+            return PurchaseResult::refused(*problem, tr("提示"), Prompter::Icon::Stop);
+    return std::nullopt;
 }
 
-void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code)
+void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
+                             PurchaseDocument::Mode mode)
 {
     const Decimal quantity = val(in.quantity);
     const Decimal price = val(in.price);
     ScratchTables(db).addDocumentLine({0, code, in.name.trimmed(), in.unit.trimmed(), quantity, price,
                                        Decimal::lineAmount(quantity, price).rounded(2), in.supplier.trimmed(),
-                                       in.date.trimmed()});
+                                       in.date.trimmed(), PurchaseDocument::kindOf(mode)});
 }
 
 PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,
@@ -47,6 +57,10 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
         return PurchaseResult::refused({});
     if (!document.hasPendingLines())
         return PurchaseResult::refused(tr("    此单已经录入!    "));
+    if (current) {
+        if (auto refusal = document.editProblem(*current))
+            return *refusal;
+    }
     QString number;
     try {
         WriteTransaction tx(db);
@@ -59,9 +73,11 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
             return PurchaseResult::refused(tr("    此单已经录入!    "));
         if (auto refusal = postLines(lines, number))
             return *refusal;
+        ScratchTables(db).markDocumentCommitted(number);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(QString(failure).arg(e.text()), tr("警告"), Prompter::Icon::Exclamation);
+        return PurchaseResult::refused(Messages::databaseError(failure, e.text()), tr("警告"),
+                                       Prompter::Icon::Exclamation);
     }
     document.committed();
     committedNumber = number;

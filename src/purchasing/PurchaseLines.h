@@ -20,11 +20,13 @@ class PurchaseLines
     Q_DECLARE_TR_FUNCTIONS(PurchaseLines)
 
 public:
-    // The refusal of a typed line with a blank field; a stock-in line needs its supplier too.
-    static std::optional<PurchaseResult> refuseBlank(const PurchaseLineInput& in, bool supplierNeeded);
+    // The refusal of a typed line: a blank field (a stock-in line needs its supplier too), text
+    // that is not valid Unicode, or a quantity, price or amount that is not a plain number.
+    static std::optional<PurchaseResult> refuseInput(const PurchaseLineInput& in, bool supplierNeeded);
     // Adds a typed line to the scratch document under `code`, as typed: the amount is
     // quantity × price to two decimals.
-    static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code);
+    static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
+                         PurchaseDocument::Mode mode);
 
     // Writes one document line to jinhuo under `number`: the price to three decimals, the
     // amount quantity × price to two. Returns what was written.
@@ -39,7 +41,7 @@ public:
 
     // Commits the scratch document in one transaction under the next purchase number;
     // `postLines` writes the lines or refuses, and nothing is kept then. Administrators
-    // only. `failure` takes the database's text as %1; `done` is followed by the number.
+    // only. `failure` says what did not happen; `done` is followed by the number.
     using PostLines = std::function<std::optional<PurchaseResult>(
         const QList<ScratchTables::DocumentLine>& lines, const QString& number)>;
     static PurchaseResult commit(const Database& db, const Session& session, PurchaseDocument& document,

@@ -7,11 +7,11 @@ PurchaseOrder::PurchaseOrder(const Database& db, PurchaseDocument& document) : m
 
 PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
 {
-    if (auto refusal = PurchaseLines::refuseBlank(in, false))
+    if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     try {
         WriteTransaction tx(m_db);
-        PurchaseLines::addTyped(m_db, in, in.code.trimmed());
+        PurchaseLines::addTyped(m_db, in, in.code.trimmed(), PurchaseDocument::Mode::Order);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());

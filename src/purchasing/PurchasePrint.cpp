@@ -20,6 +20,7 @@ ListSheet listOf(const PurchaseSheet& sheet)
 {
     ListSheet list;
     list.company = sheet.company;
+    list.contact = sheet.contact;
     list.title = sheet.title;
     // Number on the left, date in the middle, the person in charge on the right.
     if (!sheet.number.isEmpty())
@@ -72,7 +73,8 @@ PurchaseSheet PurchaseSheets::forDocument(PurchaseDocument::Mode mode, const QSt
     sheet.title = mode == PurchaseDocument::Mode::Order    ? tr("采 购 单")
                   : mode == PurchaseDocument::Mode::Return ? tr("退 货 单")
                                                            : tr("进 货 单");
-    sheet.company = m_session.CompanyName;
+    sheet.company = m_session.PrintUnitName;
+    sheet.contact = ListPrint::contactLine(m_session);
     if (mode != PurchaseDocument::Mode::Order)
         sheet.number = number;
     sheet.date = date;
@@ -90,7 +92,8 @@ PurchaseSheet PurchaseSheets::forQuery(int mode, const PurchaseListing& listing,
     PurchaseSheet sheet;
     sheet.title = PurchaseQueries::isReturnMode(mode) ? tr("退货查询") : tr("进货查询");
     sheet.isQuery = true;
-    sheet.company = m_session.CompanyName;
+    sheet.company = m_session.PrintUnitName;
+    sheet.contact = ListPrint::contactLine(m_session);
     sheet.rows = PurchaseQueries(m_db, m_session).rows(listing);
     sheet.date = m_session.TodayText.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                                : m_session.TodayText;

@@ -20,6 +20,7 @@ struct PurchaseSheet
 {
     QString title;   // "进 货 单", "退 货 单", "采 购 单", "进货查询", "退货查询"
     QString company; // heading line
+    QString contact; // address and telephone under it
     QString number;  // document number, empty for a query over several documents
     QString date;    // document date, or the day of printing for a query
     bool isQuery = false;

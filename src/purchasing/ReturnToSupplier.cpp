@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -55,7 +56,7 @@ QString ReturnToSupplier::returnSupplierText(const QString& supplier)
 
 PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
-    if (auto refusal = PurchaseLines::refuseBlank(in, false))
+    if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     const QString name = in.name.trimmed();
     try {
@@ -75,7 +76,8 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
         // The code is the product's own, whatever the code box holds.
         ScratchTables(m_db).addDocumentLine({0, product->code, name, in.unit.trimmed(), -quantity, price,
                                              -Decimal::lineAmount(quantity, price).rounded(2),
-                                             returnSupplierText(in.supplier), in.date.trimmed()});
+                                             returnSupplierText(in.supplier), in.date.trimmed(),
+                                             PurchaseDocument::kindOf(PurchaseDocument::Mode::Return)});
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());
@@ -95,11 +97,11 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
             const QString name = line.pinming.trimmed();
             const auto product = productOf(m_db, line.bianma.trimmed(), name);
             if (!product)
-                return PurchaseResult::refused(name + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
+                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
                                                tr("提示"), Prompter::Icon::Exclamation);
             returned[product->id] += -line.shuliang;
             if (returned[product->id] > product->stock)
-                return PurchaseResult::refused(name + QLatin1Char('\n')
+                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n')
                                                    + tr("      库存数量不够退货！     "),
                                                tr("提示"), Prompter::Icon::Exclamation);
         }
@@ -117,6 +119,6 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
         return std::nullopt;
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
-                                 tr("退货没有完成，什么也没有改变。\n数据库错误：%1"), tr("   退货操作完成。 退货单号是："),
+                                 tr("退货没有完成。"), tr("   退货操作完成。 退货单号是："),
                                  m_committedNumber);
 }

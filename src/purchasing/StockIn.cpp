@@ -58,6 +58,12 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
     if (category.size() != 4 || !isDigits(category) || category.left(2) == QLatin1String("00")
         || category.mid(2) == QLatin1String("00"))
         return {{}, tr("商品归类代号“%1”不对：要四位数字，一级和二级代号都在01到99之间。").arg(category)};
+    // A code outside every category list would make a product no list ever shows.
+    if (!m_db.exists(QStringLiteral("SELECT 1 FROM spfl WHERE shouhao = ?"), {category.left(2)})
+        || !m_db.exists(QStringLiteral("SELECT 1 FROM spfl2 WHERE yijihao = ? AND substr(erjifenlei, 1, 2) = ?"),
+                        {category.left(2), category.mid(2)}))
+        return {{}, tr("商品归类“%1”不存在：一级分类“%2”下没有二级分类“%3”。\n请在一、二级分类里选好归类，或先建立这个分类。")
+                        .arg(category, category.left(2), category.mid(2))};
     // The next code after the highest one in the catalogue and in this document, so that
     // a code handed out to a new line, or taken by an existing product, is never reused.
     qint64 last = val(category + QStringLiteral("0000")).toInt64();
@@ -74,7 +80,7 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
 
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
-    if (auto refusal = PurchaseLines::refuseBlank(in, true))
+    if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();
     const QString category = in.category.trimmed();
@@ -86,7 +92,7 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
         const CodeChoice code = codeFor(name, category);
         if (code.code.isEmpty())
             return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
-        PurchaseLines::addTyped(m_db, in, code.code);
+        PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());
@@ -119,10 +125,11 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                     return false;
                 });
             if (!known) {
-                // A new product: no sales price yet, so the price list shows it as unpriced.
+                // A new product: no sales price yet, so the price list shows it as unpriced;
+                // no stock limits, so no alert list holds it until the owner sets them.
                 m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, "
-                                         "jine, xiaoshoujia, by5, shangxian, xiaxian) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"),
+                                         "jine, xiaoshoujia, by5) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
                           {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
                            amount.toString()})
                     .finish();
@@ -145,7 +152,7 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
         return std::nullopt;
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
-                                 tr("入库没有完成，什么也没有改变。\n数据库错误：%1"), tr("   入库操作完成。 进货单号是："),
+                                 tr("入库没有完成。"), tr("   入库操作完成。 进货单号是："),
                                  m_committedNumber);
 }
 

@@ -1,5 +1,7 @@
 #include "purchasing/Suppliers.h"
 
+#include "common/Messages.h"
+#include "common/Session.h"
 #include "datastore/Database.h"
 
 #include <QSqlQuery>
@@ -16,7 +18,17 @@ QStringList firstColumn(QSqlQuery q)
 
 } // namespace
 
-Suppliers::Suppliers(const Database& db) : m_db(db) {}
+Suppliers::Suppliers(const Database& db, const Session* session) : m_db(db), m_session(session) {}
+
+std::optional<PurchaseResult> Suppliers::refuseOperator() const
+{
+    if (!m_session)
+        return PurchaseResult::refused(*Messages::administratorOnly(Session{}), tr("提示"),
+                                       Prompter::Icon::Exclamation);
+    if (auto refusal = Messages::administratorOnly(*m_session))
+        return PurchaseResult::refused(*refusal, tr("提示"), Prompter::Icon::Exclamation);
+    return std::nullopt;
+}
 
 QStringList Suppliers::stockInSuppliers() const
 {
@@ -58,6 +70,11 @@ std::optional<SupplierDetails> Suppliers::details(const QString& jianming) const
 
 PurchaseResult Suppliers::save(const SupplierDetails& d)
 {
+    if (auto refusal = refuseOperator())
+        return *refusal;
+    if (auto bad = Messages::invalidTextRefusal(
+            {d.jianming, d.quanming, d.dianhua, d.lianxiren, d.dizhi, d.yinhang, d.shuoming, d.zhanghao}))
+        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
     const QString key = d.jianming.trimmed();
     if (key.isEmpty())
         return PurchaseResult::refused(tr("  请选择供货单位简名。"));
@@ -84,6 +101,8 @@ PurchaseResult Suppliers::save(const SupplierDetails& d)
 
 PurchaseResult Suppliers::remove(const QString& jianming)
 {
+    if (auto refusal = refuseOperator())
+        return *refusal;
     const QString key = jianming.trimmed();
     if (key.isEmpty())
         return PurchaseResult::refused(tr("  请选择供货单位简名。"));

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Database;
+struct Session;
 
 // A supplier's details (gonghuodanwei); jianming is the key and the text its stock-in
 // lines carry in jinhuo.beizhu.
@@ -30,7 +31,8 @@ class Suppliers
     Q_DECLARE_TR_FUNCTIONS(Suppliers)
 
 public:
-    explicit Suppliers(const Database& db);
+    // Reading needs no session; saving and deleting are for an administrator's session only.
+    explicit Suppliers(const Database& db, const Session* session = nullptr);
 
     // Every supplier named on an earlier stock-in line (returns and blanks left out).
     QStringList stockInSuppliers() const;
@@ -52,5 +54,8 @@ public:
     PurchaseResult remove(const QString& jianming);
 
 private:
+    std::optional<PurchaseResult> refuseOperator() const;
+
     const Database& m_db;
+    const Session* m_session;
 };

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct Session;
 
 // One cell of an exported sheet. Text is written as text, so a product code keeps its
@@ -55,7 +57,7 @@ struct ExportRow
 //   then      an empty row and the total line
 //
 // With a picture column set, each row's picture is anchored in that column on the row's
-// own line. At most MaxPictures pictures go into one sheet; later rows keep their cells
+// own line. At most maxPictures pictures go into one sheet; later rows keep their cells
 // and simply get none.
 class ExportTable
 {
@@ -72,6 +74,8 @@ public:
     QList<ExportCell> totalLine;
     // 'H' on the inventory window, 'J' on purchasing; a null QChar exports no pictures.
     QChar pictureColumn;
+    // The sales query keeps up to 300 pictures; the other screens the usual 201.
+    int maxPictures = MaxPictures;
     QString sheetName;          // empty: the writer's default
 
     // The session's print heading (PrintUnitName, PrintAddress, PrintPhone).
@@ -101,4 +105,10 @@ public:
     // file at `path` is replaced). `picturesPlaced` counts the pictures in the sheet.
     static bool write(const ExportTable& table, const QString& path, QString* error,
                       int* picturesPlaced = nullptr);
+    // Told the rows written so far now and then; returning false stops the export, which
+    // then leaves no file behind and fails with cancelledText().
+    using Progress = std::function<bool(qsizetype written, qsizetype rows)>;
+    static bool write(const ExportTable& table, const QString& path, QString* error, int* picturesPlaced,
+                      const Progress& progress);
+    static QString cancelledText() { return tr("已取消"); }
 };

@@ -126,6 +126,12 @@ private:
 bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* error,
                        int* picturesPlaced)
 {
+    return write(table, path, error, picturesPlaced, {});
+}
+
+bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* error, int* picturesPlaced,
+                       const Progress& progress)
+{
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -214,8 +220,14 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
         headings << ExportCell::text(h);
     writeCells(ExportTable::HeadingRow - 1, headings, bold, true);
 
-    for (int i = 0; i < table.rows.size(); ++i)
+    for (int i = 0; i < table.rows.size(); ++i) {
+        if (progress && i % 1000 == 0 && !progress(i, table.rows.size())) {
+            book.close();
+            QFile::remove(partPath);
+            return fail(cancelledText());
+        }
         writeCells(lxw_row_t(ExportTable::sheetRowOf(i) - 1), table.rows.at(i).cells, nullptr, true);
+    }
     writeCells(lxw_row_t(table.totalRow() - 1), table.totalLine, bold, false);
 
     const int pictureCol = ExportTable::columnIndex(table.pictureColumn);
@@ -228,7 +240,7 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
     if (pictureCol >= 0) {
         const double cellW = columnPixels(widths.value(pictureCol, PictureColumnWidth)) - 2 * PictureMargin;
         const double cellH = rowPixels(PictureRowHeight) - 2 * PictureMargin;
-        for (int i = 0; i < table.rows.size() && placed < ExportTable::MaxPictures; ++i) {
+        for (int i = 0; i < table.rows.size() && placed < table.maxPictures; ++i) {
             const QString& picture = table.rows.at(i).picturePath;
             if (picture.isEmpty())
                 continue;

@@ -3,6 +3,8 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "maintenance/CompanyTexts.h"
+#include "maintenance/PrintSettings.h"
 #include "salesdesk/DocumentNumbers.h"
 
 #include <QSqlQuery>
@@ -42,55 +44,36 @@ QString adminKeyFor(const Database& db, const QString& user)
 DeskStart open(const Database& db, Session& session, const QDate& today)
 {
     DeskStart start;
-    ScratchTables scratch(db);
-
-    // A row left in the scratch table by an earlier run names the print heading.
-    if (const auto row = scratch.leftover()) {
-        session.PrintUnitName = row->kehu;
-        session.PrintAddress = row->dingdan;
-        session.PrintPhone = row->pinming;
-        session.DocNumberPrefix = row->bianhao;
-    }
     session.QuoteTitle = QStringLiteral("报 价 单");
-    start.headerUnit = session.PrintUnitName;
-    start.headerAddress = session.PrintAddress;
-    start.headerPhone = session.PrintPhone;
     start.staff = DefaultStaffName();
 
     session.TodayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     start.date = session.TodayText;
 
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT kehu, kucun1, geshi, leixing FROM geshi ORDER BY id LIMIT 1"));
-        if (q.next()) {
-            if (!q.value(0).isNull())
-                session.PreferredCustomer = q.value(0).toString();
-            if (!q.value(1).isNull())
-                session.PrintCopies = q.value(1).toString();
-            session.PaperFormat = q.value(2).toString();
-            session.DefaultSlipType = q.value(3).toString();
-        }
-    }
-    start.customer = session.PreferredCustomer;
+    const PrintSettings::Values settings = PrintSettings::read(db);
+    if (!settings.preferredCustomer.isEmpty())
+        session.PreferredCustomer = settings.preferredCustomer;
+    if (!settings.copies.isEmpty())
+        session.PrintCopies = settings.copies;
+    session.PaperFormat = settings.paperFormat;
+    session.DefaultSlipType = settings.slipType;
+    session.DocNumberPrefix = settings.numberPrefix;
     start.slipOption = optionForSlipType(session.DefaultSlipType);
     start.issuer = session.CurrentUser;
 
+    // The analyses' working rows are nobody's document. The desk's lines of an earlier run
+    // stay until the user decides about them; the purchasing window decides about its own.
+    ScratchTables scratch(db);
     {
         WriteTransaction tx(db);
-        scratch.clearAll();
+        scratch.clearAnalyses();
         tx.commit();
     }
+    start.draftLeftOver = scratch.deskHasLines();
     start.documentNumber = DocumentNumbers::next(db, session.DocNumberPrefix);
 
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT A1, A2, A3 FROM A ORDER BY id LIMIT 1"));
-        if (q.next()) {
-            session.CompanyName = q.value(0).toString();
-            session.NoteLine2 = q.value(1).toString();
-            session.NoteLine3 = q.value(2).toString();
-            start.companyLabel = session.CompanyName;
-        }
-    }
+    // The shop's own texts name the company on the desk and head every print.
+    CompanyTexts::apply(CompanyTexts::read(db), session);
 
     session.AdminKey = adminKeyFor(db, session.CurrentUser);
     return start;

@@ -9,20 +9,19 @@ struct Session;
 // What the sales desk shows and remembers when it opens after the login.
 struct DeskStart
 {
-    QString customer;      // PreferredCustomer
     QString issuer;        // CurrentUser
     QString staff;         // default attribution
     QString date;          // TodayText
     QString documentNumber;
     QString slipOption;    // caption of the print option to preselect; empty: as designed
-    QString companyLabel;
-    QString headerUnit, headerAddress, headerPhone; // captions of the hidden print headers
+    bool draftLeftOver = false; // the desk's lines of an earlier run are still stored
 };
 
 namespace DeskOpening {
 
-// Fills the session's desk and print values, discards an unfinished document of an
-// earlier run, and returns what the window shows. Throws DbError.
+// Fills the session's desk and print values (the print heading from the shop's own texts)
+// and returns what the window shows; an unfinished document of an earlier run is kept for
+// the window to offer back. Throws DbError.
 DeskStart open(const Database& db, Session& session, const QDate& today);
 
 // Print option caption for a stored slip type ("销 售 单" → "销售单"); empty for others.

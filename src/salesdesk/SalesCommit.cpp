@@ -1,6 +1,7 @@
 #include "salesdesk/SalesCommit.h"
 
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -30,14 +31,22 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         r.refusal = DeskNotice::stop(tr("金额不能为空！"));
         return r;
     }
-    for (const QString* box : {&in.total, &in.received, &in.totalDiscount}) {
+    if (auto bad = Messages::invalidTextRefusal({in.customer, in.issuer, in.staff, in.date, in.total, in.received,
+                                                 in.totalDiscount, in.profit})) {
+        r.refusal = DeskNotice::stop(*bad);
+        return r;
+    }
+    // A minus sign in the received box is told as what it means, not as a stray character.
+    const QString receivedDigits =
+        in.received.trimmed().startsWith(QLatin1Char('-')) ? in.received.trimmed().mid(1) : in.received;
+    for (const QString* box : {&in.total, &receivedDigits, &in.totalDiscount}) {
         if (auto problem = SalesDraft::numberProblem(*box)) {
             r.refusal = problem;
             return r;
         }
     }
     const Decimal total = val(in.total);
-    const Decimal received = val(in.received);
+    const Decimal received = val(in.received.trimmed());
     if (received > total) {
         r.refusal = DeskNotice::stop(tr("收款数不能大于应收款"));
         return r;
@@ -79,8 +88,13 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         for (const ScratchTables::DeskLine& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto product = catalog.byName(name);
-            if (!product)
-                continue;
+            if (!product) {
+                // Committing would sell what the catalogue does not hold and lower no stock.
+                r.refusal = DeskNotice::stop(
+                    tr("商品“%1”在商品库中找不到，这张单据没有保存。\n请删除这一行，重新选择商品后再按“收款确认”。")
+                        .arg(Messages::shortened(name)));
+                return r;
+            }
             const Decimal left = product->stock - line.shuliang;
             const Decimal value = left.isNegative() ? Decimal() : (left * product->purchasePrice).rounded(2);
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? "

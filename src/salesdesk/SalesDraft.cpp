@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "inventory/StockLimits.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -16,8 +17,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("SalesDraft", text);
 }
 
-// Typed numbers beyond this are refused: no shop sells a billion of anything.
-const Decimal kLargestTyped = Decimal::fromInt(1'000'000'000);
 // Amounts beyond this cannot be summed safely over a document.
 const Decimal kLargestAmount = Decimal::fromInt(1'000'000'000'000);
 
@@ -48,18 +47,8 @@ SalesDraft::SalesDraft(const Database& db, Session& session)
 
 std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    if (!isNumericText(t))
-        return DeskNotice::stop(tr("不能输入字符，只能输入数字。"));
-    if (!valIsInRange(t))
-        return DeskNotice::stop(tr("数字太大，请重新输入。"));
-    const auto value = Decimal::parse(t);
-    if (!value)
-        return DeskNotice::stop(tr("数字格式不对，请重新输入。"));
-    if (value->abs() >= kLargestTyped)
-        return DeskNotice::stop(tr("数字太大，请重新输入。"));
+    if (const auto problem = Messages::numberProblem(text))
+        return DeskNotice::stop(*problem);
     return std::nullopt;
 }
 
@@ -186,12 +175,12 @@ std::optional<SalesDraft::Chosen> SalesDraft::chooseByCode(const QString& code) 
 std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
 {
     const QVariant stock = m_db.scalar(
-        QStringLiteral("SELECT shuliang FROM pinming WHERE COALESCE(shuliang, 0) <= COALESCE(xiaxian, 0) "
-                       "AND pinming = ? ORDER BY id LIMIT 1"),
+        QStringLiteral("SELECT shuliang FROM pinming WHERE ") + StockLimits::belowLowerCondition()
+            + QStringLiteral("AND pinming = ? ORDER BY id LIMIT 1"),
         {name});
     if (!stock.isValid())
         return std::nullopt;
-    return DeskNotice{QStringLiteral("     ") + name + QStringLiteral("\n") + tr("  当前库存量")
+    return DeskNotice{QStringLiteral("     ") + Messages::shortened(name) + QStringLiteral("\n") + tr("  当前库存量")
                           + Decimal::fromVariant(stock).toString() + QStringLiteral("\n")
                           + tr("请及时补充库存"),
                       tr("提示"), Prompter::Icon::Exclamation};
@@ -221,7 +210,7 @@ QString SalesDraft::customerHistory(const QString& code, const QString& customer
 
 DeskNotice SalesDraft::databaseNotice(const QString& what, const QString& error)
 {
-    return {what + QStringLiteral("\n") + error, tr("警告"), Prompter::Icon::Exclamation};
+    return {Messages::databaseError(what, error), tr("警告"), Prompter::Icon::Exclamation};
 }
 
 SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
@@ -235,6 +224,11 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     // A nameless line would create a nameless product.
     if (blank(in.name)) {
         r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
+        return r;
+    }
+    if (auto bad = Messages::invalidTextRefusal({in.customer, in.issuer, in.name, in.unit, in.quantity, in.price,
+                                                 in.amount, in.remark, in.documentNumber, in.date})) {
+        r.refusal = DeskNotice::stop(*bad);
         return r;
     }
     for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
@@ -331,9 +325,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     m_lockedCustomer = in.customer;
     m_lockedIssuer = in.issuer;
     ++m_lineCount;
-    r.totals.total = formatMoney(m_runningTotal);
-    r.totals.debt = debtText(r.totals.total, in.received);
-    r.totals.profit = formatMoney(m_runningProfit);
+    r.totals = totals(in.received);
     return r;
 }
 
@@ -371,11 +363,7 @@ std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received,
     } else {
         m_lineCount = std::max(m_lineCount, 1);
     }
-    Totals t;
-    t.total = formatMoney(m_runningTotal);
-    t.debt = debtText(t.total, received);
-    t.profit = formatMoney(m_runningProfit);
-    return t;
+    return totals(received);
 }
 
 bool SalesDraft::cancel(DeskNotice* notice)
@@ -391,6 +379,44 @@ bool SalesDraft::cancel(DeskNotice* notice)
     }
     startNew();
     return true;
+}
+
+SalesDraft::Totals SalesDraft::totals(const QString& received) const
+{
+    Totals t;
+    t.total = formatMoney(m_runningTotal);
+    t.debt = debtText(t.total, received);
+    t.profit = formatMoney(m_runningProfit);
+    return t;
+}
+
+std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const QString& received,
+                                                     DeskNotice* notice)
+{
+    QList<ScratchTables::DeskLine> lines;
+    try {
+        WriteTransaction tx(m_db);
+        // The sale happens when it is committed, so its lines take that day's date.
+        ScratchTables scratch(m_db);
+        scratch.redateDesk(date);
+        lines = scratch.deskLines();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("上次的单据没有恢复。"), e.text());
+        return std::nullopt;
+    }
+    startNew();
+    for (const ScratchTables::DeskLine& line : lines) {
+        m_runningTotal += line.jine;
+        m_runningProfit += line.beiyong1;
+    }
+    m_lineCount = int(lines.size());
+    if (!lines.isEmpty()) {
+        m_lockedCustomer = lines.constFirst().kehu;
+        m_lockedIssuer = lines.constFirst().fahuoren;
+    }
+    return totals(received);
 }
 
 void SalesDraft::startNew()

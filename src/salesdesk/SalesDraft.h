@@ -127,6 +127,9 @@ public:
     bool cancel(DeskNotice* notice);
     // After a commit: totals and locks start again (the lines went with the commit).
     void startNew();
+    // Takes over the lines an earlier run left on the desk, dated `date`: totals, profit
+    // and the locks of their first line come back. nullopt after a message in notice.
+    std::optional<Totals> resume(const QString& date, const QString& received, DeskNotice* notice);
 
     bool hasLines() const { return m_lineCount > 0; }
     Decimal runningTotal() const { return m_runningTotal; }
@@ -138,6 +141,8 @@ public:
 
 private:
     std::optional<Chosen> chosenFrom(const std::optional<Product>& p) const;
+    // The running totals as the boxes show them, the debt against `received`.
+    Totals totals(const QString& received) const;
 
     const Database& m_db;
     Session& m_session;

@@ -231,10 +231,14 @@ void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
     c.printAt(g.noteX, g.noteY + grow, 9, Texts::tr("说明: ") + h.noteLine2.trimmed());
     const int issuerY = g.issuerY + grow;
     c.printAt(g.issuerX, issuerY, 10, p.issuerLine);
-    // The third note stands beside the issuer line, never on top of it.
-    const int issuerEnd = g.issuerX + c.textWidth(10, p.issuerLine) + 100;
-    const int noteLine3X = std::max(p.noteLine3X != NoColumn ? p.noteLine3X : g.noteLine3X, issuerEnd);
-    c.printAt(noteLine3X, issuerY, 10, h.noteLine3.trimmed());
+    // The third note stands at its place; only when a long issuer line would run into it
+    // does it move to just after that line.
+    const QString noteLine3 = h.noteLine3.trimmed();
+    int noteLine3X = p.noteLine3X != NoColumn ? p.noteLine3X : g.noteLine3X;
+    const int issuerEnd = g.issuerX + c.textWidth(10, p.issuerLine);
+    if (!noteLine3.isEmpty() && issuerEnd > noteLine3X)
+        noteLine3X = issuerEnd + 100;
+    c.printAt(noteLine3X, issuerY, 10, noteLine3);
 }
 
 } // namespace
@@ -311,7 +315,8 @@ void drawTicket(PrintCanvas& c, const Ticket& ticket)
 {
     QString company = ticket.company;
     company.removeIf([](QChar ch) { return ch.isSpace(); });
-    c.printAt(centred(TicketBand, 100, c.textWidth(11, company)), 100, 11, company);
+    // x = (4000 − W / 2) / 2 + 100, as the ticket has always placed its company line.
+    c.printAt(std::max(0, (TicketBand - c.textWidth(11, company) / 2) / 2 + 100), 100, 11, company);
 
     c.printAt(100, 700, 9, Texts::tr("编号：") + ticket.number);
     c.printAt(2000, 700, 9, Texts::tr("时间：") + ticket.date);

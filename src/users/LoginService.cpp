@@ -26,6 +26,7 @@ LoginService::Result LoginService::check(const QString& typedName, const QString
     // Rows in stored order; the first that matches wins.
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT name, mima FROM yonghu WHERE name = ? ORDER BY id"),
                             {name});
+    bool checked = false;
     while (q.next()) {
         const QString storedName = q.value(0).toString();
         const QString mima = q.value(1).toString();
@@ -34,6 +35,7 @@ LoginService::Result LoginService::check(const QString& typedName, const QString
         const QString prefix = mima.left(2);
         if (!rolePrefixes().contains(prefix))
             continue;
+        checked = true;
         if (!PasswordHasher::verify(mima.mid(2), password))
             continue;
         m_session.CurrentUser = name;
@@ -41,6 +43,9 @@ LoginService::Result LoginService::check(const QString& typedName, const QString
         return {Outcome::Success, {}};
     }
 
+    // An unknown name pays for one check too, so the time taken does not tell which names exist.
+    if (!checked)
+        PasswordHasher::verifyAgainstNothing(password);
     ++m_failures;
     Result r{Outcome::Failed,
              {QCoreApplication::translate("LoginService", "用户姓名或密码错误！登录失败！！")}};

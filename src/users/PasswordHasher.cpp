@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace PasswordHasher {
@@ -29,6 +30,21 @@ QString hash(const QString& password)
     return QString::fromLatin1(out);
 }
 
+namespace {
+std::atomic<int> g_checks{0};
+}
+
+int checksMade()
+{
+    return g_checks.load();
+}
+
+void verifyAgainstNothing(const QString& password)
+{
+    static const QString dummy = hash(QStringLiteral("no account has this password"));
+    verify(dummy, password);
+}
+
 bool verify(const QString& encodedHash, const QString& password)
 {
     ensureInit();
@@ -36,6 +52,7 @@ bool verify(const QString& encodedHash, const QString& password)
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
+    ++g_checks;
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size()))
         == 0;

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -144,17 +146,9 @@ TEST(Schema, AFirstVersionShopIsUpgradedOnOpening)
 {
     QTemporaryDir dir;
     DataFolder folder(dir.path());
-    {
-        Database v1;
-        ConnectionSettings s;
-        s.database = folder.databasePath();
-        ASSERT_TRUE(v1.open(s, nullptr));
-        const std::vector<Schema::Migration> first(Schema::migrations().begin(), Schema::migrations().begin() + 1);
-        Schema::upgrade(v1, first);
-        Schema::seed(v1, folder.initialAccount());
+    ASSERT_TRUE(makeOlderShop(folder, 1, [](const Database& v1) {
         v1.exec("INSERT INTO songhuodan(kehu, jine) VALUES ('老客户', 12.5)").finish();
-    }
-    QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+    }));
     Database db;
     QString msg;
     ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
@@ -179,7 +173,15 @@ TEST(FirstRun, MarkerRegistersOnceAndIsRemoved)
     EXPECT_FALSE(QFileInfo::exists(folder.markerPath()));
     QSettings ini(folder.settingsPath(), QSettings::IniFormat);
     EXPECT_EQ(ini.value("datasource/driver").toString(), "QSQLITE");
-    EXPECT_EQ(ini.value("datasource/database").toString(), folder.databasePath());
+    // Named inside the folder, so a copy of the folder opens its own; owner-only files.
+    EXPECT_EQ(ini.value("datasource/database").toString(), "shd.db");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& path : {folder.settingsPath(), folder.databasePath()}) {
+        const auto p = QFile::permissions(path);
+        EXPECT_EQ(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0)
+            << path.toStdString();
+        EXPECT_EQ(p & ownerOnly, ownerOnly) << path.toStdString();
+    }
 
     // Second start: the folder exists, no marker, nothing registered again.
     const QByteArray settingsBefore = fileBytes(folder.settingsPath());
@@ -370,4 +372,107 @@ TEST(WriteTransaction, RollsBackUnlessCommitted)
         tx.commit();
     }
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
+}
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!name.endsWith(".lock"))
+            QFile::copy(from + "/" + name, to + "/" + name);
+}
+
+} // namespace
+
+TEST(DataFolderCopy, ACopiedFolderWorksOnItsOwnDatabase)
+{
+    QTemporaryDir root;
+    const QString original = root.filePath("shop");
+    const QString copy = root.filePath("copy");
+    {
+        DataFolder folder(original);
+        QString msg;
+        ASSERT_TRUE(folder.lock(&msg)) << msg.toStdString();
+        ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created) << msg.toStdString();
+        ASSERT_TRUE(folder.registerIfMarked(&msg));
+    }
+    copyFolder(original, copy);
+    // One copy as written now, one with the absolute path an older version wrote.
+    const QString older = root.filePath("older");
+    copyFolder(original, older);
+    QSettings(older + "/shd.ini", QSettings::IniFormat).setValue("datasource/database", original + "/shd.db");
+
+    DataFolder first(original);
+    Database firstDb;
+    QString msg;
+    ASSERT_TRUE(first.lock(&msg));
+    ASSERT_TRUE(first.openDatabase(firstDb, &msg)) << msg.toStdString();
+    for (const QString& home : {copy, older}) {
+        DataFolder second(home);
+        Database secondDb;
+        ASSERT_TRUE(second.lock(&msg)) << "the copy has its own lock";
+        ASSERT_TRUE(second.openDatabase(secondDb, &msg)) << msg.toStdString();
+        EXPECT_EQ(QFileInfo(secondDb.settings().database).canonicalFilePath(),
+                  QFileInfo(home + "/shd.db").canonicalFilePath());
+        secondDb.exec("INSERT INTO kehu(kehu) VALUES (?)", {home}).finish();
+        EXPECT_FALSE(firstDb.exists("SELECT 1 FROM kehu WHERE kehu = ?", {home})) << home.toStdString();
+    }
+
+    // An absolute path to a database kept elsewhere on purpose is still read.
+    const QString elsewhere = root.filePath("elsewhere");
+    copyFolder(original, elsewhere);
+    QFile::rename(elsewhere + "/shd.db", elsewhere + "/kept.db");
+    QSettings(copy + "/shd.ini", QSettings::IniFormat).setValue("datasource/database", elsewhere + "/kept.db");
+    DataFolder third(copy);
+    Database thirdDb;
+    ASSERT_TRUE(third.openDatabase(thirdDb, &msg)) << msg.toStdString();
+    EXPECT_EQ(thirdDb.settings().database, elsewhere + "/kept.db");
+}
+
+TEST(OpenRefusals, ADamagedDatabaseIsToldAsDamagedAndLeftAsItIs)
+{
+    const auto overwrite = [](const QString& path, qint64 at, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(at);
+        f.write(bytes);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path, qint64 pageSize)> damage;
+    } cases[] = {
+        {"broken first page", [&](const QString& p, qint64 page) { overwrite(p, 100, QByteArray(page - 100, '\xA5')); }},
+        {"bad page size in the header", [&](const QString& p, qint64) { overwrite(p, 16, QByteArray("\x03\x00", 2)); }},
+        {"truncated file", [](const QString& p, qint64 page) { QFile(p).resize(3 * page); }},
+        {"damaged page of the version table", [&](const QString& p, qint64 page) {
+             Database probe;
+             ConnectionSettings s;
+             s.database = p;
+             ASSERT_TRUE(probe.open(s, nullptr));
+             const qint64 root =
+                 probe.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'shop_meta'").toLongLong();
+             probe.close();
+             overwrite(p, (root - 1) * page, QByteArray(page, '\x5A'));
+         }},
+    };
+    for (const auto& c : cases) {
+        TempShop shop;
+        ASSERT_TRUE(shop.ok());
+        const qint64 pageSize = shop.db.scalar("PRAGMA page_size").toLongLong();
+        shop.db.close();
+        const QString path = shop.folder->databasePath();
+        ASSERT_FALSE(QFileInfo::exists(path + "-wal") && QFileInfo(path + "-wal").size() > 0);
+        c.damage(path, pageSize);
+        const QByteArray before = fileBytes(path);
+        Database db;
+        QString msg;
+        EXPECT_FALSE(shop.folder->openDatabase(db, &msg)) << c.name;
+        EXPECT_TRUE(msg.startsWith("数据库文件已损坏")) << c.name << ": " << msg.toStdString();
+        EXPECT_TRUE(msg.contains("备份")) << c.name;
+        EXPECT_FALSE(msg.contains("无法升级")) << c.name;
+        EXPECT_EQ(fileBytes(path), before) << c.name;
+    }
 }

@@ -49,6 +49,29 @@ TEST(ScratchTables, DeskAndBackOfficeDocumentsStayApart)
     // A row written without an owner belongs to the desk.
     shop.db.exec("INSERT INTO songhuodantmp(pinming) VALUES ('无主')").finish();
     EXPECT_EQ(scratch.deskLines().size(), 2);
-    scratch.clearAll();
-    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 0);
+    shop.db.exec("INSERT INTO songhuodantmp1(pinming) VALUES ('分析')").finish();
+    scratch.clearAnalyses();
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp1").toInt(), 0);
+    EXPECT_EQ(scratch.deskLines().size(), 2);
+}
+
+// A purchase document cut off by a crash is told apart from one already committed (its
+// lines stay for printing) and from lines of a version that did not name their kind.
+TEST(ScratchTables, UncommittedBackOfficeDocument)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    ScratchTables scratch(shop.db);
+    EXPECT_FALSE(scratch.uncommittedDocumentKind());
+    shop.db.exec("INSERT INTO songhuodantmp(pinming, yongtu) VALUES ('旧行', 'jinhuo')").finish();
+    EXPECT_FALSE(scratch.uncommittedDocumentKind());
+
+    ScratchTables::DocumentLine line;
+    line.pinming = "螺丝";
+    line.kind = "tuihuo";
+    scratch.addDocumentLine(line);
+    EXPECT_EQ(scratch.documentLines().last().kind, "tuihuo");
+    EXPECT_EQ(scratch.uncommittedDocumentKind().value_or(""), "tuihuo");
+    scratch.markDocumentCommitted("000007");
+    EXPECT_FALSE(scratch.uncommittedDocumentKind());
 }

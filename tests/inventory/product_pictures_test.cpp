@@ -1,5 +1,7 @@
 #include "inventory/ProductPictureStore.h"
 
+#include "common/Session.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,13 @@ QString jpeg(const QTemporaryDir& dir, const QString& name, QColor colour)
     return path;
 }
 
+Session administrator()
+{
+    Session s;
+    s.CurrentUserKey = s.AdminKey = QStringLiteral("admin88x");
+    return s;
+}
+
 QColor colourOf(const QString& path)
 {
     return QImage(path).pixelColor(8, 6);
@@ -29,7 +38,8 @@ TEST(ProductPictureStore, SaveReplaceAndDelete)
 {
     QTemporaryDir dir;
     const QString img = dir.filePath("img"); // made on the first save
-    const ProductPictureStore store(img);
+    const Session admin = administrator();
+    const ProductPictureStore store(img, &admin);
     const QString red = jpeg(dir, "red.jpg", Qt::red);
     const QString blue = jpeg(dir, "blue.jpg", Qt::blue);
 
@@ -65,7 +75,8 @@ TEST(ProductPictureStore, ANameNeverLeadsOutsideTheFolder)
 {
     QTemporaryDir dir;
     const QString img = dir.filePath("shop/img");
-    const ProductPictureStore store(img);
+    const Session admin = administrator();
+    const ProductPictureStore store(img, &admin);
     const QString red = jpeg(dir, "red.jpg", Qt::red);
     for (const QString name : {"../../evil", "..\\..\\evil", "/etc/evil", "a/../../b"}) {
         const auto r = store.save(red, name, false);
@@ -77,4 +88,24 @@ TEST(ProductPictureStore, ANameNeverLeadsOutsideTheFolder)
     EXPECT_FALSE(QFile::exists(dir.filePath("evil.jpg")));
     EXPECT_FALSE(QFile::exists(dir.filePath("shop/evil.jpg")));
     EXPECT_TRUE(QDir(img).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ProductPictureStore, AnOperatorsSessionIsRefusedByTheStoreItself)
+{
+    QTemporaryDir dir;
+    const QString img = dir.filePath("img");
+    const QString red = jpeg(dir, "red.jpg", Qt::red);
+    Session operatorSession = administrator();
+    operatorSession.AdminKey.clear();
+    const Session admin = administrator();
+    ASSERT_TRUE(ProductPictureStore(img, &admin).save(red, "螺丝", false).ok);
+    for (const Session* session : {static_cast<const Session*>(nullptr), static_cast<const Session*>(&operatorSession)}) {
+        const ProductPictureStore store(img, session);
+        const auto saved = store.save(red, "钉子", false);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_EQ(saved.message, "权限不够  无法操作");
+        EXPECT_EQ(store.remove("螺丝").message, "权限不够  无法操作");
+    }
+    EXPECT_TRUE(QFile::exists(QDir(img).filePath("螺丝.jpg")));
+    EXPECT_FALSE(QFile::exists(QDir(img).filePath("钉子.jpg")));
 }

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void listClicksFollowTheMode();
     void operatorQueryDoesNothing();
     void limitsAreEditedAndSavedOnExit();
+    void aLimitIsStoredWhenItsRowIsLeft();
     void closingWithUnsavedLimitsAsks();
     void exportWritesTheListedRowsAndOpensTheFile();
     void administratorMenuOpensThePanel();
@@ -267,6 +268,50 @@ void InventoryWindowTest::limitsAreEditedAndSavedOnExit()
     QCOMPARE(again.findChild<QLabel*>("Label1")->text(), QString("库存小于下限的商品列表"));
     menuItem(again, "显示库存大于上限的商品")->trigger();
     QCOMPARE(again.findChild<QTableView*>("DataGrid2")->model()->rowCount(), 0);
+}
+
+void InventoryWindowTest::aLimitIsStoredWhenItsRowIsLeft()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The captions and keys of the condition row.
+    QVERIFY(w.findChildren<QLabel*>().size() > 0);
+    bool prefixCaption = false;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        prefixCaption |= l->text() == "商品首号：";
+    QVERIFY(prefixCaption);
+    auto* condition = w.findChild<QLineEdit*>("Text1");
+    condition->setFocus();
+    QTest::keyClick(condition, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("请选择好查询条件后再按此按钮"));
+
+    menuItem(w, "按商品分类查找设置")->trigger();
+    QVERIFY(clickEntry(w.findChild<QListView*>("DataList7"), "01、五金"));
+    auto* limits = w.findChild<QTableView*>("DataGrid2");
+    QCOMPARE(limits->model()->rowCount(), 3);
+    limits->setFocus();
+    limits->setCurrentIndex(limits->model()->index(2, 5)); // 垫片, stock 5
+    QTest::keyClicks(limits, "5");
+    auto* editor = limits->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Enter);
+    QCOMPARE(limitsOf(shop.db, "01030001"), QString("|"));
+    QTest::keyClick(limits, Qt::Key_Up); // the row is left
+    QTRY_COMPARE(limitsOf(shop.db, "01030001"), QString("|5"));
+    QCOMPARE(limits->model()->index(2, 5).data().toString(), QString("5"));
+    QCOMPARE(limits->currentIndex().row(), 1);
+
+    // The alert list and the desk's warning use it at once.
+    menuItem(w, "显示库存小于下限的商品")->trigger();
+    QCOMPARE(limits->model()->rowCount(), 1);
+    QCOMPARE(limits->model()->index(0, 2).data().toString(), QString("垫片"));
 }
 
 void InventoryWindowTest::closingWithUnsavedLimitsAsks()

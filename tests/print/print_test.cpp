@@ -1,3 +1,4 @@
+#include "common/ListPrint.h"
 #include "common/PrintCanvas.h"
 
 #include "pdf_inspect.h"
@@ -269,4 +270,27 @@ TEST(ImageCanvas, MeasuredWidthCentresTheInkOnTheBand)
     const QRect ink = inkBounds(canvas.pages().first());
     // The band is 150..8150 twips, centre 4150 twips = 415 px.
     EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 415, 6);
+}
+
+TEST(DrawnExtent, MeasuresOnThePaperAndLeavesAPagedLayoutAtItsFirstPage)
+{
+    const PaperFormat slip = paper("2");
+    const QRect box = drawnExtent([](PrintCanvas& c) { drawSample(c); }, 2, slip);
+    // From the title's top to the foot of the total; the band line at x 19700 is off the paper.
+    EXPECT_EQ(box.top(), 900);
+    EXPECT_EQ(box.right(), 7400 + PainterCanvas::RuleWidth / 2);
+    EXPECT_EQ(box.bottom(), 2475 + printTextHeight(10) - 1);
+    EXPECT_TRUE(drawnExtent([](PrintCanvas& c) { c.line(19700, 0, 19700, 100); }, 1, slip).isEmpty());
+
+    ListSheet sheet;
+    sheet.title = QStringLiteral("库存");
+    sheet.columns = {{QStringLiteral("品名"), 4000}};
+    for (int i = 0; i < 100; ++i)
+        sheet.rows.append({QStringLiteral("商品%1").arg(i)});
+    const int pages = ListPrint::pageCount(sheet);
+    const PrintLayout layout = ListPrint::pagesLayout(sheet);
+    drawnExtent(layout, pages, ListPrint::paper());
+    RecordingCanvas canvas;
+    ASSERT_TRUE(printCopies(canvas, pages, layout));
+    EXPECT_TRUE(canvas.jobs().first().findText(QStringLiteral("第 1 页  共 %1 页").arg(pages)));
 }

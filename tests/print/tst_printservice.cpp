@@ -1,8 +1,12 @@
+#include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "common/ui/PrintService.h"
+#include "salesdesk/SlipLayouts.h"
 
 #include "pdf_inspect.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,12 +40,23 @@ class PrintServiceTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void printerGetsEachCopyAsItsOwnDocument();
+    void pagesOfAListAreOneDocument();
+    void printFromThePreviewKeepsTheSlipPaper();
+    void layoutsOffThePrintableAreaUseTheWholePage_data();
+    void layoutsOffThePrintableAreaUseTheWholePage();
     void printerFailureIsShown();
     void withoutPrinterOffersPdf_data();
     void withoutPrinterOffersPdf();
     void defaultPdfPathIsASafeNameInDocuments();
 };
+
+void PrintServiceTest::initTestCase()
+{
+    // No print service answers here: the messages must say so.
+    qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
+}
 
 void PrintServiceTest::printerGetsEachCopyAsItsOwnDocument()
 {
@@ -95,6 +110,7 @@ void PrintServiceTest::withoutPrinterOffersPdf_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("message");  // start of the message after the question
 
+    // A machine whose print service is down says so, not that no printer was found.
     QTest::newRow("saved") << true << "slip.pdf" << true << 2 << QString();
     QTest::newRow("declined") << false << "slip.pdf" << false << 0 << QString();
     QTest::newRow("dialog cancelled") << true << "" << false << 0 << QString();
@@ -123,7 +139,7 @@ void PrintServiceTest::withoutPrinterOffersPdf()
 
     QVERIFY(!prompter.entries.isEmpty());
     QCOMPARE(prompter.entries[0].kind, RecordingPrompter::Entry::Question);
-    QCOMPARE(prompter.entries[0].text, QStringLiteral("没有找到打印机，是否保存为PDF文件？"));
+    QCOMPARE(prompter.entries[0].text, QStringLiteral("打印服务没有运行，无法使用打印机。是否保存为PDF文件？"));
     QCOMPARE(chooserCalls, answer ? 1 : 0);
     if (message.isEmpty()) {
         QCOMPARE(prompter.entries.size(), 1);
@@ -135,6 +151,110 @@ void PrintServiceTest::withoutPrinterOffersPdf()
     QCOMPARE(pdfPageCount(pdf), pages);
     if (pages > 0)
         expectPageSize(pdf, Slip.sizeMm);
+}
+
+void PrintServiceTest::pagesOfAListAreOneDocument()
+{
+    ListSheet sheet;
+    sheet.title = QStringLiteral("库存");
+    sheet.columns = {{QStringLiteral("品名"), 4000}};
+    for (int i = 0; i < 100; ++i)
+        sheet.rows.append({QStringLiteral("商品%1").arg(i)});
+    const int pages = ListPrint::pageCount(sheet);
+    QVERIFY(pages >= 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    RecordingPrompter prompter;
+    QVERIFY(PrintService(prompter, nullptr)
+                .printOrOfferPdf(&printer, ListPrint::pagesLayout(sheet), ListPrint::paper(), pages,
+                                 [] { return QString(); }, PrintJobs::OneDocument));
+    QVERIFY(prompter.entries.isEmpty());
+    // One document holds every page (a document per page would leave only the last).
+    const QByteArray pdf = readFileBytes(path);
+    QCOMPARE(pdfPageCount(pdf), pages);
+    expectPageSize(pdf, ListPrint::paper().sizeMm);
+
+    PrinterCanvas canvas(printer, ListPrint::paper(), PrintJobs::OneDocument);
+    QVERIFY(printCopies(canvas, pages, ListPrint::pagesLayout(sheet)));
+    QCOMPARE(canvas.jobsSent(), 0);
+    QVERIFY(canvas.finish());
+    QCOMPARE(canvas.jobsSent(), 1);
+}
+
+// The preview's print button: Qt's print dialog has put its own paper (A4) on the printer and
+// no document name; the copies still come out on the slip's paper under the slip's name.
+void PrintServiceTest::printFromThePreviewKeepsTheSlipPaper()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preview.pdf"));
+    RecordingPrompter prompter;
+    int previewPages = -1;
+    QString nameOnPrinter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+        QVERIFY(widget);
+        previewPages = widget->pageCount();
+        QPrinter* printer = dialog->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setDocName(QString());
+        widget->print();
+        nameOnPrinter = printer->docName();
+        dialog->reject();
+    });
+    PrintService(prompter, nullptr).preview(drawSlip, Slip, 2, QStringLiteral("销售单-000042"));
+
+    QCOMPARE(previewPages, 2);
+    QVERIFY(prompter.entries.isEmpty());
+    const QByteArray pdf = readFileBytes(path);
+    QCOMPARE(pdfPageCount(pdf), 2);
+    expectPageSize(pdf, Slip.sizeMm);
+    QCOMPARE(nameOnPrinter, QStringLiteral("销售单-000042"));
+}
+
+void PrintServiceTest::layoutsOffThePrintableAreaUseTheWholePage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("marginMm");
+    QTest::addColumn<bool>("fits");
+
+    // The 105x90 slip reaches within a millimetre of the right edge: any margin pushes it off.
+    QTest::newRow("105x90, no margin") << "3" << 0.0 << true;
+    QTest::newRow("105x90, 4 mm") << "3" << 4.0 << false;
+    QTest::newRow("140x90, 4 mm") << "2" << 4.0 << true;
+    QTest::newRow("210x140, 4 mm") << "0" << 4.0 << true;
+    QTest::newRow("210x90, 12 mm") << "1" << 12.0 << false;
+}
+
+void PrintServiceTest::layoutsOffThePrintableAreaUseTheWholePage()
+{
+    QFETCH(QString, code);
+    QFETCH(double, marginMm);
+    QFETCH(bool, fits);
+
+    const PaperFormat paper = *paperFormatFor(code);
+    SaleSlip slip;
+    slip.heading.title = QStringLiteral("销 售 单");
+    slip.number = QStringLiteral("000042");
+    slip.customer = QStringLiteral("老主顾");
+    slip.date = QStringLiteral("2024-05-06");
+    const PrintLayout layout = [&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, code, slip); };
+    const QRect content = drawnExtent(layout, 1, paper);
+    QVERIFY(!content.isEmpty());
+    // The band line at x 19700 lies off every sheet and is no part of the measure.
+    QVERIFY(content.right() < paper.sizeTwips().width());
+
+    const QMarginsF margins(marginMm, marginMm, marginMm, marginMm);
+    const QPageLayout page(QPageSize(paper.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                           QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    QCOMPARE(fitsPrintableArea(content, page), fits);
 }
 
 void PrintServiceTest::defaultPdfPathIsASafeNameInDocuments()

@@ -19,6 +19,11 @@ protected:
     {
         ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
         shop.signInAdmin();
+        // The categories the lines below are filed under.
+        shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', '03、文具')").finish();
+        for (const char* level2 : {"05、笔", "06、纸"})
+            shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', ?)", {QString::fromUtf8(level2)})
+                .finish();
     }
 
     void addProduct(const QString& name, const QString& code, const char* stock, const char* cost,

@@ -107,7 +107,7 @@ TEST_F(QueryTest, MissingConditionsAndEmptyReturnQueries)
 
 TEST_F(QueryTest, SupplierListsAndDeletion)
 {
-    Suppliers suppliers(shop.db);
+    Suppliers suppliers(shop.db, &shop.session);
     EXPECT_EQ(suppliers.stockInSuppliers(), (QStringList{"乙公司", "甲公司"})) << "no return rows";
     EXPECT_EQ(suppliers.suppliersOf("笔"), QStringList{"甲公司"});
     EXPECT_EQ(suppliers.registered(), (QStringList{"乙公司", "甲公司"}));
@@ -131,7 +131,7 @@ TEST_F(QueryTest, SupplierDeletionIsOneTransaction)
 {
     shop.db.exec("CREATE TRIGGER fail_jinhuo BEFORE UPDATE ON jinhuo BEGIN SELECT RAISE(ABORT, 'forced'); END")
         .finish();
-    EXPECT_FALSE(Suppliers(shop.db).remove("甲公司").done);
+    EXPECT_FALSE(Suppliers(shop.db, &shop.session).remove("甲公司").done);
     EXPECT_TRUE(Suppliers(shop.db).details("甲公司").has_value());
 }
 

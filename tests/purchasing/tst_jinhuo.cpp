@@ -3,6 +3,9 @@
 #include "common/Decimal.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "salesdesk/ui/MainWindow.h"
+#include <QListView>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void queryModesAndPrinting();
     void operatorSeesNoCostAndCannotCommit();
     void closingEmptiesTheScratchDocument();
+    void aQueryItemShowsNothingUntilItRuns();
+    void supplierBoxLineDeletionAndTheDesksLists();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -149,6 +154,8 @@ void JinhuoTest::stockInAndReturnEndToEnd()
 {
     TempShop shop;
     shop.signInAdmin();
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', '03、文具')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', '05、笔')").finish();
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
 
@@ -320,6 +327,103 @@ void JinhuoTest::closingEmptiesTheScratchDocument()
     QVERIFY(w->close());
     QCOMPARE(scratchRows(shop), 0);
     QTRY_VERIFY(guard.isNull());
+}
+
+void JinhuoTest::aQueryItemShowsNothingUntilItRuns()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
+                 "('03050001', '笔', '支', 5, 2, 10, '甲公司', '2025-06-30', '000001'), "
+                 "('03050001', '笔', '支', -1, 2, -2, '退货给： 甲公司', '2025-06-30', '000002')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    QList<PurchaseSheet> printed;
+    w.setPrintHook([&](const PurchaseSheet& s) {
+        printed << s;
+        return true;
+    });
+    w.show();
+    auto* grid = find<QTableView>(w, "DataGrid1");
+    menu(w, "anjinhuoriqi");
+    // Enter on the focused "立即查询" runs the query.
+    find<QPushButton>(w, "Command8")->setFocus();
+    QTest::keyClick(find<QPushButton>(w, "Command8"), Qt::Key_Return);
+    QCOMPARE(text(w, "Text2"), QString("8.00"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+
+    menu(w, "antuihuoriqi");
+    QCOMPARE(text(w, "Text2"), QString());
+    QCOMPARE(grid->model()->rowCount(), 0);
+    click(w, "command6");
+    QCOMPARE(shop.prompter.last(), QString("   没有打印数据！  "));
+    QVERIFY(printed.isEmpty());
+    click(w, "Command8");
+    click(w, "command6");
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed[0].title, QString("退货查询"));
+    QCOMPARE(printed[0].rows.size(), 1);
+    // Another item, not run: its title never goes out over the rows of the last one.
+    menu(w, "anjinhuoriqi");
+    click(w, "command6");
+    QCOMPARE(printed.size(), 1);
+}
+
+void JinhuoTest::supplierBoxLineDeletionAndTheDesksLists()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', '03、文具')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', '05、笔')").finish();
+    MainWindow desk({shop.db, shop.session, *shop.folder, shop.prompter});
+    QVERIFY(desk.openDesk());
+    desk.show();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter}, &desk);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto addLine = [&](const QString& name, const char* quantity) {
+        type(w, "Text8", name);
+        find<QLineEdit>(w, "Text10")->setText("0305");
+        type(w, "Text7", "支");
+        type(w, "Text4", quantity);
+        type(w, "Text5", "2");
+        auto* supplier = find<QComboBox>(w, "DataCombo5");
+        if (supplier->currentText().isEmpty())
+            type(w, "DataCombo5", "甲公司");
+        click(w, "Command11");
+    };
+    addLine("新笔", "3");
+    addLine("新尺", "1");
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    auto* grid = find<QTableView>(w, "DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 2);
+
+    // The supplier box selects its text when entered, so typing replaces it.
+    auto* supplier = find<QComboBox>(w, "DataCombo5");
+    QCOMPARE(supplier->currentText(), QString("甲公司"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    supplier->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(supplier->lineEdit()->selectedText(), QString("甲公司"));
+
+    // Delete on a line of the uncommitted document removes it.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(text(w, "Text2"), QString("2.00"));
+
+    // Committing empties the supplier box; the desk lists the new product at once.
+    click(w, "Command12");
+    QVERIFY2(shop.prompter.last().contains("入库操作完成"), qPrintable(shop.prompter.texts().join('|')));
+    QCOMPARE(supplier->currentText(), QString());
+    auto* deskProducts = desk.picker()->productView();
+    QCOMPARE(deskProducts->model()->match(deskProducts->model()->index(0, 0), Qt::DisplayRole, "新尺").size(), 1);
+
+    // Changing mode empties it too.
+    type(w, "DataCombo5", "乙公司");
+    menu(w, "tuihuoluru");
+    QCOMPARE(supplier->currentText(), QString());
 }
 
 QTEST_MAIN(JinhuoTest)

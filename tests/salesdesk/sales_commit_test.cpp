@@ -84,6 +84,9 @@ TEST_F(SalesCommitTest, TheFourChecksChangeNothing)
         {"25.00", "", "金额不能为空！"},
         {"25.00", "25.01", "收款数不能大于应收款"},
         {"25.00", "2x", "不能输入字符，只能输入数字。"},
+        {"25.00", "-5", "收款数不能小于0"},
+        {"25.00", " -0.01", "收款数不能小于0"},
+        {"25.00", "-5x", "不能输入字符，只能输入数字。"},
     };
     for (const auto& k : cases) {
         auto in = input(k.received);
@@ -187,4 +190,36 @@ TEST_F(SalesCommitTest, AFailurePartWayStoresNothing)
     ASSERT_FALSE(again.refusal);
     EXPECT_EQ(again.number, "000001");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
+}
+
+TEST_F(SalesCommitTest, ALineWhoseProductIsGoneIsRefusedAndNothingIsStored)
+{
+    sell("扳手", "2", "12.5");
+    sell("O'Neil 钳子", "1", "3");
+    // Renamed in the back office while the document waited on the desk.
+    shop.db.exec("UPDATE pinming SET pinming = '钳子' WHERE pinming = ?", {"O'Neil 钳子"}).finish();
+    const QString before = snapshot();
+    const auto r = SalesCommit(shop.db, shop.session).commit(input("0"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains("O'Neil 钳子")) << r.refusal->text.toStdString();
+    EXPECT_TRUE(r.refusal->text.contains("没有保存"));
+    EXPECT_EQ(snapshot(), before) << "no sale without its stock going down";
+}
+
+TEST_F(SalesCommitTest, BrokenTextIsRefusedBeforeAnythingIsStored)
+{
+    const QString half(QChar(0xD83D)); // the first half of an emoji, pasted alone
+    const auto line = draft.addLine(deskLine("扳手", "1", "12.5", "张" + half));
+    ASSERT_TRUE(line.refusal);
+    EXPECT_TRUE(line.refusal->text.startsWith("输入的文字中有无法识别的字符"));
+    sell("扳手", "2", "12.5");
+    const QString before = snapshot();
+    auto in = input("0");
+    in.customer = "张三" + half;
+    const auto r = SalesCommit(shop.db, shop.session).commit(in);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.startsWith("输入的文字中有无法识别的字符"));
+    EXPECT_EQ(snapshot(), before);
+    // The last guard: no statement ever binds such text.
+    EXPECT_THROW(shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {half}), DbError);
 }

@@ -2,8 +2,10 @@
 #include "TempShop.h"
 
 #include "datastore/ScratchTables.h"
+#include "inventory/StockLimits.h"
 #include "salesdesk/SalesDraft.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,4 +271,35 @@ TEST(SalesDraft, LookupsWarningAndCustomerHistory)
     EXPECT_EQ(d.customerHistory("01010001", "张三"),
               "\n\n          客户最近交易信息\n客户名称：张三\n单据编号：000002\n商品名称：扳手\n"
               "    时间：2026-02-03\n    数量：4\n    单价：11.500");
+}
+
+// The desk warns by the rule of the list of products below their lower limit: at or
+// below a limit that is set; no limit, no warning; a limit typed in the grid counts at once.
+TEST(SalesDraft, LowStockWarningFollowsTheBelowLowerLimitList)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, xiaxian) VALUES "
+                 "('01010001', '无下限', 0, NULL), ('01010002', '空下限', -3, ''), "
+                 "('01010003', '到下限', 5, 5), ('01010004', '零下限', 0, 0), ('01010005', '够', 6, 5)")
+        .finish();
+    SalesDraft d(shop.db, shop.session);
+    QStringList listed;
+    const ListQuery below = StockLimits::belowLower();
+    QSqlQuery q = shop.db.exec(below.sql, below.params);
+    while (q.next())
+        listed << q.value(2).toString();
+    EXPECT_EQ(listed, (QStringList{"到下限", "零下限"}));
+    for (const char* name : {"无下限", "空下限", "到下限", "零下限", "够"})
+        EXPECT_EQ(d.lowStockWarning(QString::fromUtf8(name)).has_value(), listed.contains(QString::fromUtf8(name)))
+            << name;
+
+    const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE pinming = '无下限'").toLongLong();
+    StockLimits::Change c;
+    c.id = id;
+    c.lowerChanged = true;
+    c.lower = Decimal::fromInt(1);
+    ASSERT_TRUE(StockLimits(shop.db, shop.session).save({c}).ok);
+    EXPECT_TRUE(d.lowStockWarning("无下限"));
 }

@@ -332,6 +332,18 @@ TEST(SlipLayouts, ThirdNoteNeverStartsInsideTheIssuerLine)
     ASSERT_TRUE(issuer && note);
     EXPECT_EQ(note->y, issuer->y);
     EXPECT_EQ(note->x, 200 + RecordingCanvas::fixedTextWidth(10, issuer->text) + 100);
+
+    // An issuer line that ends right at the note's place (200 + 9 × 200 = 2000) leaves it
+    // there; so does any issuer line when the third note is empty.
+    slip.issuer = QStringLiteral("张三丰李四");
+    const PrintJob touching = drawn([&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, "2", slip); });
+    EXPECT_EQ(touching.findText("电话联系")->x, 2000);
+    slip.issuer = QStringLiteral("欧阳自强（门市部）");
+    slip.heading.noteLine3.clear();
+    const PrintJob noNote = drawn([&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, "2", slip); });
+    for (const PrintOp& op : noNote.texts)
+        if (op.text.isEmpty() && op.y == issuer->y)
+            EXPECT_EQ(op.x, 2000);
 }
 
 // ---- return slip
@@ -454,7 +466,7 @@ TEST(Ticket, PrintsAtTheTicketsPositions)
                         QStringLiteral("收银员"), {line(0, "7"), line(1, "12.345", "6.1725")}};
     const PrintJob job = drawn([&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
     const QList<PrintOp> expected{
-        text((4000 - 6 * 220) / 2 + 100, 100, 11, "顺发五金交电"),
+        text((4000 - 6 * 220 / 2) / 2 + 100, 100, 11, "顺发五金交电"),
         text(100, 700, 9, "编号：000123"),
         text(2000, 700, 9, "时间：2024-05-06"),
         text(100, 1000, 9, "商品名称及规格"),

@@ -10,9 +10,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
+
+bool hasText(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                return true;
+    return false;
+}
 
 // Everything the actions send, on a recorder instead of a printer.
 struct Capture
@@ -23,6 +33,8 @@ struct Capture
     QStringList names;
     // Whether the notice stood on screen while the copies were drawn, and what it said.
     QStringList notices;
+    // Whether the notice's text was on screen by then (not a blank window).
+    QList<bool> noticesDrawn;
 
     SlipPrintActions::Output output()
     {
@@ -32,8 +44,10 @@ struct Capture
             names << name;
             const bool ok = printCopies(canvas, n, layout);
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName().startsWith(QLatin1String("dayin")) && w->isVisible())
+                if (w->objectName().startsWith(QLatin1String("dayin")) && w->isVisible()) {
                     notices << w->objectName() + u':' + w->findChild<QLabel*>(QStringLiteral("noticeText"))->text();
+                    noticesDrawn << hasText(w->screen()->grabWindow(w->winId()).toImage());
+                }
             return ok;
         };
     }
@@ -377,6 +391,7 @@ void ReprintTest::deskSlipCopiesAreSeparateIdenticalJobs()
     QCOMPARE(capture.papers.constFirst(), *paperFormatFor("2"));
     QCOMPARE(capture.names, QStringList{"收据-000042"});
     QCOMPARE(capture.notices, QStringList{"dayin2:" + SlipPrintActions::PrintingNotice::noticeText()});
+    QCOMPARE(capture.noticesDrawn, QList<bool>{true});
     QVERIFY(!noticeOnScreen());
     QVERIFY(m_shop->prompter.entries.isEmpty());
 }

@@ -4,8 +4,11 @@
 #include "users/LoginService.h"
 #include "users/PasswordHasher.h"
 
+#include "datastore/Schema.h"
+
 #include <QDir>
 #include <QImage>
+#include <QSettings>
 
 TempShop::TempShop()
 {
@@ -45,4 +48,23 @@ bool TempShop::addPicture(const QString& product, QSize size, const QColor& colo
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     return picture.save(ProductImages::pathFor(folder->imageDir(), product), "JPG");
+}
+
+bool makeOlderShop(const DataFolder& folder, int version, const std::function<void(const Database&)>& fill)
+{
+    {
+        Database old;
+        ConnectionSettings s;
+        s.database = folder.databasePath();
+        if (!old.open(s, nullptr))
+            return false;
+        const std::vector<Schema::Migration> steps(Schema::migrations().begin(),
+                                                   Schema::migrations().begin() + version);
+        Schema::upgrade(old, steps);
+        Schema::seed(old, folder.initialAccount());
+        if (fill)
+            fill(old);
+    }
+    QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
+    return true;
 }

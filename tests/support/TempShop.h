@@ -8,7 +8,13 @@
 #include <QColor>
 #include <QSize>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+// Leaves in `folder` the database of a shop made by an earlier version: the schema steps up
+// to `version`, seeded, then `fill` writes what that shop held. The settings file names it,
+// so that opening the folder upgrades it.
+bool makeOlderShop(const DataFolder& folder, int version, const std::function<void(const Database&)>& fill);
 
 // A fresh shop in a throwaway data folder: database created, registered and open.
 // The first account is the default one (admin / 888888).

@@ -128,3 +128,24 @@ TEST(Passwords, HashesAreSaltedAndVerify)
     EXPECT_FALSE(PasswordHasher::verify("密码1", "密码1")); // a clear-text value never verifies
     EXPECT_FALSE(PasswordHasher::verify("", ""));
 }
+
+TEST(Login, AnUnknownNameCostsWhatAWrongPasswordCosts)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
+    shop.addUser("张三", "80", "abc123", false);
+    // A name with a stored password that is not ours to check (no role prefix) counts as unknown too.
+    shop.db.exec("INSERT INTO yonghu(name, mima) VALUES ('坏', 'xx')").finish();
+    const struct
+    {
+        const char* name;
+        const char* why;
+    } cases[] = {{"张三", "a wrong password"}, {"没有这个人", "an unknown name"}, {"坏", "a row without a role"}};
+    for (const auto& c : cases) {
+        Session session;
+        LoginService login(shop.db, session);
+        const int before = PasswordHasher::checksMade();
+        EXPECT_EQ(login.check(c.name, "wrong").outcome, Outcome::Failed) << c.why;
+        EXPECT_EQ(PasswordHasher::checksMade() - before, 1) << c.why;
+    }
+}

@@ -2,21 +2,30 @@
 
 #include "common/Prompter.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-// Shows the system's messages in message boxes over the active window.
-class MessageBoxPrompter : public Prompter
+// Shows the system's messages in message boxes over the window the user works in: the
+// window activated last, so that a message of the purchasing window opens over it and
+// never raises the desk above it. Titles are exactly the given captions.
+class MessageBoxPrompter : public QObject, public Prompter
 {
 public:
-    explicit MessageBoxPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
-    void setParent(QWidget* parent) { m_parent = parent; }
+    explicit MessageBoxPrompter(QWidget* parent = nullptr);
+    void setFallbackWindow(QWidget* window) { m_parent = window; }
 
     void inform(const QString& text, const QString& title, Icon icon) override;
     bool ask(const QString& text, const QString& title) override;
     void beep() override;
 
-private:
+    // The window a box opens over.
     QWidget* dialogParent() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_lastActive;
 };

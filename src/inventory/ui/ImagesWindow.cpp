@@ -134,7 +134,7 @@ void ImagesWindow::savePicture()
 {
     const QString name = m_name->text();
     const QString source = m_source->text();
-    const ProductPictureStore store(m_ctx.folder.imageDir());
+    const ProductPictureStore store(m_ctx.folder.imageDir(), &m_ctx.session);
     if (source.isEmpty() || name.isEmpty()) {
         m_ctx.prompter.inform(ProductPictureStore::missingInputMessage(), tr("提示"), Prompter::Icon::Exclamation);
         return;
@@ -166,7 +166,7 @@ void ImagesWindow::cancel()
 void ImagesWindow::deletePicture()
 {
     const QString name = m_name->text();
-    const ProductPictureStore store(m_ctx.folder.imageDir());
+    const ProductPictureStore store(m_ctx.folder.imageDir(), &m_ctx.session);
     if (store.pictureOf(name).isEmpty()) {
         m_ctx.prompter.inform(ProductPictureStore::nothingToDeleteMessage(name), tr("提示"),
                               Prompter::Icon::Information);

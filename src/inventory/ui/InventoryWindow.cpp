@@ -1,6 +1,7 @@
 #include "inventory/ui/InventoryWindow.h"
 
 #include "common/Formats.h"
+#include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
@@ -34,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -202,6 +204,8 @@ QWidget* InventoryWindow::buildBody()
     ProductPicker::Names names = ProductPicker::Names::backOffice();
     m_picker = new ProductPicker(m_ctx.db, names, body);
     m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
+    m_picker->prefixCaption()->setText(tr("商品首号："));
+    m_picker->prefixCaption()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("Text3"));
     m_search->setToolTip(tr("输入商品名中任一个或几个字可快速查找"));
@@ -313,6 +317,15 @@ QWidget* InventoryWindow::buildBody()
     connect(m_exportPictures, &QPushButton::clicked, this, [this] { exportRows(true); });
     connect(m_print, &QPushButton::clicked, this, &InventoryWindow::printRows);
     connect(m_save, &QPushButton::clicked, this, &InventoryWindow::saveLimitsAndClose);
+    // A limit is stored when its row is left, so the alert lists and the desk use it at once.
+    connect(m_limits->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (before.isValid() && now.row() != before.row() && m_limitsModel->hasChanges())
+                    QTimer::singleShot(0, this, [this] { saveLimits(); });
+            });
+    // Enter in the condition box moves on to "立即查询"; Enter on a button presses it.
+    FormHelpers::enterMovesTo(m_condition, m_query);
+    FormHelpers::enterPressesButtons(this);
     connect(toDesk, &ClickLabel::clicked, this, &QWidget::close);
     connect(toPurchasing, &ClickLabel::clicked, this, [this] {
         // Queued: this window is gone by the time purchasing opens. Without an opener of
@@ -380,6 +393,8 @@ void InventoryWindow::setMode(int mode)
 
 void InventoryWindow::bindLimits(const ListQuery& list)
 {
+    m_limitsSql = list.sql;
+    m_limitsParams = list.params;
     try {
         m_limitsModel->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
@@ -519,11 +534,12 @@ void InventoryWindow::printRows()
         return;
     }
     StockSheet sheet = StockSheet::fromExport(e.table, e.total);
-    sheet.company = m_ctx.session.CompanyName;
+    sheet.company = m_ctx.session.PrintUnitName;
+    sheet.contact = ListPrint::contactLine(m_ctx.session);
     sheet.title = m_title->text();
     sheet.date = m_ctx.session.TodayText;
     PrintService(m_ctx.prompter, this)
-        .print(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
+        .printPages(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
 }
 
 // A limit cell still being typed in is taken over before the changes are looked at.
@@ -544,6 +560,11 @@ bool InventoryWindow::saveLimits()
         return false;
     }
     m_limitsModel->clearChanges();
+    // The grid shows what is stored now; the cursor stays where it was.
+    const QModelIndex current = m_limits->currentIndex();
+    bindLimits({m_limitsSql, m_limitsParams});
+    if (current.isValid() && current.row() < m_limitsModel->rowCount())
+        m_limits->setCurrentIndex(m_limitsModel->index(current.row(), current.column()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 
 #include <QMainWindow>
+#include <QVariantList>
 
 #include <functional>
 
@@ -89,6 +90,8 @@ private:
     QTableView* m_limits = nullptr;      // DataGrid2
     StockListModel* m_resultModel = nullptr;
     StockLimitsModel* m_limitsModel = nullptr;
+    QString m_limitsSql; // the list the limits grid shows, read again after a save
+    QVariantList m_limitsParams;
     QPushButton* m_query = nullptr;      // Command1
     QPushButton* m_save = nullptr;       // Command2
     QPushButton* m_export = nullptr;

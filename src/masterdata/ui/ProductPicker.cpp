@@ -4,7 +4,7 @@
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +69,8 @@ ProductPicker::ProductPicker(const Database& db, const Names& names, QWidget* pa
     m_grid->addWidget(m_products, 1, 2);
     m_grid->addWidget(m_keywords, 1, 3);
     m_bottom = new QHBoxLayout;
-    m_bottom->addWidget(caption(tr("商品首号"), this, tr("输入编号前一、二位可快速查找")));
+    m_prefixCaption = caption(tr("商品首号"), this, tr("输入编号前一、二位可快速查找"));
+    m_bottom->addWidget(m_prefixCaption);
     m_bottom->addWidget(m_prefix);
     m_grid->addLayout(m_bottom, 2, 0, 1, 4);
     for (int c : {0, 1, 3})
@@ -116,6 +117,13 @@ void ProductPicker::reload()
     if (m_level2->isEnabled())
         bind(m_level2Model, ProductCatalog::level2List(m_currentPrefix));
     showAllProducts();
+}
+
+void ProductPicker::reloadEverywhere()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* picker = qobject_cast<ProductPicker*>(w))
+            picker->reload();
 }
 
 void ProductPicker::showAllProducts()

@@ -7,6 +7,7 @@
 class Database;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QSqlQueryModel;
@@ -68,6 +69,10 @@ public:
     QListView* productView() const { return m_products; }
     QListView* keywordView() const { return m_keywords; }
     QLineEdit* prefixBox() const { return m_prefix; }
+    // "商品首号", which a screen may caption its own way.
+    QLabel* prefixCaption() const { return m_prefixCaption; }
+    // Every picker of the program reloads its lists: the catalogue changed under them.
+    static void reloadEverywhere();
     // The grid of captions and lists (a screen may add a column, e.g. a picture).
     QGridLayout* grid() const { return m_grid; }
     // The row under the lists, after the prefix box, for the screen's own widgets.
@@ -112,6 +117,7 @@ private:
     QListView* m_products = nullptr;
     QListView* m_keywords = nullptr;
     QLineEdit* m_prefix = nullptr;
+    QLabel* m_prefixCaption = nullptr;
     ClickLabel* m_keywordLabel = nullptr;
     QSqlQueryModel* m_level1Model = nullptr;
     QSqlQueryModel* m_level2Model = nullptr;

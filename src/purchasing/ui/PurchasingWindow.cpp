@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,13 +89,21 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     setCentralWidget(buildBody());
     resize(1120, 780);
 
-    // Opening: the date, an empty document, the next number, the lists.
+    // Opening: the date, an empty document (or the one an earlier run left, when the user
+    // takes it back), the next number, the lists.
     const QString today = m_ctx.session.TodayText.isEmpty()
                               ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                               : m_ctx.session.TodayText;
     m_dateTitle->setText(today);
     try {
-        m_document.switchTo(PurchaseDocument::Mode::Entry);
+        const auto leftover = m_document.leftoverDraft();
+        if (leftover && askToResumeDraft(m_ctx.prompter)) {
+            m_document.resume(*leftover);
+            m_title->setText(titleOf(*leftover));
+            refreshTotal();
+        } else {
+            m_document.switchTo(PurchaseDocument::Mode::Entry);
+        }
         m_number->setText(PurchaseNumbers::next(m_ctx.db));
         m_date->addItems(PurchaseQueries(m_ctx.db, m_ctx.session).dates());
     } catch (const DbError& e) {
@@ -105,6 +114,43 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     refreshLists();
     refreshDocumentGrid();
     showModeButtons();
+    FormHelpers::enterPressesButtons(this);
+    m_grid->installEventFilter(this);
+    m_supplier->installEventFilter(this);
+}
+
+bool PurchasingWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_supplier && event->type() == QEvent::FocusIn && m_supplier->lineEdit()) {
+        // Entering the box selects its text, so typing replaces the last supplier.
+        QTimer::singleShot(0, m_supplier->lineEdit(), &QLineEdit::selectAll);
+    } else if (watched == m_grid && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // A cell being edited has its own editor, which gets its keys itself.
+        deleteCurrentLine();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Delete on a line of a document that waits for its commit removes that line.
+void PurchasingWindow::deleteCurrentLine()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || m_model->layout() != PurchaseLinesModel::Layout::Document
+        || !m_document.linesEditable())
+        return;
+    const qint64 lineId = m_model->record(current.row()).value(0).toLongLong();
+    const PurchaseResult r = m_document.deleteLine(lineId);
+    showNotice(r.notice);
+    if (!r.done)
+        return;
+    refreshDocumentGrid();
+    refreshTotal();
+    m_commit->setEnabled(m_document.hasPendingLines());
+    m_returnCommit->setEnabled(m_document.hasPendingLines());
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(std::min(current.row(), m_model->rowCount() - 1), current.column()));
 }
 
 PurchasingWindow::~PurchasingWindow() = default;
@@ -359,8 +405,10 @@ bool PurchasingWindow::switchMode(PurchaseDocument::Mode mode)
     }
     m_queryMode = PurchaseQueries::NoMode;
     m_listing = {};
+    m_listedMode = PurchaseQueries::NoMode;
     m_newName = false;
     clearLineFields();
+    m_supplier->setEditText(QString());
     m_total->clear();
     refreshDocumentGrid();
     showModeButtons();
@@ -391,11 +439,20 @@ void PurchasingWindow::showModeButtons()
     m_newProduct->setEnabled(mode == Mode::Entry || mode == Mode::Order);
 }
 
+QString PurchasingWindow::titleOf(PurchaseDocument::Mode mode)
+{
+    switch (mode) {
+    case PurchaseDocument::Mode::Return: return tr("库存退货录入");
+    case PurchaseDocument::Mode::Order: return tr("采 购 单");
+    default: return tr("进货录入");
+    }
+}
+
 void PurchasingWindow::enterStockIn()
 {
     if (!switchMode(PurchaseDocument::Mode::Entry))
         return;
-    m_title->setText(tr("进货录入"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Entry));
     m_name->setFocus();
 }
 
@@ -403,7 +460,7 @@ void PurchasingWindow::enterReturn()
 {
     if (!switchMode(PurchaseDocument::Mode::Return))
         return;
-    m_title->setText(tr("库存退货录入"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Return));
     m_name->setFocus();
 }
 
@@ -411,7 +468,7 @@ void PurchasingWindow::enterOrder()
 {
     if (!switchMode(PurchaseDocument::Mode::Order))
         return;
-    m_title->setText(tr("采 购 单"));
+    m_title->setText(titleOf(PurchaseDocument::Mode::Order));
     m_name->setFocus();
 }
 
@@ -420,6 +477,12 @@ void PurchasingWindow::enterQuery(int queryMode)
     if (m_document.mode() != PurchaseDocument::Mode::Query && !switchMode(PurchaseDocument::Mode::Query))
         return;
     m_queryMode = queryMode;
+    // The rows of the last query do not belong to the new item: nothing shows, prints or
+    // exports until "立即查询" runs it.
+    m_listing = {};
+    m_listedMode = PurchaseQueries::NoMode;
+    m_total->clear();
+    refreshDocumentGrid();
     m_title->setText(PurchaseQueries::isReturnMode(queryMode) ? tr("退货查询") : tr("进货查询"));
     showModeButtons();
     setConditionHighlight();
@@ -629,8 +692,9 @@ void PurchasingWindow::showCommitted(const QString& number, QPushButton* commitB
     m_committedNumber = number;
     refreshDocumentGrid();
     refreshTotal();
+    // New products show in every product list at once, the desk's included.
     if (productsChanged)
-        m_picker->reload();
+        ProductPicker::reloadEverywhere();
     refreshLists();
     clearLineFields();
     m_supplier->setEditText(QString());
@@ -717,6 +781,7 @@ void PurchasingWindow::runQuery()
     const PurchaseQueries::Outcome out = queries.run(m_queryMode, condition);
     if (out.ran) {
         m_listing = out.listing;
+        m_listedMode = m_queryMode;
         m_total->setText(out.total);
         try {
             m_model->show(queries.open(out.listing), PurchaseLinesModel::Layout::Query);
@@ -733,7 +798,7 @@ PurchaseSheet PurchasingWindow::currentSheet() const
 {
     PurchaseSheets sheets(m_ctx.db, m_ctx.session);
     if (m_document.mode() == PurchaseDocument::Mode::Query)
-        return sheets.forQuery(m_queryMode, m_listing, {});
+        return sheets.forQuery(m_listedMode, m_listing, {});
     // After a commit the lines on screen are that document, under its own number.
     const QString number = m_document.state() == PurchaseDocument::State::Committed ? m_committedNumber
                                                                                    : m_number->text();
@@ -758,8 +823,8 @@ void PurchasingWindow::print()
         return;
     }
     PrintService(m_ctx.prompter, this)
-        .print(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
-               sheet.title.simplified().remove(QLatin1Char(' ')));
+        .printPages(PurchasePrint::pagesLayout(sheet), PurchasePrint::paper(), PurchasePrint::pageCount(sheet),
+                    sheet.title.simplified().remove(QLatin1Char(' ')));
 }
 
 void PurchasingWindow::exportRows(bool withPictures)

@@ -66,6 +66,7 @@ private:
     void buildMenus();
     QWidget* buildBody();
     bool switchMode(PurchaseDocument::Mode mode);
+    static QString titleOf(PurchaseDocument::Mode mode);
     void showModeButtons();
     void showNotice(const PurchaseNotice& notice);
     void showDatabaseError(const QString& text);
@@ -92,12 +93,15 @@ private:
     bool gridEdited(qint64 lineId, const QString& quantity, const QString& price);
     void setConditionHighlight();
     PurchaseSheet currentSheet() const;
+    void deleteCurrentLine();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext m_ctx;
     PurchaseDocument m_document;
     int m_queryMode = PurchaseQueries::NoMode;
     QString m_committedNumber;
     PurchaseListing m_listing; // the rows the grid shows in a query mode
+    int m_listedMode = PurchaseQueries::NoMode; // the query that made them
     bool m_newName = false;    // a name from "新商品录入" is in the name box: no search
     PrintHook m_printHook;
 

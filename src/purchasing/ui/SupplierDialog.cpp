@@ -61,7 +61,7 @@ SupplierDialog::SupplierDialog(AppContext ctx, const QString& jianming, QWidget*
 
 void SupplierDialog::saveAndClose()
 {
-    const PurchaseResult r = Suppliers(m_ctx.db).save({m_boxes[0]->text(), m_boxes[1]->text(), m_boxes[2]->text(),
+    const PurchaseResult r = Suppliers(m_ctx.db, &m_ctx.session).save({m_boxes[0]->text(), m_boxes[1]->text(), m_boxes[2]->text(),
                                                        m_boxes[3]->text(), m_boxes[4]->text(), m_boxes[5]->text(),
                                                        m_boxes[6]->text(), m_boxes[7]->text()});
     if (!r.notice.isEmpty())
@@ -72,7 +72,7 @@ void SupplierDialog::saveAndClose()
 
 void SupplierDialog::deleteSupplier()
 {
-    const PurchaseResult r = Suppliers(m_ctx.db).remove(m_boxes[0]->text());
+    const PurchaseResult r = Suppliers(m_ctx.db, &m_ctx.session).remove(m_boxes[0]->text());
     if (!r.notice.isEmpty())
         m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
     if (!r.done)

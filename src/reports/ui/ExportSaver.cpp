@@ -1,5 +1,6 @@
 #include "reports/ui/ExportSaver.h"
 
+#include "common/Messages.h"
 #include "common/Prompter.h"
 #include "reports/ExportTable.h"
 
@@ -7,7 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -21,6 +27,42 @@ ExportSaver::Opener& openerHook()
 {
     static ExportSaver::Opener hook;
     return hook;
+}
+
+// Long exports are written off the interface thread behind a progress dialog that can
+// cancel them; short ones are written at once.
+constexpr qsizetype kLongExport = 20000;
+
+bool writeWithProgress(const ExportTable& table, const QString& path, QString* error, QWidget* parent)
+{
+    if (table.rows.size() < kLongExport)
+        return XlsxWriter::write(table, path, error);
+    std::atomic<qsizetype> written{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread worker([&] {
+        ok = XlsxWriter::write(table, path, error, nullptr, [&](qsizetype n, qsizetype) {
+            written = n;
+            return !cancelled.load();
+        });
+        done = true;
+    });
+    QProgressDialog dialog(ExportSaver::tr("正在生成表格……"), ExportSaver::tr("取消"), 0, int(table.rows.size()),
+                           parent);
+    dialog.setWindowTitle(ExportSaver::tr("输出数据"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    while (!done) {
+        dialog.setValue(int(written.load()));
+        if (dialog.wasCanceled())
+            cancelled = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    dialog.reset();
+    return ok;
 }
 
 } // namespace
@@ -65,14 +107,16 @@ QString ExportSaver::save(const ExportTable& table, const QString& stem)
         path += QStringLiteral(".xlsx");
 
     QString error;
-    if (!XlsxWriter::write(table, path, &error)) {
+    if (!writeWithProgress(table, path, &error, m_parent)) {
+        if (error == XlsxWriter::cancelledText())
+            return {};
         m_prompter.inform(tr("表格没有生成：%1").arg(error), tr("警告"), Prompter::Icon::Exclamation);
         return {};
     }
     if (openerHook()) {
         openerHook()(path);
     } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        m_prompter.inform(tr("表格已保存到 %1\n没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
+        m_prompter.inform(tr("表格已保存到 %1\n没有找到能打开它的程序。").arg(Messages::shortened(QDir::toNativeSeparators(path))),
                           tr("提示"), Prompter::Icon::Information);
     }
     return path;

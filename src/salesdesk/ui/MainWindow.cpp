@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/NumberDelegate.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -12,6 +13,7 @@
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/DocumentNumbers.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 
@@ -116,27 +118,6 @@ QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
         c->setToolTip(tip);
     return c;
 }
-
-// Numbers of the line grid as the desk shows them: amounts with two decimals, the rest
-// exactly as stored (never a binary fraction like 12.499999).
-class NumberDelegate : public QStyledItemDelegate
-{
-public:
-    NumberDelegate(bool money, QObject* parent) : QStyledItemDelegate(parent), m_money(money) {}
-    QString displayText(const QVariant& value, const QLocale&) const override
-    {
-        const Decimal d = Decimal::fromVariant(value);
-        return m_money ? formatMoney(d) : d.toString();
-    }
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-
-private:
-    bool m_money;
-};
 
 // A list whose rows are read when it is opened (the remarks of every sale ever made, the
 // units of every product).
@@ -574,8 +555,10 @@ void MainWindow::wireDesk()
     connect(numeric, &NumericKeyFilter::moveOn, this, &MainWindow::moveOn);
     m_discount->installEventFilter(
         new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
-    for (QObject* o : std::initializer_list<QObject*>{m_customer, m_customer->lineEdit(), m_code, m_name,
-                                                      m_unit->lineEdit(), m_remark->lineEdit(),
+    // An editable combo box keeps the focus itself and hands keys to its line edit
+    // directly, so the box is watched as well as its line edit.
+    for (QObject* o : std::initializer_list<QObject*>{m_customer, m_customer->lineEdit(), m_code, m_name, m_unit,
+                                                      m_unit->lineEdit(), m_remark, m_remark->lineEdit(),
                                                       m_originalPrice, m_discount, m_add, m_commit,
                                                       m_deleteConfirm, m_cancel, m_print, m_ticket})
         o->installEventFilter(this);
@@ -591,6 +574,8 @@ void MainWindow::wireDesk()
     setTabOrder(m_add, m_cash);
     setTabOrder(m_cash, m_received);
     setTabOrder(m_received, m_commit);
+    setTabOrder(m_commit, m_print);
+    setTabOrder(m_print, m_ticket);
 
     connect(m_picker, &ProductPicker::productChosen, this, &MainWindow::chooseProduct);
     connect(m_picker, &ProductPicker::level1Chosen, this, [this] { clearLineFields(); });
@@ -651,9 +636,6 @@ bool MainWindow::openDesk()
     }
     m_draft.startNew();
     m_deletable = false;
-    m_headerUnit->setText(start.headerUnit);
-    m_headerAddress->setText(start.headerAddress);
-    m_headerPhone->setText(start.headerPhone);
     m_total->clear();
     setPrintable(false);
     m_commit->setEnabled(false);
@@ -665,11 +647,7 @@ bool MainWindow::openDesk()
     m_received->setText(QStringLiteral("0"));
     m_debt->clear();
     m_change->setText(QStringLiteral("0"));
-    if (!start.slipOption.isEmpty()) {
-        for (QAbstractButton* b : m_slipOptions->buttons())
-            if (b->text() == start.slipOption)
-                b->setChecked(true);
-    }
+    preselectSlipOption(start.slipOption);
     rebindCombo(m_customer, SalesDraft::customerList());
     rebindCombo(m_issuer, SalesDraft::issuerList());
     rebindCombo(m_staff, SalesDraft::staffList());
@@ -681,16 +659,84 @@ bool MainWindow::openDesk()
     static_cast<LazyCombo*>(m_remark)->setLoader([this] {
         rebindCombo(m_remark, SalesDraft::remarkList());
     });
-    m_customer->setEditText(start.customer);
+    showPreferredCustomer();
     m_issuer->setEditText(start.issuer);
     m_staff->setEditText(start.staff);
     m_unit->setEditText(QString());
     m_remark->setEditText(QString());
     rebindGrid();
     m_number->setText(start.documentNumber);
-    m_company->setText(start.companyLabel);
+    showCompanyTexts();
     m_picker->reload();
+    if (start.draftLeftOver)
+        offerLeftoverDraft();
+    // Selling starts with the customer.
+    m_customer->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void MainWindow::preselectSlipOption(const QString& caption)
+{
+    if (caption.isEmpty())
+        return;
+    for (QAbstractButton* b : m_slipOptions->buttons())
+        if (b->text() == caption)
+            b->setChecked(true);
+}
+
+void MainWindow::showPreferredCustomer()
+{
+    m_preferredShown = m_ctx.session.PreferredCustomer;
+    m_customer->setEditText(m_preferredShown);
+}
+
+void MainWindow::showCompanyTexts()
+{
+    m_company->setText(m_ctx.session.CompanyName);
+    m_headerUnit->setText(m_ctx.session.PrintUnitName);
+    m_headerAddress->setText(m_ctx.session.PrintAddress);
+    m_headerPhone->setText(m_ctx.session.PrintPhone);
+}
+
+void MainWindow::offerLeftoverDraft()
+{
+    DeskNotice notice;
+    if (!askToResumeDraft(m_ctx.prompter)) {
+        if (!m_draft.cancel(&notice))
+            tell(notice);
+        rebindGrid();
+        return;
+    }
+    const auto totals = m_draft.resume(m_date->text(), m_received->text(), &notice);
+    if (!totals) {
+        tell(notice);
+        return;
+    }
+    rebindGrid();
+    m_customer->setEditText(m_draft.lockedCustomer());
+    m_issuer->setEditText(m_draft.lockedIssuer());
+    m_lockedCustomer->setText(m_draft.lockedCustomer());
+    m_lockedIssuer->setText(m_draft.lockedIssuer());
+    m_total->setText(totals->total);
+    m_debt->setText(totals->debt);
+    m_runningProfit->setText(totals->profit);
+    m_commit->setEnabled(true);
+    m_cancel->setEnabled(true);
+    m_deletable = true;
+}
+
+void MainWindow::settingsChanged()
+{
+    showCompanyTexts();
+    preselectSlipOption(DeskOpening::optionForSlipType(m_ctx.session.DefaultSlipType));
+    // A document not begun yet takes the new preferred customer, unless another was typed.
+    if (!m_draft.hasLines() && m_customer->currentText() == m_preferredShown)
+        showPreferredCustomer();
+    try {
+        m_number->setText(DocumentNumbers::next(m_ctx.db, m_ctx.session.DocNumberPrefix));
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -708,7 +754,11 @@ void MainWindow::tellDatabase(const QString& error)
 
 bool MainWindow::guardNumber(QLineEdit* box)
 {
-    const auto problem = SalesDraft::numberProblem(box->text());
+    // A pasted amount received below zero is left for the commit to refuse in its own words.
+    QString text = box->text().trimmed();
+    if (box == m_received && text.startsWith(QLatin1Char('-')))
+        text = text.mid(1);
+    const auto problem = SalesDraft::numberProblem(text);
     if (!problem) {
         box->setProperty("lastGood", box->text());
         return true;
@@ -733,7 +783,9 @@ void MainWindow::moveOn(QObject* from)
         next = m_remark;
     else if (from == m_cash)
         next = m_received;
-    else if (from == m_received || from == m_totalDiscount)
+    else if (from == m_totalDiscount)
+        next = m_cash; // the money is counted against the discounted total
+    else if (from == m_received)
         next = m_commit->isEnabled() && m_commit->isVisible() ? static_cast<QWidget*>(m_commit) : m_name;
     else if (from == m_originalPrice)
         next = m_discount;
@@ -771,6 +823,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             m_cash->setFocus(Qt::TabFocusReason);
             return true;
         }
+        // After a commit it leads on to printing the document just committed.
+        if (m_name->text().isEmpty() && m_print->isEnabled()) {
+            m_print->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         QListView* list = m_picker->productView();
         if (list->model() && list->model()->rowCount() > 0) {
             list->setFocus(Qt::TabFocusReason);
@@ -788,11 +845,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_name->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == m_remark->lineEdit()) {
+    if (watched == m_remark || watched == m_remark->lineEdit()) {
         m_add->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == m_unit->lineEdit()) {
+    if (watched == m_unit || watched == m_unit->lineEdit()) {
         m_quantity->setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -1174,7 +1231,7 @@ void MainWindow::resetAfterCommit()
     static_cast<LazyCombo*>(m_remark)->setStale();
     rebindGrid();
     resetTotalsAndLocks();
-    m_customer->setEditText(m_ctx.session.PreferredCustomer);
+    showPreferredCustomer();
     m_purchasePrice->clear();
     m_name->setFocus(Qt::OtherFocusReason);
 }
@@ -1274,7 +1331,8 @@ void MainWindow::openGated(const QString& entry)
                                    tr("重要提示")))
             return;
         WriteTransaction tx(m_ctx.db);
-        scratch.clearAll();
+        scratch.clearDesk();
+        scratch.clearAnalyses();
         tx.commit();
     } catch (const DbError& e) {
         tellDatabase(e.text());

@@ -39,6 +39,9 @@ public:
 
     ProductPicker* picker() const { return m_picker; }
 
+    // The settings or the company texts were stored: the desk shows them at once.
+    void settingsChanged();
+
 Q_SIGNALS:
     void quitRequested();
 
@@ -56,6 +59,11 @@ private:
     void openGated(const QString& entry);
     void startCalculator();
     void addCustomerNote();
+    void preselectSlipOption(const QString& caption);
+    void showCompanyTexts();
+    void showPreferredCustomer();
+    // Lines an earlier run left on the desk: taken back or discarded, as the user says.
+    void offerLeftoverDraft();
 
     // Entry
     void chooseProduct(const QString& name);
@@ -102,6 +110,7 @@ private:
     QHash<QString, Opener> m_openers;
     SalesDraft m_draft;
     bool m_deletable = false;
+    QString m_preferredShown; // the preferred customer the desk last put in the customer box
 
     QLabel* m_company = nullptr;
     QComboBox* m_customer = nullptr;

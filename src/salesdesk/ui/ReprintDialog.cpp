@@ -105,6 +105,7 @@ ReprintDialog::ReprintDialog(AppContext ctx, QWidget* parent)
     plainHint->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(plainHint);
 
+    FormHelpers::enterPressesButtons(this);
     restoreDefaults();
 }
 

@@ -9,8 +9,10 @@
 #include "salesdesk/SlipLayouts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -46,8 +48,7 @@ bool sendWithNotice(AppContext ctx, QWidget* parent, const QString& screen, cons
     const PrintLayout shown = [&](PrintCanvas& canvas) {
         if (!notice) {
             notice = std::make_unique<PrintingNotice>(screen, parent);
-            notice->show();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            notice->showDrawn();
         }
         layout(canvas);
     };
@@ -132,7 +133,7 @@ bool printSlip(AppContext ctx, QWidget* parent)
 void previewSlip(AppContext ctx, QWidget* parent)
 {
     if (const auto slip = prepareSlip(ctx))
-        PrintService(ctx.prompter, parent).preview(slip->layout, slip->paper, slip->copies);
+        PrintService(ctx.prompter, parent).preview(slip->layout, slip->paper, slip->copies, slip->name);
 }
 
 bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel)
@@ -210,6 +211,19 @@ PrintingNotice::PrintingNotice(const QString& name, QWidget* parent)
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_text);
     layout->setContentsMargins(24, 8, 24, 16);
+}
+
+void PrintingNotice::showDrawn()
+{
+    show();
+    // The window system maps a new window in its own time, and printing holds the event
+    // loop: wait for the window to be on screen, then draw it at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString PrintingNotice::noticeText()

@@ -56,6 +56,9 @@ public:
     // name: the print screen it stands for ("dayin2" slip, "dayin6" reprint, "dayin9" return).
     explicit PrintingNotice(const QString& name, QWidget* parent = nullptr);
 
+    // Shows the notice with its text drawn, before the caller holds the event loop.
+    void showDrawn();
+
     static QString noticeText();
 
 private:

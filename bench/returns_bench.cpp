@@ -1,0 +1,167 @@
+// Returns and corrections on the seeded shop (100,000 products, 1,000,000 sales lines):
+// committing a sales return, voiding and deleting a sales document, the performance
+// statistics of a month for all staff, and the first screen of a year of the audit log.
+#include "BenchShop.h"
+
+#include "masterdata/ProductCatalog.h"
+#include "reports/PerformanceStats.h"
+#include "returns/Corrections.h"
+#include "returns/SalesReturn.h"
+#include "users/AuditLog.h"
+
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+namespace {
+
+struct SoldLine
+{
+    QString customer, code, name;
+};
+
+struct Shop : bench::ShopCopy
+{
+    QList<SoldLine> sold;   // lines that can be returned once
+    QStringList numbers;    // sales documents to void or delete, each used once
+    QString busyMonth;      // the month with the most money rows
+
+    static Shop& get()
+    {
+        static Shop shop;
+        return shop;
+    }
+
+private:
+    Shop()
+    {
+        session.CurrentUserKey = QStringLiteral("admin-key");
+        session.AdminKey = session.CurrentUserKey;
+        session.TodayText = QStringLiteral("2025-07-01");
+        QSqlQuery q = db.exec(QStringLiteral("SELECT kehu, bianma, pinming FROM songhuodan "
+                                             "WHERE shuliang >= 1 AND id % 211 = 7 LIMIT 3000"));
+        while (q.next())
+            sold << SoldLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        q = db.exec(QStringLiteral("SELECT bianhao FROM xianjin WHERE zhaiyao = '发货' AND id % 37 = 3 LIMIT 4000"));
+        while (q.next())
+            numbers << q.value(0).toString();
+        busyMonth = db.scalar(QStringLiteral("SELECT substr(shijian, 1, 7) FROM xianjin GROUP BY 1 "
+                                             "ORDER BY COUNT(*) DESC LIMIT 1"))
+                        .toString();
+        // A busy year of corrections: 20,000 rows through 2025.
+        WriteTransaction tx(db);
+        for (int i = 0; i < 20000; ++i) {
+            const QString when = QStringLiteral("2025-%1-%2 10:%3:00")
+                                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                     .arg(i % 60, 2, 10, QLatin1Char('0'));
+            db.exec(QStringLiteral("INSERT INTO caozuojilu(shijian, caozuoyuan, dongzuo, bianhao, neirong) "
+                                   "VALUES (?, 'admin', '作废销售单', ?, '客户：基准')"),
+                    {when, QString::number(i)})
+                .finish();
+        }
+        tx.commit();
+    }
+};
+
+QString takeNumber(benchmark::State& state, Shop& shop)
+{
+    if (shop.numbers.isEmpty()) {
+        state.SkipWithError("no documents left");
+        return {};
+    }
+    return shop.numbers.takeLast();
+}
+
+// One line returned and committed: the checks again, the number, the lines, the money
+// row, the stock.
+void BM_SalesReturnCommit(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    SalesReturn ret(shop.db, shop.session);
+    static int i = 0; // every repetition returns other lines
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SoldLine& line = shop.sold[i++ % shop.sold.size()];
+        ret.cancel();
+        const auto added = ret.addLine({line.customer, QStringLiteral("admin"), line.code, line.name,
+                                        QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"),
+                                        QStringLiteral("1.00"), {}, QStringLiteral("2025-07-01")});
+        state.ResumeTiming();
+        if (added.refusal) {
+            state.SkipWithError(qPrintable(added.refusal->text));
+            break;
+        }
+        const auto r = ret.commit({{}, QStringLiteral("2025-07-01")});
+        if (r.refusal)
+            state.SkipWithError(qPrintable(r.refusal->text));
+    }
+}
+
+void BM_VoidSale(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const Corrections c(shop.db, shop.session);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = takeNumber(state, shop);
+        state.ResumeTiming();
+        const auto r = c.voidSale(number, QStringLiteral("基准"));
+        if (!r.done)
+            state.SkipWithError(qPrintable(r.notice.text));
+    }
+}
+
+void BM_DeleteDocument(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const Corrections c(shop.db, shop.session);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = takeNumber(state, shop);
+        state.ResumeTiming();
+        const auto r = c.deleteDocument(number);
+        if (!r.done)
+            state.SkipWithError(qPrintable(r.notice.text));
+    }
+}
+
+// "确定" with every staff member ticked, and "查询" of the same month.
+void BM_MonthStatisticsAllStaff(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const PerformanceStats stats(shop.db);
+    int rows = 0;
+    for (auto _ : state) {
+        const auto all = stats.forAllStaff(shop.busyMonth, QStringLiteral("5"));
+        const auto month = stats.monthTotals(shop.busyMonth);
+        rows = int(all.rows.size());
+        benchmark::DoNotOptimize(month.sales);
+    }
+    state.SetLabel(QStringLiteral("%1, %2 staff groups").arg(shop.busyMonth).arg(rows).toStdString());
+}
+
+// The audit log of a year to the first screen of rows the grid fetches.
+void BM_AuditLogYear(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const ProductCatalog catalog(shop.db);
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(AuditLog::listing(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"))));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(QStringLiteral("first fetch %1 rows").arg(model.rowCount()).toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_SalesReturnCommit)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VoidSale)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteDocument)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MonthStatisticsAllStaff)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AuditLogYear)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return bench::benchMain(argc, argv);
+}

@@ -1,0 +1,85 @@
+#include "common/Messages.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/KeyFilter.h"
+#include "common/Session.h"
+
+namespace Messages {
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Messages", text);
+}
+
+} // namespace
+
+QString shortened(const QString& text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars || maxChars < 8)
+        return text;
+    const QString dots = QStringLiteral("……");
+    const qsizetype keep = maxChars - dots.size();
+    qsizetype head = keep / 2;
+    qsizetype tail = keep - head;
+    // Never cut a character in two.
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.left(head) + dots + text.right(tail);
+}
+
+QString detailMarker()
+{
+    return QStringLiteral("\n\n") + tr("详细信息：");
+}
+
+QString databaseError(const QString& what, const QString& engineText)
+{
+    return what + QLatin1Char('\n') + tr("这一步什么也没有保存。") + QLatin1Char('\n')
+        + tr("请再试一次；仍然不行时，请关闭程序后重新打开，必要时从备份恢复数据。") + detailMarker()
+        + shortened(engineText.simplified(), 400);
+}
+
+bool isValidText(const QString& text)
+{
+    return QStringView(text).isValidUtf16();
+}
+
+std::optional<QString> invalidTextRefusal(std::initializer_list<QString> texts)
+{
+    for (const QString& t : texts)
+        if (!isValidText(t))
+            return tr("输入的文字中有无法识别的字符（可能是粘贴进来的），什么也没有保存。请删除这些文字后重新输入。");
+    return std::nullopt;
+}
+
+std::optional<QString> numberProblem(const QString& text)
+{
+    // Typed numbers beyond this are refused: no shop sells a billion of anything.
+    static const Decimal largest = Decimal::fromInt(1'000'000'000);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (!isNumericText(t))
+        return tr("不能输入字符，只能输入数字。");
+    if (!valIsInRange(t))
+        return tr("数字太大，请重新输入。");
+    const auto value = Decimal::parse(t);
+    if (!value)
+        return tr("数字格式不对，请重新输入。");
+    if (value->abs() >= largest)
+        return tr("数字太大，请重新输入。");
+    return std::nullopt;
+}
+
+std::optional<QString> administratorOnly(const Session& session)
+{
+    if (session.isAdministrator())
+        return std::nullopt;
+    return tr("权限不够  无法操作");
+}
+
+} // namespace Messages

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+struct Session;
+
+// Texts that many services put in their messages, made one way.
+namespace Messages {
+
+// A path or a user's text inside a message, cut to a readable length: its start and its
+// end stay, the middle becomes "……".
+QString shortened(const QString& text, qsizetype maxChars = 60);
+
+// What separates a message from its detail; a message box shows the detail on request.
+QString detailMarker();
+
+// A database refusal in the operator's language: what failed, that nothing was saved and
+// what to try, with the engine's own text as the detail.
+QString databaseError(const QString& what, const QString& engineText);
+
+// The refusal of text that is not valid Unicode (half a character, as a paste from a
+// broken source can carry); nullopt when every text is sound.
+std::optional<QString> invalidTextRefusal(std::initializer_list<QString> texts);
+bool isValidText(const QString& text);
+
+// Why a typed number (quantity, price, money) is refused, in the desk's words: a letter,
+// a comma or a minus sign, a second point, a number too large. nullopt when the text is
+// empty or a number a box may hold.
+std::optional<QString> numberProblem(const QString& text);
+
+// The refusal every administrator-only service gives an operator's session by itself;
+// nullopt for an administrator.
+std::optional<QString> administratorOnly(const Session& session);
+
+} // namespace Messages

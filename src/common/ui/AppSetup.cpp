@@ -1,0 +1,40 @@
+#include "common/ui/AppSetup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The standard dialogs (file chooser, print preview, buttons) speak the program's language.
+void useChineseDialogs(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+void useChineseFont(QApplication& app)
+{
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    if (QFontDatabase::families().contains(family)) {
+        QFont f(family);
+        f.setPointSize(10);
+        app.setFont(f);
+    }
+}
+
+} // namespace
+
+void setUpApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Tandrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tandrel"));
+    QApplication::setApplicationVersion(QStringLiteral("3.51"));
+    useChineseFont(app);
+    useChineseDialogs(app);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QApplication;
+
+// The program's name, language and font. No display name is set: the platform would add
+// it to every window and message title, and those are exactly their captions.
+void setUpApplication(QApplication& app);

@@ -1,0 +1,57 @@
+#include "maintenance/AboutInfo.h"
+
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include <sodium/version.h>
+#include <xlsxwriter/utility.h>
+
+QString AboutInfo::programName()
+{
+    return tr("Tandrel进销存软件");
+}
+
+QString AboutInfo::version()
+{
+    return QStringLiteral("V3.51");
+}
+
+QString AboutInfo::dataFolder(const DataFolder& folder)
+{
+    return QDir::toNativeSeparators(folder.home());
+}
+
+QString AboutInfo::database(const Database& db)
+{
+    const ConnectionSettings& s = db.settings();
+    if (db.isSqlite())
+        return tr("SQLite 数据库文件 %1").arg(QDir::toNativeSeparators(s.database));
+    return tr("PostgreSQL 数据库 %1（服务器 %2:%3，用户 %4）").arg(s.database, s.host).arg(s.port).arg(s.user);
+}
+
+QList<AboutInfo::Library> AboutInfo::libraries(const Database& db)
+{
+    QString sqliteVersion;
+    if (db.isSqlite()) {
+        try {
+            sqliteVersion = db.scalar(QStringLiteral("SELECT sqlite_version()")).toString();
+        } catch (const DbError&) {
+            // The version is only shown; the screen does without it.
+        }
+    }
+    return {
+        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("LGPL-3.0 / GPL-2.0"),
+         tr("窗口、打印、数据库连接")},
+        {QStringLiteral("SQLite"), sqliteVersion, tr("公有领域 (public domain)"), tr("单机数据库")},
+        {QStringLiteral("PostgreSQL libpq"), {}, QStringLiteral("PostgreSQL License"), tr("多台电脑共用的数据库")},
+        {QStringLiteral("libxlsxwriter"), QString::fromLatin1(lxw_version()), QStringLiteral("BSD-2-Clause"),
+         tr("输出电子表格 (.xlsx)")},
+        {QStringLiteral("libsodium"), QString::fromLatin1(sodium_version_string()), QStringLiteral("ISC"),
+         tr("密码保护 (Argon2id)")},
+        {QStringLiteral("WenQuanYi Micro Hei (文泉驿微米黑)"), {},
+         tr("Apache-2.0 或 GPL-3.0+（附字体例外）"), tr("屏幕和单据上的汉字")},
+    };
+}

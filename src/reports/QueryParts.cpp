@@ -1,0 +1,91 @@
+#include "reports/QueryParts.h"
+
+#include "common/Formats.h"
+#include "datastore/Database.h"
+
+Condition& Condition::operator&=(const Condition& other)
+{
+    sql = sql.isEmpty() ? other.sql : sql + QStringLiteral(" AND ") + other.sql;
+    params += other.params;
+    return *this;
+}
+
+namespace QueryParts {
+
+Condition period(const QString& column, Period period, const QString& value)
+{
+    const int length = int(period);
+    if (length == 0 || value.isEmpty())
+        return length == 0 ? equals(column, value)
+                           : Condition{QStringLiteral("substr(%1, 1, %2) = ?").arg(column).arg(length), {value}};
+    // Every text starting with the prefix lies in [prefix, prefix with its last character
+    // raised by one).
+    QString upper = value;
+    upper[upper.size() - 1] = QChar(upper.at(upper.size() - 1).unicode() + 1);
+    return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(%1, 1, %2) = ?").arg(column).arg(length),
+            {value, upper, value}};
+}
+
+Condition equals(const QString& column, const QString& value)
+{
+    return {column + QStringLiteral(" = ?"), {value}};
+}
+
+ListQuery distinctDescending(const QString& table, const QString& column, Period period)
+{
+    const int length = int(period);
+    const QString value = length == 0 ? QStringLiteral("MAX(%1)").arg(column)
+                                      : QStringLiteral("substr(MAX(%1), 1, %2)").arg(column).arg(length);
+    // A prefix is smaller than every date that starts with it, so "< prefix" skips the
+    // rest of its month or year in one step.
+    return {QStringLiteral("WITH RECURSIVE v(x) AS (SELECT %1 FROM %2 "
+                           "UNION ALL SELECT (SELECT %1 FROM %2 WHERE %3 < v.x) FROM v WHERE v.x IS NOT NULL) "
+                           "SELECT x AS %4 FROM v WHERE x IS NOT NULL")
+                .arg(value, table, column,
+                     length == 0 ? column : (length == 7 ? QStringLiteral("ye") : QStringLiteral("nian"))),
+            {}};
+}
+
+ListQuery distinctAscending(const QString& table, const QString& column)
+{
+    return {QStringLiteral("WITH RECURSIVE v(x) AS (SELECT MIN(%1) FROM %2 "
+                           "UNION ALL SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > v.x) FROM v WHERE v.x IS NOT NULL) "
+                           "SELECT x AS %1 FROM v WHERE x IS NOT NULL")
+                .arg(column, table),
+            {}};
+}
+
+QString exactSum(const QString& column)
+{
+    return QStringLiteral("SUM(ROUND(COALESCE(%1, 0) * 1000))").arg(column);
+}
+
+Decimal thousandths(const QVariant& sum)
+{
+    return Decimal::fromVariant(sum).rounded(0) / Decimal::fromInt(1000);
+}
+
+} // namespace QueryParts
+
+AmountsModel::AmountsModel(QObject* parent) : QSqlQueryModel(parent) {}
+
+void AmountsModel::open(const Database& db, const ListQuery& list)
+{
+    setQuery(ProductCatalog(db).open(list));
+}
+
+QVariant AmountsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const bool money = m_money.contains(index.column());
+    const bool number = money || m_numbers.contains(index.column());
+    if (role == Qt::TextAlignmentRole && number)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !number)
+        return QSqlQueryModel::data(index, role);
+    const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+    if (raw.isNull() || raw.toString().trimmed().isEmpty())
+        return money ? formatMoney(Decimal()) : QString();
+    return money ? formatMoney(Decimal::fromVariant(raw)) : Decimal::fromVariant(raw).toString();
+}

@@ -1,0 +1,298 @@
+#include "reports/ui/PerformanceWindow.h"
+
+#include "common/Formats.h"
+#include "common/KeyFilter.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/ui/EnterKeys.h"
+#include "common/ui/FormHelpers.h"
+#include "datastore/Database.h"
+#include "reports/ExportTable.h"
+#include "reports/ui/ExportSaver.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+using FormHelpers::box;
+using FormHelpers::button;
+
+namespace {
+
+QPointer<PerformanceWindow>& openWindow()
+{
+    static QPointer<PerformanceWindow> window;
+    return window;
+}
+
+void fill(QComboBox* combo, const Database& db, const ListQuery& list)
+{
+    combo->clear();
+    QSqlQuery q = db.exec(list.sql, list.params);
+    while (q.next())
+        combo->addItem(q.value(0).toString());
+}
+
+} // namespace
+
+PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("yejitongji"));
+    setWindowTitle(tr("业绩统计"));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+
+    auto* calc = new QGroupBox(tr("业绩计算"), this);
+    auto* grid = new QGridLayout(calc);
+    m_staff = new QComboBox(calc);
+    m_staff->setObjectName(QStringLiteral("DataCombo1"));
+    m_month = new QComboBox(calc);
+    m_month->setObjectName(QStringLiteral("DataCombo2"));
+    m_all = new QCheckBox(tr("全体员工提成      %"), calc);
+    m_all->setObjectName(QStringLiteral("Check1"));
+    m_allPct = box(QStringLiteral("Text4"), calc);
+    QPushButton* ok = button(QStringLiteral("Command1"), tr("确定"), calc);
+    QPushButton* out = button(QStringLiteral("Command2"), tr("数据输出"), calc);
+    grid->addWidget(new QLabel(tr("选择员工"), calc), 0, 0);
+    grid->addWidget(m_staff, 0, 1);
+    grid->addWidget(new QLabel(tr("选择时间"), calc), 0, 2);
+    grid->addWidget(m_month, 0, 3);
+    grid->addWidget(m_all, 1, 0, 1, 2);
+    grid->addWidget(m_allPct, 1, 2);
+    grid->addWidget(ok, 1, 3);
+    grid->addWidget(out, 1, 4);
+    m_sales = box(QStringLiteral("Text1"), calc);
+    m_salesPct = box(QStringLiteral("Text2"), calc);
+    m_salesComm = box(QStringLiteral("Text3"), calc);
+    m_profit = box(QStringLiteral("Text12"), calc);
+    m_profitPct = box(QStringLiteral("Text11"), calc);
+    m_profitComm = box(QStringLiteral("Text10"), calc);
+    grid->addWidget(new QLabel(tr("销售商品总额"), calc), 2, 0);
+    grid->addWidget(m_sales, 2, 1);
+    grid->addWidget(new QLabel(tr("提成"), calc), 2, 2);
+    grid->addWidget(m_salesPct, 2, 3);
+    grid->addWidget(new QLabel(tr("业绩提成金额"), calc), 2, 4);
+    grid->addWidget(m_salesComm, 2, 5);
+    grid->addWidget(new QLabel(tr("实现利润总额"), calc), 3, 0);
+    grid->addWidget(m_profit, 3, 1);
+    grid->addWidget(new QLabel(tr("提成"), calc), 3, 2);
+    grid->addWidget(m_profitPct, 3, 3);
+    grid->addWidget(new QLabel(tr("业绩提成金额"), calc), 3, 4);
+    grid->addWidget(m_profitComm, 3, 5);
+    grid->addWidget(new QLabel(tr("（填上给员工提成的百分比就很容易算出业绩提成了）"), calc), 4, 0, 1, 6);
+    grid->addWidget(new QLabel(tr("全体员工业绩总表："), calc), 5, 0, 1, 6);
+    auto* table = new QTableView(calc);
+    table->setObjectName(QStringLiteral("DataGrid2"));
+    m_table = new QStandardItemModel(0, 4, table);
+    m_table->setHorizontalHeaderLabels(tr("员工姓名,销售总额,实现利润总额,业绩提成金额").split(u','));
+    table->setModel(m_table);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->addWidget(table, 6, 0, 1, 6);
+    m_profitTotal = box(QStringLiteral("Text5"), calc);
+    m_commTotal = box(QStringLiteral("Text6"), calc);
+    grid->addWidget(new QLabel(tr("实现利润总金额"), calc), 7, 0);
+    grid->addWidget(m_profitTotal, 7, 1);
+    grid->addWidget(new QLabel(tr("业绩提成总金额："), calc), 7, 2);
+    grid->addWidget(m_commTotal, 7, 3);
+    left->addWidget(calc);
+
+    auto* profit = new QGroupBox(tr("利润查询"), this);
+    auto* pform = new QGridLayout(profit);
+    m_queryMonth = new QComboBox(profit);
+    m_queryMonth->setObjectName(QStringLiteral("DataCombo3"));
+    QPushButton* query = button(QStringLiteral("Command3"), tr("查询"), profit);
+    m_monthSales = box(QStringLiteral("Text13"), profit);
+    m_monthReceived = box(QStringLiteral("Text14"), profit);
+    m_monthDebt = box(QStringLiteral("Text15"), profit);
+    m_monthProfit = box(QStringLiteral("Text16"), profit);
+    pform->addWidget(new QLabel(tr("选择查询时间："), profit), 0, 0);
+    pform->addWidget(m_queryMonth, 0, 1);
+    pform->addWidget(query, 0, 2);
+    pform->addWidget(new QLabel(tr("月销售总金额："), profit), 1, 0);
+    pform->addWidget(m_monthSales, 1, 1);
+    pform->addWidget(new QLabel(tr("已收款合计："), profit), 1, 2);
+    pform->addWidget(m_monthReceived, 1, 3);
+    pform->addWidget(new QLabel(tr("欠款合计："), profit), 2, 0);
+    pform->addWidget(m_monthDebt, 2, 1);
+    pform->addWidget(new QLabel(tr("月利润总金额："), profit), 2, 2);
+    pform->addWidget(m_monthProfit, 2, 3);
+    left->addWidget(profit);
+    layout->addLayout(left, 3);
+
+    m_chart = new QChartView(this);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumWidth(380);
+    layout->addWidget(m_chart, 2);
+
+    for (QLineEdit* e : {m_profitTotal, m_commTotal, m_monthSales, m_monthReceived, m_monthDebt, m_monthProfit,
+                         m_salesComm, m_profitComm})
+        e->setReadOnly(true);
+    for (QLineEdit* e : {m_allPct, m_salesPct, m_profitPct, m_sales, m_profit})
+        e->installEventFilter(new NumericKeyFilter(ctx.prompter, e));
+    const auto recompute = [this] {
+        m_salesComm->setText(PerformanceStats::commission(m_sales->text(), m_salesPct->text()));
+        m_profitComm->setText(PerformanceStats::commission(m_profit->text(), m_profitPct->text()));
+    };
+    for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct})
+        connect(e, &QLineEdit::textEdited, this, recompute);
+    connect(ok, &QPushButton::clicked, this, &PerformanceWindow::compute);
+    connect(out, &QPushButton::clicked, this, &PerformanceWindow::exportAll);
+    connect(query, &QPushButton::clicked, this, &PerformanceWindow::monthTotals);
+    installEnterKeys(this);
+
+    try {
+        fill(m_staff, ctx.db, PerformanceStats::staff());
+        fill(m_month, ctx.db, PerformanceStats::months());
+        fill(m_queryMonth, ctx.db, PerformanceStats::months());
+    } catch (const DbError& e) {
+        informDatabaseError(ctx.prompter, e.text());
+    }
+    m_staff->setCurrentIndex(-1);
+    drawChart({});
+    resize(1180, 640);
+}
+
+PerformanceWindow* PerformanceWindow::showOver(AppContext ctx, QWidget* parent)
+{
+    return FormHelpers::showSingle(openWindow(), [&] { return new PerformanceWindow(ctx, parent); });
+}
+
+void PerformanceWindow::tell(const DeskNotice& n)
+{
+    m_ctx.prompter.inform(n.text, n.title, n.icon);
+}
+
+void PerformanceWindow::compute()
+{
+    const PerformanceStats stats(m_ctx.db);
+    try {
+        if (!m_all->isChecked()) {
+            const auto one = stats.forStaff(m_staff->currentText(), m_month->currentText(), m_salesPct->text(),
+                                            m_profitPct->text());
+            if (one.refusal) {
+                tell(*one.refusal);
+                return;
+            }
+            m_sales->setText(one.sales);
+            m_profit->setText(one.profit);
+            m_salesComm->setText(one.salesCommission);
+            m_profitComm->setText(one.profitCommission);
+            return;
+        }
+        const auto all = stats.forAllStaff(m_month->currentText(), m_allPct->text());
+        if (all.refusal) {
+            tell(*all.refusal);
+            return;
+        }
+        showAll(all);
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+void PerformanceWindow::showAll(const PerformanceStats::All& all)
+{
+    m_table->removeRows(0, m_table->rowCount());
+    for (const auto& r : all.rows) {
+        QList<QStandardItem*> row = {new QStandardItem(r.staff), new QStandardItem(formatMoney(r.sales)),
+                                     new QStandardItem(formatMoney(r.profit)),
+                                     new QStandardItem(formatMoney(r.commission))};
+        for (int c = 1; c < row.size(); ++c)
+            row[c]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->appendRow(row);
+    }
+    m_profitTotal->setText(all.profitTotal);
+    m_commTotal->setText(all.commissionTotal);
+    drawChart(all);
+}
+
+void PerformanceWindow::drawChart(const PerformanceStats::All& all)
+{
+    auto* chart = new QChart;
+    chart->setTitle(all.rows.isEmpty() ? tr("员工月销售额与利润") : tr("%1 员工销售额与利润").arg(m_month->currentText()));
+    auto* sales = new QBarSet(tr("销售总额"));
+    auto* profit = new QBarSet(tr("实现利润总额"));
+    QStringList names;
+    double top = 0;
+    for (const auto& r : all.rows) {
+        names << (r.staff.isEmpty() ? tr("（未归属）") : r.staff);
+        const double s = formatMoney(r.sales).toDouble(); // drawing only; figures stay exact
+        const double p = formatMoney(r.profit).toDouble();
+        *sales << s;
+        *profit << p;
+        top = std::max({top, s, p});
+    }
+    auto* series = new QBarSeries;
+    series->append(sales);
+    series->append(profit);
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(names);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart* old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+void PerformanceWindow::exportAll()
+{
+    if (!m_all->isChecked() || m_month->currentText().trimmed().isEmpty()) {
+        m_ctx.prompter.inform(tr("   请勾选全体员工和时间。  "));
+        return;
+    }
+    try {
+        const auto all = PerformanceStats(m_ctx.db).forAllStaff(m_month->currentText(), m_allPct->text());
+        if (all.refusal) {
+            tell(*all.refusal);
+            return;
+        }
+        showAll(all);
+        ExportSaver(m_ctx.prompter, this).save(PerformanceStats::exportTable(m_ctx.session, all), tr("业绩统计"));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+void PerformanceWindow::monthTotals()
+{
+    try {
+        const auto m = PerformanceStats(m_ctx.db).monthTotals(m_queryMonth->currentText());
+        if (m.refusal) {
+            tell(*m.refusal);
+            return;
+        }
+        m_monthSales->setText(m.sales);
+        m_monthReceived->setText(m.received);
+        m_monthDebt->setText(m.debt);
+        m_monthProfit->setText(m.profit);
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}

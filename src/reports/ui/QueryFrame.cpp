@@ -1,0 +1,186 @@
+#include "reports/ui/QueryFrame.h"
+
+#include "common/ListPrint.h"
+#include "common/Prompter.h"
+#include "common/ui/FormHelpers.h"
+#include "common/ui/PrintService.h"
+#include "datastore/Database.h"
+#include "reports/ExportTable.h"
+#include "reports/QueryParts.h"
+#include "reports/ui/ExportSaver.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Enter in a selector moves on to the next field, as everywhere on the desk.
+class EnterMovesOn : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto* w = qobject_cast<QWidget*>(watched))
+                    QueryFrame::moveOn(w);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void QueryFrame::moveOn(QWidget* from)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(from, &tab);
+}
+
+void QueryFrame::enterMovesOn(QWidget* box)
+{
+    box->installEventFilter(new EnterMovesOn(box));
+}
+
+void QueryFrame::Selector::show(bool shown) const
+{
+    caption->setVisible(shown);
+    box->setVisible(shown);
+}
+
+QueryFrame::QueryFrame(AppContext ctx, const QString& formName, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(formName);
+    resize(960, 620);
+    m_body = new QVBoxLayout(this);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont f = m_title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    m_title->setFont(f);
+    m_body->addWidget(m_title);
+
+    m_selectors = new QHBoxLayout;
+    m_body->addLayout(m_selectors);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_model = new AmountsModel(this);
+    m_grid->setModel(m_model);
+    m_body->addWidget(m_grid, 1);
+
+    m_totals = new QHBoxLayout;
+    m_body->addLayout(m_totals);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_body->addLayout(m_buttons);
+}
+
+QueryFrame::Selector QueryFrame::addSelector(const QString& name)
+{
+    Selector s;
+    s.caption = new QLabel(this);
+    s.box = new QComboBox(this);
+    s.box->setObjectName(name);
+    s.box->setEditable(true);
+    s.box->setInsertPolicy(QComboBox::NoInsert);
+    s.box->setMinimumWidth(220);
+    enterMovesOn(s.box);
+    enterMovesOn(s.box->lineEdit());
+    s.model = new QSqlQueryModel(this);
+    s.box->setModel(s.model);
+    m_selectors->addWidget(s.caption);
+    m_selectors->addWidget(s.box, 1);
+    return s;
+}
+
+bool QueryFrame::fillSelector(const Selector& s, const ListQuery& list)
+{
+    try {
+        if (list.sql.isEmpty())
+            s.model->clear();
+        else
+            s.model->setQuery(ProductCatalog(m_ctx.db).open(list));
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return false;
+    }
+    // A list fills the box's text only when the user picks an entry.
+    s.box->setCurrentIndex(-1);
+    s.box->setEditText(QString());
+    return true;
+}
+
+QLabel* QueryFrame::addTotal(const QString& caption, const QString& name)
+{
+    m_totals->addWidget(FormHelpers::caption(caption, this));
+    auto* value = new QLabel(this);
+    value->setObjectName(name);
+    value->setMinimumWidth(120);
+    m_totals->addWidget(value);
+    return value;
+}
+
+QPushButton* QueryFrame::addButton(const QString& name, const QString& text, const QString& tip)
+{
+    QPushButton* b = FormHelpers::button(name, text, this, tip);
+    b->setAutoDefault(true);
+    m_buttons->addWidget(b);
+    return b;
+}
+
+bool QueryFrame::showRows(const ListQuery& list)
+{
+    try {
+        m_model->open(m_ctx.db, list);
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return false;
+    }
+    return true;
+}
+
+void QueryFrame::clearRows()
+{
+    m_model->clear();
+}
+
+void QueryFrame::stop(const QString& text)
+{
+    m_ctx.prompter.inform(text, tr("提示"), Prompter::Icon::Stop);
+}
+
+void QueryFrame::databaseError(const QString& text)
+{
+    informDatabaseError(m_ctx.prompter, text);
+}
+
+void QueryFrame::printSheet(const ListSheet& sheet, const QString& documentName)
+{
+    PrintService(m_ctx.prompter, this)
+        .print(ListPrint::pagesLayout(sheet), ListPrint::paper(), ListPrint::pageCount(sheet), documentName);
+}
+
+void QueryFrame::saveExport(const ExportTable& table, const QString& stem)
+{
+    ExportSaver(m_ctx.prompter, this).save(table, stem);
+}

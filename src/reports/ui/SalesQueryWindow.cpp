@@ -1,0 +1,173 @@
+#include "reports/ui/SalesQueryWindow.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "reports/QueryParts.h"
+#include "reports/SalesQuery.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+SalesQueryWindow::SalesQueryWindow(AppContext ctx, int queryType, QWidget* parent)
+    : QueryFrame(ctx, QStringLiteral("chaxun2"), parent), m_type(SalesQuery::type(queryType))
+{
+    setWindowTitle(tr("数 据 查 询 (对帐）"));
+    m_first = addSelector(QStringLiteral("DataCombo1"));
+    m_second = addSelector(QStringLiteral("DataCombo2"));
+    m_total = addTotal(tr("合计金额："), QStringLiteral("Label4"));
+    m_totals->addStretch();
+    QPushButton* query = addButton(QStringLiteral("Command1"), tr("查询"));
+    m_print = addButton(QStringLiteral("Command2"), tr("打印"));
+    m_export = addButton(QStringLiteral("Command4"), tr("输出数据"), tr("把查询的结果生成到Exice表格里"));
+    m_exportPictures = addButton(QStringLiteral("Command5"), tr("输出数据(图)"),
+                                 tr("把查询的结果连商品图片一起生成到Exice表格里"));
+    QPushButton* close = addButton(QStringLiteral("Command3"), tr("关闭"));
+    m_model->setNumberColumns({4, 5});
+    m_model->setMoneyColumns({6});
+
+    connect(query, &QPushButton::clicked, this, &SalesQueryWindow::runQuery);
+    connect(m_print, &QPushButton::clicked, this, &SalesQueryWindow::printStatement);
+    connect(m_export, &QPushButton::clicked, this, [this] { exportRows(false); });
+    connect(m_exportPictures, &QPushButton::clicked, this, [this] { exportRows(true); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    showResultButtons(false);
+
+    if (!m_type) {
+        m_first.show(false);
+        m_second.show(false);
+        return;
+    }
+    m_title->setText(m_type->title);
+    m_first.caption->setText(m_type->firstLabel);
+    m_second.caption->setText(m_type->secondLabel);
+    m_first.show(m_type->first != Pick::None);
+    m_second.show(m_type->second != Pick::None);
+    fillSelector(m_first, SalesQuery::pickList(m_type->first));
+    fillSelector(m_second, SalesQuery::pickList(m_type->second));
+    if (m_type->first == Pick::Product)
+        connect(m_first.box, &QComboBox::editTextChanged, this, &SalesQueryWindow::productTyped);
+    setTabOrder(m_first.box, m_second.box);
+    setTabOrder(m_second.box, query);
+}
+
+SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)
+{
+    return showModal(new SalesQueryWindow(ctx, ctx.session.QueryType.toInt(), desk));
+}
+
+void SalesQueryWindow::productTyped(const QString& text)
+{
+    // Typing filters the list by the catalogue; picking an entry must not refilter it.
+    if (m_filtering
+        || (m_first.box->currentIndex() >= 0 && m_first.box->itemText(m_first.box->currentIndex()) == text))
+        return;
+    // Refilling the list resets the box; the typed text stays as typed.
+    m_filtering = true;
+    try {
+        m_first.model->setQuery(ProductCatalog(m_ctx.db).open(SalesQuery::productsLike(text)));
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
+    m_first.box->setCurrentIndex(-1);
+    m_first.box->setEditText(text);
+    m_filtering = false;
+}
+
+void SalesQueryWindow::showResultButtons(bool shown)
+{
+    m_print->setVisible(shown);
+    m_export->setVisible(shown);
+    m_exportPictures->setVisible(shown);
+}
+
+bool SalesQueryWindow::ready()
+{
+    return m_type != nullptr;
+}
+
+void SalesQueryWindow::runQuery()
+{
+    query();
+}
+
+bool SalesQueryWindow::query()
+{
+    if (!ready())
+        return false;
+    SalesQuery::Outcome out;
+    try {
+        out = SalesQuery(m_ctx.db, m_ctx.session).run(m_type->type, m_first.box->currentText(), m_second.box->currentText());
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return false;
+    }
+    if (out.kind == SalesQuery::Outcome::Kind::Refused) {
+        stop(out.message);
+        return false;
+    }
+    showResultButtons(true);
+    if (out.kind == SalesQuery::Outcome::Kind::Listed) {
+        showRows(out.grid);
+        m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        // The rows show at once; a year's total takes a little longer to add up.
+        m_grid->viewport()->repaint();
+        try {
+            m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session)
+                                             .total(m_type->type, m_first.box->currentText(),
+                                                    m_second.box->currentText()))
+                             + tr(" 元"));
+        } catch (const DbError& e) {
+            databaseError(e.text());
+        }
+        return true;
+    }
+    // Nothing found: a day query leaves the grid as it was.
+    if (m_type->type == 11)
+        return true;
+    if (m_type->type >= 21) {
+        showRows(out.grid);
+        m_print->hide();
+    }
+    stop(out.message);
+    return true;
+}
+
+void SalesQueryWindow::printStatement()
+{
+    if (!ready())
+        return;
+    try {
+        const ListSheet sheet = SalesQuery(m_ctx.db, m_ctx.session)
+                                    .statement(m_type->type, m_first.box->currentText(),
+                                               m_second.box->currentText(), m_title->text());
+        printSheet(sheet, tr("对帐单"));
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
+}
+
+void SalesQueryWindow::exportRows(bool withPictures)
+{
+    if (!ready())
+        return;
+    // The export runs the selected query again, checks and messages included.
+    if (!query())
+        return;
+    ExportTable table;
+    try {
+        table = SalesQuery(m_ctx.db, m_ctx.session)
+                    .exportTable(m_type->type, m_first.box->currentText(), m_second.box->currentText(), withPictures,
+                                 m_ctx.folder.imageDir());
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    saveExport(table, tr("销售查询"));
+}

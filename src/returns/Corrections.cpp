@@ -1,0 +1,340 @@
+#include "returns/Corrections.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "users/AuditLog.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+struct Line
+{
+    qint64 id;
+    QString party; // kehu / beizhu
+    QString name;
+    Decimal quantity;
+    Decimal amount;
+    Decimal profit;
+};
+
+CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
+                          const QString& title = Corrections::tr("提示"))
+{
+    return {false, {text, title, icon}};
+}
+
+CorrectionOutcome done(const QString& text, Prompter::Icon icon = Prompter::Icon::Information)
+{
+    return {true, {text, Corrections::tr("提示"), icon}};
+}
+
+bool isVoided(const QString& party)
+{
+    return party.startsWith(Corrections::tr("说明："));
+}
+
+// New stock value after a movement: price × stock, never below zero.
+Decimal stockValue(const Decimal& stock, const Decimal& price)
+{
+    return stock.isNegative() ? Decimal() : (stock * price).rounded(2);
+}
+
+// Moves a product's stock by `delta`, found by name; false when there is no such product.
+bool moveStock(const Database& db, const QString& name, const Decimal& delta)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? "
+                                         "ORDER BY id LIMIT 1"),
+                          {name});
+    if (!q.next())
+        return false;
+    const qint64 id = q.value(0).toLongLong();
+    const Decimal stock = Decimal::fromVariant(q.value(1)) + delta;
+    const Decimal price = Decimal::fromVariant(q.value(2));
+    q.finish();
+    db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
+            {stock.toString(), stockValue(stock, price).toString(), id})
+        .finish();
+    return true;
+}
+
+QString blankToNone(const QString& s)
+{
+    return s.trimmed();
+}
+
+} // namespace
+
+Corrections::Corrections(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+std::optional<CorrectionOutcome> Corrections::refuseWithoutRights() const
+{
+    if (m_session.isAdministrator())
+        return std::nullopt;
+    return refused(tr("权限不够！只有管理员可以处理。"));
+}
+
+Corrections::Summary Corrections::saleSummary(const QString& number) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT kehu, yingshou FROM xianjin WHERE bianhao = ? ORDER BY id LIMIT 1"),
+                            {number.trimmed()});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), formatMoney(Decimal::fromVariant(q.value(1)))};
+}
+
+Corrections::Summary Corrections::purchaseSummary(const QString& number) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT MIN(beizhu), SUM(jine), COUNT(*) FROM jinhuo WHERE b = ?"),
+                            {number.trimmed()});
+    if (!q.next() || q.value(2).toLongLong() == 0)
+        return {};
+    return {q.value(0).toString(), formatMoney(Decimal::fromVariant(q.value(1)))};
+}
+
+Corrections::LineSummary Corrections::lineSummary(const QString& number, const QString& code) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, shuliang, jine FROM songhuodan WHERE bianma = ? "
+                                           "AND bianhao = ? ORDER BY id LIMIT 1"),
+                            {code.trimmed(), number.trimmed()});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), Decimal::fromVariant(q.value(1)).toString(),
+            formatMoney(Decimal::fromVariant(q.value(2)))};
+}
+
+CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QString& note) const
+{
+    const QString number = typedNumber.trimmed();
+    if (number.isEmpty())
+        return refused(tr("请填写要处理的单据单号。"), Prompter::Icon::Question);
+    if (auto r = refuseWithoutRights())
+        return *r;
+    try {
+        WriteTransaction tx(m_db);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, pinming, shuliang, jine FROM songhuodan "
+                                               "WHERE bianhao = ? ORDER BY id"),
+                                {number});
+        QList<Line> live;
+        bool any = false;
+        QString customer;
+        while (q.next()) {
+            any = true;
+            const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)), {}};
+            if (!isVoided(l.party)) {
+                live << l;
+                customer = l.party;
+            }
+        }
+        q.finish();
+        if (!any)
+            return refused(tr("编号错误，没有这个编号的单据！"));
+        if (live.isEmpty())
+            return refused(tr("此单已经作废，不能再次作废。"));
+
+        const QString marker = voidMarker(note.trimmed());
+        QStringList detail;
+        Decimal total;
+        for (const Line& l : live) {
+            moveStock(m_db, l.name, l.quantity);
+            m_db.exec(QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, "
+                                     "beiyong1 = 0 WHERE id = ?"),
+                      {marker, l.id})
+                .finish();
+            detail << l.name + u'×' + l.quantity.toString();
+            total += l.amount;
+        }
+        m_db.exec(QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, "
+                                 "y2 = 0 WHERE bianhao = ?"),
+                  {marker, number})
+            .finish();
+        AuditLog(m_db, m_session)
+            .record(tr("作废销售单"), number,
+                    tr("客户：%1；金额：%2；%3；%4").arg(customer, formatMoney(total), detail.join(tr("，")), marker));
+        tx.commit();
+    } catch (const DbError& e) {
+        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+    }
+    return done(tr("此单被作废,错销的数量已加回到库存。"));
+}
+
+CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
+{
+    const QString number = typedNumber.trimmed();
+    if (number.isEmpty())
+        return refused(tr("请填写要处理的单据单号。"), Prompter::Icon::Question);
+    if (auto r = refuseWithoutRights())
+        return *r;
+    try {
+        WriteTransaction tx(m_db);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, beizhu, pinming, shuliang, jine FROM jinhuo "
+                                               "WHERE b = ? ORDER BY id"),
+                                {number});
+        QList<Line> live;
+        bool any = false;
+        QString supplier;
+        while (q.next()) {
+            any = true;
+            const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)), {}};
+            if (!isVoided(l.party)) {
+                live << l;
+                supplier = l.party;
+            }
+        }
+        q.finish();
+        if (!any)
+            return refused(tr("编号错误，没有这个编号的单据！"));
+        if (live.isEmpty())
+            return refused(tr("进货单号：%1。 此单已经作废，不能再次作废。").arg(number));
+
+        const QString marker = voidMarker(note.trimmed());
+        QStringList detail;
+        Decimal total;
+        for (const Line& l : live) {
+            moveStock(m_db, l.name, -l.quantity);
+            m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
+                      {marker, l.id})
+                .finish();
+            detail << l.name + u'×' + l.quantity.toString();
+            total += l.amount;
+        }
+        AuditLog(m_db, m_session)
+            .record(tr("作废进货单"), number,
+                    tr("供货商：%1；金额：%2；%3；%4").arg(supplier, formatMoney(total), detail.join(tr("，")), marker));
+        tx.commit();
+    } catch (const DbError& e) {
+        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+    }
+    return done(tr("进货单号：") + number + tr("。 此单已作废,错进的数量已从库存中减去。"));
+}
+
+std::optional<Decimal> Corrections::carriedPrice(const Decimal& written, const Decimal& stock, const Decimal& price)
+{
+    if (stock <= Decimal())
+        return std::nullopt;
+    const auto product = (written + stock).times(price);
+    if (!product)
+        return std::nullopt;
+    const auto per = product->divided(stock);
+    if (!per)
+        return std::nullopt;
+    return per->rounded(2);
+}
+
+CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
+{
+    const QString number = w.number.trimmed();
+    const QString code = w.code.trimmed();
+    const QString name = w.name.trimmed();
+    if (number.isEmpty() || code.isEmpty() || name.isEmpty())
+        return refused(tr("请填写单号、商品编号、商品名称！"), Prompter::Icon::None);
+    if (auto r = refuseWithoutRights())
+        return *r;
+    const QString missing = tr("   没有此单号的单据,或此单据中没有该种商品！  ");
+    try {
+        WriteTransaction tx(m_db);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, pinming, shuliang, jine, beiyong1 FROM songhuodan "
+                                               "WHERE bianhao = ? AND pinming = ? ORDER BY id"),
+                                {number, name});
+        std::optional<Line> line;
+        bool any = false;
+        while (q.next()) {
+            any = true;
+            const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)),
+                         Decimal::fromVariant(q.value(5))};
+            if (!line && !isVoided(l.party))
+                line = l;
+        }
+        q.finish();
+        if (!any)
+            return refused(missing);
+        if (!line)
+            return refused(tr("此单据中的这种商品已经处理过，不能再次处理。"));
+
+        QSqlQuery p = m_db.exec(QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE bianma = ? "
+                                               "ORDER BY id LIMIT 1"),
+                                {code});
+        if (!p.next())
+            return refused(missing);
+        const qint64 productId = p.value(0).toLongLong();
+        const Decimal stock = Decimal::fromVariant(p.value(1));
+        const Decimal price = Decimal::fromVariant(p.value(2));
+        p.finish();
+
+        QString costNote;
+        if (w.intoCost) {
+            const auto newPrice = carriedPrice(line->quantity, stock, price);
+            if (!newPrice)
+                return refused(tr("库存数量不足，处理失败！"), Prompter::Icon::Stop, QString());
+            const Decimal value = (*newPrice * stock).rounded(2);
+            m_db.exec(QStringLiteral("UPDATE pinming SET jine = ?, jinhuojia = ? WHERE id = ?"),
+                      {value.toString(), newPrice->toString(), productId})
+                .finish();
+            costNote = tr("；进货价 %1 → %2").arg(formatMoney(price), formatMoney(*newPrice));
+        }
+
+        // The goods did leave the shop: the quantity stays, the line no longer counts as
+        // sold, and the document's money row no longer asks for it.
+        const QString marker = voidMarker(w.note.trimmed());
+        m_db.exec(QStringLiteral("UPDATE songhuodan SET kehu = ?, danjia = 0, jine = 0, beiyong1 = 0 WHERE id = ?"),
+                  {marker, line->id})
+            .finish();
+        QSqlQuery money = m_db.exec(QStringLiteral("SELECT id, yingshou, yishou, y2 FROM xianjin WHERE bianhao = ? "
+                                                   "ORDER BY id LIMIT 1"),
+                                    {number});
+        if (money.next()) {
+            const qint64 id = money.value(0).toLongLong();
+            const Decimal receivable = Decimal::fromVariant(money.value(1)) - line->amount;
+            const Decimal received = Decimal::fromVariant(money.value(2));
+            const Decimal profit = Decimal::fromVariant(money.value(3)) - line->profit;
+            money.finish();
+            m_db.exec(QStringLiteral("UPDATE xianjin SET yingshou = ?, qiankuan = ?, y2 = ? WHERE id = ?"),
+                      {receivable.toString(), (receivable - received).toString(), profit.toString(), id})
+                .finish();
+        }
+        AuditLog(m_db, m_session)
+            .record(tr("报废、赠送"), number,
+                    tr("商品：%1（%2）×%3；价值：%4%5；%6")
+                        .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
+        tx.commit();
+    } catch (const DbError& e) {
+        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+    }
+    return done(tr("已经正确处理。"));
+}
+
+CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
+{
+    const QString number = typedNumber.trimmed();
+    if (number.isEmpty())
+        return refused(tr("     请输入要删除的单据编号!   "), Prompter::Icon::None, QString());
+    if (auto r = refuseWithoutRights())
+        return *r;
+    try {
+        WriteTransaction tx(m_db);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT COUNT(*), MIN(kehu), SUM(jine) FROM songhuodan WHERE bianhao = ?"),
+                                {number});
+        q.next();
+        const qint64 lines = q.value(0).toLongLong();
+        const QString customer = q.value(1).toString();
+        const Decimal total = Decimal::fromVariant(q.value(2));
+        q.finish();
+        if (lines == 0)
+            return refused(tr("       没有该编号的记录！      "), Prompter::Icon::None, QString());
+        const Summary money = saleSummary(number);
+        m_db.exec(QStringLiteral("DELETE FROM songhuodan WHERE bianhao = ?"), {number}).finish();
+        m_db.exec(QStringLiteral("DELETE FROM xianjin WHERE bianhao = ?"), {number}).finish();
+        AuditLog(m_db, m_session)
+            .record(tr("删除错单"), number,
+                    tr("客户：%1；%2 行；金额：%3；应收：%4")
+                        .arg(customer, QString::number(lines), formatMoney(total), blankToNone(money.amount)));
+        tx.commit();
+    } catch (const DbError& e) {
+        return refused(tr("删除没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+    }
+    return {true, {tr("       错误单据记录已成功删除！      "), QString(), Prompter::Icon::None}};
+}

@@ -1,0 +1,242 @@
+#include "returns/SalesReturn.h"
+
+#include "common/Formats.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "masterdata/ProductCatalog.h"
+#include "salesdesk/DocumentNumbers.h"
+
+#include <QMap>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr auto kOwner = ScratchTables::Owner::Return;
+
+bool blank(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+// The returned amount of the lines waiting (their amounts are stored negative).
+Decimal waitingTotal(const ScratchTables& scratch)
+{
+    const auto sums = scratch.deskSums(kOwner);
+    return sums ? -sums->amount : Decimal();
+}
+
+} // namespace
+
+SalesReturn::SalesReturn(const Database& db, Session& session) : m_db(db), m_session(session) {}
+
+QString SalesReturn::overReturnText(const QString& name, const QString& bought)
+{
+    return tr("  没有该客户购买  ") + name + tr("  的记录，") + QStringLiteral("\n")
+           + tr("  或 所退商品的数量超出该客户购买的数量。") + QStringLiteral("\n") + tr("  (共购买了： ")
+           + bought + tr(" 件 )");
+}
+
+std::optional<Decimal> SalesReturn::bought(const QString& code, const QString& customer,
+                                           const QString& name) const
+{
+    const QVariant sum = m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodan "
+                                                    "WHERE bianma = ? AND kehu = ? AND pinming = ?"),
+                                     {code, customer, name});
+    if (!sum.isValid() || sum.isNull())
+        return std::nullopt;
+    return Decimal::fromVariant(sum);
+}
+
+Decimal SalesReturn::customerDebt(const QString& customer) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT SUM(yingshou), SUM(yishou) FROM xianjin WHERE kehu = ?"),
+                            {customer});
+    if (!q.next())
+        return {};
+    return Decimal::fromVariant(q.value(0)) - Decimal::fromVariant(q.value(1));
+}
+
+SalesReturn::Split SalesReturn::split(const Decimal& debt, const Decimal& returnTotal)
+{
+    const Decimal owed = debt.isNegative() ? Decimal() : debt;
+    const Decimal total = returnTotal.abs();
+    if (owed >= total)
+        return {owed - total, Decimal()};
+    return {Decimal(), total - owed};
+}
+
+SalesReturn::Totals SalesReturn::totalsFor(const Decimal& total, const Decimal& debt) const
+{
+    const Split s = split(debt, total);
+    return {formatMoney(total), formatMoney(debt), formatMoney(s.remainingDebt), formatMoney(s.cash)};
+}
+
+SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
+{
+    AddResult r;
+    if (blank(in.customer) || blank(in.shipper) || blank(in.quantity) || blank(in.price) || blank(in.amount)) {
+        r.refusal = DeskNotice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
+        return r;
+    }
+    if (blank(in.name)) {
+        r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
+        return r;
+    }
+    for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
+        if (auto problem = SalesDraft::numberProblem(*box)) {
+            r.refusal = problem;
+            return r;
+        }
+    }
+    const Decimal quantity = val(in.quantity.trimmed());
+    const Decimal amount = val(in.amount.trimmed());
+    if (quantity <= Decimal()) {
+        r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
+        return r;
+    }
+    if (amount.isNegative()) {
+        r.refusal = DeskNotice::stop(tr("金额不能小于 0。"));
+        return r;
+    }
+    const QString customer = in.customer.trimmed();
+    const QString shipper = in.shipper.trimmed();
+    if (!m_customer.isEmpty() && m_customer != customer) {
+        r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+        return r;
+    }
+    if (!m_shipper.isEmpty() && m_shipper != shipper) {
+        r.refusal = DeskNotice::stop(tr("同一张单只能同一个发货人！"));
+        return r;
+    }
+    const QString name = in.name.trimmed();
+    const QString code = in.code.trimmed();
+    try {
+        WriteTransaction tx(m_db);
+        const ScratchTables scratch(m_db);
+        const auto stored = bought(code, customer, name);
+        // Lines of the same product already in this return count against what was bought.
+        Decimal waiting;
+        for (const auto& l : scratch.deskLines(kOwner))
+            if (l.bianma == code && l.pinming == name)
+                waiting += l.shuliang;
+        const Decimal left = stored.value_or(Decimal()) + waiting;
+        if (quantity > left) {
+            r.refusal = DeskNotice{overReturnText(name, stored ? stored->toString() : QString()), {},
+                                   Prompter::Icon::None};
+            return r;
+        }
+        ScratchTables::DeskLine line;
+        line.kehu = customer;
+        line.bianma = code;
+        line.pinming = name;
+        line.danwei = in.unit.trimmed();
+        line.shuliang = -quantity;
+        line.danjia = val(in.price.trimmed());
+        line.jine = -amount;
+        line.beizhu = tr("退货");
+        line.bianhao = in.number;
+        line.shijian = in.date;
+        line.fahuoren = shipper;
+        scratch.addDeskLine(line, kOwner);
+        const Decimal total = waitingTotal(scratch);
+        const Decimal debt = customerDebt(customer);
+        tx.commit();
+        r.totals = totalsFor(total, debt);
+    } catch (const DbError& e) {
+        r.refusal = SalesDraft::databaseNotice(tr("这一行没有加入退货单。"), e.text());
+        return r;
+    }
+    m_customer = customer;
+    m_shipper = shipper;
+    return r;
+}
+
+SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
+{
+    CommitResult r;
+    const QString staff = blank(in.staff) ? DefaultStaffName() : in.staff.trimmed();
+    try {
+        WriteTransaction tx(m_db);
+        const ScratchTables scratch(m_db);
+        const QList<ScratchTables::DeskLine> lines = scratch.deskLines(kOwner);
+        if (lines.isEmpty()) {
+            r.refusal = DeskNotice::stop(tr("没有退货数据！"));
+            return r;
+        }
+        const QString customer = lines.first().kehu;
+        // Checked again: another window may have changed the customer's documents since.
+        QMap<QPair<QString, QString>, Decimal> returned;
+        for (const auto& l : lines)
+            returned[{l.bianma, l.pinming}] -= l.shuliang;
+        for (auto it = returned.cbegin(); it != returned.cend(); ++it) {
+            const auto stored = bought(it.key().first, customer, it.key().second);
+            if (it.value() > stored.value_or(Decimal())) {
+                r.refusal = DeskNotice{overReturnText(it.key().second, stored ? stored->toString() : QString()),
+                                       {}, Prompter::Icon::None};
+                return r;
+            }
+        }
+
+        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
+        scratch.copyDeskToSales(number, kOwner);
+
+        const Decimal total = waitingTotal(scratch);
+        const Decimal debt = customerDebt(customer);
+        const Split s = split(debt, total);
+        const Decimal yingshou = -total;
+        const Decimal yishou = -s.cash;
+        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
+                                 "shoukuanren, shijian, yuangong) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {number, customer, tr("退货"), yingshou.toString(), yishou.toString(),
+                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff})
+            .finish();
+        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+
+        const ProductCatalog catalog(m_db);
+        for (const auto& line : lines) {
+            const auto product = catalog.byName(line.pinming);
+            if (!product)
+                continue;
+            const Decimal stock = product->stock - line.shuliang;
+            const Decimal value = stock.isNegative() ? Decimal() : (stock * product->purchasePrice).rounded(2);
+            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE pinming = ?"),
+                      {stock.toString(), value.toString(), line.pinming})
+                .finish();
+        }
+        scratch.clearDesk(kOwner);
+        tx.commit();
+        r.number = number;
+        r.totals = {formatMoney(total), formatMoney(debt), formatMoney(s.remainingDebt),
+                    s.cash.isZero() ? QStringLiteral("0") : formatMoney(-s.cash)};
+    } catch (const DbError& e) {
+        r.refusal = SalesDraft::databaseNotice(tr("退货确认没有完成，这张退货单没有保存，可以再按“退货确认”。"),
+                                               e.text());
+        return r;
+    }
+    m_session.SlipNumber = r.number;
+    m_session.SlipCustomer = m_customer;
+    m_session.SlipIssuer = m_shipper;
+    m_customer.clear();
+    m_shipper.clear();
+    try {
+        r.nextNumber = DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
+    } catch (const DbError&) {
+        r.nextNumber.clear();
+    }
+    return r;
+}
+
+void SalesReturn::cancel()
+{
+    WriteTransaction tx(m_db);
+    ScratchTables(m_db).clearDesk(kOwner);
+    tx.commit();
+    m_customer.clear();
+    m_shipper.clear();
+}
+
+bool SalesReturn::hasLines() const
+{
+    return ScratchTables(m_db).deskSums(kOwner).has_value();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <optional>
+
+class Database;
+struct Session;
+
+// "销售退货": goods a customer brings back. The lines wait in the scratch table under the
+// return window's own owner (never the desk's open sale), then one transaction stores
+// them negative in songhuodan, writes the money row, registers the number and puts the
+// goods back into stock. The return first pays off the customer's debt; only the rest is
+// paid out as cash.
+class SalesReturn
+{
+    Q_DECLARE_TR_FUNCTIONS(SalesReturn)
+
+public:
+    SalesReturn(const Database& db, Session& session);
+
+    struct LineInput
+    {
+        QString customer, shipper, code, name, unit, quantity, price, amount;
+        QString number, date;
+    };
+    // The four totals boxes as the screen shows them.
+    struct Totals
+    {
+        QString total;         // "本次退货合计："
+        QString debt;          // "此客户欠款金额："
+        QString remainingDebt; // "本次退货后仍欠款："
+        QString cash;          // "实退现金："
+    };
+    struct AddResult
+    {
+        std::optional<DeskNotice> refusal;
+        Totals totals;
+    };
+    AddResult addLine(const LineInput& in);
+
+    struct CommitInput
+    {
+        QString staff; // "业绩"
+        QString date;
+    };
+    struct CommitResult
+    {
+        std::optional<DeskNotice> refusal; // nothing stored
+        QString number;                    // the stored return's number (also SlipNumber)
+        Totals totals;                     // the split as stored; cash shown negative
+        QString nextNumber;
+    };
+    CommitResult commit(const CommitInput& in);
+
+    // "取消退单", and the window opening: drops the return's lines, nobody else's.
+    void cancel();
+    bool hasLines() const;
+
+    // Customer and shipper the first line fixed (empty before it).
+    QString customer() const { return m_customer; }
+    QString shipper() const { return m_shipper; }
+
+    // What the customer owes: receivable minus received over all money rows. Throws DbError.
+    Decimal customerDebt(const QString& customer) const;
+
+    struct Split
+    {
+        Decimal remainingDebt;
+        Decimal cash;
+    };
+    // The return first clears the debt; the rest is cash. A credit (negative debt) is not
+    // paid out by a return.
+    static Split split(const Decimal& debt, const Decimal& returnTotal);
+
+    // The text of the refusal when more is returned than was bought.
+    static QString overReturnText(const QString& name, const QString& bought);
+
+private:
+    // Sum of the customer's stored quantities of the product; nullopt when never bought.
+    std::optional<Decimal> bought(const QString& code, const QString& customer, const QString& name) const;
+    Totals totalsFor(const Decimal& total, const Decimal& debt) const;
+
+    const Database& m_db;
+    Session& m_session;
+    QString m_customer;
+    QString m_shipper;
+};

@@ -1,0 +1,190 @@
+#include "users/SuperUser.h"
+
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "users/AuditLog.h"
+#include "users/PasswordHasher.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
+{
+    return {false, {text, SuperUser::tr("提示"), icon}};
+}
+
+// Opens the copy on a connection of its own and asks SQLite whether it is whole.
+bool copyIsSound(const QString& path, QString* error)
+{
+    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        copy.setDatabaseName(path);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (copy.open()) {
+            QSqlQuery q(copy);
+            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                 && q.value(0).toString() == QLatin1String("ok");
+            if (!ok && error)
+                *error = q.lastError().text();
+            q.finish();
+            copy.close();
+        } else if (error) {
+            *error = copy.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+std::optional<CorrectionOutcome> personNameProblem(const QString& name)
+{
+    if (name.contains(u'\'') || name.contains(u'"'))
+        return refused(SuperUser::tr("姓名里不能有引号（' 或 \"），请重新输入。"));
+    return std::nullopt;
+}
+
+SuperUser::SuperUser(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
+                                            const QString& newName, const QString& newPassword) const
+{
+    const QString name = newName.trimmed();
+    const QString password = newPassword.trimmed();
+    if (name.isEmpty() || password.isEmpty())
+        return refused(tr("用户姓名和密码不能为空！"));
+    if (auto p = personNameProblem(name))
+        return *p;
+    if (!m_session.isAdministrator())
+        return refused(tr("权限不够！只有管理员可以处理。"));
+    const QString failed = tr("     密码不对，修改失败！   ");
+    try {
+        WriteTransaction tx(m_db);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, mima FROM yonghu WHERE name = ? ORDER BY id"),
+                                {oldName.trimmed()});
+        qint64 id = 0;
+        while (q.next()) {
+            const QString mima = q.value(1).toString();
+            if (mima.startsWith(QLatin1String("88")) && PasswordHasher::verify(mima.mid(2), oldPassword.trimmed())) {
+                id = q.value(0).toLongLong();
+                break;
+            }
+        }
+        q.finish();
+        if (id == 0)
+            return {false, {failed, tr("提示"), Prompter::Icon::None}};
+        const QString mima = QStringLiteral("88") + PasswordHasher::hash(password);
+        m_db.exec(QStringLiteral("UPDATE yonghu SET name = ?, mima = ?, yuangong = ? WHERE id = ?"),
+                  {name, mima, name + mima, id})
+            .finish();
+        AuditLog(m_db, m_session).record(tr("修改超级用户密码"), QString(),
+                                         tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
+        tx.commit();
+    } catch (const DbError& e) {
+        return {false, {tr("修改没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+    }
+    return {true, {tr("      密码修改成功！   "), tr("提示"), Prompter::Icon::None}};
+}
+
+bool SuperUser::isSuperUser() const
+{
+    if (m_session.CurrentUser.isEmpty())
+        return false;
+    // The logged-in row itself (name and stored password), not any row of that name.
+    return m_db.exists(QStringLiteral("SELECT 1 FROM yonghu WHERE name = ? AND name || mima = ? AND beiyong = 'z'"),
+                       {m_session.CurrentUser, m_session.CurrentUserKey});
+}
+
+const QList<QPair<QString, QString>>& SuperUser::clearedTables()
+{
+    static const QList<QPair<QString, QString>> tables = {
+        {QStringLiteral("bianhao"), {}},       {QStringLiteral("chaxun"), {}},
+        {QStringLiteral("danwei"), {}},        {QStringLiteral("fahuoren"), {}},
+        {QStringLiteral("gonghuodanwei"), {}}, {QStringLiteral("guanjian"), {}},
+        {QStringLiteral("guanjian2"), {}},     {QStringLiteral("jinhuo"), {}},
+        {QStringLiteral("kehu"), {}},          {QStringLiteral("pinming"), {}},
+        {QStringLiteral("qiankuan"), {}},      {QStringLiteral("shouhuoren"), {}},
+        {QStringLiteral("songhuodan"), {}},    {QStringLiteral("songhuodantmp"), {}},
+        {QStringLiteral("songhuodantmp1"), {}},
+        {QStringLiteral("spfl"), QStringLiteral("shouhao <> '10'")},
+        {QStringLiteral("spfl2"), QStringLiteral("yijihao <> '10'")},
+        {QStringLiteral("xianjin"), {}},       {QStringLiteral("yuangong"), {}},
+        {QStringLiteral("B"), {}},             {QStringLiteral("C"), {}},
+        {QStringLiteral("D"), {}},             {QStringLiteral("E"), {}},
+    };
+    return tables;
+}
+
+SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QString& imageDir) const
+{
+    Clearing c;
+    if (!m_session.isAdministrator()) {
+        c.outcome = refused(tr("权限不够！只有管理员可以处理。"));
+        return c;
+    }
+    if (!m_db.isSqlite()) {
+        c.outcome = refused(tr("共享数据库不能在这里清空：请先在数据库服务器上备份，再由服务器管理员清空。"));
+        return c;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString copy = QDir(dataFolder).filePath(QStringLiteral("shd-清空前-%1.db").arg(stamp));
+    QString error;
+    try {
+        QFile::remove(copy);
+        m_db.exec(QStringLiteral("VACUUM INTO ?"), {copy}).finish();
+    } catch (const DbError& e) {
+        error = e.text();
+    }
+    if (!error.isEmpty() || !copyIsSound(copy, &error)) {
+        QFile::remove(copy);
+        c.outcome = {false,
+                     {tr("清空前的安全副本没有写成，数据库没有清空。\n") + error, tr("警告"), Prompter::Icon::Exclamation}};
+        return c;
+    }
+    QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    c.safetyCopy = copy;
+    try {
+        WriteTransaction tx(m_db);
+        QStringList skipped;
+        for (const auto& [table, keep] : clearedTables()) {
+            // An older database may lack some of these tables.
+            if (!m_db.tableExists(table)) {
+                skipped << table;
+                continue;
+            }
+            const QString sql = keep.isEmpty() ? QStringLiteral("DELETE FROM \"%1\"").arg(table)
+                                               : QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, keep);
+            m_db.exec(sql).finish();
+        }
+        AuditLog(m_db, m_session)
+            .record(tr("清空数据库"), QString(),
+                    tr("安全副本：%1%2")
+                        .arg(QFileInfo(copy).fileName(),
+                             skipped.isEmpty() ? QString() : tr("；没有的表：%1").arg(skipped.join(u','))));
+        tx.commit();
+    } catch (const DbError& e) {
+        c.outcome = {false, {tr("清空没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+        return c;
+    }
+    // Only now that the tables are empty: pictures cannot be rolled back.
+    QDir img(imageDir);
+    if (!imageDir.isEmpty() && img.exists()) {
+        for (const QString& f : img.entryList(QDir::Files))
+            c.picturesRemoved += img.remove(f) ? 1 : 0;
+    }
+    c.outcome = {true,
+                 {tr("数据库已清空。清空前的数据保存在：\n%1").arg(QDir::toNativeSeparators(copy)), tr("提示"),
+                  Prompter::Icon::Information}};
+    return c;
+}

@@ -1,0 +1,126 @@
+#include "users/ui/AuditLogDialog.h"
+
+#include "common/ListPrint.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/ui/EnterKeys.h"
+#include "common/ui/FormHelpers.h"
+#include "common/ui/PrintService.h"
+#include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
+#include "reports/ExportTable.h"
+#include "reports/ui/ExportSaver.h"
+#include "users/AuditLog.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<AuditLogDialog>& openDialog()
+{
+    static QPointer<AuditLogDialog> dialog;
+    return dialog;
+}
+
+bool isDate(const QString& text)
+{
+    return text.isEmpty() || QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("caozuojilu"));
+    setWindowTitle(tr("操作记录"));
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    const QDate today = QDate::currentDate();
+    m_from = FormHelpers::box(QStringLiteral("Text1"), this);
+    m_to = FormHelpers::box(QStringLiteral("Text2"), this);
+    m_from->setText(QDate(today.year(), 1, 1).toString(QStringLiteral("yyyy-MM-dd")));
+    m_to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    m_from->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    m_to->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    bar->addWidget(new QLabel(tr("从："), this));
+    bar->addWidget(m_from);
+    bar->addWidget(new QLabel(tr("到："), this));
+    bar->addWidget(m_to);
+    QPushButton* run = FormHelpers::button(QStringLiteral("Command1"), tr("查询"), this);
+    QPushButton* print = FormHelpers::button(QStringLiteral("Command2"), tr("打印"), this);
+    QPushButton* out = FormHelpers::button(QStringLiteral("Command3"), tr("数据输出"), this);
+    QPushButton* close = FormHelpers::button(QStringLiteral("Command4"), tr("关闭"), this);
+    for (QPushButton* b : {run, print, out, close})
+        bar->addWidget(b);
+    layout->addLayout(bar);
+    auto* grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_model = new QSqlQueryModel(this);
+    grid->setModel(m_model);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid);
+    connect(run, &QPushButton::clicked, this, &AuditLogDialog::query);
+    connect(print, &QPushButton::clicked, this, &AuditLogDialog::printLog);
+    connect(out, &QPushButton::clicked, this, &AuditLogDialog::exportLog);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    installEnterKeys(this);
+    query();
+    grid->setColumnWidth(0, 150);
+    grid->setColumnWidth(2, 110);
+    resize(900, 520);
+}
+
+AuditLogDialog* AuditLogDialog::showOver(AppContext ctx, QWidget* parent)
+{
+    return FormHelpers::showSingle(openDialog(), [&] { return new AuditLogDialog(ctx, parent); });
+}
+
+void AuditLogDialog::query()
+{
+    const QString from = m_from->text().trimmed();
+    const QString to = m_to->text().trimmed();
+    if (!isDate(from) || !isDate(to)) {
+        m_ctx.prompter.inform(tr("日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"), tr("提示"), Prompter::Icon::Stop);
+        return;
+    }
+    try {
+        const ListQuery list = AuditLog::listing(from, to);
+        // Paged by the model: the first screen of rows comes without reading the year.
+        m_model->setQuery(ProductCatalog(m_ctx.db).open(list));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+void AuditLogDialog::printLog()
+{
+    try {
+        const auto rows = AuditLog(m_ctx.db, m_ctx.session).entries(m_from->text().trimmed(), m_to->text().trimmed());
+        const ListSheet sheet = AuditLog::printSheet(m_ctx.session, rows, m_from->text().trimmed(),
+                                                     m_to->text().trimmed());
+        PrintService(m_ctx.prompter, this)
+            .print(ListPrint::pagesLayout(sheet), ListPrint::paper(), ListPrint::pageCount(sheet), tr("操作记录"));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+void AuditLogDialog::exportLog()
+{
+    try {
+        const auto rows = AuditLog(m_ctx.db, m_ctx.session).entries(m_from->text().trimmed(), m_to->text().trimmed());
+        ExportSaver(m_ctx.prompter, this).save(AuditLog::exportTable(m_ctx.session, rows), tr("操作记录"));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/AppContext.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QSqlQueryModel;
+
+// "操作记录": the audit log between two dates, newest first, with print and export.
+class AuditLogDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AuditLogDialog(AppContext ctx, QWidget* parent = nullptr);
+    static AuditLogDialog* showOver(AppContext ctx, QWidget* parent);
+
+public Q_SLOTS:
+    void query();       // "查询"
+    void printLog();    // "打印"
+    void exportLog();   // "数据输出"
+
+private:
+    AppContext m_ctx;
+    QLineEdit* m_from = nullptr; // Text1
+    QLineEdit* m_to = nullptr;   // Text2
+    QSqlQueryModel* m_model = nullptr;
+};

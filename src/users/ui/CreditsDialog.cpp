@@ -1,0 +1,106 @@
+#include "users/ui/CreditsDialog.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/Prompter.h"
+#include "common/ui/FormHelpers.h"
+#include "datastore/Database.h"
+#include "reports/PerformanceStats.h"
+#include "users/Personnel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStaffColumn = 6;
+}
+
+CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("yejiguanli"));
+    setWindowTitle(tr("业绩管理"));
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_month = new QComboBox(this);
+    m_month->setObjectName(QStringLiteral("DataCombo1"));
+    bar->addWidget(new QLabel(tr("选择时间"), this));
+    bar->addWidget(m_month);
+    bar->addStretch();
+    layout->addLayout(bar);
+    auto* grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_model = new QStandardItemModel(this);
+    grid->setModel(m_model);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grid);
+    auto* note = new QLabel(tr("注：修改后将改变这笔业务的业绩归属，请确保归属正确"), this);
+    note->setStyleSheet(QStringLiteral("color: #b00000"));
+    layout->addWidget(note);
+    QPushButton* ok = FormHelpers::button(QStringLiteral("Command1"), tr("修改业绩确定"), this);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, &CreditsDialog::confirm);
+    try {
+        const ListQuery months = PerformanceStats::months();
+        QSqlQuery q = ctx.db.exec(months.sql, months.params);
+        while (q.next())
+            m_month->addItem(q.value(0).toString());
+    } catch (const DbError& e) {
+        informDatabaseError(ctx.prompter, e.text());
+    }
+    connect(m_month, &QComboBox::currentTextChanged, this, &CreditsDialog::load);
+    load();
+    grid->hideColumn(0);
+    resize(820, 520);
+}
+
+void CreditsDialog::load()
+{
+    m_model->clear();
+    try {
+        const ListQuery list = Personnel::credits(m_month->currentText());
+        QSqlQuery q = m_ctx.db.exec(list.sql, list.params);
+        const QSqlRecord record = q.record();
+        QStringList headings;
+        for (int c = 0; c < record.count(); ++c)
+            headings << record.fieldName(c);
+        m_model->setHorizontalHeaderLabels(headings);
+        while (q.next()) {
+            QList<QStandardItem*> row;
+            for (int c = 0; c < record.count(); ++c) {
+                QString text = q.value(c).toString();
+                if (c == 4)
+                    text = formatMoney(Decimal::fromVariant(q.value(c)));
+                auto* item = new QStandardItem(text);
+                item->setEditable(c == kStaffColumn);
+                if (c == kStaffColumn)
+                    item->setData(text, Qt::UserRole); // the credit as stored
+                row << item;
+            }
+            m_model->appendRow(row);
+        }
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+void CreditsDialog::confirm()
+{
+    QList<Personnel::Credit> changes;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QStandardItem* staff = m_model->item(r, kStaffColumn);
+        if (staff->text() != staff->data(Qt::UserRole).toString())
+            changes << Personnel::Credit{m_model->item(r, 0)->text().toLongLong(), staff->text()};
+    }
+    const auto outcome = Personnel(m_ctx.db, m_ctx.session).changeCredits(changes);
+    m_ctx.prompter.inform(outcome.notice.text, outcome.notice.title, outcome.notice.icon);
+    if (outcome.done)
+        load();
+}

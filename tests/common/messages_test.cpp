@@ -1,0 +1,55 @@
+#include "common/Messages.h"
+#include "common/Session.h"
+
+#include <gtest/gtest.h>
+
+TEST(Messages, LongTextsAreCutToAReadableLengthKeepingBothEnds)
+{
+    const QString path = "/home/shop/" + QString(200, 'a') + "/shd.db";
+    const QString cut = Messages::shortened(path);
+    EXPECT_EQ(cut.size(), 60);
+    EXPECT_TRUE(cut.startsWith("/home/shop/"));
+    EXPECT_TRUE(cut.endsWith("/shd.db"));
+    EXPECT_TRUE(cut.contains("……"));
+    EXPECT_EQ(Messages::shortened("扳手"), "扳手") << "short texts stay as they are";
+    // A character outside the basic plane is never cut in two.
+    QString emoji;
+    for (int i = 0; i < 40; ++i)
+        emoji += QString::fromUcs4(U"😀");
+    EXPECT_TRUE(Messages::isValidText(Messages::shortened(emoji)));
+}
+
+TEST(Messages, ADatabaseErrorSaysWhatFailedNothingSavedAndWhatToTry)
+{
+    const QString m = Messages::databaseError("入库没有完成。", "disk I/O error");
+    EXPECT_TRUE(m.startsWith("入库没有完成。\n这一步什么也没有保存。\n请再试一次"));
+    EXPECT_TRUE(m.endsWith(Messages::detailMarker() + "disk I/O error"));
+}
+
+TEST(Messages, TextAndNumberChecks)
+{
+    EXPECT_TRUE(Messages::isValidText("张三 O'Brien 😀"));
+    EXPECT_FALSE(Messages::isValidText(QString(QChar(0xD800))));
+    EXPECT_FALSE(Messages::isValidText("a" + QString(QChar(0xDC00)) + "b"));
+    EXPECT_FALSE(Messages::invalidTextRefusal({"ok", "fine"}).has_value());
+    EXPECT_TRUE(Messages::invalidTextRefusal({"ok", QString(QChar(0xDBFF))}).has_value());
+
+    const struct
+    {
+        const char* text;
+        const char* problem; // empty: accepted
+    } cases[] = {
+        {"", ""}, {"12.5", ""}, {" 3 ", ""}, {"abc", "不能输入字符，只能输入数字。"},
+        {"1,000", "不能输入字符，只能输入数字。"}, {"-1", "不能输入字符，只能输入数字。"},
+        {"NaN", "不能输入字符，只能输入数字。"}, {"1.2.3", "数字格式不对，请重新输入。"},
+        {"1000000000", "数字太大，请重新输入。"}, {"99999999999999999999999999", "数字太大，请重新输入。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Messages::numberProblem(QString::fromUtf8(c.text)).value_or(QString()), QString::fromUtf8(c.problem))
+            << c.text;
+
+    Session s;
+    EXPECT_TRUE(Messages::administratorOnly(s).has_value());
+    s.CurrentUserKey = s.AdminKey = "admin88x";
+    EXPECT_FALSE(Messages::administratorOnly(s).has_value());
+}

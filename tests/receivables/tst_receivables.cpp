@@ -1,0 +1,269 @@
+#include "TempShop.h"
+#include "XlsxReader.h"
+
+#include "app/Navigation.h"
+#include "datastore/ScratchTables.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "receivables/ui/ReceiptQueryWindow.h"
+#include "reports/ExportTable.h"
+#include "reports/ui/ExportSaver.h"
+#include "reports/ui/SalesQueryWindow.h"
+#include "salesdesk/ui/MainWindow.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+void seed(const Database& db)
+{
+    db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, y1) VALUES "
+            "('000001', '张三', '发货', 100, 20, 80, 'admin', '2025-12-01', 0), "
+            "('000002', '李四', '发货', 30, 0, 30, 'admin', '2025-12-02', 0)")
+        .finish();
+    db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001'), ('000002')").finish();
+    db.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, fahuoren) VALUES "
+            "('000001', '张三', '扳手', '把', 4, 25, 100, '2025-12-01', 'admin'), "
+            "('000002', '李四', '胶带', '卷', 10, 3, 30, '2025-12-02', 'admin')")
+        .finish();
+}
+
+QWidget* openScreen(const QString& formName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == formName && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void type(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    QTest::keyClicks(w, text);
+}
+
+} // namespace
+
+class ReceivablesScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ExportSaver::setHooks({}, {}); }
+    void everyMenuEntryOpensItsScreen();
+    void repaymentFromTheKeyboard();
+    void queryOpenedWhileTheDeskHoldsLines();
+    void exportsOfEachScreen();
+};
+
+void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    MainWindow desk(ctx);
+    QVERIFY(desk.openDesk());
+    registerScreens(desk, ctx);
+    const struct
+    {
+        const char* entry;
+        const char* form;
+        const char* title;
+    } entries[] = {
+        {"kehuzhangdan0", "kehuzhangdan", "客户欠款、还款、退货记录 "},
+        {"qiankuanbiao", "qiankuan", "欠 款 客 户 列 表"},
+        {"bianhao", "chaxun2", "按单据单号查询"},
+        {"anri", "chaxun2", "按日查询"},
+        {"anyue", "chaxun2", "按月查询"},
+        {"annian", "chaxun2", "按年查询"},
+        {"spanri", "chaxun2", "商品按日期查询"},
+        {"spanyue", "chaxun2", "商品按月份查询"},
+        {"spannian", "chaxun2", "商品按年份查询"},
+        {"khanri", "chaxun2", "客户按日查询"},
+        {"khanyue", "chaxun2", "客户按月份查询"},
+        {"khannian", "chaxun2", "客户按年份查询"},
+        {"danjuhao", "chaxun2", "客户按单据编号查询"},
+        {"fhranri", "chaxun2", "发货人按日查询"},
+        {"fhranyue", "chaxun2", "发货人按月份查询"},
+        {"fhrannian", "chaxun2", "发货人按年份查询"},
+        {"skranri", "shoukuanchaxun", "收款人按日查询"},
+        {"skranye", "shoukuanchaxun", "收款人按月份查询"},
+        {"skrannian", "shoukuanchaxun", "收款人按年份查询"},
+    };
+    for (const auto& e : entries) {
+        auto* action = desk.findChild<QAction*>(QLatin1String(e.entry));
+        QVERIFY2(action, e.entry);
+        action->trigger();
+        QWidget* screen = openScreen(QLatin1String(e.form));
+        QVERIFY2(screen, e.entry);
+        QCOMPARE(screen->findChild<QLabel*>("Label1")->text(), QString::fromUtf8(e.title));
+        QVERIFY(screen->isModal());
+        screen->close();
+        QApplication::processEvents();
+    }
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+}
+
+void ReceivablesScreensTest::repaymentFromTheKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.TodayText = "2026-12-13";
+    seed(shop.db);
+    LedgerWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* customer = w.findChild<QComboBox*>("DataCombo1");
+    QCOMPARE(customer->count(), 2);
+    QCOMPARE(customer->itemText(0), QString("张三")); // largest debt first
+    customer->setCurrentIndex(0);
+    QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QString("张三"));
+    customer->setFocus();
+    QTest::keyClick(customer, Qt::Key_Return); // moves on to "搜索"
+    QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("80.00 元"));
+    QCOMPARE(w.findChild<QLabel*>("Label14")->text(), QString("80.00 元"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text5")->text(), QString("admin"));
+    QCOMPARE(w.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 1);
+
+    auto* amount = w.findChild<QLineEdit*>("Text2");
+    type(amount, "3x0");
+    QCOMPARE(amount->text(), QString("30"));
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    shop.prompter.clear();
+    QInputMethodEvent chinese;
+    chinese.setCommitString("三十");
+    QApplication::sendEvent(amount, &chinese);
+    QCOMPARE(amount->text(), QString("30"));
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    // The panel names 李四, who owes 30.00; 张三's 80.00 is on screen.
+    w.findChild<QLineEdit*>("Text3")->setText("李四");
+    amount->clear();
+    type(amount, "50");
+    w.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.last(), QString("金额不能大于欠款!"));
+    QCOMPARE(shop.prompter.entries.last().title, QString("提示“"));
+
+    w.findChild<QLineEdit*>("Text3")->setText("张三");
+    amount->clear();
+    type(amount, "-5");
+    QCOMPARE(amount->text(), QString("-5"));
+    w.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.last(), QString("还款金额不能小于或等于 0 ！"));
+
+    amount->clear();
+    type(amount, "80");
+    QTest::keyClick(amount, Qt::Key_Return); // payee
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "收款确认"
+    QVERIFY(QApplication::focusWidget() == w.findChild<QPushButton*>("Command2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(amount->text(), QString());
+    QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("0.00 元"));
+    QCOMPARE(w.findChild<QLabel*>("Label14")->text(), QString("0.00 元"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text4")->text(), QString("000004"));
+    QCOMPARE(shop.db.scalar("SELECT bianhao FROM xianjin WHERE zhaiyao = '客户还款'").toString(), QString("000003"));
+}
+
+void ReceivablesScreensTest::queryOpenedWhileTheDeskHoldsLines()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    ScratchTables scratch(shop.db);
+    ScratchTables::DeskLine line;
+    line.kehu = "王五";
+    line.pinming = "胶带";
+    line.shuliang = Decimal::fromInt(1);
+    scratch.addDeskLine(line);
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    shop.session.QueryType = "12";
+    SalesQueryWindow* w = SalesQueryWindow::showOver(ctx, nullptr);
+    w->findChild<QComboBox*>("DataCombo1")->setEditText("2025-12");
+    w->findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(w->findChild<QLabel*>("Label4")->text(), QString("130.00 元"));
+    QVERIFY(w->findChild<QPushButton*>("Command2")->isVisible());
+    w->close();
+    QApplication::processEvents();
+    QCOMPARE(scratch.deskLines().size(), 1);
+
+    // The product selector lists catalogue products containing the typed text.
+    shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('10010001', '扳手'), ('10010002', '活动扳手')").finish();
+    SalesQueryWindow product(ctx, 21);
+    product.show();
+    product.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&product));
+    auto* first = product.findChild<QComboBox*>("DataCombo1");
+    first->lineEdit()->insert("扳"); // typed through the input method
+    QCOMPARE(first->currentText(), QString("扳"));
+    QCOMPARE(first->count(), 2);
+    QCOMPARE(first->itemText(1), QString("活动扳手"));
+}
+
+void ReceivablesScreensTest::exportsOfEachScreen()
+{
+    QVERIFY(xlsxReaderAvailable());
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.PrintUnitName = "顺发五金交电";
+    seed(shop.db);
+    QString written;
+    ExportSaver::setHooks([&](QWidget*, const QString& s) { return shop.dir.filePath(QFileInfo(s).fileName()); },
+                          [&](const QString& p) { written = p; });
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    const auto sheet = [&] {
+        const XlsxContents c = readXlsx(written);
+        written.clear();
+        return c;
+    };
+
+    LedgerWindow ledger(ctx);
+    ledger.findChild<QComboBox*>("DataCombo1")->setCurrentIndex(0);
+    ledger.search();
+    ledger.findChild<QPushButton*>("command6")->click();
+    XlsxContents c = sheet();
+    QCOMPARE(c.text("A1"), QString("顺发五金交电"));
+    QCOMPARE(c.text("B6"), QString("张三"));
+
+    DebtorListWindow debtors(ctx);
+    QCOMPARE(debtors.findChild<QLabel*>("Label2")->text(), QString("欠款合计：110.00元"));
+    debtors.findChild<QPushButton*>("Command3")->click();
+    c = sheet();
+    QCOMPARE(c.text("A7"), QString("李四"));
+
+    ReceiptQueryWindow receipts(ctx, 52);
+    receipts.findChild<QComboBox*>("DataCombo1")->setEditText("admin");
+    receipts.findChild<QComboBox*>("DataCombo2")->setEditText("2025-12");
+    receipts.runQuery();
+    receipts.findChild<QPushButton*>("Command4")->click();
+    c = sheet();
+    QCOMPARE(c.text("A7"), QString("000002"));
+
+    SalesQueryWindow sales(ctx, 31);
+    sales.findChild<QComboBox*>("DataCombo1")->setEditText("李四");
+    sales.findChild<QComboBox*>("DataCombo2")->setEditText("2025-12-02");
+    sales.findChild<QPushButton*>("Command4")->click();
+    c = sheet();
+    QCOMPARE(c.text("C6"), QString("胶带"));
+    QCOMPARE(c.text("A8"), QString("合计金额：30.00元"));
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+
+    // A long export is written beside a progress dialog and arrives whole.
+    ExportTable big;
+    for (int i = 0; i < 25000; ++i)
+        big.addRow({ExportCell::text(QString::number(i))});
+    QVERIFY(!ExportSaver(shop.prompter, &sales).save(big, "long").isEmpty());
+    QCOMPARE(sheet().lastRow(), 25005);
+}
+
+QTEST_MAIN(ReceivablesScreensTest)
+#include "tst_receivables.moc"

@@ -1,0 +1,209 @@
+#include "TempShop.h"
+#include "XlsxReader.h"
+
+#include "common/Formats.h"
+#include "datastore/ScratchTables.h"
+#include "reports/SalesQuery.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SalesQueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
+        shop.signInAdmin();
+        shop.session.PrintUnitName = QStringLiteral("顺发五金交电");
+        const char* rows[][6] = {
+            {"000001", "张三", "笔", "10", "2025-12-01", "李师傅"},
+            {"000001", "张三", "纸", "5.5", "2025-12-01", "李师傅"},
+            {"000002", "李四", "笔", "20", "2025-12-15", "王师傅"},
+            {"000003", "张三", "笔", "7.25", "2026-01-03", "李师傅"},
+        };
+        for (const auto& r : rows)
+            line(r[0], r[1], r[2], r[3], r[4], r[5]);
+        shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('10010001', '笔'), ('10010002', '纸'), "
+                     "('10010003', '铅笔盒')")
+            .finish();
+    }
+
+    void line(const QString& number, const QString& customer, const QString& product, const QString& amount,
+              const QString& date, const QString& shipper) const
+    {
+        shop.db.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, fahuoren, "
+                     "beizhu) VALUES (?, ?, ?, '个', 1, ?, ?, ?, ?, '急')",
+                     {number, customer, product, amount, amount, date, shipper})
+            .finish();
+    }
+
+    QStringList listOf(const ListQuery& list) const
+    {
+        QSqlQuery q = shop.db.exec(list.sql, list.params);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    TempShop shop;
+};
+
+TEST_F(SalesQueryTest, EveryQueryTypeSelectsAndTellsWhatIsMissing)
+{
+    const QString longName(200, QChar(u'客'));
+    const struct
+    {
+        int type;
+        QString first;
+        QString second;
+        const char* result; // "total/rows", or the message shown
+    } cases[] = {
+        {11, "2025-12-01", "", "15.50/2"},
+        {11, "2025-12-02", "", ""}, // nothing is shown
+        {12, "2025-12", "", "35.50/3"},
+        {12, "2024-01", "", "没有数据"},
+        {12, "", "", "没有数据"},
+        {13, "2025", "", "35.50/3"},
+        {13, "2027", "", "没有数据"},
+        {21, "笔", "2025-12-15", "20.00/1"},
+        {21, "", "2025-12-15", "请选择商品名称及日期！"},
+        {22, "笔", "2025-12", "30.00/2"},
+        {22, "笔", "", "请选择商品名称及月份！"},
+        {23, "笔", "2026", "7.25/1"},
+        {23, "", "", "请选择商品名称及年份！"},
+        {31, "张三", "2025-12-01", "15.50/2"},
+        {31, "张三", "2025-12-15", "没有查询结果！"},
+        {31, "张'三", "2025-12-01", "没有查询结果！"},
+        {31, longName, "2025-12-01", "没有查询结果！"},
+        {32, "张三", "2025-12", "15.50/2"},
+        {32, "", "2025-12", "请选择客户名称及日期！"},
+        {33, "张三", "2026", "7.25/1"},
+        {33, "张三", "", "请选择客户名称及日期！"},
+        {34, "张三", "000001", "15.50/2"},
+        {34, "李四", "000001", "没有查询结果！"},
+        {34, "张三", "", "请选择客户名称及单据编号！"},
+        {35, "", "000002", "20.00/1"},
+        {35, "", "", "请选择单据单号！"},
+        {41, "李师傅", "2025-12-01", "15.50/2"},
+        {41, "", "2025-12-01", "请选择发货人名及日期！"},
+        {42, "李师傅", "2025-12", "15.50/2"},
+        {42, "", "", "请选择发货人姓名及月份！"},
+        {43, "王师傅", "2025", "20.00/1"},
+        {43, "王师傅", "", "请选择发货人姓名及年份！"},
+    };
+    const SalesQuery query(shop.db, shop.session);
+    for (const auto& c : cases) {
+        const SalesQuery::Outcome out = query.run(c.type, c.first, c.second);
+        int rows = 0;
+        if (out.kind == SalesQuery::Outcome::Kind::Listed)
+            for (QSqlQuery grid = shop.db.exec(out.grid.sql, out.grid.params); grid.next();)
+                ++rows;
+        const QString got = out.kind == SalesQuery::Outcome::Kind::Listed
+                                ? formatMoney(query.total(c.type, c.first, c.second)) + "/" + QString::number(rows)
+                                : out.message;
+        EXPECT_EQ(got, QString::fromUtf8(c.result)) << c.type << " " << c.first.toStdString() << " " << c.second.toStdString();
+        if (out.kind != SalesQuery::Outcome::Kind::Refused) {
+            QSqlQuery grid = shop.db.exec(out.grid.sql, out.grid.params);
+            EXPECT_EQ(grid.record().fieldName(4), "數量");
+            EXPECT_EQ(grid.record().count(), c.type == 35 ? 9 : 8);
+        }
+    }
+    EXPECT_EQ(SalesQuery::type(43)->title, "发货人按年份查询");
+    EXPECT_EQ(SalesQuery::type(12)->firstLabel, "请输入 年-月：");
+    EXPECT_EQ(SalesQuery::type(35)->first, Pick::None);
+    EXPECT_EQ(SalesQuery::types().size(), 14);
+}
+
+TEST_F(SalesQueryTest, PickListsAndTheProductFilter)
+{
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Month)), QStringList({"2026-01", "2025-12"}));
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Year)), QStringList({"2026", "2025"}));
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Day)), QStringList({"2026-01-03", "2025-12-15", "2025-12-01"}));
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Customer)), QStringList({"张三", "李四"}));
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Number)), QStringList({"000003", "000002", "000001"}));
+    EXPECT_EQ(listOf(SalesQuery::pickList(Pick::Shipper)), QStringList({"李师傅", "王师傅"}));
+    // Catalogue products containing the text, also those never sold.
+    EXPECT_EQ(listOf(SalesQuery::productsLike("笔")), QStringList({"笔", "铅笔盒"}));
+    EXPECT_EQ(listOf(SalesQuery::productsLike("%")), QStringList());
+}
+
+TEST_F(SalesQueryTest, QueriesLeaveTheDesksDocumentAlone)
+{
+    ScratchTables scratch(shop.db);
+    ScratchTables::DeskLine l;
+    l.kehu = "王五";
+    l.pinming = "笔";
+    l.shuliang = Decimal::fromInt(2);
+    l.jine = Decimal::fromInt(4);
+    scratch.addDeskLine(l);
+    const SalesQuery query(shop.db, shop.session);
+    query.run(12, "2025-12", {});
+    query.statement(12, "2025-12", {}, "按月查询");
+    query.exportTable(12, "2025-12", {}, true, shop.folder->imageDir());
+    const auto lines = scratch.deskLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].kehu, "王五");
+}
+
+TEST_F(SalesQueryTest, StatementAndExportWithAtMost300Pictures)
+{
+    const ListSheet sheet = SalesQuery(shop.db, shop.session).statement(12, "2025-12", {}, "按月查询");
+    EXPECT_EQ(sheet.title, "对 帐 单");
+    EXPECT_EQ(sheet.noteLeft, "查询对象： 2025-12");
+    EXPECT_EQ(sheet.noteRight, "查询类型： 按月查询");
+    EXPECT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(sheet.totalLeft, "合计金额（大写）：叁拾伍元伍角零分");
+    EXPECT_EQ(sheet.totalLine, "￥：35.50");
+    EXPECT_EQ(SalesQuery(shop.db, shop.session).statement(35, {}, "000002", "按单据单号查询").noteLeft, "查询对象： ");
+
+    ASSERT_TRUE(xlsxReaderAvailable());
+    for (int i = 0; i < 301; ++i)
+        line(QStringLiteral("1%1").arg(i, 5, 10, QLatin1Char('0')), "孙七", "纸", "1", "2024-03-01", "李师傅");
+    ASSERT_TRUE(shop.addPicture("纸", QSize(8, 8), Qt::red));
+    const ExportTable table =
+        SalesQuery(shop.db, shop.session).exportTable(12, "2024-03", {}, true, shop.folder->imageDir());
+    const QString path = shop.dir.filePath("sales.xlsx");
+    QString error;
+    int pictures = 0;
+    ASSERT_TRUE(XlsxWriter::write(table, path, &error, &pictures)) << error.toStdString();
+    EXPECT_EQ(pictures, 300);
+    const XlsxContents c = readXlsx(path);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.text("A1"), "顺发五金交电");
+    EXPECT_EQ(c.text("E5"), "数量");
+    EXPECT_EQ(c.text("B306"), "孙七") << "the row beyond the 300th keeps its cells";
+    EXPECT_EQ(c.text("A308"), "合计金额：301.00元");
+    EXPECT_TRUE(c.pictureCells().contains("I6"));
+    EXPECT_FALSE(c.pictureCells().contains("I306"));
+}
+
+TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)
+{
+    ExportTable table;
+    for (int i = 0; i < 2500; ++i)
+        table.addRow({ExportCell::text(QString::number(i))});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.xlsx");
+    QList<qsizetype> told;
+    QString error;
+    EXPECT_FALSE(XlsxWriter::write(table, path, &error, nullptr, [&](qsizetype written, qsizetype rows) {
+        told << written;
+        EXPECT_EQ(rows, 2500);
+        return written < 2000;
+    }));
+    EXPECT_EQ(told, QList<qsizetype>({0, 1000, 2000}));
+    EXPECT_EQ(error, XlsxWriter::cancelledText());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+    EXPECT_TRUE(XlsxWriter::write(table, path, &error, nullptr, [](qsizetype, qsizetype) { return true; }));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "DeskLines.h"
+#include "TempShop.h"
+
+#include "common/Formats.h"
+#include "returns/Corrections.h"
+#include "returns/SalesReturn.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReturnsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok());
+        shop.signInAdmin();
+        addProduct("01010001", "扳手", "10", "8");
+        addProduct("01010002", "钳子", "5", "2");
+    }
+
+    void addProduct(const QString& code, const QString& name, const QString& stock, const QString& cost)
+    {
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                     "VALUES (?, ?, '个', ?, ?, 0, 1)",
+                     {code, name, stock, cost})
+            .finish();
+    }
+
+    // A committed sale of one line; returns its number.
+    QString sell(const QString& name, const QString& quantity, const QString& price, const QString& received,
+                 const QString& customer = "张三")
+    {
+        SalesDraft draft(shop.db, shop.session);
+        const auto added = draft.addLine(deskLine(name, quantity, price, customer));
+        EXPECT_FALSE(added.refusal);
+        SalesCommit::Input in;
+        in.customer = customer;
+        in.issuer = "admin";
+        in.date = "2026-12-13";
+        in.total = draft.runningTotal().toFixed(2);
+        in.received = received;
+        in.profit = draft.runningProfit().toFixed(2);
+        const auto r = SalesCommit(shop.db, shop.session).commit(in);
+        EXPECT_FALSE(r.refusal) << (r.refusal ? r.refusal->text.toStdString() : "");
+        return r.number;
+    }
+
+    SalesReturn::LineInput line(const QString& name, const QString& quantity, const QString& price,
+                                const QString& customer = "张三") const
+    {
+        const QString code = shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = ?", {name}).toString();
+        return {customer, "admin", code, name, "个", quantity, price, SalesDraft::amountText(quantity, price),
+                "000009", "2026-12-14"};
+    }
+
+    QString snapshot()
+    {
+        QString out;
+        for (const char* t : {"songhuodan", "xianjin", "bianhao", "pinming", "songhuodantmp", "caozuojilu"}) {
+            QSqlQuery q = shop.db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+            out += QString::fromLatin1(t) + ":";
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    out += q.value(c).toString() + "|";
+            out += "\n";
+        }
+        return out;
+    }
+
+    QString stock(const QString& name)
+    {
+        return Decimal::fromVariant(shop.db.scalar("SELECT shuliang FROM pinming WHERE pinming = ?", {name})).toString();
+    }
+
+    TempShop shop;
+};
+
+struct QuantityCase
+{
+    const char* returned;
+    bool accepted;
+};
+
+TEST_F(ReturnsTest, ReturnsAtMostWhatTheCustomerBought)
+{
+    sell("扳手", "3", "10", "30");
+    for (const QuantityCase c : {QuantityCase{"4", false}, QuantityCase{"3", true}}) {
+        SalesReturn ret(shop.db, shop.session);
+        ret.cancel();
+        const auto r = ret.addLine(line("扳手", c.returned, "10"));
+        EXPECT_EQ(!r.refusal, c.accepted) << c.returned;
+        if (r.refusal)
+            EXPECT_EQ(r.refusal->text, SalesReturn::overReturnText("扳手", "3"));
+    }
+}
+
+TEST_F(ReturnsTest, LinesOfTheSameProductCountTogetherAndNeverBoughtShowsNoCount)
+{
+    sell("扳手", "3", "10", "30");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "2", "10")).refusal);
+    const auto second = ret.addLine(line("扳手", "2", "10"));
+    ASSERT_TRUE(second.refusal);
+    EXPECT_EQ(second.refusal->text, SalesReturn::overReturnText("扳手", "3"));
+
+    const auto never = ret.addLine(line("钳子", "1", "2"));
+    ASSERT_TRUE(never.refusal);
+    EXPECT_EQ(never.refusal->text,
+              QString("  没有该客户购买  钳子  的记录，\n  或 所退商品的数量超出该客户购买的数量。\n  (共购买了：  件 )"));
+}
+
+TEST_F(ReturnsTest, OneCustomerAndOneShipperPerReturnAndTypedNumbersChecked)
+{
+    sell("扳手", "3", "10", "30");
+    sell("扳手", "3", "10", "30", "李四");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "1", "10")).refusal);
+    EXPECT_EQ(ret.addLine(line("扳手", "1", "10", "李四")).refusal->text, "同一张单只能用一个客户！");
+    auto other = line("扳手", "1", "10");
+    other.shipper = "王五";
+    EXPECT_EQ(ret.addLine(other).refusal->text, "同一张单只能同一个发货人！");
+    auto letters = line("扳手", "1", "10");
+    letters.quantity = "1a";
+    EXPECT_EQ(ret.addLine(letters).refusal->text, "不能输入字符，只能输入数字。");
+    auto blank = line("扳手", "1", "10");
+    blank.price.clear();
+    EXPECT_EQ(ret.addLine(blank).refusal->text, "客户、发货人、数量、单价、金额不能空白！");
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp WHERE yongtu = 'tuihuo'").toInt(), 1);
+}
+
+TEST_F(ReturnsTest, TheReturnFirstClearsTheDebtThenPaysCash)
+{
+    sell("扳手", "10", "10", "70"); // owes 30
+    const QString deskNumber = shop.db.scalar("SELECT COUNT(*) FROM bianhao").toString();
+    SalesReturn ret(shop.db, shop.session);
+    const auto added = ret.addLine(line("扳手", "10", "10"));
+    ASSERT_FALSE(added.refusal);
+    EXPECT_EQ(added.totals.total, "100.00");
+    EXPECT_EQ(added.totals.debt, "30.00");
+    EXPECT_EQ(added.totals.remainingDebt, "0.00");
+    EXPECT_EQ(added.totals.cash, "70.00");
+
+    const auto r = ret.commit({"", "2026-12-14"});
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.number, "000002");
+    EXPECT_EQ(r.totals.cash, "-70.00");
+    QSqlQuery q = shop.db.exec("SELECT yingshou, yishou, qiankuan, zhaiyao FROM xianjin WHERE bianhao = ?", {r.number});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(Decimal::fromVariant(q.value(0)), val(u"-100"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(1)), val(u"-70"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(2)), val(u"-30"));
+    EXPECT_EQ(q.value(3).toString(), "退货");
+    EXPECT_EQ(stock("扳手"), "10");
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = ? AND shuliang = -10 AND jine = -100 "
+                             "AND beizhu = '退货'", {r.number}).toInt(), 1);
+    EXPECT_EQ(SalesReturn(shop.db, shop.session).customerDebt("张三"), Decimal());
+    EXPECT_EQ(deskNumber, "1");
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 2);
+}
+
+TEST_F(ReturnsTest, TheCommitChecksTheBoughtQuantityAgain)
+{
+    const QString sale = sell("扳手", "3", "10", "30");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "3", "10")).refusal);
+    // Another screen takes the sale away meanwhile.
+    ASSERT_TRUE(Corrections(shop.db, shop.session).deleteDocument(sale).done);
+    const QString before = snapshot();
+    const auto r = ret.commit({"", "2026-12-14"});
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, SalesReturn::overReturnText("扳手", ""));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReturnsTest, SplitTable)
+{
+    struct Case { const char* debt; const char* total; const char* left; const char* cash; };
+    for (const Case c : {Case{"30", "100", "0", "70"}, Case{"150", "100", "50", "0"}, Case{"100", "100", "0", "0"},
+                         Case{"-20", "100", "0", "100"}}) {
+        const auto s = SalesReturn::split(val(QString(c.debt)), val(QString(c.total)));
+        EXPECT_EQ(s.remainingDebt, val(QString(c.left))) << c.debt;
+        EXPECT_EQ(s.cash, val(QString(c.cash))) << c.debt;
+    }
+}
+
+TEST_F(ReturnsTest, AFailedCommitStoresNothingAndKeepsTheLinesAndTheDesksDocument)
+{
+    sell("扳手", "3", "10", "30");
+    SalesDraft desk(shop.db, shop.session);
+    ASSERT_FALSE(desk.addLine(deskLine("钳子", "1", "2")).refusal); // the desk's open sale
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "2", "10")).refusal);
+    shop.db.exec("CREATE TRIGGER boom BEFORE UPDATE ON pinming BEGIN SELECT RAISE(ABORT, 'disk full'); END").finish();
+    const QString before = snapshot();
+    const auto r = ret.commit({"", "2026-12-14"});
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(snapshot(), before);
+    shop.db.exec("DROP TRIGGER boom").finish();
+    ASSERT_FALSE(ret.commit({"", "2026-12-14"}).refusal);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp WHERE yongtu = 'xiaoshou'").toInt(), 1);
+}
+
+TEST_F(ReturnsTest, VoidingASaleTwiceAddsTheStockBackOnce)
+{
+    const QString number = sell("扳手", "3", "10", "10");
+    ASSERT_EQ(stock("扳手"), "7");
+    const Corrections c(shop.db, shop.session);
+    const auto first = c.voidSale(number, "开错");
+    EXPECT_TRUE(first.done);
+    EXPECT_EQ(first.notice.text, "此单被作废,错销的数量已加回到库存。");
+    EXPECT_EQ(stock("扳手"), "10");
+    EXPECT_EQ(shop.db.scalar("SELECT kehu FROM songhuodan WHERE bianhao = ?", {number}).toString(), "说明：开错");
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT qiankuan FROM xianjin WHERE bianhao = ?", {number})), Decimal());
+
+    const QString before = snapshot();
+    const auto second = c.voidSale(number, "开错");
+    EXPECT_FALSE(second.done);
+    EXPECT_EQ(second.notice.text, "此单已经作废，不能再次作废。");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '作废销售单' AND bianhao = ?", {number})
+                  .toInt(), 1);
+}
+
+TEST_F(ReturnsTest, VoidingAPurchaseNeverLeavesANegativeStockValueAndOnlyOnce)
+{
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, jingshouren, b) "
+                 "VALUES ('01010002', '钳子', '个', 8, 2, 16, '甲公司', '2026-12-13', 'admin', '000001')").finish();
+    const Corrections c(shop.db, shop.session);
+    const auto r = c.voidPurchase("000001", "错进");
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.notice.text, "进货单号：000001。 此单已作废,错进的数量已从库存中减去。");
+    EXPECT_EQ(stock("钳子"), "-3");
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT jine FROM pinming WHERE pinming = '钳子'")), Decimal());
+    EXPECT_FALSE(c.voidPurchase("000001", "错进").done);
+    EXPECT_EQ(stock("钳子"), "-3");
+}
+
+TEST_F(ReturnsTest, BadNumbersAndRightsAreRefusedWithoutWriting)
+{
+    const QString sale = sell("扳手", "1", "10", "10");
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, qiankuan, shijian) "
+                 "VALUES ('000002', '张三', '客户还款', -5, '2026-12-13')").finish();
+    const QString before = snapshot();
+    const Corrections c(shop.db, shop.session);
+    struct Case { CorrectionOutcome outcome; const char* text; };
+    for (const Case& k : {Case{c.voidSale("", "x"), "请填写要处理的单据单号。"},
+                          Case{c.voidSale("000002", "x"), "编号错误，没有这个编号的单据！"},
+                          Case{c.voidSale("99'9", "x"), "编号错误，没有这个编号的单据！"},
+                          Case{c.voidPurchase("000777", "x"), "编号错误，没有这个编号的单据！"},
+                          Case{c.deleteDocument(""), "     请输入要删除的单据编号!   "},
+                          Case{c.deleteDocument("000002"), "       没有该编号的记录！      "},
+                          Case{c.writeOff({sale, "01010001", "", "礼品", false}), "请填写单号、商品编号、商品名称！"},
+                          Case{c.writeOff({sale, "01010002", "钳子", "礼品", false}),
+                               "   没有此单号的单据,或此单据中没有该种商品！  "}}) {
+        EXPECT_FALSE(k.outcome.done);
+        EXPECT_EQ(k.outcome.notice.text, k.text);
+    }
+    shop.signInAdmin(false);
+    EXPECT_FALSE(Corrections(shop.db, shop.session).deleteDocument(sale).done);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReturnsTest, WriteOffCarriesTheValueIntoTheRestOrRefusesWithoutStock)
+{
+    const QString sale = sell("扳手", "2", "10", "0");
+    const Corrections c(shop.db, shop.session);
+    const auto r = c.writeOff({sale, "01010001", "扳手", "礼品", true});
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.notice.text, "已经正确处理。");
+    // (2 + 8) × 8 / 8 = 10
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT jinhuojia FROM pinming WHERE bianma = '01010001'")),
+              val(u"10"));
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT qiankuan FROM xianjin WHERE bianhao = ?", {sale})), Decimal());
+
+    shop.db.exec("UPDATE pinming SET shuliang = 0 WHERE bianma = '01010002'").finish();
+    const QString gift = sell("钳子", "1", "2", "0");
+    const QString before = snapshot();
+    const auto zero = c.writeOff({gift, "01010002", "钳子", "礼品", true});
+    EXPECT_FALSE(zero.done);
+    EXPECT_EQ(zero.notice.text, "库存数量不足，处理失败！");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReturnsTest, DeletingAWrongDocumentRemovesLinesAndMoneyButKeepsTheNumber)
+{
+    const QString sale = sell("扳手", "2", "10", "0");
+    const auto r = Corrections(shop.db, shop.session).deleteDocument(sale);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.notice.text, "       错误单据记录已成功删除！      ");
+    EXPECT_FALSE(shop.db.exists("SELECT 1 FROM songhuodan WHERE bianhao = ?", {sale}));
+    EXPECT_FALSE(shop.db.exists("SELECT 1 FROM xianjin WHERE bianhao = ?", {sale}));
+    EXPECT_TRUE(shop.db.exists("SELECT 1 FROM bianhao WHERE bianhao = ?", {sale}));
+    EXPECT_EQ(stock("扳手"), "8");
+    EXPECT_TRUE(shop.db.exists("SELECT 1 FROM caozuojilu WHERE dongzuo = '删除错单' AND bianhao = ?", {sale}));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "TempShop.h"
+
+#include "common/PrintCanvas.h"
+#include "common/ui/AppSetup.h"
+#include "common/ui/ClickLabel.h"
+#include "common/ui/MessageBoxPrompter.h"
+#include "purchasing/ui/NewProductDialog.h"
+#include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/ReprintDialog.h"
+#include "salesdesk/ui/SlipPrintActions.h"
+#include "users/ui/LoginDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// Counter staff type all day: every step of a sale is reached with the keyboard, and the
+// captions are exactly the system's own.
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aSaleWithKeysOnlyFromLoginToTheSlip();
+    void enterMovesOnFromTheDesksBoxes();
+    void enterPressesTheFocusedButton();
+    void titlesAreExactlyTheCaptions();
+
+private:
+    // Keys go where the focus is, as on a keyboard.
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QWidget* w = focus();
+            QVERIFY(w);
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(w, ch.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    static void enter()
+    {
+        QVERIFY(focus());
+        QTest::keyClick(focus(), Qt::Key_Return);
+    }
+    template <typename T> static T* named(QWidget* in, const char* name)
+    {
+        T* w = in->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    void openDesk()
+    {
+        desk = std::make_unique<MainWindow>(ctx());
+        QVERIFY(desk->openDesk());
+        desk->show();
+        desk->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(desk.get()));
+    }
+    AppContext ctx() { return AppContext{shop->db, shop->session, *shop->folder, shop->prompter}; }
+
+    std::unique_ptr<TempShop> shop;
+    std::unique_ptr<MainWindow> desk;
+};
+
+void KeyboardTest::init()
+{
+    shop = std::make_unique<TempShop>();
+    QVERIFY(shop->ok());
+    shop->db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                  "('10010001', '活动扳手', '把', 10, 8, 12.5)")
+        .finish();
+}
+
+void KeyboardTest::cleanup()
+{
+    desk.reset();
+    shop.reset();
+}
+
+void KeyboardTest::aSaleWithKeysOnlyFromLoginToTheSlip()
+{
+    LoginDialog login(ctx());
+    bool loggedIn = false;
+    connect(&login, &LoginDialog::loggedIn, this, [&] { loggedIn = true; });
+    login.show();
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    typeKeys("admin");
+    enter();
+    typeKeys("888888");
+    enter();
+    QCOMPARE(focus(), named<QPushButton>(&login, "Command1")); // 确 认
+    enter();
+    QVERIFY(loggedIn);
+
+    openDesk();
+    QVERIFY(named<QComboBox>(desk.get(), "DataCombo1")->isAncestorOf(focus())
+            || focus() == named<QComboBox>(desk.get(), "DataCombo1"));
+    typeKeys("张三");
+    enter();
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5")); // 品名及规格
+    typeKeys("扳手");
+    enter(); // into the product list
+    enter(); // the first product is chosen
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text6")); // 数量
+    typeKeys("2");
+    enter();
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text1")); // 销售单价: 12.5 filled in
+    enter();
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text10")); // 金额
+    enter();
+    QCOMPARE(focus(), named<QComboBox>(desk.get(), "DataCombo3")); // 备注: the combo box itself
+    enter();
+    QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command1")); // 添 加
+    enter();
+    QCOMPARE(named<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5"));
+    enter(); // an empty name box: on to the money
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text14")); // 收钱
+    typeKeys("30");
+    QCOMPARE(named<QLineEdit>(desk.get(), "Text15")->text(), QString("5.00")); // 找钱
+    enter();
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text12")); // 收款
+    enter();
+    QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command7")); // 收款确认
+    enter();
+    QCOMPARE(shop->session.SlipNumber, QString("000001"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
+
+    // On to the print: Enter in the empty name box reaches "打印", Enter prints.
+    RecordingCanvas paper;
+    QTemporaryDir out;
+    const QString pdf = out.filePath("slip.pdf");
+    {
+        SlipPrintActions::ScopedOutput capture([&](const PrintLayout& layout, const PaperFormat& format, int copies,
+                                                   const QString&) {
+            PdfCanvas canvas(pdf, format);
+            return printCopies(paper, copies, layout) && printCopies(canvas, copies, layout);
+        });
+        QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5"));
+        enter();
+        QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command2")); // 打印
+        enter();
+    }
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QVERIFY(paper.findText("编号: 000001").has_value());
+    QVERIFY(paper.findText("客户名称: 张三").has_value());
+    QVERIFY(paper.findText("活动扳手").has_value());
+    QVERIFY(!named<QPushButton>(desk.get(), "Command2")->isEnabled());
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM pinming WHERE pinming = '活动扳手'").toInt(), 8);
+}
+
+void KeyboardTest::enterMovesOnFromTheDesksBoxes()
+{
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    // A line first, so the total discount can be opened.
+    named<QComboBox>(desk.get(), "DataCombo1")->setEditText("张三");
+    named<QLineEdit>(desk.get(), "Text5")->setText("活动扳手");
+    named<QLineEdit>(desk.get(), "Text6")->setText("1");
+    named<QLineEdit>(desk.get(), "Text1")->setText("12.5");
+    named<QPushButton>(desk.get(), "Command1")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    Q_EMIT named<ClickLabel>(desk.get(), "Label_youhui")->clicked();
+
+    const struct
+    {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"DataCombo5", "Text6"},    // 单位 → 数量
+        {"DataCombo3", "Command1"}, // 备注 → 添 加
+        {"Text17", "Text14"},       // 对合计进行优惠 → 收钱, not straight to 收款确认
+        {"Text14", "Text12"},       // 收钱 → 收款
+    };
+    for (const auto& c : cases) {
+        QWidget* from = named<QWidget>(desk.get(), c.from);
+        from->setFocus();
+        QCOMPARE(focus() == from || from->isAncestorOf(focus()), true);
+        enter();
+        QVERIFY2(focus() == named<QWidget>(desk.get(), c.to), c.from);
+    }
+
+    // A negative amount received (pasted; the key rule keeps the minus out) is told as such.
+    shop->prompter.clear();
+    named<QLineEdit>(desk.get(), "Text12")->setText("-5");
+    named<QPushButton>(desk.get(), "Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"收款数不能小于0"});
+    QCOMPARE(shop->db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 0);
+}
+
+void KeyboardTest::enterPressesTheFocusedButton()
+{
+    QVERIFY(shop->logIn("admin", "888888"));
+    ReprintDialog reprint(ctx());
+    reprint.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reprint));
+    for (const char* name : {"Command1", "Command2"}) { // 确定, 特打
+        shop->prompter.clear();
+        named<QLineEdit>(&reprint, "Text1")->clear();
+        named<QPushButton>(&reprint, name)->setFocus();
+        enter();
+        QCOMPARE(shop->prompter.texts(), QStringList{"请输入要打印的单据编号!"});
+    }
+
+    NewProductDialog product;
+    product.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&product));
+    named<QLineEdit>(&product, "Text1")->setFocus();
+    typeKeys("新扳手");
+    enter();
+    QCOMPARE(focus(), named<QPushButton>(&product, "Command1"));
+    enter();
+    QCOMPARE(product.result(), int(QDialog::Accepted));
+    QCOMPARE(product.productName(), QString("新扳手"));
+}
+
+void KeyboardTest::titlesAreExactlyTheCaptions()
+{
+    setUpApplication(*qApp);
+    // No display name: the platform would append it to every title.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+
+    LoginDialog login(ctx());
+    QCOMPARE(login.windowTitle(), QString("系统登录"));
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    QCOMPARE(desk->windowTitle(), QString("Tandrel进销存软件 V3.51"));
+
+    // A real message box: its exact title, over the window it belongs to.
+    MessageBoxPrompter prompter(desk.get());
+    QWidget other;
+    other.setWindowTitle("进货管理");
+    other.show();
+    QString title;
+    QWidget* over = nullptr;
+    QString shownText;
+    QString detail;
+    for (const char* t : {"提示", "警告", "重要提示", ""}) {
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            over = box->parentWidget();
+            shownText = box->text();
+            detail = box->detailedText();
+            box->accept();
+        });
+        informDatabaseError(prompter, "disk I/O error [INSERT ...]");
+        Q_UNUSED(t);
+        QCOMPARE(title, QString("警告"));
+        QCOMPARE(over, &other);
+        QVERIFY(shownText.contains("什么也没有保存"));
+        QCOMPARE(detail, QString("disk I/O error [INSERT ...]"));
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            box->accept();
+        });
+        prompter.inform("x", QString::fromUtf8(t), Prompter::Icon::Stop);
+        QCOMPARE(title, QString::fromUtf8(t));
+    }
+
+    // A moment with no active window (the window manager between two windows, a notice
+    // just closed): the box still opens over the window worked in last, not the desk.
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+    QCOMPARE(prompter.dialogParent(), &other);
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"

@@ -1,0 +1,193 @@
+#include "TempShop.h"
+
+#include "datastore/DataFolder.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/DocumentNumbers.h"
+#include "users/AuditLog.h"
+#include "users/Personnel.h"
+#include "users/SuperUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok());
+        ASSERT_TRUE(logIn("admin", "888888"));
+    }
+
+    // A login as the program does it: the check, then the desk's administrator key.
+    bool logIn(const QString& name, const QString& password)
+    {
+        shop.session = Session();
+        if (!shop.logIn(name, password))
+            return false;
+        shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+        return true;
+    }
+
+    int count(const QString& sql, const QVariantList& p = {}) { return shop.db.scalar(sql, p).toInt(); }
+
+    TempShop shop;
+};
+
+TEST_F(AccountsTest, AnOperatorMadeAdministratorHasItsRightsAtTheNextLogin)
+{
+    const Personnel people(shop.db, shop.session);
+    ASSERT_TRUE(people.addOperator("小王", "123").done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu WHERE mima LIKE '80%' AND mima NOT LIKE '80123%'"), 1);
+    ASSERT_TRUE(logIn("小王", "123"));
+    EXPECT_FALSE(shop.session.isAdministrator());
+
+    ASSERT_TRUE(logIn("admin", "888888"));
+    const Personnel super(shop.db, shop.session);
+    EXPECT_EQ(super.changeOperator("小王", "999", "小王", "456", true).notice.text, "      密码不对,修改失败！   ");
+    const auto changed = super.changeOperator("小王", "123", "王经理", "456", true);
+    EXPECT_TRUE(changed.done);
+    EXPECT_EQ(changed.notice.text, "      密码修改成功！   ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu WHERE name = '王经理' AND beiyong = 'y' AND mima LIKE '88%'"), 1);
+
+    ASSERT_TRUE(logIn("王经理", "456"));
+    EXPECT_TRUE(shop.session.isAdministrator());
+    EXPECT_FALSE(logIn("小王", "123"));
+    // Administrators work the panel, but personnel is the super user's.
+    ASSERT_TRUE(logIn("王经理", "456"));
+    EXPECT_FALSE(SuperUser(shop.db, shop.session).isSuperUser());
+    EXPECT_FALSE(Personnel(shop.db, shop.session).addOperator("x", "1").done);
+}
+
+TEST_F(AccountsTest, TheSuperUserIsNeverDeletedAndListsShowNoPassword)
+{
+    const Personnel people(shop.db, shop.session);
+    const auto r = people.deleteAdministrator("admin", "888888");
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.notice.text, "超级用户不能删除。");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu WHERE beiyong = 'z'"), 1);
+
+    ASSERT_TRUE(people.addOperator("小李", "pw").done);
+    for (const ListQuery& list : {Personnel::operators(), Personnel::administrators()}) {
+        QSqlQuery q = shop.db.exec(list.sql, list.params);
+        while (q.next())
+            for (int c = 0; c < 2; ++c)
+                EXPECT_FALSE(q.value(c).toString().contains("$argon2")) << list.sql.toStdString();
+    }
+}
+
+TEST_F(AccountsTest, BadNamesAndEmptyFieldsWriteNothing)
+{
+    const Personnel people(shop.db, shop.session);
+    const int users = count("SELECT COUNT(*) FROM yonghu");
+    struct Case { CorrectionOutcome outcome; const char* text; };
+    for (const Case& c : {Case{people.addOperator("", "1"), "用户姓名和密码不能为空！"},
+                          Case{people.addOperator("a", " "), "用户姓名和密码不能为空！"},
+                          Case{people.addOperator("O'Neil", "1"), "姓名里不能有引号（' 或 \"），请重新输入。"},
+                          Case{people.addStaff("\"x\""), "姓名里不能有引号（' 或 \"），请重新输入。"},
+                          Case{people.changeOperator("a", "b", "", "c", false), "用户姓名和密码不能为空！"}}) {
+        EXPECT_FALSE(c.outcome.done);
+        EXPECT_EQ(c.outcome.notice.text, c.text);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu"), users);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yuangong"), 0);
+}
+
+TEST_F(AccountsTest, ChangingTheSuperPasswordKeepsTheMarkerForTheNextLogin)
+{
+    const SuperUser su(shop.db, shop.session);
+    EXPECT_EQ(su.changePassword("admin", "wrong", "boss", "1").notice.text, "     密码不对，修改失败！   ");
+    EXPECT_EQ(su.changePassword("admin", "888888", "", "1").notice.text, "用户姓名和密码不能为空！");
+    const auto r = su.changePassword("admin", "888888", "boss", "secret");
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.notice.text, "      密码修改成功！   ");
+    ASSERT_TRUE(logIn("boss", "secret"));
+    EXPECT_TRUE(shop.session.isAdministrator());
+    EXPECT_EQ(shop.session.CurrentUserKey,
+              shop.db.scalar("SELECT yuangong FROM yonghu WHERE name = 'boss'").toString());
+    EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
+    EXPECT_FALSE(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE dongzuo = '修改超级用户密码'").toString().contains("secret"));
+}
+
+TEST_F(AccountsTest, OperatorsCannotChangeTheSuperPassword)
+{
+    shop.addUser("op", "80", "1", false);
+    ASSERT_TRUE(logIn("op", "1"));
+    EXPECT_FALSE(SuperUser(shop.db, shop.session).changePassword("op", "1", "op", "2").done);
+}
+
+TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
+{
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang) VALUES ('11010001', '锤子', 3)").finish();
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('11', '11、五金')").finish();
+    shop.db.exec("DROP TABLE \"E\"").finish(); // an older database
+    ASSERT_TRUE(shop.addPicture("锤子", QSize(8, 8), Qt::red));
+
+    const auto result = SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir());
+    ASSERT_TRUE(result.outcome.done) << result.outcome.notice.text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pinming"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM spfl"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu"), 1);
+    EXPECT_EQ(DocumentNumbers::next(shop.db, {}), "000001");
+    EXPECT_EQ(result.picturesRemoved, 1);
+    EXPECT_TRUE(QDir(shop.folder->imageDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '清空数据库'"), 1);
+
+    ASSERT_TRUE(QFile::exists(result.safetyCopy));
+    EXPECT_TRUE(result.safetyCopy.startsWith(shop.home()));
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        copy.setDatabaseName(result.safetyCopy);
+        ASSERT_TRUE(copy.open());
+        QSqlQuery q(copy);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM pinming") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("copy");
+}
+
+TEST_F(AccountsTest, ClearingWithoutRightsOrWithAFailureChangesNothing)
+{
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang) VALUES ('11010001', '锤子', 3)").finish();
+    shop.db.exec("CREATE TRIGGER boom BEFORE DELETE ON xianjin BEGIN SELECT RAISE(ABORT, 'forced'); END").finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao) VALUES ('1')").finish();
+    EXPECT_FALSE(SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir()).outcome.done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pinming"), 1);
+    shop.session.AdminKey.clear();
+    EXPECT_FALSE(SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir()).outcome.done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pinming"), 1);
+}
+
+TEST_F(AccountsTest, TheAuditLogRefusesUpdateAndDelete)
+{
+    {
+        WriteTransaction tx(shop.db);
+        AuditLog(shop.db, shop.session).record("作废销售单", "000001", "客户：张三");
+        tx.commit();
+    }
+    EXPECT_THROW(shop.db.exec("UPDATE caozuojilu SET neirong = 'x'").finish(), DbError);
+    EXPECT_THROW(shop.db.exec("DELETE FROM caozuojilu").finish(), DbError);
+    const auto rows = AuditLog(shop.db, shop.session).entries("2000-01-01", "2999-12-31");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].who, "admin");
+    EXPECT_EQ(rows[0].detail, "客户：张三");
+    EXPECT_TRUE(AuditLog(shop.db, shop.session).entries("2000-01-01", "2000-01-02").isEmpty());
+}
+
+TEST_F(AccountsTest, CreditedStaffChangesAreLogged)
+{
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, shijian, yuangong) "
+                 "VALUES ('000001', '张三', 10, '2026-12-01', '甲')").finish();
+    const qint64 id = shop.db.scalar("SELECT id FROM xianjin").toLongLong();
+    EXPECT_TRUE(Personnel(shop.db, shop.session).changeCredits({{id, "乙"}}).done);
+    EXPECT_EQ(shop.db.scalar("SELECT yuangong FROM xianjin").toString(), "乙");
+    EXPECT_EQ(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE bianhao = '000001'").toString(), "业绩归属：甲 → 乙");
+}
+
+} // namespace

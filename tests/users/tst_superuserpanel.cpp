@@ -1,0 +1,178 @@
+#include "TempShop.h"
+
+#include "returns/ui/SalesReturnWindow.h"
+#include "returns/ui/SpecialProcessingDialog.h"
+#include "returns/ui/WrongDocumentDialog.h"
+#include "salesdesk/DeskOpening.h"
+#include "users/ui/SuperPasswordDialog.h"
+#include "users/ui/SuperUserPanel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// The super-user panel and the return window as a user drives them.
+class SuperUserPanelTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyButtonOpensOrSaysWhatIsMissing();
+    void personnelIsForTheSuperUserOnly();
+    void clearingOnlyOnYes();
+    void passwordDialogByKeyboard();
+    void returnByKeyboard();
+    void voidAsksFirstAndNoChangesNothing();
+
+private:
+    static AppContext context(TempShop& shop)
+    {
+        shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+        return {shop.db, shop.session, *shop.folder, shop.prompter};
+    }
+};
+
+void SuperUserPanelTest::everyButtonOpensOrSaysWhatIsMissing()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    SuperUserPanel panel(context(shop));
+    QCOMPARE(panel.windowTitle(), QString("超级用户管理"));
+    for (const char* name : {"Command3", "Command2", "Command8", "Command10", "Command11", "Command9", "Command12"}) {
+        shop.prompter.clear();
+        auto* b = panel.findChild<QPushButton*>(name);
+        QVERIFY2(b, name);
+        b->click();
+        QCOMPARE(shop.prompter.last(), SuperUserPanel::missingText(b->text()));
+    }
+    bool opened = false;
+    SuperUserPanel::registerScreen("Command11", [&](AppContext, QWidget*) { opened = true; });
+    shop.prompter.clear();
+    panel.findChild<QPushButton*>("Command11")->click();
+    QVERIFY(opened);
+    QVERIFY(shop.prompter.texts().isEmpty());
+    SuperUserPanel::registerScreen("Command11", {});
+}
+
+void SuperUserPanelTest::personnelIsForTheSuperUserOnly()
+{
+    TempShop shop;
+    shop.addUser("经理", "88", "1", true, "y");
+    QVERIFY(shop.logIn("经理", "1"));
+    SuperUserPanel panel(context(shop));
+    panel.findChild<QPushButton*>("Command4")->click();
+    QCOMPARE(shop.prompter.last(), QString("权限不够！无法打开"));
+    QCOMPARE(shop.prompter.entries.last().title, QString());
+}
+
+void SuperUserPanelTest::clearingOnlyOnYes()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO kehu(kehu) VALUES ('张三')").finish();
+    SuperUserPanel panel(context(shop));
+    shop.prompter.answers = {false};
+    panel.findChild<QPushButton*>("Command13")->click();
+    QCOMPARE(shop.prompter.entries.last().text, QString("是否确定要清空数据库，确定清空请按“是”，不清空请按“否”"));
+    QCOMPARE(shop.prompter.entries.last().title, QString("重要提示"));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
+    QCOMPARE(QDir(shop.home()).entryList({"shd-*.db"}).size(), 0);
+    shop.prompter.answers = {true};
+    panel.findChild<QPushButton*>("Command13")->click();
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 0);
+    QCOMPARE(QDir(shop.home()).entryList({"shd-*.db"}).size(), 1);
+}
+
+void SuperUserPanelTest::passwordDialogByKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    SuperPasswordDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.findChild<QLineEdit*>("Text1")->setFocus();
+    for (const char* typed : {"admin", "888888", "boss", "pw"}) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("      密码修改成功！   "));
+    QVERIFY(shop.logIn("boss", "pw"));
+}
+
+void SuperUserPanelTest::returnByKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) "
+                 "VALUES ('10010001', '扳手', '把', 5, 8, 10)").finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, danjia, jine, bianhao, shijian) "
+                 "VALUES ('张三', '10010001', '扳手', 3, 10, 30, '000001', '2026-12-01')").finish();
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, yishou, qiankuan) VALUES ('000001', '张三', 30, 30, 0)")
+        .finish();
+    SalesReturnWindow w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000002"));
+    auto* customer = w.findChild<QComboBox*>("DataCombo1");
+    customer->setFocus();
+    customer->setEditText("张三");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(customer->currentText(), QString("张三"));
+    QVERIFY(!customer->hasFocus());
+    w.findChild<QComboBox*>("DataCombo4")->setEditText("admin");
+    auto* name = w.findChild<QLineEdit*>("Text18");
+    name->setText("扳手");
+    w.findChild<QLineEdit*>("Text1")->setText("10010001");
+    auto* quantity = w.findChild<QLineEdit*>("Text4");
+    quantity->setFocus();
+    QTest::keyClicks(quantity, "2x");
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QVERIFY(w.findChild<QLineEdit*>("Text5")->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("20.00"));
+    auto* add = w.findChild<QPushButton*>("Command1");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("20.00"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QString("20.00"));
+    shop.prompter.answers = {false};
+    w.findChild<QPushButton*>("Command9")->click();
+    QCOMPARE(shop.prompter.entries.last().text, QString("      是否要打印？ 要打印请按“是”，不打印请按“否”     "));
+    QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -20.0);
+    QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000003"));
+    QCOMPARE(shop.db.scalar("SELECT shuliang FROM pinming").toString().toDouble(), 7.0);
+}
+
+void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, shuliang, jine, bianhao) VALUES ('张三', '扳手', 3, 30, '000001')")
+        .finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou) VALUES ('000001', '张三', 30)").finish();
+    SpecialProcessingDialog dlg(context(shop));
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.texts(), QStringList{"请填写要处理的单据单号。"});
+    dlg.findChild<QLineEdit*>("Text1")->setText("000001");
+    QCOMPARE(dlg.findChild<QLineEdit*>("Text3")->text(), QString("张三"));
+    QCOMPARE(dlg.findChild<QLineEdit*>("Text4")->text(), QString("30.00"));
+    shop.prompter.clear();
+    shop.prompter.answers = {false};
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.texts(), QStringList{"处理请按“是”，不处理请按“否”"});
+    QCOMPARE(shop.db.scalar("SELECT kehu FROM songhuodan").toString(), QString("张三"));
+    dlg.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(shop.prompter.last(), QString("此单被作废,错销的数量已加回到库存。"));
+
+    WrongDocumentDialog wrong(context(shop));
+    wrong.findChild<QLineEdit*>("Text1")->setText("000009");
+    wrong.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(shop.prompter.last(), QString("       没有该编号的记录！      "));
+}
+
+QTEST_MAIN(SuperUserPanelTest)
+#include "tst_superuserpanel.moc"
