@@ -29,12 +29,14 @@ Product productFrom(const QSqlQuery& q)
 // The first product in table order whose column (a name from this file) holds the value.
 std::optional<Product> firstWhere(const Database& db, const char* column, const QString& value)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM pinming WHERE %2 = ? ORDER BY id LIMIT 1")
-                              .arg(QLatin1String(kProductColumns), QLatin1String(column)),
-                          {value});
-    if (!q.next())
-        return std::nullopt;
-    return productFrom(q);
+    std::optional<Product> found;
+    db.forEachRow(QStringLiteral("SELECT %1 FROM pinming WHERE %2 = ? ORDER BY id LIMIT 1")
+                      .arg(QLatin1String(kProductColumns), QLatin1String(column)),
+                  {value}, [&](const QSqlQuery& q) {
+                      found = productFrom(q);
+                      return false;
+                  });
+    return found;
 }
 
 } // namespace
