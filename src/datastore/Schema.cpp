@@ -289,6 +289,14 @@ void addKeywordIndexes(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_guanjian2_guanjian2 ON guanjian2(guanjian2)")).finish();
 }
 
+// Later indexes serve every query these two served: (shijian, jine) the dates, (kehu,
+// bianma) the customers. Dropping them saves space and a write on every sales line.
+void dropSupersededSalesIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_songhuodan_shijian")).finish();
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_songhuodan_kehu")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -319,6 +327,7 @@ const std::vector<Migration>& migrations()
         {9, addAuditLog},
         {10, addReturnIndexes},
         {12, addKeywordIndexes},
+        {13, dropSupersededSalesIndexes},
     };
     return steps;
 }

@@ -1,6 +1,6 @@
 // The receivables and sales queries on PostgreSQL, when TANDREL_TEST_PG names a server,
 // e.g. TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=shoptest user=shop password=pw".
-// The database is emptied first: point it at a throwaway database only.
+// Each test makes a database of its own beside the named one (the role needs CREATEDB).
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
@@ -10,23 +10,13 @@
 #include "receivables/ReceiptQuery.h"
 #include "reports/SalesQuery.h"
 
-#include <QSettings>
+#include "PgTestFolder.h"
+
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QMap<QString, QString> pgSettings()
-{
-    QMap<QString, QString> out;
-    for (const QString& part : qEnvironmentVariable("TANDREL_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq), part.mid(eq + 1));
-    }
-    return out;
-}
 
 QStringList listOf(const Database& db, const ListQuery& list)
 {
@@ -41,30 +31,13 @@ QStringList listOf(const Database& db, const ListQuery& list)
 
 TEST(ReceivablesOnPostgreSql, TheSameStatementsRunOnAServerDatabase)
 {
-    const auto pg = pgSettings();
-    if (pg.isEmpty())
-        GTEST_SKIP() << "TANDREL_TEST_PG not set";
-    QTemporaryDir dir;
-    {
-        QSettings ini(dir.filePath("shd.ini"), QSettings::IniFormat);
-        ini.setValue("datasource/driver", "QPSQL");
-        ini.setValue("datasource/host", pg.value("host", "127.0.0.1"));
-        ini.setValue("datasource/port", pg.value("port", "5432"));
-        ini.setValue("datasource/database", pg.value("dbname"));
-        ini.setValue("datasource/user", pg.value("user"));
-        ini.setValue("datasource/password", pg.value("password"));
-    }
-    DataFolder folder(dir.path());
+    PgTestFolder server(QStringLiteral("receivables"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    DataFolder folder(server.path());
     QString msg;
     ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);
-    {
-        Database raw;
-        ConnectionSettings s;
-        ASSERT_TRUE(folder.readSettings(&s, &msg)) << msg.toStdString();
-        ASSERT_TRUE(raw.open(s, &msg)) << msg.toStdString();
-        raw.exec("DROP SCHEMA public CASCADE").finish();
-        raw.exec("CREATE SCHEMA public").finish();
-    }
     Database db;
     ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
     Session session;

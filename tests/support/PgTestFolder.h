@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A data folder whose shd.ini names a fresh database of its own on the server given by
+// TANDREL_TEST_PG (e.g. "host=127.0.0.1 port=5432 dbname=shoptest user=shop password=pw"),
+// so that server tests running side by side never empty each other's tables.
+struct PgTestFolder
+{
+    QTemporaryDir dir;
+    QString skipReason; // set when no server is configured: the test should skip
+    QString error;      // set when the server is configured but the database could not be made
+
+    // `name` becomes part of the database name: letters, digits and '_' only.
+    explicit PgTestFolder(const QString& name);
+    bool ready() const { return skipReason.isEmpty() && error.isEmpty(); }
+    QString path() const { return dir.path(); }
+};
