@@ -109,7 +109,7 @@ void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
     if (page == pages - 1 && !sheet.totalLine.isEmpty())
         canvas.printAt(Right - CellPadding - canvas.textWidth(NoteSize, sheet.totalLine), y + 120, NoteSize,
                        sheet.totalLine);
-    printCentred(canvas, FooterY, TextSize, tr("第 %1 页  共 %2 页").arg(page + 1).arg(pages));
+    printCentred(canvas, FooterY, TextSize, tr("第 %1 页 共 %2 页").arg(page + 1).arg(pages));
 }
 
 PrintLayout ListPrint::pagesLayout(const ListSheet& sheet)

@@ -17,5 +17,5 @@ TEST(ListPrint, ColumnsAlignAndCutTextsAndTheTotalIsOptional)
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->x + RecordingCanvas::fixedTextWidth(9, "12.50"), 700 + 2000 - 60);
     EXPECT_EQ(canvas.texts().size(), 1 + 2 + 4 + 1) << "title, headings, cells, page number; no total";
-    EXPECT_TRUE(canvas.findText("第 1 页  共 1 页"));
+    EXPECT_TRUE(canvas.findText("第 1 页 共 1 页"));
 }

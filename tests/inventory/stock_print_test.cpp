@@ -32,7 +32,7 @@ TEST(StockPrint, ListedRowsOverAsManyPagesAsNeeded)
     EXPECT_EQ(rowsPrinted, 100);
     EXPECT_TRUE(jobs[2].findText("库存总金额：9702.00元"));
     EXPECT_FALSE(jobs[0].findText("库存总金额：9702.00元"));
-    EXPECT_TRUE(jobs[1].findText("第 2 页  共 3 页"));
+    EXPECT_TRUE(jobs[1].findText("第 2 页 共 3 页"));
 
     StockSheet empty;
     EXPECT_EQ(StockPrint::pageCount(empty), 1);

@@ -292,5 +292,5 @@ TEST(DrawnExtent, MeasuresOnThePaperAndLeavesAPagedLayoutAtItsFirstPage)
     drawnExtent(layout, pages, ListPrint::paper());
     RecordingCanvas canvas;
     ASSERT_TRUE(printCopies(canvas, pages, layout));
-    EXPECT_TRUE(canvas.jobs().first().findText(QStringLiteral("第 1 页  共 %1 页").arg(pages)));
+    EXPECT_TRUE(canvas.jobs().first().findText(QStringLiteral("第 1 页 共 %1 页").arg(pages)));
 }

@@ -202,7 +202,7 @@ TEST_F(QueryTest, PrintedQueryListsEveryRowOverPages)
     EXPECT_TRUE(jobs[0].findText("单号：000009"));
     EXPECT_FALSE(jobs[0].findText("合计金额：60.00元"));
     EXPECT_TRUE(jobs[1].findText("合计金额：60.00元"));
-    EXPECT_TRUE(jobs[1].findText("第 2 页  共 2 页"));
+    EXPECT_TRUE(jobs[1].findText("第 2 页 共 2 页"));
     // Nothing drawn past the page's printable width.
     for (const PrintOp& t : canvas.texts())
         EXPECT_LE(t.x + RecordingCanvas::fixedTextWidth(t.size, t.text), 11906 - 600) << t.text.toStdString();

@@ -149,7 +149,7 @@ TEST_F(LedgerTest, StatementRunsOverPagesWithTheTotalOnTheLast)
     const QString total = "应收款合计：600.00 元  实收款：0.00 元  仍欠款：600.00 元";
     EXPECT_FALSE(jobs[0].findText(total));
     EXPECT_TRUE(jobs[1].findText(total));
-    EXPECT_TRUE(jobs[1].findText("第 2 页  共 2 页"));
+    EXPECT_TRUE(jobs[1].findText("第 2 页 共 2 页"));
 }
 
 TEST_F(LedgerTest, DebtorListLeavesCreditOutOfTheGridButNotOffThePrint)
