@@ -15,6 +15,7 @@
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
@@ -558,6 +559,22 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The backup, restore and program restore screens, each with its path chosen.
+int saveBackupScreens(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    BackupWindow backup(ctx);
+    backup.chooseFolder(QDir::home().filePath(QStringLiteral("shop-backup")));
+    failures += !save(backup, out, QStringLiteral("beifen"));
+    RestoreWindow restore(ctx, RestoreWindow::Kind::Data, {});
+    restore.chooseFile(QDir::home().filePath(QStringLiteral("shop-backup/shd.db")));
+    failures += !save(restore, out, QStringLiteral("huifu"));
+    RestoreWindow program(ctx, RestoreWindow::Kind::Program, {});
+    program.chooseFile(QDir::home().filePath(QStringLiteral("shop-backup/tdr")));
+    failures += !save(program, out, QStringLiteral("chengxuhuifu"));
+    return failures;
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -675,5 +692,6 @@ int main(int argc, char** argv)
     failures += saveCorrections(ctx, out);
     failures += saveFaultMessages(out);
     failures += saveReceivables(ctx, out);
+    failures += saveBackupScreens(ctx, out);
     return failures == 0 ? 0 : 1;
 }

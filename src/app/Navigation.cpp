@@ -2,6 +2,7 @@
 
 #include "inventory/ui/InventoryWindow.h"
 #include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -23,6 +24,8 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
