@@ -10,6 +10,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"
+#include "extras/ui/QuotationWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
@@ -59,6 +60,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
@@ -575,6 +577,26 @@ int saveBackupScreens(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The quotation screen with two lines as an order form, and its print "dayin4".
+int saveQuotation(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    QuotationWindow quote(ctx);
+    quote.findChild<QRadioButton*>(QStringLiteral("Option2"))->click();
+    quote.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+    const std::pair<const char*, const char*> lines[] = {{"活动扳手 8寸", "3"}, {"尖嘴钳 6寸", "2"}};
+    for (const auto& [product, quantity] : lines) {
+        Q_EMIT quote.findChild<ProductPicker*>()->productChosen(QString::fromUtf8(product));
+        quote.findChild<QLineEdit*>(QStringLiteral("Text5"))->setText(QString::fromLatin1(quantity));
+        quote.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    }
+    failures += !save(quote, out, QStringLiteral("baojiadan"));
+    const Quotation::Sheet sheet = quote.sheet();
+    failures += !savePdf(out, QStringLiteral("dayin4"), *paperFormatFor(QStringLiteral("0")), 1,
+                         [&](PrintCanvas& c) { Quotation::draw(c, sheet); });
+    return failures;
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -693,5 +715,6 @@ int main(int argc, char** argv)
     failures += saveFaultMessages(out);
     failures += saveReceivables(ctx, out);
     failures += saveBackupScreens(ctx, out);
+    failures += saveQuotation(ctx, out);
     return failures == 0 ? 0 : 1;
 }

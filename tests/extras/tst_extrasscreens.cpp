@@ -1,0 +1,99 @@
+#include "TempShop.h"
+
+#include "datastore/ScratchTables.h"
+#include "extras/ui/PrintButtons.h"
+#include "extras/ui/QuotationWindow.h"
+#include "masterdata/ui/ProductPicker.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+AppContext contextOf(TempShop& shop)
+{
+    return {shop.db, shop.session, *shop.folder, shop.prompter};
+}
+
+template <typename T> T* find(QWidget& w, const char* name)
+{
+    T* child = w.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+} // namespace
+
+class ExtrasScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void quotationOfTwoLinesAsAnOrderForm()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                     "('10010001', '活动扳手 8寸', '把', 40, 8, 12.5), ('10010002', '尖嘴钳 6寸', '把', 12, 9.5, 15)")
+            .finish();
+        ScratchTables::DeskLine deskLine;
+        deskLine.pinming = "电工胶带";
+        ScratchTables(shop.db).addDeskLine(deskLine);
+        shop.session.QuoteTitle = "报 价 单";
+
+        QuotationWindow w(contextOf(shop));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("开报价单"));
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("开 报 价 单"));
+        find<QRadioButton>(w, "Option2")->click();
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("开 订 货 单"));
+
+        find<QComboBox>(w, "DataCombo1")->setEditText("顺达装饰公司");
+        // One product by its code typed, one picked from the list; quantity, then Enter on.
+        auto* code = find<QLineEdit>(w, "Text2");
+        code->setFocus();
+        QTest::keyClicks(code, "10010001");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(find<QLineEdit>(w, "Text3")->text(), QStringLiteral("活动扳手 8寸"));
+        QTest::keyClicks(find<QLineEdit>(w, "Text5"), "3");
+        QCOMPARE(find<QLineEdit>(w, "Text7")->text(), QStringLiteral("37.50"));
+        find<QPushButton>(w, "Command1")->click();
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen("尖嘴钳 6寸");
+        QTest::keyClicks(find<QLineEdit>(w, "Text5"), "2");
+        find<QPushButton>(w, "Command1")->click();
+        QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 2);
+        QCOMPARE(find<QLabel>(w, "Label_heji")->text(), QStringLiteral("67.50"));
+
+        find<QPushButton>(w, "Command1")->click();
+        QCOMPARE(shop.prompter.last(), QStringLiteral("客户、商品名称规格、数量、单价、金额不能空白！"));
+
+        RecordingCanvas canvas;
+        PrintButtons::Way used{};
+        {
+            PrintButtons::ScopedOutput out([&](PrintButtons::Way way, const PrintButtons::Job& job) {
+                used = way;
+                job.layout(canvas);
+                return true;
+            });
+            find<QPushButton>(w, "Command2")->click();
+        }
+        QCOMPARE(used, PrintButtons::Way::Printer);
+        QVERIFY(canvas.findText("订 货 单"));
+        QVERIFY(canvas.findText("客名户称: 顺达装饰公司"));
+        QVERIFY(canvas.findText("尖嘴钳 6寸"));
+        QVERIFY(canvas.findText("合计金额（大写）：陆拾柒元伍角零分"));
+
+        w.close();
+        const auto desk = ScratchTables(shop.db).deskLines();
+        QCOMPARE(desk.size(), 1);
+        QCOMPARE(desk.first().pinming, QStringLiteral("电工胶带"));
+    }
+};
+
+QTEST_MAIN(ExtrasScreensTest)
+#include "tst_extrasscreens.moc"
