@@ -10,6 +10,8 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"
+#include "extras/OfficeForms.h"
+#include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
@@ -597,6 +599,32 @@ int saveQuotation(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The blank document, letterhead and requisition screens and their prints.
+int saveOfficeForms(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    {
+        BlankFormsWindow blank(ctx);
+        failures += !save(blank, out, QStringLiteral("yingyong"));
+        LetterheadWindow letter(ctx);
+        failures += !save(letter, out, QStringLiteral("dayin7"));
+        RequisitionWindow form(ctx);
+        failures += !save(form, out, QStringLiteral("dayin8"));
+    }
+    const OfficeForms::Heading heading = OfficeForms::Heading::of(ctx.session);
+    for (const char* paper : {"1", "0"}) {
+        const QString code = QString::fromLatin1(paper);
+        failures += !savePdf(out, QStringLiteral("yingyong-") + code, *paperFormatFor(code), 1, [&](PrintCanvas& c) {
+            OfficeForms::drawBlankDocument(c, code, heading, QStringLiteral("送 货 单 "), ctx.session.NoteLine2);
+        });
+    }
+    failures += !savePdf(out, QStringLiteral("dayin7-letterhead"), OfficeForms::letterheadPaper(), 1,
+                         [&](PrintCanvas& c) { OfficeForms::drawLetterhead(c, heading); });
+    failures += !savePdf(out, QStringLiteral("dayin8-requisition"), OfficeForms::requisitionPaper(), 1,
+                         [&](PrintCanvas& c) { OfficeForms::drawRequisition(c, heading.unitName); });
+    return failures;
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -716,5 +744,6 @@ int main(int argc, char** argv)
     failures += saveReceivables(ctx, out);
     failures += saveBackupScreens(ctx, out);
     failures += saveQuotation(ctx, out);
+    failures += saveOfficeForms(ctx, out);
     return failures == 0 ? 0 : 1;
 }

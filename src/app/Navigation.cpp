@@ -1,5 +1,6 @@
 #include "app/Navigation.h"
 
+#include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "maintenance/ui/AboutDialog.h"
@@ -28,6 +29,9 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("baojia"), [ctx, &desk] { QuotationWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("xiaoshou"), [ctx, &desk] { BlankFormsWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("xinjian"), [ctx, &desk] { LetterheadWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("bangong"), [ctx, &desk] { RequisitionWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });

@@ -2,6 +2,7 @@
 
 #include "datastore/ScratchTables.h"
 #include "extras/ui/PrintButtons.h"
+#include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/QuotationWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 
@@ -92,6 +93,41 @@ private Q_SLOTS:
         const auto desk = ScratchTables(shop.db).deskLines();
         QCOMPARE(desk.size(), 1);
         QCOMPARE(desk.first().pinming, QStringLiteral("电工胶带"));
+    }
+
+    void blankDocumentOfTheChosenType()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("UPDATE geshi SET geshi = '0', leixing = '出 货 单'").finish();
+        BlankFormsWindow w(contextOf(shop));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("单据类型"));
+        QVERIFY(find<QRadioButton>(w, "Option4")->isChecked());
+        find<QRadioButton>(w, "Option3")->click();
+        QCOMPARE(shop.session.DefaultSlipType, QStringLiteral("送 货 单 "));
+
+        RecordingCanvas canvas;
+        PrintButtons::ScopedOutput out([&](PrintButtons::Way, const PrintButtons::Job& job) {
+            job.layout(canvas);
+            return true;
+        });
+        auto* print = find<QPushButton>(w, "Command1");
+        QCOMPARE(print->text(), QStringLiteral("打  印"));
+        print->setFocus();
+        QTest::keyClick(print, Qt::Key_Return);
+        QCOMPARE(canvas.findText("送 货 单 ")->y, 1200);
+
+        // A narrow sheet has no empty document: said, and nothing printed.
+        shop.session.PaperFormat = "2";
+        canvas = RecordingCanvas();
+        print->click();
+        QVERIFY(canvas.ops().isEmpty());
+        QVERIFY(shop.prompter.last().startsWith("空白单据只能打印在210x90或210x140的纸上"));
+
+        find<QPushButton>(w, "Command2")->click();
+        QCOMPARE(shop.session.DefaultSlipType, QStringLiteral("出 货 单"));
+        QCOMPARE(shop.session.PaperFormat, QStringLiteral("0"));
     }
 };
 
