@@ -12,6 +12,7 @@
 #include "masterdata/ProductImages.h"
 #include "extras/OfficeForms.h"
 #include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
@@ -62,6 +63,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QDir>
 #include <QFontDatabase>
@@ -625,6 +628,37 @@ int saveOfficeForms(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The phone book with a few entries, and the notepad with a note and a drawing.
+int savePhoneBookAndNotepad(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    ctx.db.exec(QStringLiteral("INSERT INTO dianhua(xingming, danwei, dianhua, shouji, QQ, E_Mail, dizhi, beizhu) VALUES "
+                               "(?, ?, '0371-5550101', '13900001111', '80012345', 'wang@example.com', ?, ''), "
+                               "(?, ?, '0371-5550202', '13800002222', '', '', ?, ?), "
+                               "(?, ?, '', '13700003333', '', '', '', '')"),
+                {QStringLiteral("王建国"), QStringLiteral("顺达装饰公司"), QStringLiteral("河西路12号"),
+                 QStringLiteral("李明"), QStringLiteral("宏发建材"), QStringLiteral("东关大街3号"), QStringLiteral("周一送货"),
+                 QStringLiteral("赵师傅"), QStringLiteral("水电维修")})
+        .finish();
+    PhoneBookWindow book(ctx);
+    failures += !save(book, out, QStringLiteral("dianhuaben"));
+    NotepadWindow note;
+    note.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->setPlainText(QStringLiteral("下午三点给顺达送胶带10卷"));
+    note.show();
+    QApplication::processEvents();
+    auto* pad = note.findChild<Sketchpad*>(QStringLiteral("Picture1"));
+    const QPointF stroke[] = {{40, 40}, {120, 90}, {200, 50}, {260, 120}};
+    QMouseEvent press(QEvent::MouseButtonPress, stroke[0], pad->mapToGlobal(stroke[0]), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pad, &press);
+    for (const QPointF& p : stroke) {
+        QMouseEvent move(QEvent::MouseMove, p, pad->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pad, &move);
+    }
+    failures += !save(note, out, QStringLiteral("bianjian"));
+    return failures;
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -745,5 +779,6 @@ int main(int argc, char** argv)
     failures += saveBackupScreens(ctx, out);
     failures += saveQuotation(ctx, out);
     failures += saveOfficeForms(ctx, out);
+    failures += savePhoneBookAndNotepad(ctx, out);
     return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/Navigation.h"
 
 #include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "maintenance/ui/AboutDialog.h"
@@ -32,6 +33,8 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("xiaoshou"), [ctx, &desk] { BlankFormsWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("xinjian"), [ctx, &desk] { LetterheadWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("bangong"), [ctx, &desk] { RequisitionWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("dianhuab"), [ctx, &desk] { PhoneBookWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("bianjia"), [&desk] { NotepadWindow::showOver(&desk); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });

@@ -3,6 +3,7 @@
 #include "datastore/ScratchTables.h"
 #include "extras/ui/PrintButtons.h"
 #include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 
@@ -128,6 +129,61 @@ private Q_SLOTS:
         find<QPushButton>(w, "Command2")->click();
         QCOMPARE(shop.session.DefaultSlipType, QStringLiteral("出 货 单"));
         QCOMPARE(shop.session.PaperFormat, QStringLiteral("0"));
+    }
+
+    void phoneBookEditedInTheGrid()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('zhang'), ('li')").finish();
+        PhoneBookWindow w(contextOf(shop));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = find<QTableView>(w, "DataGrid1");
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("li"));
+        // Typed into the new row's name cell and confirmed with Enter.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "an");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
+        QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("an"));
+        // Delete on a row, after the question.
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(shop.prompter.last(), QStringLiteral("确定删除选中的 1 条记录吗？"));
+        QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua WHERE xingming = 'zhang'").toInt(), 0);
+    }
+
+    void notepadDrawsWithTheLeftButtonAndClears()
+    {
+        NotepadWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("临 时 便 笺"));
+        auto* pad = w.findChild<Sketchpad*>("Picture1");
+        QVERIFY(pad->isBlank());
+        const auto drag = [&](Qt::MouseButton button) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), pad->mapToGlobal(QPointF(10, 10)), button, button,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pad, &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(80, 60), pad->mapToGlobal(QPointF(80, 60)), Qt::NoButton, button,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pad, &move);
+        };
+        drag(Qt::RightButton);
+        QVERIFY(pad->isBlank());
+        drag(Qt::LeftButton);
+        QVERIFY(!pad->isBlank());
+        QCOMPARE(QColor(pad->image().pixel(45, 35)), QColor(Qt::black));
+        find<QPushButton>(w, "Command1")->click();
+        QVERIFY(pad->isBlank());
     }
 };
 
