@@ -14,6 +14,7 @@
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
+#include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
@@ -659,6 +660,31 @@ int savePhoneBookAndNotepad(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The analysis window with the week's best sellers charted and one product's estimate.
+int saveSalesAnalysis(const AppContext& ctx, const QDir& out)
+{
+    QDate today = QDate::fromString(ctx.session.TodayText, QStringLiteral("yyyy-MM-dd"));
+    if (!today.isValid())
+        today = QDate::currentDate();
+    const struct
+    {
+        const char* product;
+        int quantity;
+        int daysAgo;
+    } sales[] = {{"活动扳手 8寸", 6, 1}, {"活动扳手 8寸", 8, 4}, {"尖嘴钳 6寸", 5, 2}, {"电工胶带", 30, 3},
+                 {"电工胶带", 12, 6}, {"尖嘴钳 6寸", 3, 8}};
+    for (const auto& sale : sales)
+        ctx.db.exec(QStringLiteral("INSERT INTO songhuodan(pinming, shuliang, danjia, jine, shijian, bianhao) "
+                                   "SELECT pinming, ?, xiaoshoujia, xiaoshoujia * ?, ?, '900001' FROM pinming WHERE pinming = ?"),
+                    {sale.quantity, sale.quantity, today.addDays(-sale.daysAgo).toString(QStringLiteral("yyyy-MM-dd")),
+                     QString::fromUtf8(sale.product)})
+            .finish();
+    SalesAnalysisWindow analysis(ctx);
+    analysis.chooseSalesRanking(0);
+    analysis.chooseProduct(QStringLiteral("活动扳手 8寸"));
+    return !save(analysis, out, QStringLiteral("fenxi"));
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -780,5 +806,6 @@ int main(int argc, char** argv)
     failures += saveQuotation(ctx, out);
     failures += saveOfficeForms(ctx, out);
     failures += savePhoneBookAndNotepad(ctx, out);
+    failures += saveSalesAnalysis(ctx, out);
     return failures == 0 ? 0 : 1;
 }

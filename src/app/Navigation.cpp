@@ -4,6 +4,7 @@
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/SalesAnalysisWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -35,6 +36,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("bangong"), [ctx, &desk] { RequisitionWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("dianhuab"), [ctx, &desk] { PhoneBookWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("bianjia"), [&desk] { NotepadWindow::showOver(&desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command12"), [](AppContext c, QWidget* panel) { SalesAnalysisWindow(c, panel).exec(); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
