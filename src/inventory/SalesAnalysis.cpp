@@ -67,17 +67,9 @@ QList<SalesAnalysis::Category> SalesAnalysis::categories() const
     return out;
 }
 
-QStringList SalesAnalysis::products(const QString& prefix) const
+ListQuery SalesAnalysis::products(const QString& prefix)
 {
-    QSqlQuery q = prefix.isEmpty()
-                      ? m_db.exec(QStringLiteral("SELECT pinming FROM pinming ORDER BY pinming"))
-                      : m_db.exec(QStringLiteral("SELECT pinming FROM pinming WHERE bianma >= ? AND bianma < ? "
-                                                 "AND substr(bianma, 1, 2) = ? ORDER BY pinming"),
-                                  {prefix, prefixEnd(prefix), prefix});
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return prefix.isEmpty() ? ProductCatalog::allProducts() : ProductCatalog::productsWithPrefix(prefix);
 }
 
 std::optional<SalesAnalysis::Ranking> SalesAnalysis::stockRanking(const QString& prefix, Stock which) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QDate>
 #include <QList>
@@ -26,8 +27,9 @@ public:
     };
     QList<Category> categories() const;
     static QString prefixOf(const QString& shouhao);
-    // Names of every product, or of those whose code starts with the prefix, by name.
-    QStringList products(const QString& prefix = {}) const;
+    // Names of every product, or of those whose code starts with the prefix, by name: a
+    // list for a lazy model, as 100,000 names are not loaded at once.
+    static ListQuery products(const QString& prefix = {});
 
     // A ranking as a grid shows it; `values` holds each row's ranked number for the chart.
     struct Ranking

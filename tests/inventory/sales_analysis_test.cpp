@@ -3,6 +3,7 @@
 #include "datastore/ScratchTables.h"
 #include "inventory/SalesAnalysis.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,8 +77,15 @@ TEST_F(SalesAnalysisTest, RankingsAreNumericAndCategoryOneIsZeroOne)
     const auto one = std::find_if(categories.begin(), categories.end(), [](const auto& c) { return c.entry == "1、五金"; });
     ASSERT_NE(one, categories.end());
     EXPECT_EQ(one->prefix, "01");
-    EXPECT_EQ(analysis.products(one->prefix), QStringList({"扳手", "钳子", "锤子"}));
-    EXPECT_EQ(analysis.products().size(), 4);
+    const auto names = [&](const ListQuery& list) {
+        QStringList out;
+        QSqlQuery q = ProductCatalog(shop.db).open(list);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(names(SalesAnalysis::products(one->prefix)), QStringList({"扳手", "钳子", "锤子"}));
+    EXPECT_EQ(names(SalesAnalysis::products()).size(), 4);
 
     EXPECT_FALSE(analysis.stockRanking("", SalesAnalysis::Stock::Largest));
     EXPECT_EQ(SalesAnalysis::chooseCategoryText(), "     请选择商品类别    ");

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -45,7 +46,8 @@ private Q_SLOTS:
         categories->setCurrentItem(found.first());
         QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QStringLiteral("01"));
         QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QStringLiteral("1、五金 类"));
-        QCOMPARE(w.findChild<QListWidget*>("List3")->count(), 2);
+        auto* products = w.findChild<QListView*>("List3");
+        QCOMPARE(products->model()->rowCount(), 2);
         w.chooseStockRanking(0);
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("扳手"));
@@ -56,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(chart->series().size(), 1);
         QCOMPARE(chart->title(), QStringLiteral("近10日销售金额最大10名"));
 
-        w.findChild<QListWidget*>("List3")->setCurrentRow(0);
+        products->selectionModel()->select(products->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(w.findChild<QLabel*>("Label_name")->text(), QStringLiteral("扳手"));
         QCOMPARE(w.findChild<QLabel*>("Label_average")->text(), QStringLiteral("1.4"));
         QCOMPARE(w.findChild<QLabel*>("Label_days")->text(), QStringLiteral("25"));

@@ -17,7 +17,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QSqlQueryModel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -85,7 +87,12 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     m_categoryHeading = new QLabel(tr("不分类别"), this);
     m_categoryHeading->setObjectName(QStringLiteral("Label7"));
     left->addWidget(m_categoryHeading);
-    m_productList = list(QStringLiteral("List3"), this);
+    m_products = new QSqlQueryModel(this);
+    m_productList = new QListView(this);
+    m_productList->setObjectName(QStringLiteral("List3"));
+    m_productList->setModel(m_products);
+    m_productList->setUniformItemSizes(true);
+    m_productList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     left->addWidget(m_productList, 2);
     layout->addLayout(left, 2);
 
@@ -159,10 +166,10 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     connect(m_stockList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseStockRanking(m_stockList->row(i)); });
     connect(m_salesList, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { chooseSalesRanking(m_salesList->row(i)); });
     connect(m_salesList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseSalesRanking(m_salesList->row(i)); });
-    connect(m_productList, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem*> chosen = m_productList->selectedItems();
+    connect(m_productList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList chosen = m_productList->selectionModel()->selectedIndexes();
         if (!chosen.isEmpty())
-            chooseProduct(chosen.first()->text());
+            chooseProduct(chosen.first().data().toString());
     });
     connect(m_days, &QLineEdit::textEdited, this, &SalesAnalysisWindow::showEstimate);
     FormHelpers::enterPressesButtons(this);
@@ -174,11 +181,21 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
         for (const SalesAnalysis::Category& c : m_categories)
             m_categoryList->addItem(c.entry);
         m_categoryList->setCurrentRow(-1);
-        m_productList->addItems(analysis().products());
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
+    listProducts({});
     showRanking(SalesAnalysis::Ranking{}, QString());
+}
+
+void SalesAnalysisWindow::listProducts(const QString& prefix)
+{
+    try {
+        m_products->setQuery(ProductCatalog(m_ctx.db).open(SalesAnalysis::products(prefix)));
+    } catch (const DbError& e) {
+        m_products->clear();
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
 }
 
 SalesAnalysis SalesAnalysisWindow::analysis() const
@@ -201,13 +218,7 @@ void SalesAnalysisWindow::chooseCategory(int row)
     const SalesAnalysis::Category& c = m_categories.at(row);
     m_prefix->setText(c.prefix);
     m_categoryHeading->setText(c.entry + tr(" 类"));
-    try {
-        const QSignalBlocker quiet(m_productList);
-        m_productList->clear();
-        m_productList->addItems(analysis().products(c.prefix));
-    } catch (const DbError& e) {
-        informDatabaseError(m_ctx.prompter, e.text());
-    }
+    listProducts(c.prefix);
 }
 
 void SalesAnalysisWindow::chooseStockRanking(int row)

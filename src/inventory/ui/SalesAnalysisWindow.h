@@ -8,7 +8,9 @@
 class QChartView;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
+class QSqlQueryModel;
 class QTableWidget;
 
 // "fenxi" ("分析与研究"): stock and sales rankings with a bar chart of the one shown, and
@@ -25,6 +27,7 @@ public:
     void chooseProduct(const QString& name); // List3
 
 private:
+    void listProducts(const QString& prefix);
     int days() const;
     void showRanking(const SalesAnalysis::Ranking& r, const QString& title);
     void showEstimate();
@@ -34,7 +37,8 @@ private:
     QList<SalesAnalysis::Category> m_categories;
     QString m_product;
     QListWidget* m_categoryList = nullptr; // List2
-    QListWidget* m_productList = nullptr;  // List3
+    QListView* m_productList = nullptr;    // List3
+    QSqlQueryModel* m_products = nullptr;
     QListWidget* m_stockList = nullptr;    // List1
     QListWidget* m_salesList = nullptr;    // List4
     QLineEdit* m_prefix = nullptr;         // Text1
