@@ -53,6 +53,11 @@ QStringList SalesAnalysis::salesChoices()
             tr("近10日销售金额最小10名"), tr("平均每日销售与库存对照")};
 }
 
+QString SalesAnalysis::today() const
+{
+    return m_today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 QString SalesAnalysis::periodStart(int days) const
 {
     return m_today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
@@ -103,8 +108,8 @@ SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
         r.valueHeading = r.headings.last();
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT s.pinming, (SELECT p.shuliang FROM pinming p WHERE p.pinming = "
                                                "s.pinming LIMIT 1), SUM(s.shuliang) FROM songhuodan s WHERE s.shijian >= ? "
-                                               "GROUP BY s.pinming ORDER BY s.pinming"),
-                                {start});
+                                               "AND s.shijian <= ? GROUP BY s.pinming ORDER BY s.pinming"),
+                                {start, today()});
         const Decimal divisor = Decimal::fromInt(std::max(days, 1));
         while (q.next()) {
             const Decimal average = (Decimal::fromVariant(q.value(2)) / divisor).rounded(3);
@@ -119,11 +124,13 @@ SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
     r.valueHeading = amount ? tr("销售金额") : tr("销售数量");
     r.headings = QStringList{tr("商品名称及规格"), r.valueHeading};
     // Summed and ordered as numbers.
+    // Bounded on both sides, the period is found through the date index, not by reading
+    // every line in name order.
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, SUM(%1) AS total FROM songhuodan WHERE shijian >= ? "
-                                           "GROUP BY pinming ORDER BY total %2, pinming LIMIT 10")
+                                           "AND shijian <= ? GROUP BY pinming ORDER BY total %2, pinming LIMIT 10")
                                 .arg(amount ? QStringLiteral("jine") : QStringLiteral("shuliang"),
                                      largest ? QStringLiteral("DESC") : QStringLiteral("ASC")),
-                            {start});
+                            {start, today()});
     while (q.next()) {
         const Decimal total = Decimal::fromVariant(q.value(1));
         r.rows << QStringList{q.value(0).toString(), amount ? formatMoney(total) : quantityText(total)};
@@ -138,7 +145,8 @@ SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days
     e.stock = Decimal::fromVariant(
         m_db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE pinming = ? LIMIT 1"), {product}));
     const QVariant sold = m_db.scalar(
-        QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ? AND shijian >= ?"), {product, periodStart(days)});
+        QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ? AND shijian >= ? AND shijian <= ?"),
+        {product, periodStart(days), today()});
     if (days > 0 && sold.isValid() && !sold.isNull()) {
         e.dailyAverage = Decimal::fromVariant(sold) / Decimal::fromInt(days);
         if (!e.dailyAverage.isZero()) {

@@ -59,8 +59,10 @@ public:
     };
     Estimate estimate(const QString& product, int days) const;
 
-    // First day of the period of `days` days: today minus days, "yyyy-MM-dd".
+    // The period of `days` days runs from today minus days through today ("yyyy-MM-dd");
+    // a line dated later (a clock set wrong) is not a recent sale.
     QString periodStart(int days) const;
+    QString today() const;
 
 private:
     const Database& m_db;

@@ -27,6 +27,7 @@ protected:
         sale("钳子", "9", "135", "2026-12-10");
         sale("锤子", "10", "20", "2026-12-04");
         sale("胶带", "2", "5", "2026-12-13");
+        sale("胶带", "40", "100", "2027-01-13"); // dated after today
     }
 
     void product(const QString& code, const QString& name, const QString& stock)
