@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
 
 void BackgroundWork::run(QWidget* parent, const QString& title, const QString& label, qint64 maximum,
-                         const std::function<void(const Progress&)>& work)
+                         const std::function<void(const Progress&)>& work, Hold hold)
 {
+    const bool othersUsable = hold == Hold::OthersUsable;
     std::atomic<qint64> reached{0};
     std::atomic<bool> cancelled{false};
     std::atomic<bool> done{false};
@@ -21,9 +23,12 @@ void BackgroundWork::run(QWidget* parent, const QString& title, const QString& l
     });
     // The dialog counts in ints; large totals are scaled down to fit.
     const qint64 scale = maximum > 1000000 ? maximum / 1000000 + 1 : 1;
-    QProgressDialog dialog(label, QCoreApplication::translate("BackgroundWork", "取消"), 0, int(maximum / scale), parent);
+    QProgressDialog dialog(label, QCoreApplication::translate("BackgroundWork", "取消"), 0, int(maximum / scale),
+                           othersUsable ? nullptr : parent);
     dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowModality(othersUsable ? Qt::NonModal : Qt::WindowModal);
+    if (othersUsable && parent)
+        parent->setEnabled(false);
     dialog.setMinimumDuration(300);
     while (!done) {
         dialog.setValue(int(reached.load() / scale));
@@ -34,4 +39,6 @@ void BackgroundWork::run(QWidget* parent, const QString& title, const QString& l
     }
     worker.join();
     dialog.reset();
+    if (othersUsable && parent)
+        parent->setEnabled(true);
 }

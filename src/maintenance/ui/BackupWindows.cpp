@@ -162,9 +162,11 @@ void BackupWindow::confirm()
     const Backup backup(m_ctx.db, m_ctx.folder);
     const QString target = QDir::fromNativeSeparators(m_chosen->text());
     Backup::Result r;
-    BackgroundWork::run(this, tr("数据备份"), tr("正在备份数据……"), 100, [&](const BackgroundWork::Progress& p) {
-        r = backup.backup(target, [&](int percent) { return p(percent); });
-    });
+    // The desk goes on selling while the copy is written.
+    BackgroundWork::run(
+        this, tr("数据备份"), tr("正在备份数据……"), 100,
+        [&](const BackgroundWork::Progress& p) { r = backup.backup(target, [&](int percent) { return p(percent); }); },
+        BackgroundWork::Hold::OthersUsable);
     tell(m_ctx.prompter, r);
     if (r.ok)
         accept();
