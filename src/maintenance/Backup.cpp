@@ -302,8 +302,11 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
 Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now) const
 {
     const QString live = m_folder.databasePath();
-    const QString safety = QDir(m_folder.home())
-                               .filePath(QStringLiteral("shd-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    // Never over an earlier safety copy, even of a restore in the same second.
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1.db").arg(stamp));
+    for (int n = 2; QFileInfo::exists(safety); ++n)
+        safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
     // Closing the last connection folds the write-ahead log into the file.
     m_db.close();
     QString error;

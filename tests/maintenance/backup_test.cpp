@@ -109,6 +109,14 @@ TEST_F(BackupTest, RestoreGivesTheShopAsAtTheBackupAndKeepsASafetyCopy)
     // The shop goes on: a sale after the restore is stored.
     sell("1");
     EXPECT_EQ(stock(), "7");
+
+    // A second restore within the same second keeps both safety copies.
+    ASSERT_TRUE(backup.prepareRestore(made.path, &staged).ok);
+    const Backup::Result again = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(again.path, QDir(shop.home()).filePath("shd-20261213-093000-2.db"));
+    EXPECT_TRUE(QFile::exists(safety));
+    EXPECT_EQ(stock(), "8");
 }
 
 TEST_F(BackupTest, ABadCandidateIsRefusedAndLeftUntouched)
