@@ -49,6 +49,7 @@ private:
         settings.database = QDir(bench::shopHome()).filePath(QStringLiteral("shd.db"));
         if (!db.open(settings, &error))
             qFatal("cannot open the seeded shop: %s", qPrintable(error));
+        db.applySqliteSettings(); // as the program sets its connection
         session.CurrentUser = QStringLiteral("admin");
         session.CurrentUserKey = QStringLiteral("admin-key");
         session.AdminKey = session.CurrentUserKey;
@@ -124,6 +125,19 @@ ExportTable firstRows(int rows)
     return all.table;
 }
 
+// Every row of the whole store as print and export read them (100,000 products).
+void BM_AllStockRows(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const StockQuery query(shop.db, shop.session);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const StockExport all = query.exportRows(StockMode::WholeStore, {}, false, {});
+        rows = all.table.rows.size();
+    }
+    state.SetLabel(std::to_string(rows) + " rows");
+}
+
 // Writing an export of 10,000 rows to .xlsx.
 void BM_Export10000Rows(benchmark::State& state)
 {
@@ -192,6 +206,7 @@ BENCHMARK(BM_StockQuery)
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LimitsList)->Arg(StockMode::AboveUpper)->Arg(StockMode::BelowLower)
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllStockRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Export10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCategory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Export200Pictures)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);

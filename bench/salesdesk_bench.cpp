@@ -2,6 +2,7 @@
 // adding a line, the recompute after deleting one, committing a 20-line document, the
 // product name search and the code lookup.
 #include "BenchShop.h"
+#include "DiskLoad.h"
 
 #include "datastore/ScratchTables.h"
 #include "masterdata/ProductCatalog.h"
@@ -60,10 +61,14 @@ void clearDesk(Shop& shop)
     tx.commit();
 }
 
-void BM_AddLine(benchmark::State& state)
+// Adding lines; with `underLoad` another program syncs writes to the same disk meanwhile.
+void addLines(benchmark::State& state, bool underLoad)
 {
     Shop& shop = Shop::get();
     clearDesk(shop);
+    std::unique_ptr<bench::DiskLoad> load;
+    if (underLoad)
+        load = std::make_unique<bench::DiskLoad>(shop.dir.filePath(QStringLiteral("load.bin")).toStdString());
     SalesDraft draft(shop.db, shop.session);
     int i = 0;
     for (auto _ : state) {
@@ -79,6 +84,9 @@ void BM_AddLine(benchmark::State& state)
     }
     clearDesk(shop);
 }
+
+void BM_AddLine(benchmark::State& state) { addLines(state, false); }
+void BM_AddLineUnderDiskLoad(benchmark::State& state) { addLines(state, true); }
 
 void BM_DeleteLineRecompute(benchmark::State& state)
 {
@@ -145,6 +153,37 @@ void BM_NameSearch(benchmark::State& state)
     state.SetLabel(text.toStdString() + " rows shown " + std::to_string(model.rowCount()));
 }
 
+// Every product whose name holds "12", every row read (the search of the purchasing and
+// price windows reads them all).
+void BM_NameSearchAllRows(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    ProductCatalog catalog(shop.db);
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(ProductCatalog::productsNamedLike(QStringLiteral("12"))));
+        while (model.canFetchMore())
+            model.fetchMore();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(std::to_string(model.rowCount()) + " rows");
+}
+
+// The remark drop-down opened after a commit: the list read again, every row.
+void BM_RemarkList(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    ProductCatalog catalog(shop.db);
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(SalesDraft::remarkList()));
+        while (model.canFetchMore())
+            model.fetchMore();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(std::to_string(model.rowCount()) + " rows");
+}
+
 void BM_CodeLookup(benchmark::State& state)
 {
     Shop& shop = Shop::get();
@@ -172,6 +211,9 @@ void BM_AllProductsFirstPage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddLineUnderDiskLoad)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NameSearchAllRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RemarkList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteLineRecompute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Commit20Lines)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

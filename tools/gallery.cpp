@@ -37,6 +37,16 @@
 #include "reports/SalesQuery.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "masterdata/CustomerDetails.h"
+#include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerDetailsWindow.h"
+#include "masterdata/ui/CustomerFinder.h"
+#include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/PriceEditorWindow.h"
+#include "masterdata/ui/RecodeWindow.h"
+#include <QListView>
+#include <QTableView>
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
@@ -716,6 +726,83 @@ int saveFaultMessages(const QDir& out)
     return failures;
 }
 
+// Clicks row `row` of a list as a user would.
+void clickRow(QListView* view, int row)
+{
+    const QModelIndex i = view->model()->index(row, 0);
+    view->setCurrentIndex(i);
+    Q_EMIT view->clicked(i);
+}
+
+// The master-data windows: categories, both price editors, recoding, deletion, keywords,
+// the customer finder, customer details and the shipping label.
+int saveMasterData(AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    addCategory(db, QStringLiteral("12"), QStringLiteral("12、文具"), QStringLiteral("01、圆珠笔"),
+                QStringLiteral("02、铅笔"));
+    db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5) "
+                           "VALUES ('12010001', '红色圆珠笔 0.5mm', '支', 120, 1.2, 144, 2.5, 2), "
+                           "('12010002', '蓝色圆珠笔 0.5mm', '支', 80, 1.2, 96, 2.5, 2), "
+                           "('12010003', '黑色圆珠笔 0.7mm', '支', -4, 1.3, 0, 0, 0), "
+                           "('12020001', 'HB铅笔', '盒', 30, 6, 180, 9, 8)"))
+        .finish();
+    for (const char* k : {"圆珠笔", "铅笔", "扳手"})
+        db.exec(QStringLiteral("INSERT INTO guanjian(guanjian) VALUES (?)"), {QString::fromUtf8(k)}).finish();
+    for (const char* c : {"东方五金店", "西城文具", "东方文具", "顺达装饰公司"})
+        db.exec(QStringLiteral("INSERT INTO kehu(kehu) VALUES (?)"), {QString::fromUtf8(c)}).finish();
+    db.exec(QStringLiteral("INSERT INTO guanjian2(guanjian2) VALUES ('东方'), ('文具')")).finish();
+    db.exec(QStringLiteral("UPDATE kehu SET quanming = ?, dianhua = ?, lianxiren = ?, dizhi = ?, yinhang = ?, "
+                           "zhanghao = ? WHERE kehu = ?"),
+            {QStringLiteral("东方五金交电有限公司"), QStringLiteral("0571-87654321"), QStringLiteral("王建国"),
+             QStringLiteral("杭州市西湖区文三路 188 号"), QStringLiteral("中国工商银行"),
+             QStringLiteral("6222 0212 3456 7890"), QStringLiteral("东方五金店")})
+        .finish();
+    ctx.session.CompanyName = QStringLiteral("顺发五金交电");
+
+    int failures = 0;
+    {
+        CategoryWindow w(ctx);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList1")), 1);
+        failures += !save(w, out, QStringLiteral("categories"));
+    }
+    for (const auto kind : {PriceEditorWindow::Kind::SalePrices, PriceEditorWindow::Kind::PurchasePrices}) {
+        PriceEditorWindow w(ctx, kind);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList6")), 1);
+        const bool sales = kind == PriceEditorWindow::Kind::SalePrices;
+        const int column = sales ? 7 : 5;
+        w.grid()->model()->setData(w.grid()->model()->index(0, column), QStringLiteral("2.8"));
+        failures += !save(w, out, sales ? QStringLiteral("price-editor-sales") : QStringLiteral("price-editor-purchase"));
+    }
+    {
+        RecodeWindow w(ctx);
+        w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("12010003"));
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList1")), 1);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList2")), 1);
+        failures += !save(w, out, QStringLiteral("recode"));
+    }
+    {
+        DeleteProductsWindow w(ctx);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList1")), 1);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList2")), 0);
+        clickRow(w.findChild<QListView*>(QStringLiteral("DataList3")), 0);
+        failures += !save(w, out, QStringLiteral("delete-products"));
+    }
+    {
+        KeywordEditor w(ctx);
+        failures += !save(w, out, QStringLiteral("keyword-editor"));
+        CustomerFinder f(ctx);
+        failures += !save(f, out, QStringLiteral("customer-finder"));
+        CustomerDetailsWindow d(ctx, QStringLiteral("东方五金店"));
+        failures += !save(d, out, QStringLiteral("customer-details"));
+        const ShippingLabel label = d.label();
+        const PrintLayout layout = [label](PrintCanvas& c) { CustomerDetails::drawLabel(c, label); };
+        failures += !savePdf(out, QStringLiteral("shipping-label"), CustomerDetails::labelPaper(), 1, layout);
+        failures += !savePrintPng(out, QStringLiteral("shipping-label"), CustomerDetails::labelPaper(), layout);
+    }
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -802,6 +889,7 @@ int main(int argc, char** argv)
     failures += saveCorrections(ctx, out);
     failures += saveFaultMessages(out);
     failures += saveReceivables(ctx, out);
+    failures += saveMasterData(ctx, out);
     failures += saveBackupScreens(ctx, out);
     failures += saveQuotation(ctx, out);
     failures += saveOfficeForms(ctx, out);

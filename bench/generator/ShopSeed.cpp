@@ -571,7 +571,7 @@ bool SeedScale::isFull() const
 QString SeedScale::describe() const
 {
     return QStringLiteral("products=%1 customers=%2 salesLines=%3 years=%4 purchaseLines=%5 seed=%6 "
-                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=2")
+                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=3")
         .arg(products)
         .arg(customers)
         .arg(salesLines)

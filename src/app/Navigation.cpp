@@ -9,6 +9,13 @@
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
+#include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerDetailsWindow.h"
+#include "masterdata/ui/CustomerFinder.h"
+#include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/MasterDataLinks.h"
+#include "masterdata/ui/PriceEditorWindow.h"
+#include "masterdata/ui/RecodeWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
@@ -22,10 +29,9 @@
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
 {
-    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow::showOver(ctx, &desk)->setSuperUserPanel([ctx](QWidget* w) { SuperUserPanel::openModal(ctx, w); }); });
-    desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { PurchasingWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow* w = InventoryWindow::showOver(ctx, &desk); w->setSuperUserPanel([ctx](QWidget* p) { SuperUserPanel::openModal(ctx, p); }); linkMasterData(ctx, w); });
+    desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { linkMasterData(ctx, PurchasingWindow::showOver(ctx, &desk), true); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
-    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { SalesReturnWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
@@ -45,4 +51,15 @@ void registerScreens(MainWindow& desk, AppContext ctx)
         desk.setOpener(QLatin1String(entry), [ctx, &desk] { SalesQueryWindow::showOver(ctx, &desk); });
     for (const char* entry : {"skranri", "skranye", "skrannian"})
         desk.setOpener(QLatin1String(entry), [ctx, &desk] { ReceiptQueryWindow::showOver(ctx, &desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command8"), [](AppContext c, QWidget* panel) { CategoryWindow::showOver(c, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command3"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::SalePrices, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command2"), [](AppContext c, QWidget* panel) { PriceEditorWindow::showOver(c, PriceEditorWindow::Kind::PurchasePrices, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command10"), [](AppContext c, QWidget* panel) { RecodeWindow::showOver(c, panel); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command11"), [](AppContext c, QWidget* panel) { DeleteProductsWindow::showOver(c, panel); });
+    desk.setOpener(QStringLiteral("xiaoshoujia"), [ctx, &desk] { PriceEditorWindow::showOver(ctx, PriceEditorWindow::Kind::SalePrices, &desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command9"), [](AppContext c, QWidget* panel) { openKeywordEditor(c, panel); });
+    desk.setOpener(QStringLiteral("guanjian"), [ctx, &desk] { openKeywordEditor(ctx, &desk); });
+    desk.setOpener(QStringLiteral("kehuchazhao"), [ctx, &desk] { QObject::connect(CustomerFinder::showOver(ctx, &desk), &CustomerFinder::customerChosen, &desk, &MainWindow::setCustomerText, Qt::UniqueConnection); });
+    desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { QObject::connect(CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk), &CustomerDetailsWindow::customersChanged, &desk, &MainWindow::reloadCustomers); });
+    desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { linkMasterData(ctx, SalesReturnWindow::showOver(ctx, &desk)); });
 }

@@ -1,5 +1,7 @@
 #include "common/Decimal.h"
 
+#include <cmath>
+
 #include <QLocale>
 #include <QMetaType>
 
@@ -191,6 +193,14 @@ Decimal Decimal::fromVariant(const QVariant& value)
         const double d = value.toDouble();
         if (!qIsFinite(d))
             return {};
+        // A value that is the double nearest to a whole number of millionths is that number:
+        // below 1e9 no two such numbers share a double, so its shortest text says the same.
+        // Stock lists read a hundred thousand of these, so the text is skipped.
+        if (std::fabs(d) < 1e9) {
+            const double scaled = std::nearbyint(d * double(Scale));
+            if (scaled / double(Scale) == d)
+                return fromRaw(qint64(scaled));
+        }
         // Shortest round-trip text, so a stored 0.1 reads back as exactly 0.1.
         return scan(QString::number(d, 'f', QLocale::FloatingPointShortest)).value;
     }

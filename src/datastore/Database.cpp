@@ -49,6 +49,8 @@ bool Database::open(const ConnectionSettings& settings, QString* error)
 
 void Database::close()
 {
+    m_statements.clear();
+    m_transactionDepth = 0;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -68,42 +70,112 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
+// The cache shares one prepared statement between the cache and the caller's query; Qt 6
+// still shares a copied QSqlQuery, it only discourages the copy.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+namespace {
+
+// DDL run at start-up would otherwise pile up; the actions use far fewer texts.
+constexpr int kMaxKeptStatements = 256;
+
+[[noreturn]] void fail(const QSqlQuery& q, const QString& sql)
+{
+    throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+}
+
+} // namespace
+
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
     // PostgreSQL cannot prepare DDL or transaction control; statements without values
-    // need no preparing anyway.
-    if (params.isEmpty()) {
+    // need no preparing there.
+    if (!m_sqlite && params.isEmpty()) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+            fail(q, sql);
         return q;
     }
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
-    for (const QVariant& p : params) {
+    QSqlQuery q = prepared(sql, params, false);
+    if (!q.isSelect())
+        keep(sql, q);
+    return q;
+}
+
+QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, bool reading) const
+{
+    QSqlQuery q;
+    const auto it = m_statements.constFind(sql);
+    // A kept statement that changes rows is done (SQLite resets it at its end) once its
+    // exec returns. One that reads rows is reused only by scalar() and exists(), which
+    // finish it; a query handed to a caller may still be walked and is never kept.
+    if (it != m_statements.cend() && (!it->isSelect() || (reading && !it->isActive()))) {
+        q = *it;
+    } else {
+        q = QSqlQuery(handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q, sql);
+    }
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& p = params[i];
         // The last guard: half a character never reaches a column, whatever service forgot.
         if (p.typeId() == QMetaType::QString) {
             if (auto refusal = Messages::invalidTextRefusal({p.toString()}))
                 throw DbError(*refusal);
         }
-        q.addBindValue(p);
+        q.bindValue(int(i), p);
     }
     if (!q.exec())
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        fail(q, sql);
     return q;
+}
+
+void Database::keep(const QString& sql, const QSqlQuery& q) const
+{
+    // A kept reading statement still active was left unfinished by an exception: the new
+    // one takes its place, so that no read stays open.
+    const auto it = m_statements.constFind(sql);
+    if (it != m_statements.cend() && !(it->isSelect() && it->isActive()))
+        return;
+    if (m_statements.size() >= kMaxKeptStatements)
+        m_statements.clear();
+    m_statements.insert(sql, q);
+}
+
+QT_WARNING_POP
+
+void Database::clearStatementCache() const
+{
+    m_statements.clear();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery q = exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    if (!m_sqlite && params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QSqlQuery q = prepared(sql, params, true);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    keep(sql, q);
+    return value;
 }
 
 bool Database::exists(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery q = exec(sql, params);
-    return q.next();
+    if (!m_sqlite && params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        return q.next();
+    }
+    QSqlQuery q = prepared(sql, params, true);
+    const bool found = q.next();
+    q.finish();
+    keep(sql, q);
+    return found;
 }
 
 bool Database::tableExists(const QString& table) const
@@ -119,20 +191,45 @@ void Database::applySqliteSettings() const
     exec(QStringLiteral("PRAGMA journal_mode=WAL")).finish();
     exec(QStringLiteral("PRAGMA synchronous=FULL")).finish();
     exec(QStringLiteral("PRAGMA trusted_schema=OFF")).finish();
+    exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB)).finish();
 }
 
-WriteTransaction::WriteTransaction(const Database& db) : m_db(db)
+void Database::setSynchronous(bool full) const
 {
-    m_db.exec(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")).finish();
+    exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")).finish();
+}
+
+WriteTransaction::WriteTransaction(const Database& db, Durability durability)
+    : m_db(db), m_draft(durability == Durability::Draft && db.isSqlite() && !db.inTransaction())
+{
+    // The sync level cannot change inside a transaction.
+    if (m_draft)
+        m_db.setSynchronous(false);
+    try {
+        m_db.exec(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")).finish();
+    } catch (const DbError&) {
+        if (m_draft)
+            m_db.setSynchronous(true);
+        throw;
+    }
+    ++m_db.m_transactionDepth;
 }
 
 WriteTransaction::~WriteTransaction()
 {
     if (!m_done) {
+        --m_db.m_transactionDepth;
         try {
             m_db.exec(QStringLiteral("ROLLBACK")).finish();
         } catch (const DbError&) {
             // Nothing more can be done while unwinding; the database rolls back on close.
+        }
+    }
+    if (m_draft) {
+        try {
+            m_db.setSynchronous(true);
+        } catch (const DbError&) {
+            // Fails only while a transaction is still open, which the rollback above ended.
         }
     }
 }
@@ -141,4 +238,22 @@ void WriteTransaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT")).finish();
     m_done = true;
+    --m_db.m_transactionDepth;
+}
+
+DraftWrite::DraftWrite(const Database& db) : m_db(db), m_relaxed(db.isSqlite() && !db.inTransaction())
+{
+    if (m_relaxed)
+        m_db.setSynchronous(false);
+}
+
+DraftWrite::~DraftWrite()
+{
+    if (!m_relaxed)
+        return;
+    try {
+        m_db.setSynchronous(true);
+    } catch (const DbError&) {
+        // The next connection sets it again; this one keeps the relaxed level.
+    }
 }

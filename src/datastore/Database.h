@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <stdexcept>
+#include <utility>
 
 // A database failure inside a service. Services catch it at the end of a user action,
 // roll back, and report the text to the operator.
@@ -48,19 +50,59 @@ public:
     QSqlDatabase handle() const;
 
     // Runs one statement with positional (?) parameters; throws DbError on failure.
+    // Statements that change rows are prepared once per text and kept; a returned query
+    // that reads rows is the caller's own.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     bool exists(const QString& sql, const QVariantList& params = {}) const;
     bool tableExists(const QString& table) const;
+    // Hands each row of a reading statement to `row` (return false to stop early). The
+    // statement is kept prepared and reset afterwards, so the hot reads of an action do
+    // not parse their SQL again; the query must not outlive the call.
+    template <typename RowFn>
+    void forEachRow(const QString& sql, const QVariantList& params, RowFn&& row) const
+    {
+        QSqlQuery q = prepared(sql, params, true);
+        struct Reset
+        {
+            const Database& db;
+            const QString& sql;
+            QSqlQuery& q;
+            ~Reset()
+            {
+                q.finish();
+                db.keep(sql, q);
+            }
+        } reset{*this, sql, q};
+        while (q.next()) {
+            if (!row(std::as_const(q)))
+                break;
+        }
+    }
 
     // Sets the pragmas a shop needs: a committed sale survives a power cut.
     void applySqliteSettings() const;
+    // Page cache of a connection, in KiB: holds the whole catalogue and its code index
+    // (11 MiB on a 100,000-product shop); 64 MiB measured no faster.
+    static constexpr int kSqliteCacheKiB = 16384;
+
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // Drops the kept statements (after a schema change on a server database).
+    void clearStatementCache() const;
 
 private:
+    friend class WriteTransaction;
+    friend class DraftWrite;
+    QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
+    void keep(const QString& sql, const QSqlQuery& q) const;
+    void setSynchronous(bool full) const;
+
     QString m_name;
     ConnectionSettings m_settings;
     bool m_sqlite = true;
+    mutable QHash<QString, QSqlQuery> m_statements;
+    mutable int m_transactionDepth = 0;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.
@@ -69,7 +111,11 @@ private:
 class WriteTransaction
 {
 public:
-    explicit WriteTransaction(const Database& db);
+    // Draft: the action only writes the document being built (and what it names), which
+    // must survive a crash of the program but not a power cut. On SQLite its commit
+    // skips the disk sync; the next full commit syncs it along.
+    enum class Durability { Full, Draft };
+    explicit WriteTransaction(const Database& db, Durability durability = Durability::Full);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -78,4 +124,20 @@ public:
 private:
     const Database& m_db;
     bool m_done = false;
+    bool m_draft = false;
+};
+
+// A single scratch statement outside any transaction, written as a draft (see
+// WriteTransaction::Durability); inside a transaction it changes nothing.
+class DraftWrite
+{
+public:
+    explicit DraftWrite(const Database& db);
+    ~DraftWrite();
+    DraftWrite(const DraftWrite&) = delete;
+    DraftWrite& operator=(const DraftWrite&) = delete;
+
+private:
+    const Database& m_db;
+    bool m_relaxed = false;
 };

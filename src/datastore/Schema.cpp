@@ -119,6 +119,71 @@ void addScratchOwner(const Database& db)
     db.exec(QStringLiteral("ALTER TABLE songhuodantmp1 ADD COLUMN yongtu TEXT")).finish();
 }
 
+// Document numbers without a scan. The purchase series is the largest jinhuo.b as a
+// number: an index on that value answers MAX at once (SQLite; PostgreSQL keeps the plain
+// MAX, since its cast refuses a non-numeric b). The sales series counts the issued
+// numbers: a counter row kept by triggers in the inserting transaction, filled from the
+// numbers already issued.
+void addNumberCounters(const Database& db)
+{
+    if (!db.isSqlite())
+        return;
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_b_number ON jinhuo(CAST(b AS INTEGER))")).finish();
+    db.exec(QStringLiteral("CREATE TABLE bianhao_count (n INTEGER NOT NULL)")).finish();
+    db.exec(QStringLiteral("INSERT INTO bianhao_count(n) SELECT COUNT(*) FROM bianhao")).finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_insert AFTER INSERT ON bianhao "
+                           "BEGIN UPDATE bianhao_count SET n = n + 1; END"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_delete AFTER DELETE ON bianhao "
+                           "BEGIN UPDATE bianhao_count SET n = n - 1; END"))
+        .finish();
+}
+
+// The remark list reads only the lines that carry a remark, a few in a hundred.
+void addRemarkIndex(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_beizhu ON songhuodan(beizhu) WHERE beizhu > ''")).finish();
+}
+
+// A stock value counted in whole cents, and an "odd" count of rows that are not (a text,
+// a fraction of a cent); kept by triggers in each transaction that changes pinming.
+const char* const kStockCents = "COALESCE(CAST(round(%1.jine * 100) AS INTEGER), 0)";
+const char* const kStockOdd = "(CASE WHEN typeof(%1.jine) NOT IN ('integer', 'real', 'null') "
+                              "OR abs(%1.jine * 100 - round(%1.jine * 100)) > 1e-6 THEN 1 ELSE 0 END)";
+
+// The whole-store stock total without reading the catalogue. The supplier listing reads
+// a supplier's products and each one's latest purchase price from index entries alone:
+// by supplier with the product, and by product in date order with the price and remark.
+void addStockTotal(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_pinming_shijian ON jinhuo(pinming, shijian, id, beizhu, danjia)"))
+        .finish();
+    db.exec(QStringLiteral("DROP INDEX ix_jinhuo_pinming")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_jinhuo_beizhu_pinming ON jinhuo(beizhu, pinming)")).finish();
+    db.exec(QStringLiteral("DROP INDEX ix_jinhuo_beizhu")).finish();
+    if (!db.isSqlite())
+        return;
+    const auto cents = [](const char* row) { return QString::fromLatin1(kStockCents).arg(QLatin1String(row)); };
+    const auto odd = [](const char* row) { return QString::fromLatin1(kStockOdd).arg(QLatin1String(row)); };
+    db.exec(QStringLiteral("CREATE TABLE stock_total (cents INTEGER NOT NULL, odd INTEGER NOT NULL)")).finish();
+    db.exec(QStringLiteral("INSERT INTO stock_total(cents, odd) SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0) "
+                           "FROM pinming")
+                .arg(cents("pinming"), odd("pinming")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_insert AFTER INSERT ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents + %1, odd = odd + %2; END")
+                .arg(cents("NEW"), odd("NEW")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_delete AFTER DELETE ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents - %1, odd = odd - %2; END")
+                .arg(cents("OLD"), odd("OLD")))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_stock_total_update AFTER UPDATE OF jine ON pinming BEGIN "
+                           "UPDATE stock_total SET cents = cents - %1 + %2, odd = odd - %3 + %4; END")
+                .arg(cents("OLD"), cents("NEW"), odd("OLD"), odd("NEW")))
+        .finish();
+}
+
 // The record of corrections: rows go in with the action they record and can neither be
 // changed nor removed afterwards, not even by a clearing of the database.
 void addAuditLog(const Database& db)
@@ -217,6 +282,13 @@ void indexSalesAmountsByDate(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_songhuodan_shijian_jine ON songhuodan(shijian, jine)")).finish();
 }
 
+// The "速查" lists look keywords up by their text before adding one.
+void addKeywordIndexes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian_guanjian ON guanjian(guanjian)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_guanjian2_guanjian2 ON guanjian2(guanjian2)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -239,10 +311,14 @@ const std::vector<Migration>& migrations()
         {1, createBaseTables},
         {2, addScratchOwner},
         {3, addHeadingTexts},
+        {4, addNumberCounters},
+        {5, addRemarkIndex},
+        {6, addStockTotal},
         {7, keepDebtsCurrent},
         {8, indexSalesAmountsByDate},
         {9, addAuditLog},
         {10, addReturnIndexes},
+        {12, addKeywordIndexes},
     };
     return steps;
 }
@@ -315,6 +391,7 @@ void upgrade(const Database& db, const std::vector<Migration>& steps)
         writeVersion(db, step.version);
     }
     tx.commit();
+    db.clearStatementCache();
 }
 
 void seed(const Database& db, const InitialAccount& account)

@@ -36,16 +36,19 @@ bool ScratchTables::deskHasLines() const
 
 void ScratchTables::clearAnalyses() const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp1")).finish();
 }
 
 void ScratchTables::clearDocument() const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice}).finish();
 }
 
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
+    const DraftWrite draft(m_db);
     // The kind goes into dingdan, a column the back office's lines do not use otherwise.
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
                              "jine, beizhu, shijian, dingdan, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -71,12 +74,13 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
 
 QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT %1, dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
-        {tag(owner)});
     QList<DocumentLine> out;
-    while (q.next())
-        out << lineFrom(q);
+    m_db.forEachRow(
+        QStringLiteral("SELECT %1, dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+        {tag(owner)}, [&](const QSqlQuery& q) {
+            out << lineFrom(q);
+            return true;
+        });
     return out;
 }
 
@@ -93,6 +97,7 @@ QSqlQuery ScratchTables::openDocumentLines() const
 void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
                                        const Decimal& jine) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? "
                              "WHERE id = ? AND yongtu = ?"),
               {shuliang.toString(), danjia.toString(), jine.toString(), id, kBackOffice})
@@ -101,6 +106,7 @@ void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const
 
 bool ScratchTables::deleteDocumentLine(qint64 id) const
 {
+    const DraftWrite draft(m_db);
     QSqlQuery q =
         m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kBackOffice});
     const bool deleted = q.numRowsAffected() > 0;
@@ -175,6 +181,7 @@ const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danji
 
 void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
@@ -184,11 +191,8 @@ void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
 
 QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
-                                .arg(QLatin1String(kDeskColumns)),
-                            {tag(owner)});
     QList<DeskLine> out;
-    while (q.next()) {
+    const auto read = [&](const QSqlQuery& q) {
         DeskLine l;
         l.id = q.value(0).toLongLong();
         l.kehu = q.value(1).toString();
@@ -204,12 +208,17 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
         l.fahuoren = q.value(11).toString();
         l.beiyong1 = Decimal::fromVariant(q.value(12));
         out << l;
-    }
+        return true;
+    };
+    m_db.forEachRow(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
+                        .arg(QLatin1String(kDeskColumns)),
+                    {tag(owner)}, read);
     return out;
 }
 
 bool ScratchTables::deleteDeskLine(qint64 id) const
 {
+    const DraftWrite draft(m_db);
     QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kDesk});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
@@ -218,20 +227,25 @@ bool ScratchTables::deleteDeskLine(qint64 id) const
 
 std::optional<ScratchTables::DeskSums> ScratchTables::deskSums(Owner owner) const
 {
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)});
-    if (!q.next() || q.value(0).toLongLong() == 0)
-        return std::nullopt;
-    return DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
+    std::optional<DeskSums> sums;
+    m_db.forEachRow(QStringLiteral("SELECT COUNT(*), SUM(jine), SUM(beiyong1) FROM songhuodantmp WHERE yongtu = ?"),
+                    {tag(owner)}, [&](const QSqlQuery& q) {
+                        if (q.value(0).toLongLong() > 0)
+                            sums = DeskSums{Decimal::fromVariant(q.value(1)), Decimal::fromVariant(q.value(2))};
+                        return false;
+                    });
+    return sums;
 }
 
 void ScratchTables::clearDesk(Owner owner) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {tag(owner)}).finish();
 }
 
 void ScratchTables::redateDesk(const QString& shijian) const
 {
+    const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shijian = ? WHERE yongtu = ?"), {shijian, kDesk}).finish();
 }
 

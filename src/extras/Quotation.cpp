@@ -64,7 +64,8 @@ QString Quotation::addLine(const LineInput& in) const
     line.jine = val(in.amount);
     line.beizhu = in.remark;
     line.shijian = in.date;
-    WriteTransaction tx(m_db);
+    // Working lines: kept through a crash of the program, not synced to disk each time.
+    WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
     ScratchTables(m_db).addDeskLine(line, kOwner);
     tx.commit();
     return {};
@@ -72,7 +73,7 @@ QString Quotation::addLine(const LineInput& in) const
 
 void Quotation::clear() const
 {
-    WriteTransaction tx(m_db);
+    WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
     ScratchTables(m_db).clearDesk(kOwner);
     tx.commit();
 }

@@ -79,6 +79,12 @@ ListQuery StockQuery::listOf(int mode, const StockCondition& c) const
 
 Decimal StockQuery::sumOf(const QString& where, const QVariantList& params) const
 {
+    // The whole store: the total kept in cents, unless a value is no whole number of cents.
+    if (where.isEmpty() && m_db.isSqlite()) {
+        const QVariant cents = m_db.scalar(QStringLiteral("SELECT cents FROM stock_total WHERE odd = 0"));
+        if (cents.isValid())
+            return Decimal::fromRaw(cents.toLongLong() * (Decimal::Scale / 100));
+    }
     // SQL adds up the stored values; on SQLite that sum is binary floating point, exact
     // enough for a total shown rounded to two decimals.
     return Decimal::fromVariant(m_db.scalar(QStringLiteral("SELECT sum(jine) FROM pinming ") + where, params))

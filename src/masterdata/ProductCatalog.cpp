@@ -29,15 +29,21 @@ Product productFrom(const QSqlQuery& q)
 // The first product in table order whose column (a name from this file) holds the value.
 std::optional<Product> firstWhere(const Database& db, const char* column, const QString& value)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM pinming WHERE %2 = ? ORDER BY id LIMIT 1")
-                              .arg(QLatin1String(kProductColumns), QLatin1String(column)),
-                          {value});
-    if (!q.next())
-        return std::nullopt;
-    return productFrom(q);
+    std::optional<Product> found;
+    db.forEachRow(QStringLiteral("SELECT %1 FROM pinming WHERE %2 = ? ORDER BY id LIMIT 1")
+                      .arg(QLatin1String(kProductColumns), QLatin1String(column)),
+                  {value}, [&](const QSqlQuery& q) {
+                      found = productFrom(q);
+                      return false;
+                  });
+    return found;
 }
 
-QString likePattern(const QString& text)
+} // namespace
+
+ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
+
+QString ProductCatalog::likePattern(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size() + 4);
@@ -49,17 +55,12 @@ QString likePattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
-// Codes are compared as text; the range lets the bianma index find a prefix.
-QString prefixUpperBound(const QString& prefix)
+QString ProductCatalog::prefixUpperBound(const QString& prefix)
 {
     QString upper = prefix;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
     return upper;
 }
-
-} // namespace
-
-ProductCatalog::ProductCatalog(const Database& db) : m_db(db) {}
 
 ListQuery ProductCatalog::level1List()
 {

@@ -76,6 +76,13 @@ public:
     // first ("1001" → "10010001"). nullopt when the category's 9999 codes are used up.
     std::optional<QString> nextCodeIn(const QString& category4) const;
 
+    // A LIKE pattern (ESCAPE '\\') for names containing the text; % and _ match themselves.
+    static QString likePattern(const QString& text);
+
+    // The first text above every code that starts with the prefix: codes with the prefix
+    // are the range [prefix, upper), which the bianma index finds.
+    static QString prefixUpperBound(const QString& prefix);
+
     // The category that products typed by hand on the desk are filed under.
     static QString handTypedCategory() { return QStringLiteral("1001"); }
 

@@ -24,14 +24,15 @@ struct StockRow
 
 std::optional<StockRow> productRow(const Database& db, const QString& column, const QString& key)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE %1 = ? "
-                                         "ORDER BY id LIMIT 1")
-                              .arg(column),
-                          {key});
-    if (!q.next())
-        return std::nullopt;
-    return StockRow{q.value(0).toLongLong(), q.value(1).toString().trimmed(),
-                    Decimal::fromVariant(q.value(2)), Decimal::fromVariant(q.value(3))};
+    std::optional<StockRow> row;
+    db.forEachRow(QStringLiteral("SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE %1 = ? ORDER BY id LIMIT 1")
+                      .arg(column),
+                  {key}, [&](const QSqlQuery& q) {
+                      row = StockRow{q.value(0).toLongLong(), q.value(1).toString().trimmed(),
+                                     Decimal::fromVariant(q.value(2)), Decimal::fromVariant(q.value(3))};
+                      return false;
+                  });
+    return row;
 }
 
 // A return finds its product by code; a product without a code by its name.

@@ -110,11 +110,21 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
             const auto [quantity, price, amount] =
                 PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
 
-            QSqlQuery product = m_db.exec(
+            struct Known
+            {
+                qint64 id;
+                Decimal stock;
+                Decimal cost;
+            };
+            std::optional<Known> known;
+            m_db.forEachRow(
                 QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
-                {name});
-            if (!product.next()) {
-                product.finish();
+                {name}, [&](const QSqlQuery& q) {
+                    known = Known{q.value(0).toLongLong(), Decimal::fromVariant(q.value(1)),
+                                  Decimal::fromVariant(q.value(2))};
+                    return false;
+                });
+            if (!known) {
                 // A new product: no sales price yet, so the price list shows it as unpriced;
                 // no stock limits, so no alert list holds it until the owner sets them.
                 m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, "
@@ -124,11 +134,9 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                            amount.toString()})
                     .finish();
             } else {
-                const qint64 id = product.value(0).toLongLong();
-                const Decimal stock = Decimal::fromVariant(product.value(1));
-                const Decimal cost = Decimal::fromVariant(product.value(2));
-                product.finish();
-                const StockPosition after = AverageCost::afterStockIn(stock, cost, quantity, price, amount);
+                const qint64 id = known->id;
+                const StockPosition after =
+                    AverageCost::afterStockIn(known->stock, known->cost, quantity, price, amount);
                 m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ?, bianma = ? "
                                          "WHERE id = ?"),
                           {after.quantity.toString(), after.cost.toString(), after.value.toString(),

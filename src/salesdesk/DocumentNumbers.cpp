@@ -7,8 +7,10 @@ namespace {
 
 qint64 issuedCount(const Database& db)
 {
-    // bianhao is unique, so a plain count equals the count of distinct numbers and
-    // needs no sort.
+    // On SQLite triggers keep the count in a row of its own; elsewhere bianhao is unique,
+    // so a plain count equals the count of distinct numbers and needs no sort.
+    if (db.isSqlite())
+        return db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong();
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
 }
 

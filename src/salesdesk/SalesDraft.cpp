@@ -139,7 +139,9 @@ ListQuery SalesDraft::registeredUnitList()
 
 ListQuery SalesDraft::remarkList()
 {
-    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan ORDER BY beizhu"), {}};
+    // The index of the lines that carry a remark serves the list; a blank remark is no
+    // choice.
+    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan WHERE beizhu > '' ORDER BY beizhu"), {}};
 }
 
 std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
@@ -262,7 +264,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     const QString name = in.name.trimmed();
     Decimal profit;
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         auto product = m_catalog.byName(in.name);
         if (!product && name != in.name)
             product = m_catalog.byName(name); // never a second product for a stray blank
@@ -330,7 +332,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
 bool SalesDraft::deleteLine(qint64 id, DeskNotice* notice)
 {
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         ScratchTables(m_db).deleteDeskLine(id);
         tx.commit();
         return true;
@@ -367,7 +369,7 @@ std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received,
 bool SalesDraft::cancel(DeskNotice* notice)
 {
     try {
-        WriteTransaction tx(m_db);
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         ScratchTables(m_db).clearDesk();
         tx.commit();
     } catch (const DbError& e) {

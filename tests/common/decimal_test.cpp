@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QVariant>
 
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 TEST(Decimal, ParseAcceptsPlainNumbersOnly)
 {
@@ -201,5 +205,23 @@ TEST(Decimal, FromSqlValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());
         EXPECT_EQ(Decimal::fromVariant(c.value), dec(c.expected));
+    }
+}
+
+// A stored double reads as the number its shortest text names, with or without the text.
+TEST(Decimal, DoublesReadAsTheirShortestText)
+{
+    std::mt19937_64 draw(7);
+    std::vector<double> values = {0.1, 0.3, 12.34, -2.5, 1234.5, 999999999.999999, 3422188874.4, 1e-7,
+                                  0.0000005, 123.4567891, -0.0, 1e15, 0.1 + 0.2};
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 millionths = qint64(draw() % 2'000'000'000'000'000ULL) - 1'000'000'000'000'000LL;
+        values.push_back(double(millionths) / 1e6);                  // a whole number of millionths
+        values.push_back(double(millionths % 100'000'000'000LL) / 1e6); // below the fast range's edge
+        values.push_back(std::ldexp(double(draw() % (1ULL << 52)), -int(draw() % 60))); // any double
+    }
+    for (const double d : values) {
+        const Decimal viaText = Decimal::scan(QString::number(d, 'f', QLocale::FloatingPointShortest)).value;
+        ASSERT_EQ(Decimal::fromVariant(QVariant(d)), viaText) << d;
     }
 }

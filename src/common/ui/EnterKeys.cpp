@@ -1,49 +1,70 @@
 #include "common/ui/EnterKeys.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
+bool isEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Presses a focused button, moves on from anything else, or goes to a given field.
 class EnterKeys : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit EnterKeys(QObject* parent, QWidget* target = nullptr)
+        : QObject(parent), m_target(target), m_hasTarget(target != nullptr)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
+        if (!isEnter(event))
+            return QObject::eventFilter(watched, event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
-            return false;
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            return QObject::eventFilter(watched, event);
+        if (m_hasTarget) {
+            if (m_target)
+                m_target->setFocus(Qt::TabFocusReason);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
             if (button->isEnabled())
                 button->click();
-            return true;
+        } else {
+            moveFocusOn(widget);
         }
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &tab);
         return true;
     }
+
+private:
+    QPointer<QWidget> m_target;
+    bool m_hasTarget;
 };
 
 } // namespace
+
+void moveFocusOn(QWidget* from)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(from, &tab);
+}
 
 void installEnterKeys(QWidget* form)
 {
     auto* filter = new EnterKeys(form);
     for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (qobject_cast<QPushButton*>(w)) {
-            static_cast<QPushButton*>(w)->setAutoDefault(false);
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            button->setAutoDefault(false);
             w->installEventFilter(filter);
         } else if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
             w->installEventFilter(filter);
@@ -53,4 +74,21 @@ void installEnterKeys(QWidget* form)
                 combo->lineEdit()->installEventFilter(filter);
         }
     }
+}
+
+void enterPressesButtons(QWidget* window)
+{
+    auto* filter = new EnterKeys(window);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        b->installEventFilter(filter);
+}
+
+void enterMovesOn(QWidget* box)
+{
+    box->installEventFilter(new EnterKeys(box));
+}
+
+void enterMovesTo(QWidget* from, QWidget* to)
+{
+    from->installEventFilter(new EnterKeys(from, to));
 }

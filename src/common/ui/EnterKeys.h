@@ -2,7 +2,17 @@
 
 class QWidget;
 
-// Enter the way counter staff expect it on a form: in a box (line edit, combo box, check
-// box) it moves to the next field, on a focused button it presses it. Installs itself on
-// every such child of `form` that exists when called.
+// Enter the way counter staff expect it: in a box it moves on to the next field, on a
+// focused button it presses it. One home for every form's Enter handling.
+
+// Every box (line edit, combo box, check box) and button of `form` that exists when called.
 void installEnterKeys(QWidget* form);
+// Only the buttons of `window`: buttons outside a dialog, and those kept from being a
+// dialog's default, would otherwise ignore Enter.
+void enterPressesButtons(QWidget* window);
+// Enter in `box` moves on as Tab does, instead of pressing the dialog's default button.
+void enterMovesOn(QWidget* box);
+// Enter in `from` (a box, or a combo box itself) moves the focus to `to`.
+void enterMovesTo(QWidget* from, QWidget* to);
+// Moves the focus on from `from`, as Tab would.
+void moveFocusOn(QWidget* from);

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "extras/OfficeForms.h"
@@ -76,7 +77,7 @@ BlankFormsWindow::BlankFormsWindow(AppContext ctx, QWidget* parent) : QDialog(pa
     });
     // Closing in any way gives the desk its stored settings back.
     connect(this, &QDialog::finished, this, &BlankFormsWindow::restoreDefaults);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     restoreDefaults();
 }
 
@@ -131,7 +132,7 @@ LetterheadWindow::LetterheadWindow(AppContext ctx, QWidget* parent) : QDialog(pa
         return PrintButtons::Job{[h](PrintCanvas& c) { OfficeForms::drawLetterhead(c, h); },
                                  OfficeForms::letterheadPaper(), tr("公司信笺")};
     });
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(520, sizeHint().height());
 }
 
@@ -162,7 +163,7 @@ RequisitionWindow::RequisitionWindow(AppContext ctx, QWidget* parent) : QDialog(
         return PrintButtons::Job{[unitName](PrintCanvas& c) { OfficeForms::drawRequisition(c, unitName); },
                                  OfficeForms::requisitionPaper(), tr("办公用品申领单")};
     });
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(420, sizeHint().height());
 }
 

@@ -1,6 +1,7 @@
 #include "extras/ui/PhoneBookWindow.h"
 
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "extras/PhoneBook.h"
 
@@ -178,7 +179,7 @@ NotepadWindow::NotepadWindow(QWidget* parent) : QDialog(parent)
     row->addWidget(clear);
     layout->addLayout(row);
     connect(clear, &QPushButton::clicked, m_pad, &Sketchpad::clear);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(520, 560);
 }
 

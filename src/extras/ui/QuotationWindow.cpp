@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/NumberDelegate.h"
 #include "datastore/Database.h"
@@ -99,7 +100,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
         *boxes[i] = FormHelpers::box(QStringLiteral("Text%1").arg(i + 2), this);
         fields->addWidget(FormHelpers::caption(tr(captions[i]), this), 0, i);
         fields->addWidget(*boxes[i], 1, i);
-        FormHelpers::enterMovesOn(*boxes[i]);
+        enterMovesOn(*boxes[i]);
         fields->setColumnStretch(i, i == 1 ? 3 : 1);
     }
     m_amount->setReadOnly(true);
@@ -107,7 +108,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     QPushButton* add = FormHelpers::button(QStringLiteral("Command1"), tr("添 加"), this);
     fields->addWidget(add, 1, 7);
     layout->addLayout(fields);
-    FormHelpers::enterMovesTo(m_remark, add);
+    enterMovesTo(m_remark, add);
 
     m_picker = new ProductPicker(ctx.db, ProductPicker::Names{}, this);
     m_picker->prefixBox()->setToolTip(tr("输入编号前一、二位可快速查找"));
@@ -152,7 +153,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     connect(m_code, &QLineEdit::textEdited, this, &QuotationWindow::codeTyped);
     connect(m_quantity, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(900, 640);
 
     try {

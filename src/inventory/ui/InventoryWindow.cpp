@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
@@ -324,8 +325,8 @@ QWidget* InventoryWindow::buildBody()
                     QTimer::singleShot(0, this, [this] { saveLimits(); });
             });
     // Enter in the condition box moves on to "立即查询"; Enter on a button presses it.
-    FormHelpers::enterMovesTo(m_condition, m_query);
-    FormHelpers::enterPressesButtons(this);
+    enterMovesTo(m_condition, m_query);
+    enterPressesButtons(this);
     connect(toDesk, &ClickLabel::clicked, this, &QWidget::close);
     connect(toPurchasing, &ClickLabel::clicked, this, [this] {
         // Queued: this window is gone by the time purchasing opens. Without an opener of

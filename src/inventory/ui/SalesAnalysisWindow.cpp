@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
@@ -172,7 +173,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
             chooseProduct(chosen.first().data().toString());
     });
     connect(m_days, &QLineEdit::textEdited, this, &SalesAnalysisWindow::showEstimate);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(1240, 700);
 
     try {

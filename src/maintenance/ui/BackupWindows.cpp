@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/ui/BackgroundWork.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -136,7 +137,7 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     connect(ok, &QPushButton::clicked, this, &BackupWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
     connect(check, &QPushButton::clicked, this, &BackupWindow::checkDatabase);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(620, 560);
 }
 
@@ -216,7 +217,7 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &RestoreWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     resize(620, 520);
 }
 

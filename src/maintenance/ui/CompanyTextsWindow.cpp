@@ -1,6 +1,7 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
@@ -63,7 +64,7 @@ CompanyTextsWindow::CompanyTextsWindow(AppContext ctx, Saved saved, QWidget* par
         boxes[r]->setPlaceholderText(boxes[r]->toolTip());
         grid->addWidget(caption, r, 0);
         grid->addWidget(boxes[r], r, 1);
-        FormHelpers::enterMovesOn(boxes[r]);
+        enterMovesOn(boxes[r]);
     }
     layout->addWidget(heading);
 

@@ -2,6 +2,7 @@
 
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
@@ -90,7 +91,7 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
         caption->setBuddy(rowBoxes[r]);
         boxes->addWidget(caption, r, 0);
         boxes->addWidget(rowBoxes[r], r, 1);
-        FormHelpers::enterMovesOn(rowBoxes[r]);
+        enterMovesOn(rowBoxes[r]);
     }
     auto* prefixHint = new QLabel(tr("（单号 = 前缀 + 六位数字，一般不填）"), this);
     prefixHint->setObjectName(QStringLiteral("Label_prefix"));

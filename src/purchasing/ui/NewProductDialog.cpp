@@ -1,5 +1,6 @@
 #include "purchasing/ui/NewProductDialog.h"
 
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "purchasing/PurchaseProducts.h"
 
@@ -29,7 +30,7 @@ NewProductDialog::NewProductDialog(QWidget* parent) : QDialog(parent)
     // Enter moves on to "确定" rather than closing the dialog at once.
     connect(m_name, &QLineEdit::returnPressed, ok, qOverload<>(&QWidget::setFocus));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
 }
 
 QString NewProductDialog::productName() const

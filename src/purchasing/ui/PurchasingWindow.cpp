@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
@@ -114,7 +115,7 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     refreshLists();
     refreshDocumentGrid();
     showModeButtons();
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     m_grid->installEventFilter(this);
     m_supplier->installEventFilter(this);
 }

@@ -2,6 +2,7 @@
 
 #include "common/KeyFilter.h"
 #include "common/Session.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
@@ -45,7 +46,7 @@ public:
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            QueryFrame::moveOn(static_cast<QWidget*>(watched));
+            moveFocusOn(static_cast<QWidget*>(watched));
             return true;
         }
         if (key->text() == QLatin1String("-"))

@@ -2,6 +2,7 @@
 
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/Database.h"
@@ -19,40 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// Enter in a selector moves on to the next field, as everywhere on the desk.
-class EnterMovesOn : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto* w = qobject_cast<QWidget*>(watched))
-                    QueryFrame::moveOn(w);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
-void QueryFrame::moveOn(QWidget* from)
-{
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(from, &tab);
-}
-
-void QueryFrame::enterMovesOn(QWidget* box)
-{
-    box->installEventFilter(new EnterMovesOn(box));
-}
 
 void QueryFrame::Selector::show(bool shown) const
 {

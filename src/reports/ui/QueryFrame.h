@@ -26,11 +26,6 @@ class QueryFrame : public QDialog
 public:
     QueryFrame(AppContext ctx, const QString& formName, QWidget* parent = nullptr);
 
-    // What Enter does in a box of these screens: the focus moves to the next field.
-    static void moveOn(QWidget* from);
-    // Installs that on a box.
-    static void enterMovesOn(QWidget* box);
-
 protected:
     // Shows a new screen modal over the desk; it is deleted when it closes.
     template <class Screen>

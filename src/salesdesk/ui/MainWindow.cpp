@@ -1354,6 +1354,23 @@ void MainWindow::startCalculator()
     }
 }
 
+QString MainWindow::customerText() const
+{
+    return m_customer->currentText();
+}
+
+void MainWindow::setCustomerText(const QString& name)
+{
+    m_customer->setEditText(name);
+}
+
+void MainWindow::reloadCustomers()
+{
+    const QString shown = m_customer->currentText();
+    rebindCombo(m_customer, SalesDraft::customerList());
+    m_customer->setEditText(shown);
+}
+
 void MainWindow::addCustomerNote()
 {
     if (m_customer->currentText().isEmpty()) {

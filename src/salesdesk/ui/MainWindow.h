@@ -41,6 +41,11 @@ public:
 
     // The settings or the company texts were stored: the desk shows them at once.
     void settingsChanged();
+    // The customer box, for the customer finder and the customer details screen.
+    QString customerText() const;
+    void setCustomerText(const QString& name);
+    // Reads the customer list again after a customer was added or deleted elsewhere.
+    void reloadCustomers();
 
 Q_SIGNALS:
     void quitRequested();

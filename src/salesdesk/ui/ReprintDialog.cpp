@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
@@ -105,7 +106,7 @@ ReprintDialog::ReprintDialog(AppContext ctx, QWidget* parent)
     plainHint->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(plainHint);
 
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     restoreDefaults();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/ui/ClickLabel.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -78,7 +79,7 @@ LoginDialog::LoginDialog(AppContext ctx, QWidget* parent)
     layout->addLayout(bottom);
     setMinimumWidth(360);
 
-    FormHelpers::enterPressesButtons(this);
+    enterPressesButtons(this);
     connect(m_ok, &QPushButton::clicked, this, &LoginDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &LoginDialog::reject);
     m_name->setFocus();

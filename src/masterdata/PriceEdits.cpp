@@ -1,0 +1,123 @@
+#include "masterdata/PriceEdits.h"
+
+#include "common/Decimal.h"
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "users/AuditLog.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const char* const kGridColumns =
+    "SELECT id, bianma AS 编码, pinming AS 商品名称, danwei AS 单位, shuliang AS 库存, jinhuojia AS 进货价, "
+    "jine AS 库存金额, xiaoshoujia AS 销售价, by5 AS 批发价 FROM pinming ";
+
+const char* columnName(PriceEdits::Column c)
+{
+    switch (c) {
+    case PriceEdits::Name: return "pinming";
+    case PriceEdits::Unit: return "danwei";
+    case PriceEdits::PurchasePrice: return "jinhuojia";
+    case PriceEdits::SalePrice: return "xiaoshoujia";
+    case PriceEdits::WholesalePrice: return "by5";
+    default: return nullptr;
+    }
+}
+
+ListQuery prefixed(const QString& prefix, const char* order)
+{
+    if (prefix.isEmpty())
+        return {QString::fromUtf8(kGridColumns) + QStringLiteral("WHERE 1 = 0"), {}};
+    return {QString::fromUtf8(kGridColumns)
+                + QStringLiteral("WHERE bianma >= ? AND bianma < ? AND substr(bianma, 1, %1) = ? ORDER BY %2")
+                      .arg(prefix.size())
+                      .arg(QLatin1String(order)),
+            {prefix, ProductCatalog::prefixUpperBound(prefix), prefix}};
+}
+
+} // namespace
+
+PriceEdits::PriceEdits(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+ListQuery PriceEdits::rowsWithPrefix(const QString& prefix)
+{
+    return prefixed(prefix.trimmed(), "bianma");
+}
+
+ListQuery PriceEdits::rowsTyped(const QString& prefix)
+{
+    return prefixed(prefix.trimmed(), "pinming");
+}
+
+ListQuery PriceEdits::unpriced()
+{
+    return {QString::fromUtf8(kGridColumns) + QStringLiteral("WHERE COALESCE(xiaoshoujia, 0) = 0 ORDER BY bianma"), {}};
+}
+
+std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, const QString& text) const
+{
+    if (isNumberColumn(column))
+        return SalesDraft::numberProblem(text);
+    if (column == Name) {
+        const QString name = text.trimmed();
+        if (name.isEmpty())
+            return DeskNotice::stop(tr("商品名称不能为空。"));
+        // Sales lines find their product by name.
+        if (m_db.exists(QStringLiteral("SELECT 1 FROM pinming WHERE pinming = ? AND id <> ?"), {name, id}))
+            return DeskNotice::stop(nameTakenText(name));
+    }
+    return std::nullopt;
+}
+
+EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
+{
+    if (!m_session.isAdministrator())
+        return EditOutcome::refused(noRightsText());
+    static const char* const actions[ColumnCount] = {
+        nullptr, nullptr, QT_TR_NOOP("修改商品名称"), QT_TR_NOOP("修改商品单位"), nullptr,
+        QT_TR_NOOP("修改进货价"), nullptr, QT_TR_NOOP("修改销售价"), QT_TR_NOOP("修改批发价"),
+    };
+    try {
+        WriteTransaction tx(m_db);
+        AuditLog log(m_db, m_session);
+        for (const CellEdit& e : edits) {
+            const char* column = columnName(e.column);
+            if (!column)
+                continue;
+            if (const auto problem = cellProblem(e.id, e.column, e.text))
+                return {false, *problem, {}};
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianma, pinming, %1 FROM pinming WHERE id = ?")
+                                        .arg(QLatin1String(column)),
+                                    {e.id});
+            if (!q.next())
+                continue;
+            const QString code = q.value(0).toString();
+            const QString name = q.value(1).toString();
+            const QVariant old = q.value(2);
+            q.finish();
+            QVariant value = e.text.trimmed();
+            QString oldText = old.toString();
+            if (isNumberColumn(e.column)) {
+                const Decimal d = Decimal::parse(e.text.trimmed()).value_or(Decimal());
+                if (!old.isNull() && Decimal::fromVariant(old) == d)
+                    continue;
+                value = d.toString();
+                oldText = Decimal::fromVariant(old).toString();
+            } else if (oldText == value.toString()) {
+                continue;
+            }
+            m_db.exec(QStringLiteral("UPDATE pinming SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
+                      {value, e.id})
+                .finish();
+            log.record(tr(actions[e.column]), QString(),
+                       tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
+        }
+        m_db.exec(QStringLiteral("UPDATE pinming SET jine = ROUND(jinhuojia * shuliang, 2) WHERE shuliang >= 0"))
+            .finish();
+        tx.commit();
+    } catch (const DbError& e) {
+        return EditOutcome::failed(e.text());
+    }
+    return EditOutcome::ok();
+}

@@ -1,0 +1,73 @@
+#include "masterdata/SearchKeywords.h"
+
+#include "datastore/Database.h"
+
+SearchKeywords::SearchKeywords(const Database& db) : m_db(db) {}
+
+EditOutcome SearchKeywords::add(const char* table, const QString& typed, const QString& duplicateText) const
+{
+    const QString keyword = typed.trimmed();
+    if (keyword.isEmpty())
+        return EditOutcome::quiet();
+    const QString t = QLatin1String(table);
+    try {
+        WriteTransaction tx(m_db);
+        if (m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %1 = ?").arg(t), {keyword})) {
+            if (duplicateText.isEmpty())
+                return EditOutcome::quiet();
+            return {false, {duplicateText, tr("提示"), Prompter::Icon::Stop}, {}};
+        }
+        m_db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES (?)").arg(t), {keyword}).finish();
+        tx.commit();
+    } catch (const DbError& e) {
+        return EditOutcome::failed(e.text());
+    }
+    return EditOutcome::ok(keyword);
+}
+
+EditOutcome SearchKeywords::remove(const char* table, const QString& typed) const
+{
+    const QString keyword = typed.trimmed();
+    try {
+        WriteTransaction tx(m_db);
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %1 = ?").arg(QLatin1String(table)), {keyword}).finish();
+        tx.commit();
+    } catch (const DbError& e) {
+        return EditOutcome::failed(e.text());
+    }
+    return EditOutcome::ok(keyword);
+}
+
+EditOutcome SearchKeywords::addProductKeyword(const QString& keyword) const
+{
+    return add("guanjian", keyword, tr("     已经有这个商品的类别！  "));
+}
+
+EditOutcome SearchKeywords::removeProductKeyword(const QString& keyword) const
+{
+    return remove("guanjian", keyword);
+}
+
+EditOutcome SearchKeywords::addCustomerKeyword(const QString& keyword) const
+{
+    return add("guanjian2", keyword, {});
+}
+
+EditOutcome SearchKeywords::removeCustomerKeyword(const QString& keyword) const
+{
+    return remove("guanjian2", keyword);
+}
+
+ListQuery SearchKeywords::customerKeywordList()
+{
+    return {QStringLiteral("SELECT DISTINCT guanjian2 FROM guanjian2 ORDER BY guanjian2"), {}};
+}
+
+ListQuery SearchKeywords::customersNamedLike(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"), {}};
+    return {QStringLiteral("SELECT DISTINCT kehu FROM kehu WHERE kehu LIKE ? ESCAPE '\\' ORDER BY kehu"),
+            {ProductCatalog::likePattern(text)}};
+}

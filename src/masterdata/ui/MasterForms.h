@@ -1,0 +1,33 @@
+#pragma once
+
+#include "masterdata/EditOutcome.h"
+#include "masterdata/ProductCatalog.h"
+
+class Database;
+class Prompter;
+class QAbstractItemView;
+class QLabel;
+class QListView;
+class QSqlQueryModel;
+class QString;
+class QWidget;
+
+// What the master-data windows share: a heading, lists bound to a lazy query, and
+// showing what a service answered.
+namespace MasterForms {
+
+// A bold, centred heading in the colour of the desk's captions.
+QLabel* heading(const QString& text, QWidget* parent, int extraPoints = 6);
+// A red notice line.
+QLabel* notice(const QString& text, QWidget* parent);
+// A list under its form name (e.g. "DataList1") showing the model.
+QListView* listView(const QString& name, QSqlQueryModel* model, QWidget* parent);
+// A list or grid over a lazy model of the query; false (after the message) when the
+// database refused.
+bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prompter& prompter);
+// Shows the outcome's message when it has one.
+void tell(Prompter& prompter, const EditOutcome& outcome);
+// Text of column 0 of the view's current row ("" when none).
+QString currentText(const QAbstractItemView* view);
+
+} // namespace MasterForms

@@ -1,0 +1,386 @@
+#include "TempShop.h"
+
+#include "masterdata/PriceEdits.h"
+#include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/CustomerDetailsWindow.h"
+#include "masterdata/ui/CustomerFinder.h"
+#include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/MasterDataLinks.h"
+#include "common/ui/ClickLabel.h"
+#include "purchasing/ui/PurchasingWindow.h"
+#include "salesdesk/ui/MainWindow.h"
+#include "masterdata/ui/PriceEditorWindow.h"
+#include "masterdata/ui/RecodeWindow.h"
+#include "salesdesk/DeskOpening.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The master-data windows as a user drives them.
+class MasterDataWindowsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void categoriesByKeyboard();
+    void priceGridRefusesPastedTextAndSaves();
+    void purchaseGridRefusesTakenNameAndAsksBeforeDropping();
+    void recodeByWindow();
+    void deletionAsksWithCountAndNoKeepsAll();
+    void keywordEditorByKeyboard();
+    void customerFinderFillsTheChoice();
+    void customerDetailsSaveAndDelete();
+    void pickingWindowsOpenTheEditors();
+    void priceEditorFromTheDeskForAdministratorsOnly();
+
+private:
+    static AppContext context(TempShop& shop)
+    {
+        shop.signInAdmin();
+        return {shop.db, shop.session, *shop.folder, shop.prompter};
+    }
+    static void clickRow(QListView* view, int row)
+    {
+        const QModelIndex i = view->model()->index(row, 0);
+        view->setCurrentIndex(i);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+    }
+};
+
+void MasterDataWindowsTest::categoriesByKeyboard()
+{
+    TempShop shop;
+    CategoryWindow w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.windowTitle(), QString("商品分类"));
+    auto* code = w.findChild<QLineEdit*>("Text3");
+    auto* name = w.findChild<QLineEdit*>("Text4");
+    QCOMPARE(code->text(), QString("11")); // the built-in 10 exists
+    name->setFocus();
+    name->insert("文具");
+    QTest::keyClick(name, Qt::Key_Return); // moves on to the button
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '11'").toString(), QString("11、文具"));
+    QCOMPARE(code->text(), QString("12"));
+
+    auto* list = w.findChild<QListView*>("DataList1");
+    clickRow(list, 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QString("11"));
+    w.findChild<QLineEdit*>("Text2")->insert("钢笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '11'").toString(), QString("01、钢笔"));
+    auto* grid2 = w.findChild<QTableView*>("DataGrid2");
+    QCOMPARE(grid2->model()->rowCount(), 1);
+    QVERIFY(shop.prompter.texts().isEmpty());
+
+    // Deleting it: a click on its row gives the entry.
+    clickRow(list, 1);
+    const QModelIndex row = grid2->model()->index(0, 1);
+    QTest::mouseClick(grid2->viewport(), Qt::LeftButton, {}, grid2->visualRect(row).center());
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("01、钢笔"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM spfl2 WHERE yijihao = '11'").toInt(), 0);
+    QCOMPARE(grid2->model()->rowCount(), 0);
+}
+
+void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('12', '12、文具')").finish();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine, xiaoshoujia, by5) "
+                 "VALUES ('12010001', '钢笔', 10, 1.5, 15, 3, 2.5)")
+        .finish();
+    PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::SalePrices);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("修改商品销售价"));
+    clickRow(w.findChild<QListView*>("DataList6"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("12"));
+    QTableView* grid = w.grid();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QModelIndex price = grid->model()->index(0, PriceEdits::SalePrice);
+    grid->setCurrentIndex(price);
+    grid->setFocus();
+
+    QApplication::clipboard()->setText("abc");
+    QTest::keySequence(grid, QKeySequence::Paste);
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(price.data().toString(), QString("3"));
+
+    QApplication::clipboard()->setText("4.2\n");
+    QTest::keySequence(grid, QKeySequence::Paste);
+    QCOMPARE(price.data().toString(), QString("4.2"));
+    // Not stored before "保存退出".
+    QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("3"));
+
+    // Typing: the numeric key rule refuses a letter in the cell editor.
+    const QModelIndex wholesale = grid->model()->index(0, PriceEdits::WholesalePrice);
+    grid->setCurrentIndex(wholesale);
+    grid->edit(wholesale);
+    QLineEdit* editor = grid->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    shop.prompter.clear();
+    QTest::keyClicks(editor, "x2.8");
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(wholesale.data().toString(), QString("2.8"));
+
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
+    QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
+    QVERIFY(!w.isVisible());
+}
+
+void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('12010001', '钢笔', '支', 10, 1.5, 15), ('12010002', '铅笔', '支', 5, 1, 5)")
+        .finish();
+    PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::PurchasePrices);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("修改商品进货价"));
+    QVERIFY(!w.findChild<QPushButton*>("Command1"));
+    auto* prefix = w.findChild<QLineEdit*>("Text9");
+    QTest::keyClicks(prefix, "12");
+    QAbstractItemModel* m = w.grid()->model();
+    QCOMPARE(m->rowCount(), 2);
+    QVERIFY(!(m->flags(m->index(0, PriceEdits::SalePrice)) & Qt::ItemIsEditable));
+    QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔")); // by name
+    QVERIFY(!m->setData(m->index(1, PriceEdits::Name), "钢笔"));
+    QCOMPARE(shop.prompter.last(), QString("已经有名称为“钢笔”的商品，请换另一个名称。"));
+    QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔"));
+    QVERIFY(m->setData(m->index(0, PriceEdits::PurchasePrice), "2"));
+
+    shop.prompter.answers = {false};
+    w.close();
+    QCOMPARE(shop.prompter.last(), QString("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"));
+    QCOMPARE(shop.db.scalar("SELECT jinhuojia FROM pinming WHERE pinming = '钢笔'").toString(), QString("1.5"));
+}
+
+namespace {
+
+void addCatalogue(TempShop& shop)
+{
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('11', '11、五金'), ('12', '12、文具')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('11', '01、锤子'), ('11', '02、螺丝'), ('12', '01、笔')")
+        .finish();
+    for (const char* code : {"11010001", "11020001", "11020002", "12010001"})
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine) VALUES (?, ?, 4, 2, 8)",
+                     {code, QString("品") + code})
+            .finish();
+}
+
+} // namespace
+
+void MasterDataWindowsTest::recodeByWindow()
+{
+    TempShop shop;
+    addCatalogue(shop);
+    RecodeWindow w(context(shop));
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("更改商品编号"));
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    QTest::keyClicks(code, "11020009");
+    QCOMPARE(w.findChild<QLabel*>("Label3")->text(), QString("没有此编号的商品，请查正。"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("没有此编号的商品，请查正。"));
+    code->clear();
+    QTest::keyClicks(code, "11020002");
+    QCOMPARE(w.findChild<QLabel*>("Label3")->text(), QString("品11020002"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("请输入要重新存放的目录。"));
+    clickRow(w.findChild<QListView*>("DataList1"), 2);
+    clickRow(w.findChild<QListView*>("DataList2"), 0);
+    QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QString("01、笔"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
+    QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
+    QVERIFY(code->text().isEmpty());
+}
+
+void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
+{
+    TempShop shop;
+    addCatalogue(shop);
+    DeleteProductsWindow w(context(shop));
+    w.show();
+    clickRow(w.findChild<QListView*>("DataList1"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text4")->text(), QString("11"));
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 3);
+    clickRow(w.findChild<QListView*>("DataList2"), 1);
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("02、螺丝"));
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 2);
+
+    shop.prompter.answers = {false};
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("二级分类“02、螺丝”：共 2 个商品，库存金额 16.00 元。\n"
+                                           "      是否真的要删除？ 要请按“是”，不要请按“否”     "));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 4);
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE bianma LIKE '1102%'").toInt(), 0);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 2);
+    QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 0);
+}
+
+void MasterDataWindowsTest::keywordEditorByKeyboard()
+{
+    TempShop shop;
+    KeywordEditor w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy changed(&w, &KeywordEditor::keywordsChanged);
+    auto* box = w.findChild<QComboBox*>("DataCombo5");
+    box->setFocus();
+    box->lineEdit()->insert("圆珠笔");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return); // on to "确认增加"
+    QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("Command10"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian WHERE guanjian = '圆珠笔'").toInt(), 1);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(box->currentText().isEmpty());
+    QCOMPARE(box->count(), 1);
+
+    box->setEditText("圆珠笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command10"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("     已经有这个商品的类别！  "));
+    QVERIFY(box->currentText().isEmpty());
+    box->setEditText("圆珠笔");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command11"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian").toInt(), 0);
+    QCOMPARE(changed.count(), 2);
+}
+
+void MasterDataWindowsTest::customerFinderFillsTheChoice()
+{
+    TempShop shop;
+    for (const char* name : {"东方五金店", "西城文具", "东方文具"})
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {QString(name)}).finish();
+    CustomerFinder w(context(shop));
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("快速查找客户"));
+    auto* customers = w.findChild<QListView*>("DataList1");
+    QCOMPARE(customers->model()->rowCount(), 3);
+    auto* search = w.findChild<QLineEdit*>("Text2");
+    search->insert("东方");
+    Q_EMIT search->textEdited(search->text());
+    QCOMPARE(customers->model()->rowCount(), 2);
+
+    w.findChild<QLineEdit*>("Text1")->setText("文具");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton); // twice: still one
+    auto* keywords = w.findChild<QListView*>("DataList2");
+    QCOMPARE(keywords->model()->rowCount(), 1);
+    clickRow(keywords, 0);
+    QCOMPARE(customers->model()->rowCount(), 2);
+    QCOMPARE(customers->model()->index(0, 0).data().toString(), QString("东方文具"));
+
+    QSignalSpy chosen(&w, &CustomerFinder::customerChosen);
+    clickRow(customers, 1);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QString("西城文具"));
+    QVERIFY(!w.isVisible());
+}
+
+void MasterDataWindowsTest::customerDetailsSaveAndDelete()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO kehu(kehu, quanming) VALUES ('东方', '东方五金')").finish();
+    CustomerDetailsWindow w(context(shop), "东方");
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("客户详细信息"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("东方五金"));
+    auto* banks = w.findChild<QListWidget*>("List1");
+    QTest::mouseClick(banks->viewport(), Qt::LeftButton, {}, banks->visualItemRect(banks->item(3)).center());
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国建设银行"));
+    w.findChild<QLineEdit*>("Text4")->setText("王经理");
+    QCOMPARE(w.label().recipient, QString("王经理"));
+    QCOMPARE(w.label().unit, QString("东方五金"));
+
+    QSignalSpy changed(&w, &CustomerDetailsWindow::customersChanged);
+    shop.prompter.answers = {false};
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.last(), QString("是否真的要删除客户“东方”？（他的单据和欠款记录仍然保留）\n要请按“是”，不要请按“否”"));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
+
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国建设银行"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!w.isVisible());
+
+    CustomerDetailsWindow again(context(shop), "东方");
+    again.show();
+    QTest::mouseClick(again.findChild<QPushButton*>("Command3"), Qt::LeftButton); // answered Yes
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 0);
+    QVERIFY(again.findChild<QLineEdit*>("Text1")->text().isEmpty());
+
+    CustomerDetailsWindow unknown(context(shop), "新客户");
+    QCOMPARE(unknown.findChild<QLineEdit*>("Text1")->text(), QString("新客户"));
+}
+
+namespace {
+
+template <class W>
+W* shownTopLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<W*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+void MasterDataWindowsTest::pickingWindowsOpenTheEditors()
+{
+    TempShop shop;
+    PurchasingWindow w(context(shop));
+    linkMasterData(context(shop), &w, true);
+    linkMasterData(context(shop), &w, true); // a second opening adds nothing
+    const auto actions = w.findChildren<QAction*>("shangpinfenlei");
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first()->text(), QString("商品分类"));
+    actions.first()->trigger();
+    QVERIFY(shownTopLevel<CategoryWindow>("shangpinfenlei"));
+
+    Q_EMIT w.findChild<ClickLabel*>("Label_sucha")->doubleClicked();
+    auto* editor = shownTopLevel<KeywordEditor>("xiugaixinxi");
+    QVERIFY(editor);
+    // A keyword added there shows in the window's own keyword list.
+    editor->findChild<QComboBox*>("DataCombo5")->setEditText("扳手");
+    editor->addKeyword();
+    QCOMPARE(w.findChild<QListView*>("DataList6")->model()->rowCount(), 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w)
+            top->close();
+}
+
+void MasterDataWindowsTest::priceEditorFromTheDeskForAdministratorsOnly()
+{
+    TempShop shop;
+    AppContext ctx = context(shop);
+    MainWindow desk(ctx);
+    int opened = 0;
+    desk.setOpener("xiaoshoujia", [&] { ++opened; });
+    auto* caption = desk.findChild<ClickLabel*>("Label_fajia");
+    Q_EMIT caption->doubleClicked();
+    QCOMPARE(opened, 1);
+    shop.signInAdmin(false);
+    Q_EMIT caption->doubleClicked();
+    QCOMPARE(opened, 1);
+    QCOMPARE(shop.prompter.last(), QString("权限不够  无法打开"));
+}
+
+QTEST_MAIN(MasterDataWindowsTest)
+#include "tst_masterdatawindows.moc"
