@@ -10,11 +10,17 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"
+#include "extras/OfficeForms.h"
+#include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
+#include "extras/ui/QuotationWindow.h"
+#include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
@@ -68,6 +74,9 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
@@ -568,6 +577,124 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The backup, restore and program restore screens, each with its path chosen.
+int saveBackupScreens(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    BackupWindow backup(ctx);
+    backup.chooseFolder(QDir::home().filePath(QStringLiteral("shop-backup")));
+    failures += !save(backup, out, QStringLiteral("beifen"));
+    RestoreWindow restore(ctx, RestoreWindow::Kind::Data, {});
+    restore.chooseFile(QDir::home().filePath(QStringLiteral("shop-backup/shd.db")));
+    failures += !save(restore, out, QStringLiteral("huifu"));
+    RestoreWindow program(ctx, RestoreWindow::Kind::Program, {});
+    program.chooseFile(QDir::home().filePath(QStringLiteral("shop-backup/tdr")));
+    failures += !save(program, out, QStringLiteral("chengxuhuifu"));
+    return failures;
+}
+
+// The quotation screen with two lines as an order form, and its print "dayin4".
+int saveQuotation(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    QuotationWindow quote(ctx);
+    quote.findChild<QRadioButton*>(QStringLiteral("Option2"))->click();
+    quote.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+    const std::pair<const char*, const char*> lines[] = {{"活动扳手 8寸", "3"}, {"尖嘴钳 6寸", "2"}};
+    for (const auto& [product, quantity] : lines) {
+        Q_EMIT quote.findChild<ProductPicker*>()->productChosen(QString::fromUtf8(product));
+        quote.findChild<QLineEdit*>(QStringLiteral("Text5"))->setText(QString::fromLatin1(quantity));
+        quote.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    }
+    failures += !save(quote, out, QStringLiteral("baojiadan"));
+    const Quotation::Sheet sheet = quote.sheet();
+    failures += !savePdf(out, QStringLiteral("dayin4"), *paperFormatFor(QStringLiteral("0")), 1,
+                         [&](PrintCanvas& c) { Quotation::draw(c, sheet); });
+    return failures;
+}
+
+// The blank document, letterhead and requisition screens and their prints.
+int saveOfficeForms(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    {
+        BlankFormsWindow blank(ctx);
+        failures += !save(blank, out, QStringLiteral("yingyong"));
+        LetterheadWindow letter(ctx);
+        failures += !save(letter, out, QStringLiteral("dayin7"));
+        RequisitionWindow form(ctx);
+        failures += !save(form, out, QStringLiteral("dayin8"));
+    }
+    const OfficeForms::Heading heading = OfficeForms::Heading::of(ctx.session);
+    for (const char* paper : {"1", "0"}) {
+        const QString code = QString::fromLatin1(paper);
+        failures += !savePdf(out, QStringLiteral("yingyong-") + code, *paperFormatFor(code), 1, [&](PrintCanvas& c) {
+            OfficeForms::drawBlankDocument(c, code, heading, QStringLiteral("送 货 单 "), ctx.session.NoteLine2);
+        });
+    }
+    failures += !savePdf(out, QStringLiteral("dayin7-letterhead"), OfficeForms::letterheadPaper(), 1,
+                         [&](PrintCanvas& c) { OfficeForms::drawLetterhead(c, heading); });
+    failures += !savePdf(out, QStringLiteral("dayin8-requisition"), OfficeForms::requisitionPaper(), 1,
+                         [&](PrintCanvas& c) { OfficeForms::drawRequisition(c, heading.unitName); });
+    return failures;
+}
+
+// The phone book with a few entries, and the notepad with a note and a drawing.
+int savePhoneBookAndNotepad(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    ctx.db.exec(QStringLiteral("INSERT INTO dianhua(xingming, danwei, dianhua, shouji, QQ, E_Mail, dizhi, beizhu) VALUES "
+                               "(?, ?, '0371-5550101', '13900001111', '80012345', 'wang@example.com', ?, ''), "
+                               "(?, ?, '0371-5550202', '13800002222', '', '', ?, ?), "
+                               "(?, ?, '', '13700003333', '', '', '', '')"),
+                {QStringLiteral("王建国"), QStringLiteral("顺达装饰公司"), QStringLiteral("河西路12号"),
+                 QStringLiteral("李明"), QStringLiteral("宏发建材"), QStringLiteral("东关大街3号"), QStringLiteral("周一送货"),
+                 QStringLiteral("赵师傅"), QStringLiteral("水电维修")})
+        .finish();
+    PhoneBookWindow book(ctx);
+    failures += !save(book, out, QStringLiteral("dianhuaben"));
+    NotepadWindow note;
+    note.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->setPlainText(QStringLiteral("下午三点给顺达送胶带10卷"));
+    note.show();
+    QApplication::processEvents();
+    auto* pad = note.findChild<Sketchpad*>(QStringLiteral("Picture1"));
+    const QPointF stroke[] = {{40, 40}, {120, 90}, {200, 50}, {260, 120}};
+    QMouseEvent press(QEvent::MouseButtonPress, stroke[0], pad->mapToGlobal(stroke[0]), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pad, &press);
+    for (const QPointF& p : stroke) {
+        QMouseEvent move(QEvent::MouseMove, p, pad->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pad, &move);
+    }
+    failures += !save(note, out, QStringLiteral("bianjian"));
+    return failures;
+}
+
+// The analysis window with the week's best sellers charted and one product's estimate.
+int saveSalesAnalysis(const AppContext& ctx, const QDir& out)
+{
+    QDate today = QDate::fromString(ctx.session.TodayText, QStringLiteral("yyyy-MM-dd"));
+    if (!today.isValid())
+        today = QDate::currentDate();
+    const struct
+    {
+        const char* product;
+        int quantity;
+        int daysAgo;
+    } sales[] = {{"活动扳手 8寸", 6, 1}, {"活动扳手 8寸", 8, 4}, {"尖嘴钳 6寸", 5, 2}, {"电工胶带", 30, 3},
+                 {"电工胶带", 12, 6}, {"尖嘴钳 6寸", 3, 8}};
+    for (const auto& sale : sales)
+        ctx.db.exec(QStringLiteral("INSERT INTO songhuodan(pinming, shuliang, danjia, jine, shijian, bianhao) "
+                                   "SELECT pinming, ?, xiaoshoujia, xiaoshoujia * ?, ?, '900001' FROM pinming WHERE pinming = ?"),
+                    {sale.quantity, sale.quantity, today.addDays(-sale.daysAgo).toString(QStringLiteral("yyyy-MM-dd")),
+                     QString::fromUtf8(sale.product)})
+            .finish();
+    SalesAnalysisWindow analysis(ctx);
+    analysis.chooseSalesRanking(0);
+    analysis.chooseProduct(QStringLiteral("活动扳手 8寸"));
+    return !save(analysis, out, QStringLiteral("fenxi"));
+}
+
 } // namespace
 
 // How the program tells a database error and a damaged database: the message boxes as the
@@ -763,5 +890,10 @@ int main(int argc, char** argv)
     failures += saveFaultMessages(out);
     failures += saveReceivables(ctx, out);
     failures += saveMasterData(ctx, out);
+    failures += saveBackupScreens(ctx, out);
+    failures += saveQuotation(ctx, out);
+    failures += saveOfficeForms(ctx, out);
+    failures += savePhoneBookAndNotepad(ctx, out);
+    failures += saveSalesAnalysis(ctx, out);
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,12 @@
 #include "app/Navigation.h"
 
+#include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
+#include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/SalesAnalysisWindow.h"
 #include "maintenance/ui/AboutDialog.h"
+#include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "masterdata/ui/CategoryWindow.h"
@@ -29,6 +34,15 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("baojia"), [ctx, &desk] { QuotationWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("xiaoshou"), [ctx, &desk] { BlankFormsWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("xinjian"), [ctx, &desk] { LetterheadWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("bangong"), [ctx, &desk] { RequisitionWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("dianhuab"), [ctx, &desk] { PhoneBookWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("bianjia"), [&desk] { NotepadWindow::showOver(&desk); });
+    SuperUserPanel::registerScreen(QStringLiteral("Command12"), [](AppContext c, QWidget* panel) { SalesAnalysisWindow(c, panel).exec(); });
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });

@@ -4,6 +4,7 @@
 #include "common/ui/MessageBoxPrompter.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "maintenance/Backup.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "users/ui/LoginDialog.h"
 
@@ -11,6 +12,7 @@
 #include <QCommandLineParser>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -54,6 +56,13 @@ int main(int argc, char** argv)
     if (!folder.openDatabase(db, &message))
         return fail(prompter, message);
 
+    // The day's first start and every close leave a checked copy; a failure is told here.
+    AutoBackup daily(db, folder);
+    const QString backupFailure = daily.takeLastFailure();
+    if (!backupFailure.isEmpty())
+        prompter.inform(backupFailure, QObject::tr("提示"), Prompter::Icon::Exclamation);
+    std::thread startBackup([&daily] { daily.run(AutoBackup::When::Start); });
+
     AppContext ctx{db, session, folder, prompter};
     auto login = std::make_unique<LoginDialog>(ctx);
     std::unique_ptr<MainWindow> desk;
@@ -76,5 +85,7 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     desk.reset();
     login.reset();
+    startBackup.join();
+    daily.run(AutoBackup::When::Close);
     return rc;
 }

@@ -16,6 +16,8 @@ QString tag(ScratchTables::Owner owner)
         return QStringLiteral("jinhuo");
     case ScratchTables::Owner::Return:
         return QStringLiteral("tuihuo");
+    case ScratchTables::Owner::Quotation:
+        return QStringLiteral("baojia");
     }
     return {};
 }

@@ -22,6 +22,7 @@ public:
         Desk,       // the sales desk (and the customer return slip printed from its lines)
         BackOffice, // stock-in, return to supplier, purchase order
         Return,     // the sales return window's document
+        Quotation,  // the quotation being put together
     };
 
     explicit ScratchTables(const Database& db);

@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Prompter.h"
+#include "common/ui/BackgroundWork.h"
 #include "reports/ExportTable.h"
 
 #include <QDesktopServices>
@@ -9,11 +10,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QUrl>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -37,31 +34,12 @@ bool writeWithProgress(const ExportTable& table, const QString& path, QString* e
 {
     if (table.rows.size() < kLongExport)
         return XlsxWriter::write(table, path, error);
-    std::atomic<qsizetype> written{0};
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> done{false};
     bool ok = false;
-    std::thread worker([&] {
-        ok = XlsxWriter::write(table, path, error, nullptr, [&](qsizetype n, qsizetype) {
-            written = n;
-            return !cancelled.load();
-        });
-        done = true;
-    });
-    QProgressDialog dialog(ExportSaver::tr("正在生成表格……"), ExportSaver::tr("取消"), 0, int(table.rows.size()),
-                           parent);
-    dialog.setWindowTitle(ExportSaver::tr("输出数据"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(300);
-    while (!done) {
-        dialog.setValue(int(written.load()));
-        if (dialog.wasCanceled())
-            cancelled = true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    worker.join();
-    dialog.reset();
+    BackgroundWork::run(parent, ExportSaver::tr("输出数据"), ExportSaver::tr("正在生成表格……"), table.rows.size(),
+                        [&](const BackgroundWork::Progress& progress) {
+                            ok = XlsxWriter::write(table, path, error, nullptr,
+                                                   [&](qsizetype n, qsizetype) { return progress(n); });
+                        });
     return ok;
 }
 

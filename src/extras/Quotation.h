@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "common/PrintCanvas.h"
+#include "salesdesk/SlipLayouts.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+
+#include <optional>
+
+class Database;
+class ExportTable;
+struct Session;
+
+// "baojiadan": a quotation (or order form, or a document under the user's own title) put
+// together line by line and printed; nothing is stored but its own working lines, which
+// are kept apart from the desk's document.
+class Quotation
+{
+public:
+    Quotation(const Database& db, Session& session);
+
+    enum class Title { Quotation, Order, Custom };
+    // Sets QuoteTitle ("报 价 单", "订 货 单", or the custom text) and returns the screen
+    // heading "开 " + title.
+    QString chooseTitle(Title title, const QString& custom = {});
+    QString heading() const;
+
+    struct LineInput
+    {
+        QString customer, code, name, unit, quantity, price, amount, remark, date;
+    };
+    // Empty when stored, else the refusal's text (title "提示").
+    QString addLine(const LineInput& in) const;
+
+    // Starts and ends with no lines of its own (the desk's document is left alone).
+    void clear() const;
+    QList<SlipLine> lines() const;
+    // Sum of the amounts, nullopt when there is no line.
+    std::optional<Decimal> total() const;
+    // Rows for the grid: id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu.
+    QSqlQuery openGrid() const;
+
+    ExportTable exportTable() const;
+
+    // "dayin4": the quotation on the 210x140 sheet.
+    struct Sheet
+    {
+        QString unitName, address, phone, title, customer, date;
+        QList<SlipLine> lines;
+    };
+    Sheet sheet(const QString& customer, const QString& date) const;
+    static void draw(PrintCanvas& canvas, const Sheet& sheet);
+
+private:
+    const Database& m_db;
+    Session& m_session;
+};

@@ -1,0 +1,73 @@
+#include "extras/ui/PrintButtons.h"
+
+#include "common/ui/FormHelpers.h"
+#include "common/ui/PrintService.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace {
+
+PrintButtons::Output& output()
+{
+    static PrintButtons::Output out;
+    return out;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PrintButtons", text);
+}
+
+} // namespace
+
+bool PrintButtons::send(AppContext ctx, QWidget* parent, Way way, const Job& job)
+{
+    if (output())
+        return output()(way, job);
+    PrintService service(ctx.prompter, parent);
+    switch (way) {
+    case Way::Printer:
+        return service.print(job.layout, job.paper, 1, job.documentName);
+    case Way::Preview:
+        service.preview(job.layout, job.paper, 1, job.documentName);
+        return true;
+    case Way::Pdf: {
+        const QString path = QFileDialog::getSaveFileName(parent, tr("保存为PDF文件"),
+                                                          PrintService::defaultPdfPath(job.documentName),
+                                                          tr("PDF文件 (*.pdf)"));
+        return !path.isEmpty() && service.saveAsPdf(job.layout, job.paper, path);
+    }
+    }
+    return false;
+}
+
+void PrintButtons::wire(AppContext ctx, QWidget* parent, QBoxLayout* row, QPushButton* print, MakeJob make)
+{
+    QPushButton* preview = FormHelpers::button(QStringLiteral("Command_yulan"), tr("预览"), parent);
+    QPushButton* pdf = FormHelpers::button(QStringLiteral("Command_pdf"), tr("存为PDF"), parent);
+    const int at = row->indexOf(print);
+    row->insertWidget(at + 1, preview);
+    row->insertWidget(at + 2, pdf);
+    const auto connectWay = [=](QPushButton* button, Way way) {
+        QObject::connect(button, &QPushButton::clicked, parent, [=] {
+            if (const auto job = make())
+                send(ctx, parent, way, *job);
+        });
+    };
+    connectWay(print, Way::Printer);
+    connectWay(preview, Way::Preview);
+    connectWay(pdf, Way::Pdf);
+}
+
+PrintButtons::ScopedOutput::ScopedOutput(Output out) : m_previous(std::move(output()))
+{
+    output() = std::move(out);
+}
+
+PrintButtons::ScopedOutput::~ScopedOutput()
+{
+    output() = std::move(m_previous);
+}

@@ -1,0 +1,168 @@
+#include "inventory/SalesAnalysis.h"
+
+#include "common/Formats.h"
+#include "datastore/Database.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SalesAnalysis", text);
+}
+
+// The code range of a prefix, so the index on bianma finds the category's products.
+QString prefixEnd(const QString& prefix)
+{
+    QString end = prefix;
+    if (!end.isEmpty())
+        end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
+    return end;
+}
+
+QString quantityText(const Decimal& d)
+{
+    return d.toString();
+}
+
+} // namespace
+
+SalesAnalysis::SalesAnalysis(const Database& db, QDate today) : m_db(db), m_today(today) {}
+
+QString SalesAnalysis::prefixOf(const QString& shouhao)
+{
+    const QString code = shouhao.trimmed();
+    return code.size() == 1 ? QStringLiteral("0") + code : code;
+}
+
+QString SalesAnalysis::chooseCategoryText()
+{
+    return tr("     请选择商品类别    ");
+}
+
+QStringList SalesAnalysis::stockChoices()
+{
+    return {tr("商品库存数量最大10名"), tr("商品库存数量最小10名")};
+}
+
+QStringList SalesAnalysis::salesChoices()
+{
+    return {tr("近10日销售数量最大10名"), tr("近10日销售数量最小10名"), tr("近10日销售金额最大10名"),
+            tr("近10日销售金额最小10名"), tr("平均每日销售与库存对照")};
+}
+
+QString SalesAnalysis::today() const
+{
+    return m_today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString SalesAnalysis::periodStart(int days) const
+{
+    return m_today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QList<SalesAnalysis::Category> SalesAnalysis::categories() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shangpinfenlei, shouhao FROM spfl ORDER BY shouhao, id"));
+    QList<Category> out;
+    while (q.next())
+        out << Category{q.value(0).toString(), prefixOf(q.value(1).toString())};
+    return out;
+}
+
+ListQuery SalesAnalysis::products(const QString& prefix)
+{
+    return prefix.isEmpty() ? ProductCatalog::allProducts() : ProductCatalog::productsWithPrefix(prefix);
+}
+
+std::optional<SalesAnalysis::Ranking> SalesAnalysis::stockRanking(const QString& prefix, Stock which) const
+{
+    if (prefix.trimmed().isEmpty())
+        return std::nullopt;
+    // Stock is a number: a text left in the column counts as its value, never by its letters.
+    const QString order = which == Stock::Largest ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianma, pinming, shuliang FROM pinming WHERE bianma >= ? AND bianma < ? "
+                                           "AND substr(bianma, 1, 2) = ? ORDER BY CAST(COALESCE(shuliang, 0) AS REAL) %1, "
+                                           "bianma LIMIT 10")
+                                .arg(order),
+                            {prefix, prefixEnd(prefix), prefix});
+    Ranking r;
+    r.headings = QStringList{tr("商品编号"), tr("商品名称及规格"), tr("库存数量")};
+    r.valueHeading = tr("库存数量");
+    while (q.next()) {
+        const Decimal stock = val(q.value(2).toString());
+        r.rows << QStringList{q.value(0).toString(), q.value(1).toString(), quantityText(stock)};
+        r.values << stock;
+    }
+    return r;
+}
+
+SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
+{
+    const QString start = periodStart(days);
+    Ranking r;
+    if (which == Sales::AverageAgainstStock) {
+        r.headings = QStringList{tr("商品名称及规格"), tr("库存数量"), tr("平均每天销售量（近%1天）").arg(days)};
+        r.valueHeading = r.headings.last();
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT s.pinming, (SELECT p.shuliang FROM pinming p WHERE p.pinming = "
+                                               "s.pinming LIMIT 1), SUM(s.shuliang) FROM songhuodan s WHERE s.shijian >= ? "
+                                               "AND s.shijian <= ? GROUP BY s.pinming ORDER BY s.pinming"),
+                                {start, today()});
+        const Decimal divisor = Decimal::fromInt(std::max(days, 1));
+        while (q.next()) {
+            const Decimal average = (Decimal::fromVariant(q.value(2)) / divisor).rounded(3);
+            r.rows << QStringList{q.value(0).toString(), quantityText(Decimal::fromVariant(q.value(1))),
+                                  quantityText(average)};
+            r.values << average;
+        }
+        return r;
+    }
+    const bool amount = which == Sales::AmountLargest || which == Sales::AmountSmallest;
+    const bool largest = which == Sales::QuantityLargest || which == Sales::AmountLargest;
+    r.valueHeading = amount ? tr("销售金额") : tr("销售数量");
+    r.headings = QStringList{tr("商品名称及规格"), r.valueHeading};
+    // Summed and ordered as numbers.
+    // Bounded on both sides, the period is found through the date index, not by reading
+    // every line in name order.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, SUM(%1) AS total FROM songhuodan WHERE shijian >= ? "
+                                           "AND shijian <= ? GROUP BY pinming ORDER BY total %2, pinming LIMIT 10")
+                                .arg(amount ? QStringLiteral("jine") : QStringLiteral("shuliang"),
+                                     largest ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                            {start, today()});
+    while (q.next()) {
+        const Decimal total = Decimal::fromVariant(q.value(1));
+        r.rows << QStringList{q.value(0).toString(), amount ? formatMoney(total) : quantityText(total)};
+        r.values << total;
+    }
+    return r;
+}
+
+SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days) const
+{
+    Estimate e;
+    e.stock = Decimal::fromVariant(
+        m_db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE pinming = ? LIMIT 1"), {product}));
+    const QVariant sold = m_db.scalar(
+        QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ? AND shijian >= ? AND shijian <= ?"),
+        {product, periodStart(days), today()});
+    if (days > 0 && sold.isValid() && !sold.isNull()) {
+        e.dailyAverage = Decimal::fromVariant(sold) / Decimal::fromInt(days);
+        if (!e.dailyAverage.isZero()) {
+            if (const auto left = e.stock.divided(e.dailyAverage))
+                e.daysLeft = left->toInt64();
+        }
+    }
+    e.suppliers.headings = QStringList{tr("商品名称及规格"), tr("供货价"), tr("供货单位")};
+    e.suppliers.valueHeading = tr("供货价");
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT beizhu, MIN(danjia) AS lowest FROM jinhuo WHERE pinming = ? "
+                                           "GROUP BY beizhu ORDER BY lowest, beizhu LIMIT 3"),
+                            {product});
+    while (q.next()) {
+        const Decimal price = Decimal::fromVariant(q.value(1));
+        e.suppliers.rows << QStringList{product, formatPrice(price), q.value(0).toString()};
+        e.suppliers.values << price;
+    }
+    return e;
+}

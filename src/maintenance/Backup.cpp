@@ -1,0 +1,463 @@
+#include "maintenance/Backup.h"
+
+#include "common/Messages.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSettings>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Backup", text);
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString canonicalDir(const QString& dir)
+{
+    const QString c = QFileInfo(dir).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QDir(dir).absolutePath()) : c;
+}
+
+// Replaces `to` in one step, so a reader finds either the old file or the new one.
+bool replaceFile(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+    if (ec && error)
+        *error = QString::fromStdString(ec.message());
+    return !ec;
+}
+
+struct Handle
+{
+    sqlite3* h = nullptr;
+    ~Handle() { sqlite3_close_v2(h); }
+    QString error() const { return h ? QString::fromUtf8(sqlite3_errmsg(h)) : tr("无法打开文件"); }
+};
+
+bool openFile(Handle& f, const QString& path, int flags)
+{
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &f.h, flags, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(f.h, 5000);
+    return rc == SQLITE_OK;
+}
+
+bool execOn(Handle& f, const char* sql)
+{
+    return sqlite3_exec(f.h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A page-by-page copy of a snapshot of `source`: the read transaction held across the
+// steps keeps the copy consistent while the desk goes on writing.
+QString onlineCopy(const QString& source, const QString& target, const Backup::Progress& progress)
+{
+    Handle src, dst;
+    if (!openFile(src, source, SQLITE_OPEN_READONLY))
+        return src.error();
+    if (!openFile(dst, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return dst.error();
+    if (!execOn(src, "BEGIN; SELECT COUNT(*) FROM sqlite_master;"))
+        return src.error();
+    sqlite3_backup* b = sqlite3_backup_init(dst.h, "main", src.h, "main");
+    if (!b)
+        return dst.error();
+    int rc = SQLITE_OK;
+    bool stopped = false;
+    while (true) {
+        rc = sqlite3_backup_step(b, 2048);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        const int total = sqlite3_backup_pagecount(b);
+        const int done = total - sqlite3_backup_remaining(b);
+        if (progress && !progress(total > 0 ? int(qint64(done) * 90 / total) : 0)) {
+            stopped = true;
+            break;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+    }
+    sqlite3_backup_finish(b);
+    execOn(src, "COMMIT");
+    if (stopped)
+        return tr("备份已取消。");
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    // One self-contained file: no write-ahead log is needed beside the copy.
+    if (!execOn(dst, "PRAGMA journal_mode=DELETE"))
+        return dst.error();
+    return {};
+}
+
+// What a restore candidate is, read on a private copy. Empty when it is this program's
+// sound database of this or an older version.
+QString refusalOf(const QString& staged)
+{
+    const QString damage = Backup::quickCheck(staged);
+    if (!damage.isEmpty())
+        return tr("这个文件已损坏或不是数据库文件，不能恢复。") + Messages::detailMarker() + damage;
+    Database candidate;
+    ConnectionSettings s;
+    s.database = staged;
+    QString error;
+    if (!candidate.open(s, &error))
+        return tr("这个文件已损坏或不是数据库文件，不能恢复。") + Messages::detailMarker() + error;
+    QString detail;
+    const Schema::Check verdict = Schema::check(candidate, &detail);
+    int version = 0;
+    try {
+        version = Schema::storedVersion(candidate);
+    } catch (const DbError&) {
+    }
+    candidate.close();
+    switch (verdict) {
+    case Schema::Check::Ok:
+        if (version >= 1)
+            return {};
+        [[fallthrough]];
+    case Schema::Check::NotOurs:
+        return tr("这个文件不是本程序的数据文件，不能恢复。");
+    case Schema::Check::Newer:
+        return tr("数据库 %1 由更新版本的程序建立，请使用新版本程序打开。").arg(Backup::fileName());
+    case Schema::Check::Damaged:
+        return tr("这个文件已损坏或不是数据库文件，不能恢复。") + Messages::detailMarker() + detail;
+    }
+    return {};
+}
+
+} // namespace
+
+Backup::Backup(Database& db, DataFolder& folder) : m_db(db), m_folder(folder) {}
+
+QString Backup::quickCheck(const QString& file)
+{
+    Handle f;
+    if (!openFile(f, file, SQLITE_OPEN_READWRITE))
+        return f.error();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(f.h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
+        return f.error();
+    QStringList found;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE)
+        found << f.error();
+    sqlite3_finalize(st);
+    if (found == QStringList{QStringLiteral("ok")})
+        return {};
+    return found.isEmpty() ? tr("检查没有结果") : found.mid(0, 5).join(QLatin1Char('\n'));
+}
+
+Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progress) const
+{
+    const QString part = targetFile + QStringLiteral(".part");
+    QFile::remove(part);
+    QString error = onlineCopy(m_folder.databasePath(), part, progress);
+    if (error.isEmpty()) {
+        const QString damage = quickCheck(part);
+        if (!damage.isEmpty())
+            error = tr("备份文件检查不合格：") + damage;
+    }
+    if (error.isEmpty() && !replaceFile(part, targetFile, &error))
+        error = tr("无法写入备份文件：") + error;
+    if (!error.isEmpty()) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        return {false, tr("数据备份没有完成，原来的备份文件没有改动。\n%1").arg(error), {}};
+    }
+    return {true, {}, targetFile};
+}
+
+void Backup::copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const
+{
+    QDir to(toDir);
+    if (clearTarget && to.exists())
+        for (const QString& f : to.entryList(QDir::Files))
+            to.remove(f);
+    const QStringList pictures = QDir(fromDir).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    if (pictures.isEmpty())
+        return;
+    QDir().mkpath(toDir);
+    for (const QString& f : pictures) {
+        to.remove(f);
+        QFile::copy(QDir(fromDir).filePath(f), to.filePath(f));
+    }
+}
+
+Backup::Result Backup::backup(const QString& targetFolder, const Progress& progress) const
+{
+    if (targetFolder.trimmed().isEmpty())
+        return {false, tr("  请选择要备份文件的保存地址!   "), {}};
+    if (canonicalDir(targetFolder) == canonicalDir(m_folder.home()))
+        return {false, tr("备份的文件不要和源文件保存在同一地址，请另选一地址 "), {}};
+    if (!QDir().mkpath(targetFolder))
+        return {false, tr("无法使用这个文件夹：%1").arg(shown(targetFolder)), {}};
+    if (!m_db.isSqlite())
+        return serverBackup(targetFolder);
+    const QString target = QDir(targetFolder).filePath(fileName());
+    Result r = copyTo(target, progress);
+    if (!r.ok)
+        return r;
+    copyPictures(m_folder.imageDir(), QDir(targetFolder).filePath(QStringLiteral("img1")), true);
+    if (progress)
+        progress(100);
+    r.message = tr("    数据备份成功！  ") + QLatin1Char('\n') + tr("备份文件：%1").arg(shown(target));
+    return r;
+}
+
+// A server database is the administrator's to back up and load; the program only runs
+// the dump into the chosen folder.
+Backup::Result Backup::serverBackup(const QString& targetFolder) const
+{
+    const ConnectionSettings& s = m_db.settings();
+    const QString target = QDir(targetFolder).filePath(s.database + QStringLiteral(".dump"));
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    dump.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), target + QStringLiteral(".part")};
+    if (!s.host.isEmpty())
+        args << QStringLiteral("-h") << s.host << QStringLiteral("-p") << QString::number(s.port);
+    if (!s.user.isEmpty())
+        args << QStringLiteral("-U") << s.user;
+    args << s.database;
+    dump.start(QStringLiteral("pg_dump"), args);
+    const bool ran = dump.waitForFinished(-1) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
+    QString error;
+    if (!ran || !replaceFile(target + QStringLiteral(".part"), target, &error)) {
+        QFile::remove(target + QStringLiteral(".part"));
+        const QString why = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
+        return {false, tr("数据备份没有完成：pg_dump 没有成功。\n%1").arg(why.isEmpty() ? dump.errorString() : why), {}};
+    }
+    return {true,
+            tr("    数据备份成功！  ") + QLatin1Char('\n') + tr("备份文件：%1").arg(shown(target)) + QLatin1Char('\n')
+                + tr("共享数据库由服务器保存，恢复时请服务器管理员用 pg_restore 载入这个文件。"),
+            target};
+}
+
+Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged, const Progress& progress) const
+{
+    if (candidate.trimmed().isEmpty())
+        return {false, tr("  请在原存放备份文件的地址中，找“shd.db”文件!"), {}};
+    if (QFileInfo(candidate).fileName() != fileName())
+        return {false, tr("数据不对，请选择 shd.db 文件。"), {}};
+    if (!m_db.isSqlite())
+        return {false,
+                tr("共享数据库由服务器保存，不能在这里替换。\n请服务器管理员用 pg_restore 载入备份文件，例如：\n"
+                   "pg_restore --clean -d %1 %1.dump")
+                    .arg(m_db.settings().database),
+                {}};
+    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(m_folder.databasePath()).canonicalFilePath())
+        return {false, tr("请在原存放备份文件的地址中，找“shd.db”文件! "), {}};
+    if (!QFileInfo::exists(candidate))
+        return {false, tr("找不到文件：%1").arg(shown(candidate)), {}};
+    // Every check runs on a private copy: the chosen file is only read.
+    const QString copy = m_folder.databasePath() + QStringLiteral(".restore");
+    QFile::remove(copy);
+    if (!QFile::copy(candidate, copy))
+        return {false, tr("无法读取文件：%1").arg(shown(candidate)), {}};
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (progress && !progress(40)) {
+        QFile::remove(copy);
+        return {false, tr("数据恢复已取消，原来的数据没有改动。"), {}};
+    }
+    const QString refusal = refusalOf(copy);
+    if (!refusal.isEmpty()) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        return {false, refusal, {}};
+    }
+    if (progress)
+        progress(90);
+    *staged = copy;
+    return {true, {}, copy};
+}
+
+Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now) const
+{
+    const QString live = m_folder.databasePath();
+    // Never over an earlier safety copy, even of a restore in the same second.
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1.db").arg(stamp));
+    for (int n = 2; QFileInfo::exists(safety); ++n)
+        safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
+    // Closing the last connection folds the write-ahead log into the file.
+    m_db.close();
+    QString error;
+    const bool kept = replaceFile(live, safety, &error);
+    if (kept) {
+        for (const char* side : {"-wal", "-shm"})
+            QFile::remove(live + QLatin1String(side));
+    }
+    const bool swapped = kept && replaceFile(staged, live, &error);
+    QString reopenError;
+    if (swapped && m_folder.openDatabase(m_db, &reopenError)) {
+        copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")), m_folder.imageDir(),
+                     false);
+        return {true,
+                tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety)),
+                safety};
+    }
+    // Put the shop back exactly as it was.
+    if (swapped)
+        QFile::remove(live);
+    if (kept)
+        replaceFile(safety, live, nullptr);
+    QFile::remove(staged);
+    QString ignored;
+    m_folder.openDatabase(m_db, &ignored);
+    return {false, tr("数据恢复没有完成，原来的数据没有改动。\n%1").arg(reopenError.isEmpty() ? error : reopenError), {}};
+}
+
+Backup::Result Backup::restoreProgram(const QString& file) const
+{
+    if (file.trimmed().isEmpty())
+        return {false, tr("  请选择文件 “tdr”   "), {}};
+    if (QFileInfo(file).fileName() != programName())
+        return {false, tr("文件不对，请选择 tdr 文件。"), {}};
+    const QString target = m_folder.companionPath();
+    if (QFileInfo(file).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return {false, tr("请选择原备份的文件 “tdr” "), {}};
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QString error;
+    if (!QFile::copy(file, part) || !replaceFile(part, target, &error)) {
+        QFile::remove(part);
+        return {false, tr("程序没有导入，原来的程序没有改动。\n%1").arg(error), {}};
+    }
+    return {true, tr("  程序导入成功！  "), target};
+}
+
+Backup::Result Backup::checkLive() const
+{
+    if (!m_db.isSqlite())
+        return {false, tr("共享数据库由服务器检查和维护。"), {}};
+    QStringList found;
+    try {
+        QSqlQuery q = m_db.exec(QStringLiteral("PRAGMA quick_check"));
+        while (q.next())
+            found << q.value(0).toString();
+    } catch (const DbError& e) {
+        return {false, tr("数据库检查发现问题：\n%1").arg(e.text()), {}};
+    }
+    if (found == QStringList{QStringLiteral("ok")})
+        return {true, tr("数据库检查完毕，没有发现问题。"), {}};
+    return {false, tr("数据库检查发现问题：\n%1").arg(found.mid(0, 10).join(QLatin1Char('\n'))), {}};
+}
+
+// --- automatic backups ---
+
+AutoBackup::AutoBackup(Database& db, DataFolder& folder, Clock clock)
+    : m_db(db), m_folder(folder), m_clock(clock ? std::move(clock) : Clock([] { return QDate::currentDate(); }))
+{
+}
+
+QString AutoBackup::settingsPath() const
+{
+    return m_folder.settingsPath();
+}
+
+bool AutoBackup::enabled() const
+{
+    return QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("autobackup/enabled"), true).toBool();
+}
+
+QString AutoBackup::folderPath() const
+{
+    const QString chosen =
+        QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("autobackup/folder")).toString();
+    return chosen.isEmpty() ? QDir(m_folder.home()).filePath(QStringLiteral("backups")) : chosen;
+}
+
+void AutoBackup::setEnabled(bool on)
+{
+    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/enabled"), on);
+}
+
+void AutoBackup::setFolderPath(const QString& path)
+{
+    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/folder"), path);
+}
+
+Backup::Result AutoBackup::run(When when) const
+{
+    if (!enabled())
+        return {true, {}, {}};
+    const QString dir = folderPath();
+    const QString stem = QStringLiteral("shd-") + m_clock().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString target = QDir(dir).filePath(stem + (m_db.isSqlite() ? QStringLiteral(".db") : QStringLiteral(".dump")));
+    if (when == When::Start && QFileInfo::exists(target))
+        return {true, {}, target};
+    Backup::Result r;
+    if (!QDir().mkpath(dir)) {
+        r.message = tr("无法建立自动备份文件夹：%1").arg(shown(dir));
+    } else if (m_db.isSqlite()) {
+        r = Backup(m_db, m_folder).copyTo(target);
+    } else {
+        r = Backup(m_db, m_folder).backup(dir);
+        if (r.ok && !replaceFile(r.path, target, &r.message))
+            r.ok = false;
+    }
+    QSettings ini(settingsPath(), QSettings::IniFormat);
+    if (!r.ok) {
+        ini.setValue(QStringLiteral("autobackup/failure"),
+                     tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message));
+        return r;
+    }
+    ini.remove(QStringLiteral("autobackup/failure"));
+    r.path = target;
+    rotate();
+    return r;
+}
+
+QString AutoBackup::takeLastFailure() const
+{
+    QSettings ini(settingsPath(), QSettings::IniFormat);
+    const QString failure = ini.value(QStringLiteral("autobackup/failure")).toString();
+    ini.remove(QStringLiteral("autobackup/failure"));
+    return failure;
+}
+
+int AutoBackup::rotate() const
+{
+    QDir dir(folderPath());
+    // Dated names sort by date; files of other names are the user's and stay.
+    QStringList dated;
+    for (const QString& f : dir.entryList({QStringLiteral("shd-*")}, QDir::Files, QDir::Name)) {
+        static const QRegularExpression pattern(QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.(db|dump)$"));
+        if (pattern.match(f).hasMatch())
+            dated << f;
+    }
+    int removed = 0;
+    while (dated.size() > keep) {
+        if (dir.remove(dated.takeFirst()))
+            ++removed;
+    }
+    return removed;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class Database;
+class DataFolder;
+
+// Backup and restore of the shop database with its pictures. A backup is written through
+// SQLite's online backup into a temporary name, checked, then renamed; a restore checks
+// the candidate on a private copy, keeps the current database as a dated copy, and swaps
+// only while the connection is closed.
+class Backup
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString message; // what the operator is shown
+        QString path;    // the file written or kept
+    };
+    // Told the share done (0..100); false asks to stop.
+    using Progress = std::function<bool(int percent)>;
+
+    Backup(Database& db, DataFolder& folder);
+
+    static QString fileName() { return QStringLiteral("shd.db"); }
+
+    // Safe off the interface thread: reads the live file through its own connection.
+    Result backup(const QString& targetFolder, const Progress& progress = {}) const;
+    // Writes one checked copy to exactly `targetFile` (temporary name, check, rename).
+    Result copyTo(const QString& targetFile, const Progress& progress = {}) const;
+
+    // The checks of a restore, on a private copy next to the live database; safe off the
+    // interface thread. On success `staged` names the copy that restore() swaps in.
+    Result prepareRestore(const QString& candidate, QString* staged, const Progress& progress = {}) const;
+    // Closes the connection, keeps the current database as a dated copy, puts the staged
+    // copy in its place and opens it; on any failure the shop is put back as it was.
+    Result restore(const QString& candidate, const QString& staged, const QDateTime& now) const;
+
+    // Copies a backed-up companion program over the one in the data folder.
+    static QString programName() { return QStringLiteral("tdr"); }
+    Result restoreProgram(const QString& file) const;
+
+    // PRAGMA quick_check of the live database.
+    Result checkLive() const;
+
+    // SQLite's quick check of a file; empty when sound, else what it found.
+    static QString quickCheck(const QString& file);
+
+private:
+    Result serverBackup(const QString& targetFolder) const;
+    void copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
+
+    Database& m_db;
+    DataFolder& m_folder;
+};
+
+// One checked backup a day into a folder of its own (default: backups/ in the data
+// folder), named by the date, the newest `keep` kept.
+class AutoBackup
+{
+public:
+    using Clock = std::function<QDate()>;
+
+    AutoBackup(Database& db, DataFolder& folder, Clock clock = {});
+
+    bool enabled() const;
+    QString folderPath() const;
+    void setEnabled(bool on);
+    void setFolderPath(const QString& path);
+
+    static constexpr int keep = 30;
+
+    // At start: makes today's backup unless it exists. At close: always renews it.
+    enum class When { Start, Close };
+    Backup::Result run(When when) const;
+
+    // A failure of the last automatic backup, kept for the next start; taken once.
+    QString takeLastFailure() const;
+
+    // Removes the oldest dated backups beyond `keep`; returns how many it removed.
+    int rotate() const;
+
+private:
+    QString settingsPath() const;
+
+    Database& m_db;
+    DataFolder& m_folder;
+    Clock m_clock;
+};

@@ -1,0 +1,99 @@
+#include "TempShop.h"
+
+#include "common/Formats.h"
+#include "datastore/ScratchTables.h"
+#include "extras/Quotation.h"
+#include "reports/ExportTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Quotation::LineInput line(const QString& name, const QString& quantity, const QString& price,
+                          const QString& amount)
+{
+    return {"顺达装饰公司", "10010001", name, "把", quantity, price, amount, "", "2026-12-13"};
+}
+
+class QuotationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok());
+        shop.session.PrintUnitName = "顺发五金交电";
+        shop.session.PrintAddress = "地址：河西路88号";
+        shop.session.PrintPhone = "电话：0371-5551234";
+        shop.session.QuoteTitle = "报 价 单";
+    }
+
+    TempShop shop;
+    Quotation quote{shop.db, shop.session};
+};
+
+} // namespace
+
+TEST_F(QuotationTest, AnOrderFormOfTwoLinesPrintsFiveRuledRows)
+{
+    EXPECT_EQ(quote.chooseTitle(Quotation::Title::Order), "开 订 货 单");
+    ASSERT_EQ(quote.addLine(line("活动扳手 8寸", "3", "12.5", "37.50")), "");
+    ASSERT_EQ(quote.addLine(line("尖嘴钳 6寸", "2", "15", "30.00")), "");
+    EXPECT_EQ(quote.total()->toFixed(2), "67.50");
+
+    RecordingCanvas canvas;
+    Quotation::draw(canvas, quote.sheet("顺达装饰公司", "2026-12-13"));
+    const auto title = canvas.findText("订 货 单");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->y, 1200);
+    EXPECT_EQ(title->size, 15);
+    EXPECT_TRUE(canvas.findText("客名户称: 顺达装饰公司"));
+    EXPECT_TRUE(canvas.findText("日期: 2026-12-13"));
+    EXPECT_EQ(canvas.findText("15.000")->y, 2900);
+    // Rules at 2390 + 400k for k = 0..5: five rows, whatever the number of lines.
+    QList<int> rules;
+    for (const PrintOp& op : canvas.lines())
+        if (op.x == 700 && op.x2 == 11200 && op.y == op.y2 && op.y >= 2390 && op.y < 2390 + 400 * 6)
+            rules << op.y;
+    EXPECT_EQ(rules, (QList<int>{2390, 2790, 3190, 3590, 3990, 4390}));
+    const auto capitals = canvas.findText("合计金额（大写）：陆拾柒元伍角零分");
+    ASSERT_TRUE(capitals) << canvas.textsAt(4540).first().text.toStdString();
+    EXPECT_EQ(capitals->y, 2540 + 2000);
+    EXPECT_EQ(canvas.findText("￥：67.50元")->y, 4540);
+
+    const ExportTable t = quote.exportTable();
+    EXPECT_EQ(t.columnHeadings.join(","), "商品编号,商品名称及规格,单位,数量,单价,金额,备注");
+    EXPECT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.headingLines.first(), "顺发五金交电");
+}
+
+TEST_F(QuotationTest, TitlesAndRefusals)
+{
+    EXPECT_EQ(quote.chooseTitle(Quotation::Title::Custom, "询 价 单"), "开 询 价 单");
+    EXPECT_EQ(shop.session.QuoteTitle, "询 价 单");
+    EXPECT_EQ(quote.chooseTitle(Quotation::Title::Quotation), "开 报 价 单");
+    const QString blank = "客户、商品名称规格、数量、单价、金额不能空白！";
+    auto noCustomer = line("扳手", "1", "2", "2.00");
+    noCustomer.customer = " ";
+    for (const auto& in : {noCustomer, line("", "1", "2", "2.00"), line("扳手", "", "2", "2.00"),
+                           line("扳手", "1", "", "2.00"), line("扳手", "1", "2", "")})
+        EXPECT_EQ(quote.addLine(in), blank);
+    EXPECT_NE(quote.addLine(line("扳手", "1x", "2", "2.00")), "");
+    EXPECT_FALSE(quote.total());
+}
+
+TEST_F(QuotationTest, NeverTouchesTheDesksDocument)
+{
+    ScratchTables scratch(shop.db);
+    ScratchTables::DeskLine desk;
+    desk.kehu = "张三";
+    desk.pinming = "电工胶带";
+    desk.shuliang = val(u"10");
+    scratch.addDeskLine(desk);
+    quote.clear();
+    ASSERT_EQ(quote.addLine(line("扳手", "1", "2", "2.00")), "");
+    EXPECT_EQ(quote.lines().size(), 1);
+    quote.clear();
+    EXPECT_TRUE(quote.lines().isEmpty());
+    ASSERT_EQ(scratch.deskLines().size(), 1);
+    EXPECT_EQ(scratch.deskLines().first().pinming, "电工胶带");
+}

@@ -1,0 +1,191 @@
+#include "TempShop.h"
+
+#include "datastore/ScratchTables.h"
+#include "extras/ui/PrintButtons.h"
+#include "extras/ui/OfficeFormsWindows.h"
+#include "extras/ui/PhoneBookWindow.h"
+#include "extras/ui/QuotationWindow.h"
+#include "masterdata/ui/ProductPicker.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+AppContext contextOf(TempShop& shop)
+{
+    return {shop.db, shop.session, *shop.folder, shop.prompter};
+}
+
+template <typename T> T* find(QWidget& w, const char* name)
+{
+    T* child = w.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+} // namespace
+
+class ExtrasScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void quotationOfTwoLinesAsAnOrderForm()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                     "('10010001', '活动扳手 8寸', '把', 40, 8, 12.5), ('10010002', '尖嘴钳 6寸', '把', 12, 9.5, 15)")
+            .finish();
+        ScratchTables::DeskLine deskLine;
+        deskLine.pinming = "电工胶带";
+        ScratchTables(shop.db).addDeskLine(deskLine);
+        shop.session.QuoteTitle = "报 价 单";
+
+        QuotationWindow w(contextOf(shop));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("开报价单"));
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("开 报 价 单"));
+        find<QRadioButton>(w, "Option2")->click();
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("开 订 货 单"));
+
+        find<QComboBox>(w, "DataCombo1")->setEditText("顺达装饰公司");
+        // One product by its code typed, one picked from the list; quantity, then Enter on.
+        auto* code = find<QLineEdit>(w, "Text2");
+        code->setFocus();
+        QTest::keyClicks(code, "10010001");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(find<QLineEdit>(w, "Text3")->text(), QStringLiteral("活动扳手 8寸"));
+        QTest::keyClicks(find<QLineEdit>(w, "Text5"), "3");
+        QCOMPARE(find<QLineEdit>(w, "Text7")->text(), QStringLiteral("37.50"));
+        find<QPushButton>(w, "Command1")->click();
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen("尖嘴钳 6寸");
+        QTest::keyClicks(find<QLineEdit>(w, "Text5"), "2");
+        find<QPushButton>(w, "Command1")->click();
+        QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 2);
+        QCOMPARE(find<QLabel>(w, "Label_heji")->text(), QStringLiteral("67.50"));
+
+        find<QPushButton>(w, "Command1")->click();
+        QCOMPARE(shop.prompter.last(), QStringLiteral("客户、商品名称规格、数量、单价、金额不能空白！"));
+
+        RecordingCanvas canvas;
+        PrintButtons::Way used{};
+        {
+            PrintButtons::ScopedOutput out([&](PrintButtons::Way way, const PrintButtons::Job& job) {
+                used = way;
+                job.layout(canvas);
+                return true;
+            });
+            find<QPushButton>(w, "Command2")->click();
+        }
+        QCOMPARE(used, PrintButtons::Way::Printer);
+        QVERIFY(canvas.findText("订 货 单"));
+        QVERIFY(canvas.findText("客名户称: 顺达装饰公司"));
+        QVERIFY(canvas.findText("尖嘴钳 6寸"));
+        QVERIFY(canvas.findText("合计金额（大写）：陆拾柒元伍角零分"));
+
+        w.close();
+        const auto desk = ScratchTables(shop.db).deskLines();
+        QCOMPARE(desk.size(), 1);
+        QCOMPARE(desk.first().pinming, QStringLiteral("电工胶带"));
+    }
+
+    void blankDocumentOfTheChosenType()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("UPDATE geshi SET geshi = '0', leixing = '出 货 单'").finish();
+        BlankFormsWindow w(contextOf(shop));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("单据类型"));
+        QVERIFY(find<QRadioButton>(w, "Option4")->isChecked());
+        find<QRadioButton>(w, "Option3")->click();
+        QCOMPARE(shop.session.DefaultSlipType, QStringLiteral("送 货 单 "));
+
+        RecordingCanvas canvas;
+        PrintButtons::ScopedOutput out([&](PrintButtons::Way, const PrintButtons::Job& job) {
+            job.layout(canvas);
+            return true;
+        });
+        auto* print = find<QPushButton>(w, "Command1");
+        QCOMPARE(print->text(), QStringLiteral("打  印"));
+        print->setFocus();
+        QTest::keyClick(print, Qt::Key_Return);
+        QCOMPARE(canvas.findText("送 货 单 ")->y, 1200);
+
+        // A narrow sheet has no empty document: said, and nothing printed.
+        shop.session.PaperFormat = "2";
+        canvas = RecordingCanvas();
+        print->click();
+        QVERIFY(canvas.ops().isEmpty());
+        QVERIFY(shop.prompter.last().startsWith("空白单据只能打印在210x90或210x140的纸上"));
+
+        find<QPushButton>(w, "Command2")->click();
+        QCOMPARE(shop.session.DefaultSlipType, QStringLiteral("出 货 单"));
+        QCOMPARE(shop.session.PaperFormat, QStringLiteral("0"));
+    }
+
+    void phoneBookEditedInTheGrid()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('zhang'), ('li')").finish();
+        PhoneBookWindow w(contextOf(shop));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = find<QTableView>(w, "DataGrid1");
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("li"));
+        // Typed into the new row's name cell and confirmed with Enter.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "an");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
+        QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("an"));
+        // Delete on a row, after the question.
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(shop.prompter.last(), QStringLiteral("确定删除选中的 1 条记录吗？"));
+        QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua WHERE xingming = 'zhang'").toInt(), 0);
+    }
+
+    void notepadDrawsWithTheLeftButtonAndClears()
+    {
+        NotepadWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(find<QLabel>(w, "Label1")->text(), QStringLiteral("临 时 便 笺"));
+        auto* pad = w.findChild<Sketchpad*>("Picture1");
+        QVERIFY(pad->isBlank());
+        const auto drag = [&](Qt::MouseButton button) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), pad->mapToGlobal(QPointF(10, 10)), button, button,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pad, &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(80, 60), pad->mapToGlobal(QPointF(80, 60)), Qt::NoButton, button,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pad, &move);
+        };
+        drag(Qt::RightButton);
+        QVERIFY(pad->isBlank());
+        drag(Qt::LeftButton);
+        QVERIFY(!pad->isBlank());
+        QCOMPARE(QColor(pad->image().pixel(45, 35)), QColor(Qt::black));
+        find<QPushButton>(w, "Command1")->click();
+        QVERIFY(pad->isBlank());
+    }
+};
+
+QTEST_MAIN(ExtrasScreensTest)
+#include "tst_extrasscreens.moc"

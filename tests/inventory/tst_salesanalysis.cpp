@@ -1,0 +1,70 @@
+#include "TempShop.h"
+
+#include "datastore/ScratchTables.h"
+#include "inventory/ui/SalesAnalysisWindow.h"
+
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+class SalesAnalysisScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rankingsChartAndEstimate()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.session.TodayText = "2026-12-13";
+        shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('1', '1、五金')").finish();
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang) VALUES ('01010001', '扳手', 35), "
+                     "('01010002', '钳子', 4)")
+            .finish();
+        shop.db.exec("INSERT INTO songhuodan(pinming, shuliang, jine, shijian) VALUES ('扳手', 14, 175, '2026-12-10'), "
+                     "('钳子', 2, 30, '2026-12-11')")
+            .finish();
+        ScratchTables::DeskLine line;
+        line.pinming = "胶带";
+        ScratchTables(shop.db).addDeskLine(line);
+
+        SalesAnalysisWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("分析与研究"));
+        auto* grid = w.findChild<QTableWidget*>("DataGrid1");
+        w.chooseStockRanking(0);
+        QCOMPARE(shop.prompter.last(), QStringLiteral("     请选择商品类别    "));
+
+        auto* categories = w.findChild<QListWidget*>("List2");
+        const auto found = categories->findItems("1、五金", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        categories->setCurrentItem(found.first());
+        QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QStringLiteral("01"));
+        QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QStringLiteral("1、五金 类"));
+        auto* products = w.findChild<QListView*>("List3");
+        QCOMPARE(products->model()->rowCount(), 2);
+        w.chooseStockRanking(0);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("扳手"));
+
+        w.chooseSalesRanking(2);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("175.00"));
+        auto* chart = w.findChild<QChartView*>("Chart1")->chart();
+        QCOMPARE(chart->series().size(), 1);
+        QCOMPARE(chart->title(), QStringLiteral("近10日销售金额最大10名"));
+
+        products->selectionModel()->select(products->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(w.findChild<QLabel*>("Label_name")->text(), QStringLiteral("扳手"));
+        QCOMPARE(w.findChild<QLabel*>("Label_average")->text(), QStringLiteral("1.4"));
+        QCOMPARE(w.findChild<QLabel*>("Label_days")->text(), QStringLiteral("25"));
+        QCOMPARE(ScratchTables(shop.db).deskLines().size(), 1);
+    }
+};
+
+QTEST_MAIN(SalesAnalysisScreenTest)
+#include "tst_salesanalysis.moc"

@@ -1,0 +1,316 @@
+#include "DeskLines.h"
+#include "TempShop.h"
+
+#include "maintenance/Backup.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok());
+        shop.session.CurrentUser = "admin";
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                     "VALUES ('01010001', '扳手', '个', 10, 8, 0, 12.5)")
+            .finish();
+    }
+
+    void sell(const QString& quantity)
+    {
+        SalesDraft draft(shop.db, shop.session);
+        ASSERT_FALSE(draft.addLine(deskLine("扳手", quantity, "12.5")).refusal);
+        SalesCommit::Input in;
+        in.customer = "张三";
+        in.issuer = "admin";
+        in.date = "2026-12-13";
+        in.total = draft.runningTotal().toFixed(2);
+        in.received = in.total;
+        in.profit = draft.runningProfit().toFixed(2);
+        ASSERT_FALSE(SalesCommit(shop.db, shop.session).commit(in).refusal);
+    }
+
+    QString stock() { return shop.db.scalar("SELECT shuliang FROM pinming WHERE bianma = '01010001'").toString(); }
+    int sales() { return shop.db.scalar("SELECT COUNT(*) FROM songhuodan").toInt(); }
+
+    // A sound backup of the shop as it is now, in a folder of its own.
+    QString backupNow()
+    {
+        const Backup::Result r = backup.backup(out.path());
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return QDir(out.path()).filePath("shd.db");
+    }
+
+    TempShop shop;
+    Backup backup{shop.db, *shop.folder};
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(BackupTest, RestoreGivesTheShopAsAtTheBackupAndKeepsASafetyCopy)
+{
+    sell("2");
+    ASSERT_TRUE(shop.addPicture("扳手", {8, 8}, Qt::red));
+    std::vector<int> progress;
+    const Backup::Result made = backup.backup(out.path(), [&](int p) { progress.push_back(p); return true; });
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    EXPECT_TRUE(made.message.startsWith("    数据备份成功！  "));
+    EXPECT_TRUE(made.message.contains(QDir::toNativeSeparators(made.path)));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath("img1/扳手.jpg")));
+    EXPECT_FALSE(QFile::exists(made.path + ".part"));
+    EXPECT_EQ(Backup::quickCheck(made.path), "");
+
+    sell("3");
+    ASSERT_EQ(stock(), "5");
+    QFile::remove(QDir(shop.folder->imageDir()).filePath("扳手.jpg"));
+
+    QString staged;
+    const Backup::Result checked = backup.prepareRestore(made.path, &staged);
+    ASSERT_TRUE(checked.ok) << checked.message.toStdString();
+    const Backup::Result r = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(r.message.startsWith("    数据恢复成功！  "));
+    ASSERT_TRUE(shop.db.isOpen());
+    EXPECT_EQ(stock(), "8");
+    EXPECT_EQ(sales(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(shop.folder->imageDir()).filePath("扳手.jpg")));
+
+    // The shop before the restore, second sale included, is kept beside it.
+    const QString safety = QDir(shop.home()).filePath("shd-20261213-093000.db");
+    EXPECT_EQ(r.path, safety);
+    Database kept;
+    ConnectionSettings s;
+    s.database = safety;
+    ASSERT_TRUE(kept.open(s, nullptr));
+    EXPECT_EQ(kept.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
+    kept.close();
+
+    // The shop goes on: a sale after the restore is stored.
+    sell("1");
+    EXPECT_EQ(stock(), "7");
+
+    // A second restore within the same second keeps both safety copies.
+    ASSERT_TRUE(backup.prepareRestore(made.path, &staged).ok);
+    const Backup::Result again = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(again.path, QDir(shop.home()).filePath("shd-20261213-093000-2.db"));
+    EXPECT_TRUE(QFile::exists(safety));
+    EXPECT_EQ(stock(), "8");
+}
+
+TEST_F(BackupTest, ABadCandidateIsRefusedAndLeftUntouched)
+{
+    const QString good = backupNow();
+    QTemporaryDir dirs;
+    const auto candidate = [&](const char* name, const std::function<void(const QString&)>& make) {
+        const QString dir = QDir(dirs.path()).filePath(name);
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath("shd.db");
+        make(file);
+        return file;
+    };
+    const auto sqlite = [](const QString& file, const QStringList& statements) {
+        Database d;
+        ConnectionSettings s;
+        s.database = file;
+        ASSERT_TRUE(d.open(s, nullptr));
+        for (const QString& sql : statements)
+            d.exec(sql).finish();
+        d.close();
+    };
+    struct Case
+    {
+        QString file;
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        {candidate("truncated", [&](const QString& f) {
+             QFile::copy(good, f);
+             QFile file(f);
+             file.resize(file.size() / 2);
+         }), "已损坏"},
+        {candidate("text", [](const QString& f) {
+             QFile file(f);
+             file.open(QIODevice::WriteOnly);
+             file.write("客户名单\n张三 13900000000\n");
+         }), "已损坏"},
+        {candidate("other", [&](const QString& f) { sqlite(f, {"CREATE TABLE notes(id INTEGER, body TEXT)"}); }),
+         "不是本程序的数据文件"},
+        {candidate("empty", [&](const QString& f) { sqlite(f, {"PRAGMA user_version = 1"}); }),
+         "不是本程序的数据文件"},
+        {candidate("newer", [&](const QString& f) {
+             QFile::copy(good, f);
+             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             sqlite(f, {"UPDATE shop_meta SET v = '999' WHERE k = 'schema_version'"});
+         }), "由更新版本的程序建立，请使用新版本程序打开"},
+        {QDir(dirs.path()).filePath("SHD.DB"), "数据不对，请选择 shd.db 文件。"},
+        {shop.folder->databasePath(), "请在原存放备份文件的地址中，找“shd.db”文件! "},
+        {"", "  请在原存放备份文件的地址中，找“shd.db”文件!"},
+    };
+    sell("2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = digest(c.file);
+        QString staged;
+        const Backup::Result r = backup.prepareRestore(c.file, &staged);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(c.says)) << r.message.toStdString();
+        EXPECT_EQ(digest(c.file), before);
+        EXPECT_FALSE(QFile::exists(shop.folder->databasePath() + ".restore"));
+    }
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(stock(), "8");
+}
+
+TEST_F(BackupTest, NoBackupIntoTheDataFolderOrNowhere)
+{
+    const QByteArray before = digest(shop.folder->databasePath());
+    for (const QString& target : {shop.home(), shop.home() + "/", shop.home() + "/../" + QDir(shop.home()).dirName()}) {
+        const Backup::Result r = backup.backup(target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "备份的文件不要和源文件保存在同一地址，请另选一地址 ");
+    }
+    EXPECT_EQ(backup.backup(" ").message, "  请选择要备份文件的保存地址!   ");
+    EXPECT_EQ(digest(shop.folder->databasePath()), before);
+}
+
+TEST_F(BackupTest, ACancelledBackupLeavesTheEarlierOneAndNoPart)
+{
+    const QString earlier = backupNow();
+    const QByteArray before = digest(earlier);
+    sell("2");
+    const Backup::Result r = backup.backup(out.path(), [](int) { return false; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(digest(earlier), before);
+    EXPECT_FALSE(QFile::exists(earlier + ".part"));
+}
+
+TEST_F(BackupTest, DailyBackupsKeepTheLast30)
+{
+    QDate today(2026, 11, 1);
+    AutoBackup daily(shop.db, *shop.folder, [&] { return today; });
+    EXPECT_EQ(daily.folderPath(), QDir(shop.home()).filePath("backups"));
+    const QString userFile = QDir(daily.folderPath()).filePath("shd-keep-me.db");
+    for (int day = 0; day < 35; ++day) {
+        const Backup::Result r = daily.run(AutoBackup::When::Start);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        if (day == 0) {
+            QFile f(userFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        today = today.addDays(1);
+    }
+    QStringList dated = QDir(daily.folderPath()).entryList({"shd-20*.db"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(dated.size(), 30);
+    EXPECT_EQ(dated.first(), "shd-2026-11-06.db");
+    EXPECT_EQ(dated.last(), "shd-2026-12-05.db");
+    EXPECT_TRUE(QFile::exists(userFile));
+
+    // Start does not redo today's backup; closing renews it with the day's sales.
+    today = QDate(2026, 12, 5);
+    sell("2");
+    const QString todays = QDir(daily.folderPath()).filePath("shd-2026-12-05.db");
+    const QByteArray before = digest(todays);
+    ASSERT_TRUE(daily.run(AutoBackup::When::Start).ok);
+    EXPECT_EQ(digest(todays), before);
+    ASSERT_TRUE(daily.run(AutoBackup::When::Close).ok);
+    EXPECT_NE(digest(todays), before);
+}
+
+TEST_F(BackupTest, AFailedDailyBackupIsToldAtTheNextStart)
+{
+    QTemporaryDir blocked;
+    const QString notAFolder = QDir(blocked.path()).filePath("file");
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    AutoBackup daily(shop.db, *shop.folder, [] { return QDate(2026, 12, 13); });
+    daily.setFolderPath(notAFolder);
+    EXPECT_FALSE(daily.run(AutoBackup::When::Close).ok);
+    const QString told = daily.takeLastFailure();
+    EXPECT_TRUE(told.contains("2026-12-13 的自动备份没有完成")) << told.toStdString();
+    EXPECT_EQ(daily.takeLastFailure(), "");
+}
+
+TEST_F(BackupTest, CheckOfTheLiveDatabase)
+{
+    const Backup::Result r = backup.checkLive();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "数据库检查完毕，没有发现问题。");
+}
+
+TEST_F(BackupTest, SalesDuringTheBackupStayOutOfItsCopy)
+{
+    // Big enough to be copied in several steps, with a sale between them.
+    shop.db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                 "INSERT INTO dianhua(xingming, beizhu) SELECT 'x' || i, hex(randomblob(2000)) FROM n")
+        .finish();
+    int steps = 0;
+    const Backup::Result r = backup.backup(out.path(), [&](int) {
+        if (steps++ == 0)
+            sell("2");
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(Backup::quickCheck(r.path), "");
+    Database copy;
+    ConnectionSettings s;
+    s.database = r.path;
+    ASSERT_TRUE(copy.open(s, nullptr));
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 0);
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3000);
+    EXPECT_EQ(copy.scalar("PRAGMA journal_mode").toString(), "delete");
+    copy.close();
+}
+
+TEST_F(BackupTest, ProgramRestoreTakesOnlyTheCompanion)
+{
+    QTemporaryDir saved;
+    const QString backed = QDir(saved.path()).filePath("tdr");
+    QFile f(backed);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    const struct
+    {
+        QString file;
+        bool ok;
+        QString says;
+    } cases[] = {
+        {"", false, "  请选择文件 “tdr”   "},
+        {QDir(saved.path()).filePath("shd.db"), false, "文件不对，请选择 tdr 文件。"},
+        {backed, true, "  程序导入成功！  "},
+        {shop.folder->companionPath(), false, "请选择原备份的文件 “tdr” "},
+    };
+    for (const auto& c : cases) {
+        const Backup::Result r = backup.restoreProgram(c.file);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.message, c.says);
+    }
+    EXPECT_EQ(digest(shop.folder->companionPath()), digest(backed));
+    EXPECT_TRUE(QFileInfo(shop.folder->companionPath()).isExecutable());
+}
