@@ -246,7 +246,8 @@ Backup::Result Backup::serverBackup(const QString& targetFolder) const
         args << QStringLiteral("-h") << s.host << QStringLiteral("-p") << QString::number(s.port);
     if (!s.user.isEmpty())
         args << QStringLiteral("-U") << s.user;
-    args << s.database;
+    // A name from the settings file is never read as an option.
+    args << QStringLiteral("--") << s.database;
     dump.start(QStringLiteral("pg_dump"), args);
     const bool ran = dump.waitForFinished(-1) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
     QString error;
