@@ -158,10 +158,12 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         const QString name = q.value(1).toString();
         const QVariant price = q.value(2);
         const Decimal value = supplier ? supplierValue(q.value(4), price) : Decimal::fromVariant(q.value(5));
-        const bool noPrice = price.isNull() || price.toString().trimmed().isEmpty();
+        // Only the supplier listing leaves an unknown price empty; asking a stored double
+        // for its text would cost more than the rest of the row.
+        const bool noPrice = supplier && (price.isNull() || price.toString().trimmed().isEmpty());
         t.addRow({ExportCell::text(q.value(0).toString().trimmed()), ExportCell::text(name),
                   ExportCell::number(Decimal::fromVariant(q.value(4))), ExportCell::text(q.value(3).toString()),
-                  noPrice && supplier ? ExportCell() : ExportCell::price(Decimal::fromVariant(price)),
+                  noPrice ? ExportCell() : ExportCell::price(Decimal::fromVariant(price)),
                   ExportCell::money(value)},
                  withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;
