@@ -41,12 +41,15 @@ Where whereOf(int mode, const StockCondition& c)
 
 // Every product the supplier delivered, valued at the latest purchase price of that
 // product from anyone (by date, then by entry); returns are not purchases.
-const QString kSupplierRows = QStringLiteral(
-    "SELECT p.bianma, p.pinming, "
+const QString kLatestPrice = QStringLiteral(
     "(SELECT j.danjia FROM jinhuo j WHERE j.pinming = p.pinming "
-    " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1) AS jinhuojia, "
-    "p.danwei, p.shuliang, NULL AS jine FROM pinming p "
-    "WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ORDER BY p.bianma, p.id");
+    " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)");
+const QString kSuppliedBy = QStringLiteral("FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ");
+const QString kSupplierRows = QStringLiteral("SELECT p.bianma, p.pinming, ") + kLatestPrice
+                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine ") + kSuppliedBy
+                              + QStringLiteral("ORDER BY p.bianma, p.id");
+// The same rows for their total: without the sort and the texts the grid needs.
+const QString kSupplierValues = QStringLiteral("SELECT p.shuliang, ") + kLatestPrice + u' ' + kSuppliedBy;
 
 QString returnMark() { return QStringLiteral("退货"); }
 
@@ -91,12 +94,12 @@ Decimal StockQuery::sumOf(const QString& where, const QVariantList& params) cons
         .rounded(2);
 }
 
-Decimal StockQuery::supplierTotal(const ListQuery& rows) const
+Decimal StockQuery::supplierTotal(const QString& supplier) const
 {
     Decimal total;
-    QSqlQuery q = m_db.exec(rows.sql, rows.params);
+    QSqlQuery q = m_db.exec(kSupplierValues, {returnMark(), supplier});
     while (q.next())
-        total += supplierValue(q.value(4), q.value(2));
+        total += supplierValue(q.value(0), q.value(1));
     return total;
 }
 
@@ -125,7 +128,7 @@ StockListing StockQuery::run(int mode, const StockCondition& condition) const
     case StockMode::Supplier:
         out.rows = listOf(mode, condition);
         out.valueComputed = true;
-        out.total = supplierTotal(out.rows);
+        out.total = supplierTotal(condition.supplier);
         break;
     default:
         return out;

@@ -101,7 +101,7 @@ public:
 private:
     ListQuery listOf(int mode, const StockCondition& c) const;
     Decimal sumOf(const QString& where, const QVariantList& params) const;
-    Decimal supplierTotal(const ListQuery& rows) const;
+    Decimal supplierTotal(const QString& supplier) const;
 
     const Database& m_db;
     const Session& m_session;
