@@ -8,6 +8,7 @@
 #include "purchasing/AverageCost.h"
 #include "purchasing/PurchaseLines.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -105,6 +106,8 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
 {
     const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
                                   const QString& number) -> std::optional<PurchaseResult> {
+        // A delivery usually names one supplier on every line: look it up once.
+        QSet<QString> knownSuppliers;
         for (const auto& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto [quantity, price, amount] =
@@ -113,15 +116,16 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
             struct Known
             {
                 qint64 id;
+                QString code;
                 Decimal stock;
                 Decimal cost;
             };
             std::optional<Known> known;
             m_db.forEachRow(
-                QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
+                QStringLiteral("SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"),
                 {name}, [&](const QSqlQuery& q) {
-                    known = Known{q.value(0).toLongLong(), Decimal::fromVariant(q.value(1)),
-                                  Decimal::fromVariant(q.value(2))};
+                    known = Known{q.value(0).toLongLong(), q.value(1).toString(), Decimal::fromVariant(q.value(2)),
+                                  Decimal::fromVariant(q.value(3))};
                     return false;
                 });
             if (!known) {
@@ -137,17 +141,25 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                 const qint64 id = known->id;
                 const StockPosition after =
                     AverageCost::afterStockIn(known->stock, known->cost, quantity, price, amount);
-                m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ?, bianma = ? "
-                                         "WHERE id = ?"),
-                          {after.quantity.toString(), after.cost.toString(), after.value.toString(),
-                           line.bianma, id})
-                    .finish();
+                // Setting an unchanged code would still rewrite its index entry.
+                if (known->code == line.bianma)
+                    m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?"),
+                              {after.quantity.toString(), after.cost.toString(), after.value.toString(), id})
+                        .finish();
+                else
+                    m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ?, bianma = ? "
+                                             "WHERE id = ?"),
+                              {after.quantity.toString(), after.cost.toString(), after.value.toString(),
+                               line.bianma, id})
+                        .finish();
             }
 
             const QString supplier = line.beizhu.trimmed();
-            if (!supplier.isEmpty()
-                && !m_db.exists(QStringLiteral("SELECT 1 FROM gonghuodanwei WHERE jianming = ?"), {supplier}))
-                m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
+            if (!supplier.isEmpty() && !knownSuppliers.contains(supplier)) {
+                if (!m_db.exists(QStringLiteral("SELECT 1 FROM gonghuodanwei WHERE jianming = ?"), {supplier}))
+                    m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
+                knownSuppliers.insert(supplier);
+            }
         }
         return std::nullopt;
     };

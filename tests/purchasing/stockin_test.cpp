@@ -132,6 +132,13 @@ TEST_F(PurchasingTest, CodesOfNewAndExistingProducts)
     EXPECT_EQ(scratchCodes(), (QStringList{"01020007", "03050001", "03050010"}));
     ASSERT_TRUE(in.commit().done);
     EXPECT_EQ(codeOf("墨水"), "01020007");
+    // A stored code not in the usual form is written back in it; one in it is left alone.
+    addProduct("胶水", "1020008", "0", "0");
+    ASSERT_TRUE(in.addLine(line("胶水", "1", "1")).done);
+    ASSERT_TRUE(in.addLine(line("墨水", "1", "1")).done);
+    ASSERT_TRUE(in.commit().done);
+    EXPECT_EQ(codeOf("胶水"), "01020008");
+    EXPECT_EQ(codeOf("墨水"), "01020007");
 }
 
 TEST_F(PurchasingTest, CodeLimitsAreRefused)
