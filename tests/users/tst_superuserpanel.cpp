@@ -197,6 +197,7 @@ void SuperUserPanelTest::returnCancelledOrClosedMidEntry()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000002'").toInt(), 1);
     QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -15.0);
     w->close();
+    QTRY_VERIFY(!w);
 }
 
 void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()

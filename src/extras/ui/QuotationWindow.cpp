@@ -1,6 +1,7 @@
 #include "extras/ui/QuotationWindow.h"
 
 #include "common/Formats.h"
+#include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/EnterKeys.h"
@@ -105,6 +106,12 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     }
     m_amount->setReadOnly(true);
     m_amount->setFocusPolicy(Qt::NoFocus);
+    // As on the desk: a letter or a comma would leave an amount worked out from the digits before it.
+    for (QLineEdit* e : {m_quantity, m_price}) {
+        auto* filter = new NumericKeyFilter(ctx.prompter, e);
+        e->installEventFilter(filter);
+        connect(filter, &NumericKeyFilter::moveOn, this, [this] { focusNextChild(); });
+    }
     QPushButton* add = FormHelpers::button(QStringLiteral("Command1"), tr("添 加"), this);
     fields->addWidget(add, 1, 7);
     layout->addLayout(fields);
