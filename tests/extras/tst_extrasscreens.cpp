@@ -109,7 +109,15 @@ private Q_SLOTS:
         shop.session.QuoteTitle = "报 价 单";
         QPointer<QuotationWindow> w = QuotationWindow::showOver(contextOf(shop), nullptr);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        find<QComboBox>(*w, "DataCombo1")->setCurrentIndex(0);
+        auto* customer = find<QComboBox>(*w, "DataCombo1");
+        customer->setCurrentIndex(0);
+        customer->setFocus();
+        QTest::keyClick(customer, Qt::Key_Return);
+        // Enter moves on from the customer and the date; it never presses "添 加".
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(*w, "Text1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != find<QLineEdit>(*w, "Text1"));
+        QCOMPARE(shop.prompter.texts(), QStringList());
         auto* code = find<QLineEdit>(*w, "Text2");
         code->setFocus();
         QTest::keyClicks(code, "10010001");

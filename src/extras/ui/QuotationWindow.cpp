@@ -161,6 +161,9 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     connect(m_quantity, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     enterPressesButtons(this);
+    // Enter moves on from these too, instead of falling through to "添 加".
+    for (QWidget* w : {static_cast<QWidget*>(m_customer), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_custom)})
+        enterMovesOn(w);
     resize(900, 640);
 
     try {
