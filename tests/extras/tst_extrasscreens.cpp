@@ -216,6 +216,11 @@ private Q_SLOTS:
         QTRY_COMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
         QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("an"));
+        // Enter confirms the cell only: the phone book stays open for the next entry.
+        QVERIFY(w.isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w.isVisible());
         // Delete on a row, after the question.
         grid->setCurrentIndex(grid->model()->index(2, 0));
         grid->setFocus();

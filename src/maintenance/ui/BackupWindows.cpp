@@ -63,15 +63,6 @@ template <typename Pick> void onPick(QTreeView* view, QObject* receiver, Pick pi
         QObject::connect(view, &QTreeView::clicked, receiver, pick);
 }
 
-// Enter presses the focused button only: the tree's Enter must not fall through to the
-// dialog's default button, which would open the automatic backup's folder chooser.
-void enterOnFocusedButtonOnly(QDialog* dialog)
-{
-    enterPressesButtons(dialog);
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        b->setAutoDefault(false);
-}
-
 QLabel* pathLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -155,7 +146,8 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     connect(ok, &QPushButton::clicked, this, &BackupWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
     connect(check, &QPushButton::clicked, this, &BackupWindow::checkDatabase);
-    enterOnFocusedButtonOnly(this);
+    // The tree's Enter must not open the automatic backup's folder chooser.
+    enterPressesFocusedButtonOnly(this);
     resize(620, 560);
 }
 
@@ -235,7 +227,8 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &RestoreWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
-    enterOnFocusedButtonOnly(this);
+    // The tree's Enter must not open the automatic backup's folder chooser.
+    enterPressesFocusedButtonOnly(this);
     resize(620, 520);
 }
 
