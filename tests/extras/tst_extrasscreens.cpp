@@ -7,7 +7,9 @@
 #include "extras/ui/QuotationWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +98,67 @@ private Q_SLOTS:
         QCOMPARE(desk.first().pinming, QStringLiteral("电工胶带"));
     }
 
+    void quotationByTheKeyboardOnly()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                     "('10010001', '活动扳手 8寸', '把', 40, 8, 12.5)")
+            .finish();
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES ('O''Brien')").finish();
+        shop.session.QuoteTitle = "报 价 单";
+        QPointer<QuotationWindow> w = QuotationWindow::showOver(contextOf(shop), nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* customer = find<QComboBox>(*w, "DataCombo1");
+        customer->setCurrentIndex(0);
+        customer->setFocus();
+        QTest::keyClick(customer, Qt::Key_Return);
+        // Enter moves on from the customer and the date; it never presses "添 加".
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(*w, "Text1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != find<QLineEdit>(*w, "Text1"));
+        QCOMPARE(shop.prompter.texts(), QStringList());
+        auto* code = find<QLineEdit>(*w, "Text2");
+        code->setFocus();
+        QTest::keyClicks(code, "10010001");
+        for (const char* next : {"Text3", "Text4", "Text5"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(*w, next));
+        }
+        // The comma is refused as it is typed, so the amount is never worked out from "1".
+        QTest::keyClicks(QApplication::focusWidget(), "1,000");
+        QCOMPARE(shop.prompter.last(), QStringLiteral("不能输入字符，只能输入数字。"));
+        QCOMPARE(find<QLineEdit>(*w, "Text5")->text(), QStringLiteral("1000"));
+        QCOMPARE(find<QLineEdit>(*w, "Text7")->text(), QStringLiteral("12500.00"));
+        for (const char* next : {"Text6", "Text8", "Command1"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(find<QLabel>(*w, "Label_heji")->text(), QStringLiteral("12500.00"));
+        QCOMPARE(QApplication::focusWidget(), code);
+
+        RecordingCanvas canvas;
+        PrintButtons::ScopedOutput out([&](PrintButtons::Way, const PrintButtons::Job& job) {
+            job.layout(canvas);
+            return true;
+        });
+        auto* print = find<QPushButton>(*w, "Command2");
+        print->setFocus();
+        QTest::keyClick(print, Qt::Key_Return);
+        QVERIFY(canvas.findText("客名户称: O'Brien"));
+        QVERIFY(canvas.findText("合计金额（大写）：壹万贰仟伍佰零拾零元零角零分"));
+
+        // Closed mid-entry and opened again: an empty quotation.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        w = QuotationWindow::showOver(contextOf(shop), nullptr);
+        QCOMPARE(find<QTableView>(*w, "DataGrid1")->model()->rowCount(), 0);
+        QCOMPARE(find<QLabel>(*w, "Label_heji")->text(), QString());
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+
     void blankDocumentOfTheChosenType()
     {
         TempShop shop;
@@ -153,6 +216,11 @@ private Q_SLOTS:
         QTRY_COMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
         QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 3);
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("an"));
+        // Enter confirms the cell only: the phone book stays open for the next entry.
+        QVERIFY(w.isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w.isVisible());
         // Delete on a row, after the question.
         grid->setCurrentIndex(grid->model()->index(2, 0));
         grid->setFocus();

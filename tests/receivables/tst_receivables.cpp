@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void init() { ExportSaver::setHooks({}, {}); }
     void everyMenuEntryOpensItsScreen();
     void repaymentFromTheKeyboard();
+    void repaymentOfPastedAmountsAndQuotedNames();
     void queryOpenedWhileTheDeskHoldsLines();
     void exportsOfEachScreen();
 };
@@ -172,6 +174,50 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
     QCOMPARE(w.findChild<QLabel*>("Label14")->text(), QString("0.00 元"));
     QCOMPARE(w.findChild<QLineEdit*>("Text4")->text(), QString("000004"));
     QCOMPARE(shop.db.scalar("SELECT bianhao FROM xianjin WHERE zhaiyao = '客户还款'").toString(), QString("000003"));
+}
+
+void ReceivablesScreensTest::repaymentOfPastedAmountsAndQuotedNames()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.TodayText = "2026-12-13";
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, y1) "
+                 "VALUES ('000001', 'O''Brien', '发货', 1200, 0, 1200, 'admin', '2025-12-01', 0)")
+        .finish();
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    LedgerWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* customer = w.findChild<QComboBox*>("DataCombo1");
+    QCOMPARE(customer->count(), 1);
+    customer->setCurrentIndex(0);
+    QCOMPARE(customer->currentText(), QString("O'Brien"));
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("1200.00 元"));
+    auto* amount = w.findChild<QLineEdit*>("Text2");
+    auto* confirm = w.findChild<QPushButton*>("Command2");
+    const auto rows = [&] { return shop.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(); };
+    amount->setFocus();
+    QApplication::clipboard()->setText("1,000");
+    QTest::keySequence(amount, QKeySequence::Paste);
+    QCOMPARE(amount->text(), QString("1,000"));
+    confirm->click();
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(amount->text(), QString("1,000")); // a refusal leaves the boxes as they were
+
+    amount->clear();
+    QApplication::clipboard()->setText(" 1000 ");
+    QTest::keySequence(amount, QKeySequence::Paste);
+    confirm->setFocus();
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("200.00 元"));
+    QCOMPARE(shop.db.scalar("SELECT qiankuan FROM xianjin WHERE zhaiyao = '客户还款'").toString().toDouble(), -1000.0);
+    // Pressed twice: the second press finds the amount box empty and writes nothing.
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("客户名称、摘要、金额、收款人 不能空白!"));
+    QCOMPARE(rows(), 2);
 }
 
 void ReceivablesScreensTest::queryOpenedWhileTheDeskHoldsLines()

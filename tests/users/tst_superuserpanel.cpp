@@ -8,6 +8,8 @@
 #include "users/ui/SuperUserPanel.h"
 
 #include <QComboBox>
+#include <QPointer>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void clearingOnlyOnYes();
     void passwordDialogByKeyboard();
     void returnByKeyboard();
+    void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
 
 private:
@@ -145,6 +148,56 @@ void SuperUserPanelTest::returnByKeyboard()
     QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -20.0);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000003"));
     QCOMPARE(shop.db.scalar("SELECT shuliang FROM pinming").toString().toDouble(), 7.0);
+}
+
+void SuperUserPanelTest::returnCancelledOrClosedMidEntry()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) "
+                 "VALUES ('10010001', '扳手', '把', 5, 8, 10)").finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, danjia, jine, bianhao, shijian) "
+                 "VALUES ('O''Brien', '10010001', '扳手', 3, 10, 30, '000001', '2026-12-01')").finish();
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, yishou, qiankuan) VALUES ('000001', 'O''Brien', 30, 25, 5)")
+        .finish();
+    const auto addLine = [](SalesReturnWindow* w) {
+        w->findChild<QComboBox*>("DataCombo1")->setEditText("O'Brien");
+        w->findChild<QComboBox*>("DataCombo4")->setEditText("admin");
+        w->findChild<QLineEdit*>("Text18")->setText("扳手");
+        w->findChild<QLineEdit*>("Text1")->setText("10010001");
+        auto* quantity = w->findChild<QLineEdit*>("Text4");
+        quantity->setFocus();
+        QTest::keyClicks(quantity, "2");
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        w->findChild<QPushButton*>("Command1")->click();
+    };
+    QPointer<SalesReturnWindow> w = SalesReturnWindow::showOver(context(shop), nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    addLine(w);
+    QCOMPARE(w->findChild<QLineEdit*>("Text3")->text(), QString("15.00"));
+    // Dropping the return leaves no figure of it on screen.
+    w->findChild<QPushButton*>("command6")->click();
+    for (const auto& [box, shown] : {std::pair{"Text2", "0"}, {"Text11", ""}, {"Text12", ""}, {"Text3", "0"}})
+        QCOMPARE(w->findChild<QLineEdit*>(box)->text(), QString(shown));
+    QCOMPARE(w->findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
+
+    addLine(w);
+    QCOMPARE(w->findChild<QTableView*>("DataGrid1")->model()->rowCount(), 1);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(!w);
+    w = SalesReturnWindow::showOver(context(shop), nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
+    QCOMPARE(w->findChild<QLineEdit*>("Text9")->text(), QString("000002"));
+    addLine(w);
+    shop.prompter.answers = {false};
+    w->findChild<QPushButton*>("Command9")->click();
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000002'").toInt(), 1);
+    QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -15.0);
+    w->close();
+    QTRY_VERIFY(!w);
 }
 
 void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()

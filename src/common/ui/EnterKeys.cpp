@@ -83,6 +83,13 @@ void enterPressesButtons(QWidget* window)
         b->installEventFilter(filter);
 }
 
+void enterPressesFocusedButtonOnly(QWidget* window)
+{
+    enterPressesButtons(window);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+}
+
 void enterMovesOn(QWidget* box)
 {
     box->installEventFilter(new EnterKeys(box));

@@ -10,6 +10,9 @@ void installEnterKeys(QWidget* form);
 // Only the buttons of `window`: buttons outside a dialog, and those kept from being a
 // dialog's default, would otherwise ignore Enter.
 void enterPressesButtons(QWidget* window);
+// As enterPressesButtons, and no button is the dialog's default: Enter left over by a list,
+// tree or grid (or a grid's cell editor) then presses nothing.
+void enterPressesFocusedButtonOnly(QWidget* window);
 // Enter in `box` moves on as Tab does, instead of pressing the dialog's default button.
 void enterMovesOn(QWidget* box);
 // Enter in `from` (a box, or a combo box itself) moves the focus to `to`.

@@ -62,6 +62,8 @@ PhoneBookWindow::PhoneBookWindow(AppContext ctx, QWidget* parent) : QDialog(pare
         if (r >= 0)
             m_grid->setCurrentIndex(m_model->index(r, c));
     });
+    // Enter in a cell confirms the cell; it never closes the book.
+    enterPressesFocusedButtonOnly(this);
     m_model->reload();
     m_grid->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)

@@ -1,6 +1,7 @@
 #include "extras/ui/QuotationWindow.h"
 
 #include "common/Formats.h"
+#include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/EnterKeys.h"
@@ -105,6 +106,12 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     }
     m_amount->setReadOnly(true);
     m_amount->setFocusPolicy(Qt::NoFocus);
+    // As on the desk: a letter or a comma would leave an amount worked out from the digits before it.
+    for (QLineEdit* e : {m_quantity, m_price}) {
+        auto* filter = new NumericKeyFilter(ctx.prompter, e);
+        e->installEventFilter(filter);
+        connect(filter, &NumericKeyFilter::moveOn, this, [this] { focusNextChild(); });
+    }
     QPushButton* add = FormHelpers::button(QStringLiteral("Command1"), tr("添 加"), this);
     fields->addWidget(add, 1, 7);
     layout->addLayout(fields);
@@ -154,6 +161,9 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     connect(m_quantity, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     enterPressesButtons(this);
+    // Enter moves on from these too, instead of falling through to "添 加".
+    for (QWidget* w : {static_cast<QWidget*>(m_customer), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_custom)})
+        enterMovesOn(w);
     resize(900, 640);
 
     try {

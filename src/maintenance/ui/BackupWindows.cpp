@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -52,6 +53,14 @@ QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* paren
     view->expand(at);
     view->setMinimumHeight(220);
     return view;
+}
+
+// A click picks, and so does Enter (or a double click), so that the keyboard alone will do.
+template <typename Pick> void onPick(QTreeView* view, QObject* receiver, Pick pick)
+{
+    QObject::connect(view, &QTreeView::activated, receiver, pick);
+    if (!view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view))
+        QObject::connect(view, &QTreeView::clicked, receiver, pick);
 }
 
 QLabel* pathLabel(QWidget* parent)
@@ -99,7 +108,7 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     m_model->setRootPath(QString());
     m_dirs = fileTree(m_model, QStringLiteral("Dir1"), this, QDir::homePath());
     layout->addWidget(m_dirs);
-    connect(m_dirs, &QTreeView::clicked, this, [this](const QModelIndex& i) { chooseFolder(m_model->filePath(i)); });
+    onPick(m_dirs, this, [this](const QModelIndex& i) { chooseFolder(m_model->filePath(i)); });
     layout->addWidget(new QLabel(tr("把数据备份到下面的文件夹中：（请记住此文件夹，数据恢复时要用到它）"), this));
     m_chosen = pathLabel(this);
     layout->addWidget(m_chosen);
@@ -137,7 +146,8 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     connect(ok, &QPushButton::clicked, this, &BackupWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
     connect(check, &QPushButton::clicked, this, &BackupWindow::checkDatabase);
-    enterPressesButtons(this);
+    // The tree's Enter must not open the automatic backup's folder chooser.
+    enterPressesFocusedButtonOnly(this);
     resize(620, 560);
 }
 
@@ -195,7 +205,7 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     m_model->setRootPath(QString());
     m_files = fileTree(m_model, QStringLiteral("File1"), this, QDir::homePath());
     layout->addWidget(m_files);
-    connect(m_files, &QTreeView::clicked, this, [this](const QModelIndex& i) {
+    onPick(m_files, this, [this](const QModelIndex& i) {
         if (!m_model->isDir(i))
             chooseFile(m_model->filePath(i));
     });
@@ -217,7 +227,8 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &RestoreWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
-    enterPressesButtons(this);
+    // The tree's Enter must not open the automatic backup's folder chooser.
+    enterPressesFocusedButtonOnly(this);
     resize(620, 520);
 }
 

@@ -358,7 +358,11 @@ void SalesReturnWindow::cancelReturn()
         informDatabaseError(m_ctx.prompter, e.text());
     }
     rebindGrid();
+    // No figure of the dropped return stays on screen.
     m_total->setText(QStringLiteral("0"));
+    m_cash->setText(QStringLiteral("0"));
+    m_debt->clear();
+    m_left->clear();
     m_commit->setEnabled(false);
 }
 
