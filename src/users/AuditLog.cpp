@@ -72,8 +72,13 @@ ListSheet AuditLog::printSheet(const Session& session, const QList<Entry>& rows,
     ListSheet sheet;
     sheet.company = session.PrintUnitName;
     sheet.title = tr("操作记录");
-    if (!from.isEmpty() || !to.isEmpty())
+    // An open end of the range says so instead of leaving "至" hanging.
+    if (!from.isEmpty() && !to.isEmpty())
         sheet.noteLeft = tr("日期：%1 至 %2").arg(from, to);
+    else if (!from.isEmpty())
+        sheet.noteLeft = tr("日期：%1 以后").arg(from);
+    else if (!to.isEmpty())
+        sheet.noteLeft = tr("日期：%1 以前").arg(to);
     sheet.noteRight = tr("打印日期：%1").arg(session.TodayText);
     const QStringList headings = columnHeadings().split(u',');
     const int widths[] = {2300, 1200, 1500, 1200, 4800};

@@ -1,4 +1,5 @@
 #include "TempShop.h"
+#include "common/ListPrint.h"
 
 #include "datastore/DataFolder.h"
 #include "salesdesk/DeskOpening.h"
@@ -191,3 +192,19 @@ TEST_F(AccountsTest, CreditedStaffChangesAreLogged)
 }
 
 } // namespace
+
+// The printed range reads whole whichever end of it is left open.
+TEST(AuditLogPrint, TheDateRangeNoteReadsWholeWithAnOpenEnd)
+{
+    const struct { const char* from; const char* to; const char* note; } cases[] = {
+        {"2026-01-01", "2026-12-31", "日期：2026-01-01 至 2026-12-31"},
+        {"2026-01-01", "", "日期：2026-01-01 以后"},
+        {"", "2026-12-31", "日期：2026-12-31 以前"},
+        {"", "", ""},
+    };
+    Session session;
+    for (const auto& c : cases) {
+        const ListSheet sheet = AuditLog::printSheet(session, {}, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        EXPECT_EQ(sheet.noteLeft, QString::fromUtf8(c.note)) << c.from << " / " << c.to;
+    }
+}
