@@ -137,6 +137,7 @@ private Q_SLOTS:
     void slipCopiesArriveOnTheirPaper_data();
     void slipCopiesArriveOnTheirPaper();
     void listIsOneJob();
+    void printFromThePreviewIsLikeThePrintButton_data();
     void printFromThePreviewIsLikeThePrintButton();
     void stoppedOrRefusingQueueIsTold_data();
     void stoppedOrRefusingQueueIsTold();
@@ -237,9 +238,19 @@ void CupsPrintTest::listIsOneJob()
     QVERIFY(qAbs(info.sizePoints.width() - 595) <= 1.5 && qAbs(info.sizePoints.height() - 842) <= 1.5);
 }
 
+void CupsPrintTest::printFromThePreviewIsLikeThePrintButton_data()
+{
+    QTest::addColumn<int>("dialogCopies");
+    QTest::addColumn<int>("expectedJobs");
+    QTest::newRow("copies left at 1: the shop's 2") << 1 << 2;
+    QTest::newRow("3 copies chosen in the dialog") << 3 << 3;
+}
+
 // Qt's print dialog, accepted from the preview, leaves A4 and no name on the printer.
 void CupsPrintTest::printFromThePreviewIsLikeThePrintButton()
 {
+    QFETCH(int, dialogCopies);
+    QFETCH(int, expectedJobs);
     const int mark = newestJob(DefaultQueue);
     RecordingPrompter prompter;
     QTimer::singleShot(0, [&] {
@@ -249,6 +260,7 @@ void CupsPrintTest::printFromThePreviewIsLikeThePrintButton()
         QCOMPARE(printer->printerName(), DefaultQueue);
         printer->setPageSize(QPageSize(QPageSize::A4));
         printer->setDocName(QString());
+        printer->setCopyCount(dialogCopies);
         dialog->findChild<QPrintPreviewWidget*>()->print();
         dialog->reject();
     });
@@ -258,7 +270,7 @@ void CupsPrintTest::printFromThePreviewIsLikeThePrintButton()
     QVERIFY(prompter.entries.isEmpty());
 
     const auto jobs = finishedJobsAfter(DefaultQueue, mark);
-    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(jobs.size(), expectedJobs);
     const QSizeF points = mmToPoints({140, 90});
     for (const Job& job : jobs) {
         QCOMPARE(job.title, QStringLiteral("送货单-000042"));

@@ -274,6 +274,13 @@ bool PrintService::paintRequested(QPrinter& target, const PrintLayout& layout, c
 {
     const QPaintEngine* engine = target.paintEngine();
     const bool previewPages = engine && engine->type() == QPaintEngine::Picture;
+    if (!previewPages && jobs == PrintJobs::EachCopy && target.copyCount() > 1) {
+        // Copies chosen in the print dialog replace the shop's setting for this print; left
+        // on the printer as well, the print system would repeat every copy we send. A list
+        // is one document, which the print system may well repeat.
+        count = target.copyCount();
+        target.setCopyCount(1);
+    }
     if (previewPages || target.outputFormat() == QPrinter::PdfFormat) {
         // The preview's own pages, or a print to a file: every job a page of one document.
         if (!previewPages) {
