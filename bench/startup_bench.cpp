@@ -244,7 +244,6 @@ void failedLogin(benchmark::State& state, const QString& name)
     Database db;
     if (!openSeeded(db, state))
         return;
-    PasswordHasher::verifyAgainstNothing(QString()); // its one hash is made once per run
     for (auto _ : state) {
         Session session;
         LoginService login(db, session);

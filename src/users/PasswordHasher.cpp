@@ -8,6 +8,8 @@
 namespace PasswordHasher {
 namespace {
 
+std::atomic<int> g_runs{0};
+
 void ensureInit()
 {
     static const bool ok = sodium_init() >= 0;
@@ -23,6 +25,7 @@ QString hash(const QString& password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     // Interactive limits: about 0.1 to 0.2 s per check on a shop PC.
+    ++g_runs;
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
@@ -30,19 +33,17 @@ QString hash(const QString& password)
     return QString::fromLatin1(out);
 }
 
-namespace {
-std::atomic<int> g_checks{0};
-}
-
-int checksMade()
+int hashRuns()
 {
-    return g_checks.load();
+    return g_runs.load();
 }
 
 void verifyAgainstNothing(const QString& password)
 {
-    static const QString dummy = hash(QStringLiteral("no account has this password"));
-    verify(dummy, password);
+    // Hashing the typed password with a fresh salt is one run at the same limits as a
+    // check, from the very first unknown name on; a dummy hash made on first use would
+    // make that first one cost twice.
+    hash(password);
 }
 
 bool verify(const QString& encodedHash, const QString& password)
@@ -52,7 +53,7 @@ bool verify(const QString& encodedHash, const QString& password)
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
-    ++g_checks;
+    ++g_runs;
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size()))
         == 0;

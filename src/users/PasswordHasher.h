@@ -8,10 +8,10 @@ namespace PasswordHasher {
 // The encoded hash text ("$argon2id$..."), with its own random salt.
 QString hash(const QString& password);
 bool verify(const QString& encodedHash, const QString& password);
-// Checks the password against a hash of no account (made once per run), costing what a
-// real check costs: a login with an unknown name takes as long as a wrong password.
+// Costs what a real check costs, checking nothing: a login with an unknown name takes as
+// long as a wrong password.
 void verifyAgainstNothing(const QString& password);
-// How many full checks this run has made (the cost a login paid).
-int checksMade();
+// How many Argon2 runs (hashes made and checks) this process has paid for.
+int hashRuns();
 
 } // namespace PasswordHasher

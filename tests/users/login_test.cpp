@@ -144,8 +144,8 @@ TEST(Login, AnUnknownNameCostsWhatAWrongPasswordCosts)
     for (const auto& c : cases) {
         Session session;
         LoginService login(shop.db, session);
-        const int before = PasswordHasher::checksMade();
+        const int before = PasswordHasher::hashRuns();
         EXPECT_EQ(login.check(c.name, "wrong").outcome, Outcome::Failed) << c.why;
-        EXPECT_EQ(PasswordHasher::checksMade() - before, 1) << c.why;
+        EXPECT_EQ(PasswordHasher::hashRuns() - before, 1) << c.why;
     }
 }
