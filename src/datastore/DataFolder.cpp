@@ -10,6 +10,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString tr(const char* text)
@@ -94,6 +99,28 @@ void ownerOnly(const QString& path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A lock file that no program holds open: copied along with the folder of a running shop,
+// or left by a program on another computer. QLockFile keeps it for as long as a process of
+// its owner's number runs, and one from another host for ever. A holder keeps an flock on
+// it from the moment the file exists, and writes its details only after taking it, so a
+// file with details and without an flock belongs to nobody. It is removed only under an
+// flock of our own and only if the name still leads to it.
+bool removeUnheldLock(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_size > 0
+        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 } // namespace
 
 DataFolder::DataFolder(QString home) : m_home(QDir::cleanPath(std::move(home))) {}
@@ -131,7 +158,10 @@ bool DataFolder::lock(QString* message)
     m_lock = std::make_unique<QLockFile>(m_home + QStringLiteral("/shd.lock"));
     // A lock left by a crashed program is stale at once: QLockFile checks the process.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(200)) {
+    bool locked = m_lock->tryLock(200);
+    if (!locked && m_lock->error() == QLockFile::LockFailedError && removeUnheldLock(m_lock->fileName()))
+        locked = m_lock->tryLock(200);
+    if (!locked) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
         *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home))

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -332,6 +333,34 @@ TEST(DataFolderLock, TheLockOfACrashedProgramIsCleared)
     DataFolder next(dir.path());
     QString msg;
     EXPECT_TRUE(next.lock(&msg)) << msg.toStdString();
+}
+
+// A lock file that no program holds: copied with the folder of a running shop (its owner
+// still runs, under this very name) or brought along from another computer.
+TEST(DataFolderLock, ALockFileNobodyHoldsDoesNotKeepTheFolderShut)
+{
+    QTemporaryDir root;
+    DataFolder running(root.filePath("shop"));
+    QString msg;
+    ASSERT_TRUE(running.lock(&msg)) << msg.toStdString();
+    const QString lockFile = root.filePath("shop/shd.lock");
+    QFile f(lockFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray held = f.readAll();
+    f.close();
+    QByteArray foreign = held;
+    foreign.replace(QSysInfo::machineHostName().toUtf8(), "till-2");
+    for (const QByteArray& contents : {held, foreign}) {
+        QTemporaryDir copy;
+        QFile c(copy.filePath("shd.lock"));
+        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+        c.write(contents);
+        c.close();
+        DataFolder copied(copy.path());
+        EXPECT_TRUE(copied.lock(&msg)) << msg.toStdString();
+    }
+    DataFolder second(root.filePath("shop"));
+    EXPECT_FALSE(second.lock(&msg)) << "the running program's own folder stays shut";
 }
 
 TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
