@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -119,6 +120,34 @@ bool removeUnheldLock(const QString& path)
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
+}
+
+// The lines of one section of an ini file as typed, keys in lower case: a file edited by
+// hand may spell the section or a key in other case, as Windows programs allow, and its
+// values are not QSettings' own (a comma would make a path a list, a semicolon cut it).
+QHash<QString, QString> typedValues(const QString& path, const QString& section)
+{
+    QHash<QString, QString> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    bool inside = false;
+    for (const QByteArray& rawLine : data.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line.endsWith(QLatin1Char(']'))
+                && line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inside || eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        values.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    return values;
 }
 
 } // namespace
@@ -260,14 +289,30 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     }
     QSettings ini(settingsPath(), QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
+    const QHash<QString, QString> typed = typedValues(settingsPath(), QLatin1String(kSection));
+    // A plain typed value is taken as it stands; a quoted or escaped one (as the program
+    // writes a value that needs it) as QSettings reads it.
+    const auto text = [&](const QString& key, const QString& fallback) {
+        const auto it = typed.constFind(key);
+        if (it != typed.cend() && !it->startsWith(QLatin1Char('"')) && !it->contains(QLatin1Char('\\')))
+            return *it;
+        const QVariant v = ini.value(key);
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        if (it == typed.cend())
+            return fallback;
+        return it->size() >= 2 && it->startsWith(QLatin1Char('"')) && it->endsWith(QLatin1Char('"'))
+            ? it->mid(1, it->size() - 2)
+            : *it;
+    };
     ConnectionSettings s;
-    const QString named = ini.value(QStringLiteral("database")).toString();
-    s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString();
-    s.database = ini.value(QStringLiteral("database")).toString();
-    s.host = ini.value(QStringLiteral("host"), QStringLiteral("localhost")).toString();
-    s.port = ini.value(QStringLiteral("port"), 5432).toInt();
-    s.user = ini.value(QStringLiteral("user")).toString();
-    s.password = ini.value(QStringLiteral("password"), kDefaultServerPassword).toString();
+    const QString named = text(QStringLiteral("database"), {});
+    s.driver = text(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
+    s.database = named;
+    s.host = text(QStringLiteral("host"), QStringLiteral("localhost"));
+    s.port = text(QStringLiteral("port"), QStringLiteral("5432")).toInt();
+    s.user = text(QStringLiteral("user"), {});
+    s.password = text(QStringLiteral("password"), kDefaultServerPassword);
     ini.endGroup();
     const bool server = s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
     if (!server && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {

@@ -460,6 +460,46 @@ TEST(DataFolderCopy, ACopiedFolderWorksOnItsOwnDatabase)
     EXPECT_EQ(thirdDb.settings().database, elsewhere + "/kept.db");
 }
 
+// Settings files as people edit them: Windows line ends and byte-order mark, other case,
+// a path with spaces, Chinese characters, a comma or a semicolon.
+TEST(DataFolderSettings, HandEditedSettingsNameTheDatabaseTyped)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const struct
+    {
+        const char* ini;
+        QString database; // empty: refused
+    } cases[] = {
+        {"\xEF\xBB\xBF[datasource]\r\ndriver=QSQLITE\r\ndatabase=shd.db\r\n", home + "/shd.db"},
+        {"[DataSource]\r\nDriver = qsqlite\r\nDatabase = shd.db\r\n", home + "/shd.db"},
+        {"[datasource]\ndatabase=/srv/my shop/店铺 数据/shd.db\n", "/srv/my shop/店铺 数据/shd.db"},
+        {"[datasource]\ndatabase=/srv/店铺, 二店/shd.db\n", "/srv/店铺, 二店/shd.db"},
+        {"[datasource]\ndatabase=/srv/a;b/shd.db\n", "/srv/a;b/shd.db"},
+        {"[datasource]\ndatabase=\"/srv/my shop/shd.db\"\n", "/srv/my shop/shd.db"},
+        {"[datasource]\ndatabase=数据/shd.db\n", home + "/数据/shd.db"},
+        // As the program itself writes such a path.
+        {"[datasource]\ndatabase=\"/srv/店铺, 二店/a\\\\b.db\"\n", "/srv/店铺, 二店/a\\b.db"},
+        {"[datasource]\ndriver=QSQLITE\n", {}},
+        {"[datasource]\ndatabase=\n", {}},
+    };
+    for (const auto& c : cases) {
+        QFile f(home + "/shd.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.ini);
+        f.close();
+        DataFolder folder(home);
+        ConnectionSettings s;
+        QString msg;
+        const bool read = folder.readSettings(&s, &msg);
+        EXPECT_EQ(read, !c.database.isEmpty()) << c.ini;
+        if (read)
+            EXPECT_EQ(s.database, c.database) << c.ini;
+        else
+            EXPECT_TRUE(msg.contains("没有数据库名称")) << msg.toStdString();
+    }
+}
+
 TEST(OpenRefusals, ADamagedDatabaseIsToldAsDamagedAndLeftAsItIs)
 {
     const auto overwrite = [](const QString& path, qint64 at, const QByteArray& bytes) {
