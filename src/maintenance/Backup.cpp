@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSettings>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -189,7 +190,9 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
     if (!error.isEmpty()) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
-        return {false, tr("数据备份没有完成，原来的备份文件没有改动。\n%1").arg(error), {}};
+        const QString why = Messages::isDiskFull(error) ? Messages::diskFullAdvice() + Messages::detailMarker() + error
+                                                         : error;
+        return {false, tr("数据备份没有完成，原来的备份文件没有改动。") + QLatin1Char('\n') + why, {}};
     }
     return {true, {}, targetFile};
 }
@@ -281,8 +284,15 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
     // Every check runs on a private copy: the chosen file is only read.
     const QString copy = m_folder.databasePath() + QStringLiteral(".restore");
     QFile::remove(copy);
-    if (!QFile::copy(candidate, copy))
+    if (!QFile::copy(candidate, copy)) {
+        QFile::remove(copy);
+        // The data folder's disk, not the chosen file, is what fails most often here.
+        if (QStorageInfo(m_folder.home()).bytesAvailable() < QFileInfo(candidate).size())
+            return {false, tr("数据恢复没有完成，原来的数据没有改动。") + QLatin1Char('\n') + Messages::diskFullAdvice()
+                               + QLatin1Char('\n') + shown(m_folder.home()),
+                    {}};
         return {false, tr("无法读取文件：%1").arg(shown(candidate)), {}};
+    }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (progress && !progress(40)) {
         QFile::remove(copy);
