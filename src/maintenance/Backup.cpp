@@ -197,7 +197,7 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
     return {true, {}, targetFile};
 }
 
-void Backup::copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const
+int Backup::copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const
 {
     QDir to(toDir);
     if (clearTarget && to.exists())
@@ -205,12 +205,15 @@ void Backup::copyPictures(const QString& fromDir, const QString& toDir, bool cle
             to.remove(f);
     const QStringList pictures = QDir(fromDir).entryList({QStringLiteral("*.jpg")}, QDir::Files);
     if (pictures.isEmpty())
-        return;
+        return 0;
     QDir().mkpath(toDir);
+    int failed = 0;
     for (const QString& f : pictures) {
         to.remove(f);
-        QFile::copy(QDir(fromDir).filePath(f), to.filePath(f));
+        if (!QFile::copy(QDir(fromDir).filePath(f), to.filePath(f)))
+            ++failed;
     }
+    return failed;
 }
 
 Backup::Result Backup::backup(const QString& targetFolder, const Progress& progress) const
@@ -227,9 +230,20 @@ Backup::Result Backup::backup(const QString& targetFolder, const Progress& progr
     Result r = copyTo(target, progress);
     if (!r.ok)
         return r;
-    copyPictures(m_folder.imageDir(), QDir(targetFolder).filePath(QStringLiteral("img1")), true);
+    const QString pictureDir = QDir(targetFolder).filePath(QStringLiteral("img1"));
+    const int missing = copyPictures(m_folder.imageDir(), pictureDir, true);
     if (progress)
         progress(100);
+    if (missing > 0) {
+        // The database is saved, the backup as a whole is not: never told as a success.
+        r.ok = false;
+        r.message = tr("数据备份没有完成：数据库已备份（%1），但有 %2 张商品图像没有复制到 %3。")
+                        .arg(shown(target))
+                        .arg(missing)
+                        .arg(shown(pictureDir))
+            + QLatin1Char('\n') + tr("请检查这个位置的磁盘空间，腾出空间后再备份一次。");
+        return r;
+    }
     r.message = tr("    数据备份成功！  ") + QLatin1Char('\n') + tr("备份文件：%1").arg(shown(target));
     return r;
 }
@@ -329,11 +343,16 @@ Backup::Result Backup::restore(const QString& candidate, const QString& staged, 
     const bool swapped = kept && replaceFile(staged, live, &error);
     QString reopenError;
     if (swapped && m_folder.openDatabase(m_db, &reopenError)) {
-        copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")), m_folder.imageDir(),
-                     false);
-        return {true,
-                tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety)),
-                safety};
+        const int missing = copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")),
+                                         m_folder.imageDir(), false);
+        QString message =
+            tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety));
+        if (missing > 0)
+            message += QLatin1Char('\n')
+                + tr("但有 %1 张商品图像没有复制到 %2，请检查磁盘空间后从备份的 img1 文件夹中复制。")
+                      .arg(missing)
+                      .arg(shown(m_folder.imageDir()));
+        return {true, message, safety};
     }
     // Put the shop back exactly as it was.
     if (swapped)

@@ -52,7 +52,8 @@ public:
 
 private:
     Result serverBackup(const QString& targetFolder) const;
-    void copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
+    // Returns how many pictures could not be copied (a full disk).
+    int copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
 
     Database& m_db;
     DataFolder& m_folder;

@@ -14,6 +14,8 @@
 #include "salesdesk/SalesDraft.h"
 
 #include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -206,6 +208,30 @@ TEST_F(FullDiskTest, BackupAndExportOnTheFullDiskLeaveNoFileBehind)
     disk.free();
     EXPECT_TRUE(Backup(shop->db, *shop->folder).backup(target).ok);
     EXPECT_TRUE(XlsxWriter::write(t, disk.path() + "/导出.xlsx", &error)) << error.toStdString();
+}
+
+// The pictures go after the database: the copy that holds the sales but not every picture
+// is not told as a finished backup.
+TEST(FullBackupDisk, PicturesThatDoNotFitAreToldAndTheBackupIsNotASuccess)
+{
+    SmallDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    // Noise does not compress: each picture takes about a megabyte.
+    for (const char* name : {"扳手", "钳子", "锤子", "锯子"}) {
+        QImage picture(900, 900, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, QRandomGenerator::global()->generate());
+        QDir().mkpath(shop.folder->imageDir());
+        ASSERT_TRUE(picture.save(shop.folder->imageDir() + "/" + name + ".jpg", "JPG", 100));
+    }
+    const Backup::Result r = Backup(shop.db, *shop.folder).backup(disk.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("商品图像没有复制")) << r.message.toStdString();
+    EXPECT_TRUE(Backup::quickCheck(disk.path() + "/shd.db").isEmpty()) << "the database copy itself is whole";
 }
 
 TEST_F(FullDiskTest, RestoreOntoAFullDiskChangesNothing)
