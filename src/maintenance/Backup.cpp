@@ -456,8 +456,10 @@ Backup::Result AutoBackup::run(When when) const
     }
     QSettings ini(settingsPath(), QSettings::IniFormat);
     if (!r.ok) {
-        ini.setValue(QStringLiteral("autobackup/failure"),
-                     tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message));
+        r.message = tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message);
+        ini.setValue(QStringLiteral("autobackup/failure"), r.message);
+        ini.sync();
+        r.unrecorded = ini.status() != QSettings::NoError;
         return r;
     }
     ini.remove(QStringLiteral("autobackup/failure"));

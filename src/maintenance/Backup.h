@@ -20,6 +20,9 @@ public:
         bool ok = false;
         QString message; // what the operator is shown
         QString path;    // the file written or kept
+        // An automatic backup's failure that could not be kept for the next start (its
+        // disk is full too): to be told at once.
+        bool unrecorded = false;
     };
     // Told the share done (0..100); false asks to stop.
     using Progress = std::function<bool(int percent)>;

@@ -13,6 +13,7 @@
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
+#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
@@ -247,4 +248,23 @@ TEST_F(FullDiskTest, RestoreOntoAFullDiskChangesNothing)
     EXPECT_TRUE(r.message.contains("磁盘空间已满")) << r.message.toStdString();
     EXPECT_EQ(QDir(shop->home()).entryList({"*.restore*"}, QDir::Files), QStringList());
     EXPECT_EQ(shop->db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 2);
+}
+
+// The daily backup into the data folder is the first thing a filling disk refuses; its
+// failure is kept for the next start, and where even that cannot be written it is told now.
+TEST_F(FullDiskTest, AFailedDailyBackupIsNeverLostSilently)
+{
+    sell();
+    AutoBackup daily(shop->db, *shop->folder, [] { return QDate(2026, 12, 13); });
+    disk.fill();
+    const Backup::Result r = daily.run(AutoBackup::When::Close);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("自动备份没有完成") && r.message.contains("磁盘空间已满")) << r.message.toStdString();
+    disk.free();
+    // As the next start reads it: from the file (this process still caches what it could not write).
+    QFile ini(shop->folder->settingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const bool kept = ini.readAll().contains("failure");
+    EXPECT_NE(r.unrecorded, kept) << "told at once or at the next start";
+    EXPECT_TRUE(daily.run(AutoBackup::When::Start).ok);
 }
