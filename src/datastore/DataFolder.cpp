@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -371,6 +372,12 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         *message = tr("无法连接数据库：%1").arg(error);
         return false;
     }
+    // The document a till is entering is its own: other tills reach the same database
+    // when it is a server's or another folder's. The same name at every start, so that
+    // a till offers its own unfinished document back.
+    const bool own = db.isSqlite()
+        && QFileInfo(s.database).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath();
+    db.setTerminal(own ? QString() : QSysInfo::machineHostName() + QLatin1Char(':') + m_home);
     if (db.isSqlite()) {
         // The schema is read once now, so a broken one is told at start and not by the
         // first sale. (A full check of every page is for backup and restore: too slow here.)
