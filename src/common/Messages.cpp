@@ -53,7 +53,8 @@ QString databaseError(const QString& what, const QString& engineText)
     QString advice;
     if (isDiskFull(engineText))
         advice = diskFullAdvice();
-    else if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive))
+    else if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+             || engineText.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive))
         advice = tr("数据库正被另一个程序占用（例如另一台电脑上的本程序），请稍等片刻再试一次。");
     else
         advice = tr("请再试一次；仍然不行时，请关闭程序后重新打开，必要时从备份恢复数据。");

@@ -31,6 +31,7 @@ TEST(Messages, ADatabaseErrorSaysWhatFailedNothingSavedAndWhatToTry)
     EXPECT_FALSE(full.contains("从备份恢复"));
     const QString busy = Messages::databaseError("入库没有完成。", "database is locked Unable to begin transaction");
     EXPECT_TRUE(busy.contains("另一个程序占用")) << busy.toStdString();
+    EXPECT_TRUE(Messages::databaseError("", "canceling statement due to lock timeout").contains("另一个程序占用"));
 }
 
 TEST(Messages, TextAndNumberChecks)
