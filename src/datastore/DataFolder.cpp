@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QSysInfo>
 
 #include <fcntl.h>
@@ -93,6 +94,29 @@ QString damagedMessage(const QString& path)
     return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
               "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
         .arg(shown(path));
+}
+
+// Whether the disk of `file` has no room left: said by the engine, or a failure to make
+// the files beside the database (its -shm) that comes out as a plain I/O error.
+bool diskIsFull(const QString& file, const QString& engineText)
+{
+    constexpr qint64 kRoomToOpen = 1024 * 1024;
+    return Messages::isDiskFull(engineText)
+        || QStorageInfo(QFileInfo(file).absolutePath()).bytesAvailable() < kRoomToOpen;
+}
+
+// A database that could not be read at start: damaged only when the engine says so. A
+// full disk or a file held elsewhere must never be told as damage, whose remedy (restoring
+// a backup) would throw away the sales since.
+QString notOpenedMessage(const QString& path, const QString& engineText)
+{
+    if (saysDamaged(engineText))
+        return damagedMessage(path) + Messages::detailMarker() + engineText;
+    const QString why = diskIsFull(path, engineText)
+        ? Messages::diskFullAdvice()
+        : tr("请关闭其他正在使用这个文件的程序，然后重新启动本程序。");
+    return tr("无法打开数据库文件：%1\n程序没有改动这个文件。").arg(shown(path)) + QLatin1Char('\n') + why
+        + Messages::detailMarker() + engineText;
 }
 
 // Files of the shop hold its accounts and, for a server, a password: the owner's only.
@@ -194,8 +218,13 @@ bool DataFolder::lock(QString* message)
     if (!locked) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home))
-                        : tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
+        if (held) {
+            *message = tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home));
+        } else {
+            *message = tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
+            if (diskIsFull(m_home + QStringLiteral("/shd.lock"), {}))
+                *message += QLatin1Char('\n') + Messages::diskFullAdvice();
+        }
         return false;
     }
     return true;
@@ -383,9 +412,9 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         // first sale. (A full check of every page is for backup and restore: too slow here.)
         try {
             db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             db.close();
-            *message = damagedMessage(s.database);
+            *message = notOpenedMessage(s.database, e.text());
             return false;
         }
     }
@@ -403,7 +432,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         return false;
     case Schema::Check::Damaged:
         db.close();
-        *message = damagedMessage(s.database) + Messages::detailMarker() + detail;
+        *message = notOpenedMessage(s.database, detail);
         return false;
     }
     try {
@@ -416,8 +445,8 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         }
     } catch (const DbError& e) {
         db.close();
-        *message = saysDamaged(e.text()) ? damagedMessage(s.database) + Messages::detailMarker() + e.text()
-                                         : tr("无法升级数据库：%1").arg(e.text());
+        *message = saysDamaged(e.text()) || diskIsFull(s.database, e.text()) ? notOpenedMessage(s.database, e.text())
+                                                                             : tr("无法升级数据库：%1").arg(e.text());
         return false;
     }
     return true;

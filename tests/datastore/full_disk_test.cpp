@@ -268,3 +268,32 @@ TEST_F(FullDiskTest, AFailedDailyBackupIsNeverLostSilently)
     EXPECT_NE(r.unrecorded, kept) << "told at once or at the next start";
     EXPECT_TRUE(daily.run(AutoBackup::When::Start).ok);
 }
+
+// The program started on a disk already full says so; it never calls the database damaged,
+// whose remedy (restoring a backup) would throw away the sales since.
+TEST_F(FullDiskTest, StartingOnAFullDiskSaysTheDiskIsFull)
+{
+    sell();
+    shop->db.close();
+    shop->folder.reset();
+    // Full before the start, and full between taking the folder and opening the database.
+    for (const bool lockedFirst : {false, true}) {
+        DataFolder folder(shop->home());
+        QString msg;
+        if (lockedFirst)
+            ASSERT_TRUE(folder.lock(&msg)) << msg.toStdString();
+        disk.fill();
+        if (lockedFirst || folder.lock(&msg)) {
+            Database db;
+            EXPECT_FALSE(folder.openDatabase(db, &msg));
+        }
+        EXPECT_TRUE(msg.contains("磁盘空间已满")) << msg.toStdString();
+        EXPECT_FALSE(msg.contains("损坏")) << msg.toStdString();
+        disk.free();
+    }
+    QString msg;
+    shop->folder = std::make_unique<DataFolder>(shop->home());
+    ASSERT_TRUE(shop->folder->lock(&msg)) << msg.toStdString();
+    ASSERT_TRUE(shop->folder->openDatabase(shop->db, &msg)) << msg.toStdString();
+    EXPECT_EQ(shop->db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 1);
+}
