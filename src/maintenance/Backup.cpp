@@ -50,6 +50,15 @@ bool replaceFile(const QString& from, const QString& to, QString* error)
     return !ec;
 }
 
+// An empty file only its owner may read, for a copy of the shop to be written into.
+void makePrivateFile(const QString& path)
+{
+    QFile empty(path);
+    if (empty.open(QIODevice::WriteOnly))
+        empty.close();
+    empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 struct Handle
 {
     sqlite3* h = nullptr;
@@ -179,6 +188,8 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
 {
     const QString part = targetFile + QStringLiteral(".part");
     QFile::remove(part);
+    // The copy holds the accounts: made private before SQLite fills it, as the database is.
+    makePrivateFile(part);
     QString error = onlineCopy(m_folder.databasePath(), part, progress);
     if (error.isEmpty()) {
         const QString damage = quickCheck(part);
@@ -258,6 +269,9 @@ Backup::Result Backup::serverBackup(const QString& targetFolder) const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), s.password);
     dump.setProcessEnvironment(env);
+    QFile::remove(target + QStringLiteral(".part"));
+    // pg_dump writes into the file as it finds it, so the dump stays private too.
+    makePrivateFile(target + QStringLiteral(".part"));
     QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), target + QStringLiteral(".part")};
     if (!s.host.isEmpty())
         args << QStringLiteral("-h") << s.host << QStringLiteral("-p") << QString::number(s.port);

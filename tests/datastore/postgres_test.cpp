@@ -5,6 +5,7 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 #include "salesdesk/DeskOpening.h"
+#include "maintenance/Backup.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/StockIn.h"
 #include "salesdesk/SalesCommit.h"
@@ -127,4 +128,22 @@ TEST(PostgreSql, TwoTillsSellAndBuyAtTheSameMoment)
     ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
     EXPECT_EQ(db.scalar("SELECT shuliang FROM pinming WHERE pinming = '扳手'").toDouble(), 100 - 2 * kRounds + 6 * kRounds);
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT b) FROM jinhuo").toInt(), 2 * kRounds);
+}
+
+// The server's dump holds the accounts too: the owner's only, as a backup file of the shop.
+TEST(PostgreSql, TheDumpIsTheOwnersOnly)
+{
+    PgTestFolder server(QStringLiteral("dump"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    DataFolder folder(server.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    QTemporaryDir out;
+    const Backup::Result r = Backup(db, folder).backup(out.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(r.path) & others, QFileDevice::Permissions());
 }

@@ -238,6 +238,22 @@ TEST_F(BackupTest, DailyBackupsKeepTheLast30)
     EXPECT_NE(digest(todays), before);
 }
 
+// A backup holds the accounts as the database does: readable by the shop's owner only,
+// by hand or daily.
+TEST_F(BackupTest, BackupsAreTheOwnersOnly)
+{
+    sell("1");
+    const QString byHand = backupNow();
+    AutoBackup daily(shop.db, *shop.folder, [] { return QDate(2026, 12, 13); });
+    const Backup::Result r = daily.run(AutoBackup::When::Close);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    for (const QString& file : {byHand, r.path}) {
+        EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions()) << file.toStdString();
+        EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOwner);
+    }
+}
+
 TEST_F(BackupTest, AFailedDailyBackupIsToldAtTheNextStart)
 {
     QTemporaryDir blocked;
