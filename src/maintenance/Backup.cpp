@@ -439,14 +439,31 @@ QString AutoBackup::folderPath() const
     return chosen.isEmpty() ? QDir(m_folder.home()).filePath(QStringLiteral("backups")) : chosen;
 }
 
-void AutoBackup::setEnabled(bool on)
+bool AutoBackup::setEnabled(bool on)
 {
-    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/enabled"), on);
+    return store(QStringLiteral("autobackup/enabled"), on);
 }
 
-void AutoBackup::setFolderPath(const QString& path)
+bool AutoBackup::setFolderPath(const QString& path)
 {
-    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/folder"), path);
+    return store(QStringLiteral("autobackup/folder"), path);
+}
+
+bool AutoBackup::store(const QString& key, const QVariant& value) const
+{
+    QSettings ini(settingsPath(), QSettings::IniFormat);
+    const QVariant before = ini.value(key);
+    ini.setValue(key, value);
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    // The process keeps unwritten values for every QSettings of the file: put the old one
+    // back, so that this run does not follow a setting the next start will not have.
+    if (before.isValid())
+        ini.setValue(key, before);
+    else
+        ini.remove(key);
+    return false;
 }
 
 Backup::Result AutoBackup::run(When when) const

@@ -73,8 +73,10 @@ public:
 
     bool enabled() const;
     QString folderPath() const;
-    void setEnabled(bool on);
-    void setFolderPath(const QString& path);
+    // False when the settings file could not be written (a full disk): then nothing
+    // changed, for this run as for the next start.
+    bool setEnabled(bool on);
+    bool setFolderPath(const QString& path);
 
     static constexpr int keep = 30;
 
@@ -89,6 +91,7 @@ public:
     int rotate() const;
 
 private:
+    bool store(const QString& key, const QVariant& value) const;
     QString settingsPath() const;
 
     Database& m_db;

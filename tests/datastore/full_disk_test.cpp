@@ -297,3 +297,23 @@ TEST_F(FullDiskTest, StartingOnAFullDiskSaysTheDiskIsFull)
     ASSERT_TRUE(shop->folder->openDatabase(shop->db, &msg)) << msg.toStdString();
     EXPECT_EQ(shop->db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 1);
 }
+
+// The daily backup's settings live in shd.ini on the same disk: a change that cannot be
+// written is refused, and this run goes on with what the next start will read.
+TEST_F(FullDiskTest, DailyBackupSettingsThatCannotBeWrittenAreRefused)
+{
+    AutoBackup daily(shop->db, *shop->folder);
+    const QString folder = daily.folderPath();
+    disk.fill();
+    EXPECT_FALSE(daily.setEnabled(false));
+    EXPECT_FALSE(daily.setFolderPath("/srv/备份"));
+    EXPECT_TRUE(daily.enabled());
+    EXPECT_EQ(daily.folderPath(), folder);
+    disk.free();
+    EXPECT_TRUE(AutoBackup(shop->db, *shop->folder).enabled());
+    EXPECT_TRUE(daily.setEnabled(false));
+    EXPECT_TRUE(daily.setFolderPath("/srv/备份"));
+    QFile ini(shop->folder->settingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("enabled=false"));
+}
