@@ -311,6 +311,12 @@ bool DataFolder::startCompanion() const
 
 bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
 {
+    if (!QFileInfo::exists(settingsPath()) && QFileInfo::exists(markerPath())) {
+        // The registration ran and could not write the settings: the marker is there already.
+        *message = tr("无法写入数据源设置：%1").arg(shown(settingsPath())) + QLatin1Char('\n')
+            + (diskIsFull(settingsPath(), {}) ? Messages::diskFullAdvice() : tr("请检查数据文件夹是否可以写入。"));
+        return false;
+    }
     if (!QFileInfo::exists(settingsPath())) {
         *message = tr("数据源 shd 尚未登记，无法连接数据库。\n"
                       "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")

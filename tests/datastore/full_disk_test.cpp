@@ -317,3 +317,25 @@ TEST_F(FullDiskTest, DailyBackupSettingsThatCannotBeWrittenAreRefused)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("enabled=false"));
 }
+
+// A first start whose disk fills between making the database and writing shd.ini: the
+// message names the full disk, not a registration step the user cannot do anything about.
+TEST(FullDiskFirstStart, SettingsThatCouldNotBeWrittenAreToldAsAFullDisk)
+{
+    SmallDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString home = disk.path() + "/新店";
+    DataFolder folder(home);
+    QString msg;
+    ASSERT_TRUE(folder.lock(&msg)) << msg.toStdString();
+    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created) << msg.toStdString();
+    disk.fill();
+    EXPECT_FALSE(folder.registerIfMarked(&msg));
+    Database db;
+    EXPECT_FALSE(folder.openDatabase(db, &msg));
+    EXPECT_TRUE(msg.contains("磁盘空间已满")) << msg.toStdString();
+    disk.free();
+    EXPECT_TRUE(folder.registerIfMarked(&msg)) << msg.toStdString();
+    EXPECT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+}
