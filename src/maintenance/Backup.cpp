@@ -164,6 +164,14 @@ QString refusalOf(const QString& staged)
 
 Backup::Backup(Database& db, DataFolder& folder) : m_db(db), m_folder(folder) {}
 
+QString Backup::livePath() const
+{
+    // The settings may name a database outside the data folder; a shd.db left in the
+    // folder is then not the shop's.
+    const QString opened = m_db.isSqlite() ? m_db.settings().database : QString();
+    return opened.isEmpty() ? m_folder.databasePath() : opened;
+}
+
 QString Backup::quickCheck(const QString& file)
 {
     Handle f;
@@ -190,7 +198,7 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
     QFile::remove(part);
     // The copy holds the accounts: made private before SQLite fills it, as the database is.
     makePrivateFile(part);
-    QString error = onlineCopy(m_folder.databasePath(), part, progress);
+    QString error = onlineCopy(livePath(), part, progress);
     if (error.isEmpty()) {
         const QString damage = quickCheck(part);
         if (!damage.isEmpty())
@@ -231,7 +239,8 @@ Backup::Result Backup::backup(const QString& targetFolder, const Progress& progr
 {
     if (targetFolder.trimmed().isEmpty())
         return {false, tr("  请选择要备份文件的保存地址!   "), {}};
-    if (canonicalDir(targetFolder) == canonicalDir(m_folder.home()))
+    if (canonicalDir(targetFolder) == canonicalDir(m_folder.home())
+        || (m_db.isSqlite() && canonicalDir(targetFolder) == canonicalDir(QFileInfo(livePath()).absolutePath())))
         return {false, tr("备份的文件不要和源文件保存在同一地址，请另选一地址 "), {}};
     if (!QDir().mkpath(targetFolder))
         return {false, tr("无法使用这个文件夹：%1").arg(shown(targetFolder)), {}};
@@ -305,12 +314,12 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
                    "pg_restore --clean -d %1 %1.dump")
                     .arg(m_db.settings().database),
                 {}};
-    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(m_folder.databasePath()).canonicalFilePath())
+    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(livePath()).canonicalFilePath())
         return {false, tr("请在原存放备份文件的地址中，找“shd.db”文件! "), {}};
     if (!QFileInfo::exists(candidate))
         return {false, tr("找不到文件：%1").arg(shown(candidate)), {}};
     // Every check runs on a private copy: the chosen file is only read.
-    const QString copy = m_folder.databasePath() + QStringLiteral(".restore");
+    const QString copy = livePath() + QStringLiteral(".restore");
     QFile::remove(copy);
     if (!QFile::copy(candidate, copy)) {
         QFile::remove(copy);
@@ -340,12 +349,14 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
 
 Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now) const
 {
-    const QString live = m_folder.databasePath();
-    // Never over an earlier safety copy, even of a restore in the same second.
+    const QString live = livePath();
+    // Beside the live file, so that keeping it is a rename on the same disk. Never over an
+    // earlier safety copy, even of a restore in the same second.
+    const QDir beside = QFileInfo(live).absoluteDir();
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1.db").arg(stamp));
+    QString safety = beside.filePath(QStringLiteral("shd-%1.db").arg(stamp));
     for (int n = 2; QFileInfo::exists(safety); ++n)
-        safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
+        safety = beside.filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
     // Closing the last connection folds the write-ahead log into the file.
     m_db.close();
     QString error;

@@ -54,6 +54,8 @@ public:
     static QString quickCheck(const QString& file);
 
 private:
+    // The file the connection works on.
+    QString livePath() const;
     Result serverBackup(const QString& targetFolder) const;
     // Returns how many pictures could not be copied (a full disk).
     int copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
