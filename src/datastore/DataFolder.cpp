@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <fcntl.h>
@@ -159,9 +160,17 @@ QHash<QString, QString> typedValues(const QString& path, const QString& section)
     QByteArray data = f.readAll();
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
+    // Notepad on a Chinese Windows long saved in GBK; anything that is not UTF-8 is read so.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QStringDecoder gbk("GB18030");
+        if (gbk.isValid())
+            text = gbk.decode(data);
+    }
     bool inside = false;
-    for (const QByteArray& rawLine : data.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inside = line.endsWith(QLatin1Char(']'))
                 && line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
@@ -174,6 +183,37 @@ QHash<QString, QString> typedValues(const QString& path, const QString& section)
     }
     return values;
 }
+
+// One section of the settings file. A plain typed value is taken as it stands; a quoted
+// or escaped one (as the program writes a value that needs it) as QSettings reads it.
+class SectionReader
+{
+public:
+    SectionReader(const QString& path, const QString& section)
+        : m_ini(path, QSettings::IniFormat), m_typed(typedValues(path, section))
+    {
+        m_ini.beginGroup(section);
+    }
+
+    QString text(const QString& key, const QString& fallback) const
+    {
+        const auto it = m_typed.constFind(key);
+        if (it != m_typed.cend() && !it->startsWith(QLatin1Char('"')) && !it->contains(QLatin1Char('\\')))
+            return *it;
+        const QVariant v = m_ini.value(key);
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        if (it == m_typed.cend())
+            return fallback;
+        return it->size() >= 2 && it->startsWith(QLatin1Char('"')) && it->endsWith(QLatin1Char('"'))
+            ? it->mid(1, it->size() - 2)
+            : *it;
+    }
+
+private:
+    QSettings m_ini;
+    QHash<QString, QString> m_typed;
+};
 
 } // namespace
 
@@ -323,33 +363,15 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
                        .arg(shown(m_home));
         return false;
     }
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    ini.beginGroup(QLatin1String(kSection));
-    const QHash<QString, QString> typed = typedValues(settingsPath(), QLatin1String(kSection));
-    // A plain typed value is taken as it stands; a quoted or escaped one (as the program
-    // writes a value that needs it) as QSettings reads it.
-    const auto text = [&](const QString& key, const QString& fallback) {
-        const auto it = typed.constFind(key);
-        if (it != typed.cend() && !it->startsWith(QLatin1Char('"')) && !it->contains(QLatin1Char('\\')))
-            return *it;
-        const QVariant v = ini.value(key);
-        if (v.typeId() == QMetaType::QString)
-            return v.toString();
-        if (it == typed.cend())
-            return fallback;
-        return it->size() >= 2 && it->startsWith(QLatin1Char('"')) && it->endsWith(QLatin1Char('"'))
-            ? it->mid(1, it->size() - 2)
-            : *it;
-    };
+    const SectionReader ini(settingsPath(), QLatin1String(kSection));
     ConnectionSettings s;
-    const QString named = text(QStringLiteral("database"), {});
-    s.driver = text(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
+    const QString named = ini.text(QStringLiteral("database"), {});
+    s.driver = ini.text(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
     s.database = named;
-    s.host = text(QStringLiteral("host"), QStringLiteral("localhost"));
-    s.port = text(QStringLiteral("port"), QStringLiteral("5432")).toInt();
-    s.user = text(QStringLiteral("user"), {});
-    s.password = text(QStringLiteral("password"), kDefaultServerPassword);
-    ini.endGroup();
+    s.host = ini.text(QStringLiteral("host"), QStringLiteral("localhost"));
+    s.port = ini.text(QStringLiteral("port"), QStringLiteral("5432")).toInt();
+    s.user = ini.text(QStringLiteral("user"), {});
+    s.password = ini.text(QStringLiteral("password"), kDefaultServerPassword);
     const bool server = s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
     if (!server && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {
         *message = tr("数据源设置中的驱动 %1 不受支持。").arg(s.driver);
@@ -460,10 +482,10 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
 
 Schema::InitialAccount DataFolder::initialAccount() const
 {
-    QSettings ini(settingsPath(), QSettings::IniFormat);
+    const SectionReader ini(settingsPath(), QStringLiteral("initial"));
     Schema::InitialAccount a;
-    a.name = ini.value(QStringLiteral("initial/user"), kDefaultUser).toString().trimmed();
-    a.password = ini.value(QStringLiteral("initial/password"), kDefaultPassword).toString().trimmed();
+    a.name = ini.text(QStringLiteral("user"), kDefaultUser).trimmed();
+    a.password = ini.text(QStringLiteral("password"), kDefaultPassword).trimmed();
     if (a.name.isEmpty())
         a.name = kDefaultUser;
     if (a.password.isEmpty())

@@ -461,7 +461,7 @@ TEST(DataFolderCopy, ACopiedFolderWorksOnItsOwnDatabase)
 }
 
 // Settings files as people edit them: Windows line ends and byte-order mark, other case,
-// a path with spaces, Chinese characters, a comma or a semicolon.
+// a path with spaces, Chinese characters (in UTF-8 or GBK), a comma or a semicolon.
 TEST(DataFolderSettings, HandEditedSettingsNameTheDatabaseTyped)
 {
     QTemporaryDir dir;
@@ -478,6 +478,8 @@ TEST(DataFolderSettings, HandEditedSettingsNameTheDatabaseTyped)
         {"[datasource]\ndatabase=/srv/a;b/shd.db\n", "/srv/a;b/shd.db"},
         {"[datasource]\ndatabase=\"/srv/my shop/shd.db\"\n", "/srv/my shop/shd.db"},
         {"[datasource]\ndatabase=数据/shd.db\n", home + "/数据/shd.db"},
+        // Saved by an older Chinese Windows editor: GBK, not UTF-8.
+        {"[datasource]\r\ndatabase=/srv/\xb5\xea\xc6\xcc/shd.db\r\n", "/srv/店铺/shd.db"},
         // As the program itself writes such a path.
         {"[datasource]\ndatabase=\"/srv/店铺, 二店/a\\\\b.db\"\n", "/srv/店铺, 二店/a\\b.db"},
         {"[datasource]\ndriver=QSQLITE\n", {}},
