@@ -525,8 +525,14 @@ int AutoBackup::rotate() const
     QStringList dated;
     for (const QString& f : dir.entryList({QStringLiteral("shd-*")}, QDir::Files, QDir::Name)) {
         static const QRegularExpression pattern(QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.(db|dump)$"));
+        // A copy cut off when the computer was switched off during a closing backup: as big
+        // as the database, never finished, never removed otherwise.
+        static const QRegularExpression unfinished(
+            QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.(db|dump)\\.part(-journal)?$"));
         if (pattern.match(f).hasMatch())
             dated << f;
+        else if (unfinished.match(f).hasMatch())
+            dir.remove(f);
     }
     int removed = 0;
     while (dated.size() > keep) {

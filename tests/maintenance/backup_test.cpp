@@ -220,8 +220,15 @@ TEST_F(BackupTest, DailyBackupsKeepTheLast30)
             QFile f(userFile);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
+        if (day == 3) {
+            // What a closing backup cut off by switching the computer off leaves behind.
+            QFile cut(QDir(daily.folderPath()).filePath("shd-2026-11-03.db.part"));
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+            cut.write(QByteArray(4096, 'x'));
+        }
         today = today.addDays(1);
     }
+    EXPECT_FALSE(QFile::exists(QDir(daily.folderPath()).filePath("shd-2026-11-03.db.part")));
     QStringList dated = QDir(daily.folderPath()).entryList({"shd-20*.db"}, QDir::Files, QDir::Name);
     ASSERT_EQ(dated.size(), 30);
     EXPECT_EQ(dated.first(), "shd-2026-11-06.db");
