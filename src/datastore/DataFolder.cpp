@@ -126,12 +126,12 @@ void ownerOnly(const QString& path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// A lock file that no program holds open: copied along with the folder of a running shop,
-// or left by a program on another computer. QLockFile keeps it for as long as a process of
-// its owner's number runs, and one from another host for ever. A holder keeps an flock on
-// it from the moment the file exists, and writes its details only after taking it, so a
-// file with details and without an flock belongs to nobody. It is removed only under an
-// flock of our own and only if the name still leads to it.
+// A lock file of this computer that no program holds open: copied along with the folder of
+// a running shop, whose owner still runs under the same number, so QLockFile keeps it. A
+// holder keeps an flock on it from the moment the file exists, and writes its details only
+// after taking it, so a file with details and without an flock belongs to nobody. It is
+// removed only under an flock of our own and only if the name still leads to it. (A lock of
+// another computer is not judged so: on a network folder its flock may not reach here.)
 bool removeUnheldLock(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -253,12 +253,23 @@ bool DataFolder::lock(QString* message)
     // A lock left by a crashed program is stale at once: QLockFile checks the process.
     m_lock->setStaleLockTime(0);
     bool locked = m_lock->tryLock(200);
-    if (!locked && m_lock->error() == QLockFile::LockFailedError && removeUnheldLock(m_lock->fileName()))
+    qint64 ownerPid = 0;
+    QString ownerHost, ownerApp;
+    const bool ownerKnown = !locked && m_lock->error() == QLockFile::LockFailedError
+        && m_lock->getLockInfo(&ownerPid, &ownerHost, &ownerApp);
+    const bool otherComputer = ownerKnown && !ownerHost.isEmpty() && ownerHost != QSysInfo::machineHostName();
+    if (ownerKnown && !otherComputer && removeUnheldLock(m_lock->fileName()))
         locked = m_lock->tryLock(200);
     if (!locked) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
+        const QString lockFile = m_lock->fileName();
         m_lock.reset();
-        if (held) {
+        if (otherComputer) {
+            *message = tr("这个数据文件夹正由另一台电脑（%1）上的本程序使用，不能同时打开。\n"
+                          "如果那台电脑上的程序已经关闭（例如这个文件夹是从那里复制或搬过来的），"
+                          "请删除文件 %2 后重新启动本程序。")
+                           .arg(ownerHost, shown(lockFile));
+        } else if (held) {
             *message = tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home));
         } else {
             *message = tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));

@@ -335,32 +335,35 @@ TEST(DataFolderLock, TheLockOfACrashedProgramIsCleared)
     EXPECT_TRUE(next.lock(&msg)) << msg.toStdString();
 }
 
-// A lock file that no program holds: copied with the folder of a running shop (its owner
-// still runs, under this very name) or brought along from another computer.
-TEST(DataFolderLock, ALockFileNobodyHoldsDoesNotKeepTheFolderShut)
+// A lock file copied with the folder of a running shop: its owner still runs, under this
+// very name, but holds the original's lock, not the copy's.
+TEST(DataFolderLock, ALockFileCopiedFromARunningShopDoesNotKeepTheCopyShut)
 {
     QTemporaryDir root;
     DataFolder running(root.filePath("shop"));
     QString msg;
     ASSERT_TRUE(running.lock(&msg)) << msg.toStdString();
-    const QString lockFile = root.filePath("shop/shd.lock");
-    QFile f(lockFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray held = f.readAll();
-    f.close();
-    QByteArray foreign = held;
-    foreign.replace(QSysInfo::machineHostName().toUtf8(), "till-2");
-    for (const QByteArray& contents : {held, foreign}) {
-        QTemporaryDir copy;
-        QFile c(copy.filePath("shd.lock"));
-        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-        c.write(contents);
-        c.close();
-        DataFolder copied(copy.path());
-        EXPECT_TRUE(copied.lock(&msg)) << msg.toStdString();
-    }
+    QTemporaryDir copy;
+    ASSERT_TRUE(QFile::copy(root.filePath("shop/shd.lock"), copy.filePath("shd.lock")));
+    DataFolder copied(copy.path());
+    EXPECT_TRUE(copied.lock(&msg)) << msg.toStdString();
     DataFolder second(root.filePath("shop"));
     EXPECT_FALSE(second.lock(&msg)) << "the running program's own folder stays shut";
+}
+
+// A lock of another computer may be held over a network folder where its flock does not
+// reach: the folder stays shut, and the message names that computer and what to do.
+TEST(DataFolderLock, ALockOfAnotherComputerNamesItAndTheFile)
+{
+    QTemporaryDir dir;
+    QFile lock(dir.filePath("shd.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\ntandrel\ntill-2\n");
+    lock.close();
+    DataFolder folder(dir.path());
+    QString msg;
+    EXPECT_FALSE(folder.lock(&msg));
+    EXPECT_TRUE(msg.contains("另一台电脑（till-2）") && msg.contains("shd.lock")) << msg.toStdString();
 }
 
 TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
