@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -132,8 +133,11 @@ void ownerOnly(const QString& path)
 // after taking it, so a file with details and without an flock belongs to nobody. It is
 // removed only under an flock of our own and only if the name still leads to it. (A lock of
 // another computer is not judged so: on a network folder its flock may not reach here.)
+// A power cut can leave the file empty, its details never written: once it is older than
+// the moment between creating and writing it, an empty one belongs to nobody either.
 bool removeUnheldLock(const QString& path)
 {
+    constexpr time_t kEmptyLockAge = 10; // seconds
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -141,7 +145,8 @@ bool removeUnheldLock(const QString& path)
     bool removed = false;
     struct stat opened {};
     struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_size > 0
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+        && (opened.st_size > 0 || ::time(nullptr) - opened.st_mtime > kEmptyLockAge)
         && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
@@ -258,7 +263,8 @@ bool DataFolder::lock(QString* message)
     const bool ownerKnown = !locked && m_lock->error() == QLockFile::LockFailedError
         && m_lock->getLockInfo(&ownerPid, &ownerHost, &ownerApp);
     const bool otherComputer = ownerKnown && !ownerHost.isEmpty() && ownerHost != QSysInfo::machineHostName();
-    if (ownerKnown && !otherComputer && removeUnheldLock(m_lock->fileName()))
+    if (!locked && m_lock->error() == QLockFile::LockFailedError && !otherComputer
+        && removeUnheldLock(m_lock->fileName()))
         locked = m_lock->tryLock(200);
     if (!locked) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;

@@ -4,6 +4,7 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -364,6 +365,22 @@ TEST(DataFolderLock, ALockOfAnotherComputerNamesItAndTheFile)
     QString msg;
     EXPECT_FALSE(folder.lock(&msg));
     EXPECT_TRUE(msg.contains("另一台电脑（till-2）") && msg.contains("shd.lock")) << msg.toStdString();
+}
+
+// A power cut can leave the lock file empty (created, its details never on disk): once it is
+// a moment old and nobody holds it, it keeps nobody out.
+TEST(DataFolderLock, AnEmptyLockLeftByAPowerCutIsCleared)
+{
+    QTemporaryDir dir;
+    QFile lock(dir.filePath("shd.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    DataFolder folder(dir.path());
+    QString msg;
+    EXPECT_TRUE(folder.lock(&msg)) << msg.toStdString();
 }
 
 TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
