@@ -86,6 +86,8 @@ int main(int argc, char** argv)
     desk.reset();
     login.reset();
     startBackup.join();
-    daily.run(AutoBackup::When::Close);
+    const Backup::Result closing = daily.run(AutoBackup::When::Close);
+    if (closing.unrecorded)
+        prompter.inform(closing.message, QObject::tr("提示"), Prompter::Icon::Exclamation);
     return rc;
 }

@@ -36,10 +36,29 @@ QString detailMarker()
     return QStringLiteral("\n\n") + tr("详细信息：");
 }
 
+bool isDiskFull(const QString& engineText)
+{
+    return engineText.contains(QLatin1String("disk is full"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+
+QString diskFullAdvice()
+{
+    return tr("磁盘空间已满。请删除不需要的文件，腾出空间后再试一次。");
+}
+
 QString databaseError(const QString& what, const QString& engineText)
 {
-    return what + QLatin1Char('\n') + tr("这一步什么也没有保存。") + QLatin1Char('\n')
-        + tr("请再试一次；仍然不行时，请关闭程序后重新打开，必要时从备份恢复数据。") + detailMarker()
+    // Restoring a backup helps neither a full disk nor a database another program holds.
+    QString advice;
+    if (isDiskFull(engineText))
+        advice = diskFullAdvice();
+    else if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+             || engineText.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive))
+        advice = tr("数据库正被另一个程序占用（例如另一台电脑上的本程序），请稍等片刻再试一次。");
+    else
+        advice = tr("请再试一次；仍然不行时，请关闭程序后重新打开，必要时从备份恢复数据。");
+    return what + QLatin1Char('\n') + tr("这一步什么也没有保存。") + QLatin1Char('\n') + advice + detailMarker()
         + shortened(engineText.simplified(), 400);
 }
 

@@ -19,6 +19,11 @@ QString shortened(const QString& text, qsizetype maxChars = 60);
 // What separates a message from its detail; a message box shows the detail on request.
 QString detailMarker();
 
+// True when a database's or the system's text says the disk has no room left.
+bool isDiskFull(const QString& engineText);
+// What to do about it, in the operator's language.
+QString diskFullAdvice();
+
 // A database refusal in the operator's language: what failed, that nothing was saved and
 // what to try, with the engine's own text as the detail.
 QString databaseError(const QString& what, const QString& engineText);

@@ -1,5 +1,7 @@
 #include "common/PrintCanvas.h"
 
+#include "common/Messages.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -141,7 +143,7 @@ void PagedCanvas::beginJob()
     if (m_failed || m_finished)
         return;
     if (m_pages == 0) {
-        if (!startPainting(m_device)) {
+        if (!canStart() || !startPainting(m_device)) {
             m_failed = true;
             setErrorText(startFailureText());
             return;
@@ -172,14 +174,32 @@ bool PagedCanvas::finish()
     if (!stopPainting()) {
         m_failed = true;
         setErrorText(tr("输出没有完成。"));
+    } else if (!m_failed && m_pages > 0 && !completeOutput()) {
+        m_failed = true;
     }
     return !m_failed;
 }
 
 // ---- PdfCanvas
 
+namespace {
+
+// The target is opened at once, so that a path that cannot be written fails the first page.
+detail::PdfWriterHolder pdfInMemory(const QString& path)
+{
+    detail::PdfWriterHolder h;
+    h.file = std::make_unique<QSaveFile>(path);
+    h.buffer = std::make_unique<QBuffer>();
+    h.file->open(QIODevice::WriteOnly);
+    h.buffer->open(QIODevice::WriteOnly);
+    h.writer = std::make_unique<QPdfWriter>(h.buffer.get());
+    return h;
+}
+
+} // namespace
+
 PdfCanvas::PdfCanvas(const QString& path, PaperFormat paper)
-    : detail::PdfWriterHolder{std::make_unique<QPdfWriter>(path)}
+    : detail::PdfWriterHolder(pdfInMemory(path))
     , PagedCanvas(*writer, paper)
     , m_path(path)
 {
@@ -189,7 +209,26 @@ PdfCanvas::PdfCanvas(const QString& path, PaperFormat paper)
     writer->setCreator(QCoreApplication::applicationName());
 }
 
-PdfCanvas::~PdfCanvas() = default;
+PdfCanvas::~PdfCanvas()
+{
+    // Here, while the file is still this canvas's to write.
+    finish();
+}
+
+bool PdfCanvas::completeOutput()
+{
+    // Flushed and checked before the commit: QSaveFile's commit alone was seen to report a
+    // file cut off by a full disk as written.
+    const bool written = file->write(buffer->data()) == buffer->size() && file->flush()
+        && file->error() == QFileDevice::NoError;
+    if (written && file->commit())
+        return true;
+    const QString why = file->errorString();
+    file->cancelWriting();
+    setErrorText(tr("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(m_path), why)
+                 + (Messages::isDiskFull(why) ? QLatin1Char('\n') + Messages::diskFullAdvice() : QString()));
+    return false;
+}
 
 QString PdfCanvas::startFailureText() const
 {

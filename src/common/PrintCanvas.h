@@ -2,12 +2,15 @@
 
 #include "common/PaperFormat.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -112,6 +115,11 @@ public:
 
 protected:
     virtual QString startFailureText() const;
+    // False when the device cannot take a document at all (its first job then fails).
+    virtual bool canStart() const { return true; }
+    // Called once when the painting ended well: false (with the error text set) when the
+    // output could not be completed after all.
+    virtual bool completeOutput() { return true; }
 
 private:
     QPagedPaintDevice& m_device;
@@ -123,6 +131,10 @@ private:
 namespace detail {
 struct PdfWriterHolder
 {
+    // The document is made in memory and written out whole at the end: a write that fails
+    // (a full disk) is then seen, and leaves no cut-off file under the name.
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QBuffer> buffer;
     std::unique_ptr<QPdfWriter> writer;
 };
 }
@@ -138,6 +150,8 @@ public:
 
 protected:
     QString startFailureText() const override;
+    bool canStart() const override { return file->isOpen(); }
+    bool completeOutput() override;
 
 private:
     QString m_path;

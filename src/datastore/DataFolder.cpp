@@ -6,9 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,11 +98,127 @@ QString damagedMessage(const QString& path)
         .arg(shown(path));
 }
 
+// Whether the disk of `file` has no room left: said by the engine, or a failure to make
+// the files beside the database (its -shm) that comes out as a plain I/O error.
+bool diskIsFull(const QString& file, const QString& engineText)
+{
+    constexpr qint64 kRoomToOpen = 1024 * 1024;
+    return Messages::isDiskFull(engineText)
+        || QStorageInfo(QFileInfo(file).absolutePath()).bytesAvailable() < kRoomToOpen;
+}
+
+// A database that could not be read at start: damaged only when the engine says so. A
+// full disk or a file held elsewhere must never be told as damage, whose remedy (restoring
+// a backup) would throw away the sales since.
+QString notOpenedMessage(const QString& path, const QString& engineText)
+{
+    if (saysDamaged(engineText))
+        return damagedMessage(path) + Messages::detailMarker() + engineText;
+    const QString why = diskIsFull(path, engineText)
+        ? Messages::diskFullAdvice()
+        : tr("请关闭其他正在使用这个文件的程序，然后重新启动本程序。");
+    return tr("无法打开数据库文件：%1\n程序没有改动这个文件。").arg(shown(path)) + QLatin1Char('\n') + why
+        + Messages::detailMarker() + engineText;
+}
+
 // Files of the shop hold its accounts and, for a server, a password: the owner's only.
 void ownerOnly(const QString& path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+// A lock file of this computer that no program holds open: copied along with the folder of
+// a running shop, whose owner still runs under the same number, so QLockFile keeps it. A
+// holder keeps an flock on it from the moment the file exists, and writes its details only
+// after taking it, so a file with details and without an flock belongs to nobody. It is
+// removed only under an flock of our own and only if the name still leads to it. (A lock of
+// another computer is not judged so: on a network folder its flock may not reach here.)
+// A power cut can leave the file empty, its details never written: once it is older than
+// the moment between creating and writing it, an empty one belongs to nobody either.
+bool removeUnheldLock(const QString& path)
+{
+    constexpr time_t kEmptyLockAge = 10; // seconds
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+        && (opened.st_size > 0 || ::time(nullptr) - opened.st_mtime > kEmptyLockAge)
+        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// The lines of one section of an ini file as typed, keys in lower case: a file edited by
+// hand may spell the section or a key in other case, as Windows programs allow, and its
+// values are not QSettings' own (a comma would make a path a list, a semicolon cut it).
+QHash<QString, QString> typedValues(const QString& path, const QString& section)
+{
+    QHash<QString, QString> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    // Notepad on a Chinese Windows long saved in GBK; anything that is not UTF-8 is read so.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QStringDecoder gbk("GB18030");
+        if (gbk.isValid())
+            text = gbk.decode(data);
+    }
+    bool inside = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line.endsWith(QLatin1Char(']'))
+                && line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inside || eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        values.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+
+// One section of the settings file. A plain typed value is taken as it stands; a quoted
+// or escaped one (as the program writes a value that needs it) as QSettings reads it.
+class SectionReader
+{
+public:
+    SectionReader(const QString& path, const QString& section)
+        : m_ini(path, QSettings::IniFormat), m_typed(typedValues(path, section))
+    {
+        m_ini.beginGroup(section);
+    }
+
+    QString text(const QString& key, const QString& fallback) const
+    {
+        const auto it = m_typed.constFind(key);
+        if (it != m_typed.cend() && !it->startsWith(QLatin1Char('"')) && !it->contains(QLatin1Char('\\')))
+            return *it;
+        const QVariant v = m_ini.value(key);
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        if (it == m_typed.cend())
+            return fallback;
+        return it->size() >= 2 && it->startsWith(QLatin1Char('"')) && it->endsWith(QLatin1Char('"'))
+            ? it->mid(1, it->size() - 2)
+            : *it;
+    }
+
+private:
+    QSettings m_ini;
+    QHash<QString, QString> m_typed;
+};
 
 } // namespace
 
@@ -131,11 +257,31 @@ bool DataFolder::lock(QString* message)
     m_lock = std::make_unique<QLockFile>(m_home + QStringLiteral("/shd.lock"));
     // A lock left by a crashed program is stale at once: QLockFile checks the process.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(200)) {
+    bool locked = m_lock->tryLock(200);
+    qint64 ownerPid = 0;
+    QString ownerHost, ownerApp;
+    const bool ownerKnown = !locked && m_lock->error() == QLockFile::LockFailedError
+        && m_lock->getLockInfo(&ownerPid, &ownerHost, &ownerApp);
+    const bool otherComputer = ownerKnown && !ownerHost.isEmpty() && ownerHost != QSysInfo::machineHostName();
+    if (!locked && m_lock->error() == QLockFile::LockFailedError && !otherComputer
+        && removeUnheldLock(m_lock->fileName()))
+        locked = m_lock->tryLock(200);
+    if (!locked) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
+        const QString lockFile = m_lock->fileName();
         m_lock.reset();
-        *message = held ? tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home))
-                        : tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
+        if (otherComputer) {
+            *message = tr("这个数据文件夹正由另一台电脑（%1）上的本程序使用，不能同时打开。\n"
+                          "如果那台电脑上的程序已经关闭（例如这个文件夹是从那里复制或搬过来的），"
+                          "请删除文件 %2 后重新启动本程序。")
+                           .arg(ownerHost, shown(lockFile));
+        } else if (held) {
+            *message = tr("本程序已经在这个数据文件夹上运行，不能同时打开两个。\n%1").arg(shown(m_home));
+        } else {
+            *message = tr("无法在数据文件夹中建立锁文件：%1").arg(shown(m_home));
+            if (diskIsFull(m_home + QStringLiteral("/shd.lock"), {}))
+                *message += QLatin1Char('\n') + Messages::diskFullAdvice();
+        }
         return false;
     }
     return true;
@@ -222,23 +368,27 @@ bool DataFolder::startCompanion() const
 
 bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
 {
+    if (!QFileInfo::exists(settingsPath()) && QFileInfo::exists(markerPath())) {
+        // The registration ran and could not write the settings: the marker is there already.
+        *message = tr("无法写入数据源设置：%1").arg(shown(settingsPath())) + QLatin1Char('\n')
+            + (diskIsFull(settingsPath(), {}) ? Messages::diskFullAdvice() : tr("请检查数据文件夹是否可以写入。"));
+        return false;
+    }
     if (!QFileInfo::exists(settingsPath())) {
         *message = tr("数据源 shd 尚未登记，无法连接数据库。\n"
                       "请在数据文件夹中放入 sn.txt 后重新启动程序，程序会自动登记。\n%1")
                        .arg(shown(m_home));
         return false;
     }
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    ini.beginGroup(QLatin1String(kSection));
+    const SectionReader ini(settingsPath(), QLatin1String(kSection));
     ConnectionSettings s;
-    const QString named = ini.value(QStringLiteral("database")).toString();
-    s.driver = ini.value(QStringLiteral("driver"), QStringLiteral("QSQLITE")).toString();
-    s.database = ini.value(QStringLiteral("database")).toString();
-    s.host = ini.value(QStringLiteral("host"), QStringLiteral("localhost")).toString();
-    s.port = ini.value(QStringLiteral("port"), 5432).toInt();
-    s.user = ini.value(QStringLiteral("user")).toString();
-    s.password = ini.value(QStringLiteral("password"), kDefaultServerPassword).toString();
-    ini.endGroup();
+    const QString named = ini.text(QStringLiteral("database"), {});
+    s.driver = ini.text(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
+    s.database = named;
+    s.host = ini.text(QStringLiteral("host"), QStringLiteral("localhost"));
+    s.port = ini.text(QStringLiteral("port"), QStringLiteral("5432")).toInt();
+    s.user = ini.text(QStringLiteral("user"), {});
+    s.password = ini.text(QStringLiteral("password"), kDefaultServerPassword);
     const bool server = s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
     if (!server && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {
         *message = tr("数据源设置中的驱动 %1 不受支持。").arg(s.driver);
@@ -296,14 +446,20 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         *message = tr("无法连接数据库：%1").arg(error);
         return false;
     }
+    // The document a till is entering is its own: other tills reach the same database
+    // when it is a server's or another folder's. The same name at every start, so that
+    // a till offers its own unfinished document back.
+    const bool own = db.isSqlite()
+        && QFileInfo(s.database).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath();
+    db.setTerminal(own ? QString() : QSysInfo::machineHostName() + QLatin1Char(':') + m_home);
     if (db.isSqlite()) {
         // The schema is read once now, so a broken one is told at start and not by the
         // first sale. (A full check of every page is for backup and restore: too slow here.)
         try {
             db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             db.close();
-            *message = damagedMessage(s.database);
+            *message = notOpenedMessage(s.database, e.text());
             return false;
         }
     }
@@ -321,7 +477,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         return false;
     case Schema::Check::Damaged:
         db.close();
-        *message = damagedMessage(s.database) + Messages::detailMarker() + detail;
+        *message = notOpenedMessage(s.database, detail);
         return false;
     }
     try {
@@ -334,8 +490,8 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         }
     } catch (const DbError& e) {
         db.close();
-        *message = saysDamaged(e.text()) ? damagedMessage(s.database) + Messages::detailMarker() + e.text()
-                                         : tr("无法升级数据库：%1").arg(e.text());
+        *message = saysDamaged(e.text()) || diskIsFull(s.database, e.text()) ? notOpenedMessage(s.database, e.text())
+                                                                             : tr("无法升级数据库：%1").arg(e.text());
         return false;
     }
     return true;
@@ -343,10 +499,10 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
 
 Schema::InitialAccount DataFolder::initialAccount() const
 {
-    QSettings ini(settingsPath(), QSettings::IniFormat);
+    const SectionReader ini(settingsPath(), QStringLiteral("initial"));
     Schema::InitialAccount a;
-    a.name = ini.value(QStringLiteral("initial/user"), kDefaultUser).toString().trimmed();
-    a.password = ini.value(QStringLiteral("initial/password"), kDefaultPassword).toString().trimmed();
+    a.name = ini.text(QStringLiteral("user"), kDefaultUser).trimmed();
+    a.password = ini.text(QStringLiteral("password"), kDefaultPassword).trimmed();
     if (a.name.isEmpty())
         a.name = kDefaultUser;
     if (a.password.isEmpty())

@@ -199,6 +199,14 @@ void Database::setSynchronous(bool full) const
     exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")).finish();
 }
 
+namespace {
+
+// Any fixed number: the advisory lock every writing action on a server database takes.
+constexpr qint64 kServerWriteLock = 0x7464726c; // "tdrl"
+constexpr int kServerWaitMs = 10000;
+
+} // namespace
+
 WriteTransaction::WriteTransaction(const Database& db, Durability durability)
     : m_db(db), m_draft(durability == Durability::Draft && db.isSqlite() && !db.inTransaction())
 {
@@ -213,6 +221,22 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
         throw;
     }
     ++m_db.m_transactionDepth;
+    if (!db.isSqlite()) {
+        // The server's counterpart of BEGIN IMMEDIATE: the writing actions of all tills take
+        // their turn, so two never read the same next number or stock and both write it.
+        // A till that stopped answering in the middle of one makes the others wait only so long.
+        try {
+            m_db.exec(QStringLiteral("SET LOCAL lock_timeout = '%1ms'").arg(kServerWaitMs)).finish();
+            m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)).finish();
+        } catch (const DbError&) {
+            --m_db.m_transactionDepth;
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK")).finish();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
 }
 
 WriteTransaction::~WriteTransaction()

@@ -47,6 +47,10 @@ public:
     bool isOpen() const;
     bool isSqlite() const { return m_sqlite; }
     const ConnectionSettings& settings() const { return m_settings; }
+    // Which till this connection is, on a database other tills use too (a server, or a
+    // shop file named by another folder's settings); empty on a folder's own database.
+    QString terminal() const { return m_terminal; }
+    void setTerminal(const QString& terminal) { m_terminal = terminal; }
     QSqlDatabase handle() const;
 
     // Runs one statement with positional (?) parameters; throws DbError on failure.
@@ -100,6 +104,7 @@ private:
 
     QString m_name;
     ConnectionSettings m_settings;
+    QString m_terminal;
     bool m_sqlite = true;
     mutable QHash<QString, QSqlQuery> m_statements;
     mutable int m_transactionDepth = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString tag(ScratchTables::Owner owner)
+QString baseTag(ScratchTables::Owner owner)
 {
     switch (owner) {
     case ScratchTables::Owner::Desk:
@@ -22,16 +22,23 @@ QString tag(ScratchTables::Owner owner)
     return {};
 }
 
-const QString kDesk = tag(ScratchTables::Owner::Desk);
-const QString kBackOffice = tag(ScratchTables::Owner::BackOffice);
-
 } // namespace
 
-ScratchTables::ScratchTables(const Database& db) : m_db(db) {}
+ScratchTables::ScratchTables(const Database& db)
+    : m_db(db), m_desk(tag(Owner::Desk)), m_backOffice(tag(Owner::BackOffice))
+{
+}
+
+QString ScratchTables::tag(Owner owner) const
+{
+    // A till that shares its database marks its rows with its own name as well.
+    const QString terminal = m_db.terminal();
+    return terminal.isEmpty() ? baseTag(owner) : baseTag(owner) + QLatin1Char('@') + terminal;
+}
 
 bool ScratchTables::deskHasLines() const
 {
-    return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp WHERE yongtu = ? LIMIT 1"), {kDesk});
+    return m_db.exists(QStringLiteral("SELECT 1 FROM songhuodantmp WHERE yongtu = ? LIMIT 1"), {m_desk});
 }
 
 void ScratchTables::clearAnalyses() const
@@ -43,7 +50,7 @@ void ScratchTables::clearAnalyses() const
 void ScratchTables::clearDocument() const
 {
     const DraftWrite draft(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice}).finish();
+    m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE yongtu = ?"), {m_backOffice}).finish();
 }
 
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
@@ -53,7 +60,7 @@ void ScratchTables::addDocumentLine(const DocumentLine& l) const
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
                              "jine, beizhu, shijian, dingdan, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian, l.kind, kBackOffice})
+               l.jine.toString(), l.beizhu, l.shijian, l.kind, m_backOffice})
         .finish();
 }
 
@@ -88,7 +95,7 @@ QSqlQuery ScratchTables::openDocumentLines() const
 {
     QSqlQuery q(m_db.handle());
     q.prepare(QStringLiteral("SELECT %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)));
-    q.addBindValue(kBackOffice);
+    q.addBindValue(m_backOffice);
     if (!q.exec())
         throw DbError(q.lastError().text());
     return q;
@@ -100,7 +107,7 @@ void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const
     const DraftWrite draft(m_db);
     m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, danjia = ?, jine = ? "
                              "WHERE id = ? AND yongtu = ?"),
-              {shuliang.toString(), danjia.toString(), jine.toString(), id, kBackOffice})
+              {shuliang.toString(), danjia.toString(), jine.toString(), id, m_backOffice})
         .finish();
 }
 
@@ -108,7 +115,7 @@ bool ScratchTables::deleteDocumentLine(qint64 id) const
 {
     const DraftWrite draft(m_db);
     QSqlQuery q =
-        m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kBackOffice});
+        m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, m_backOffice});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     return deleted;
@@ -117,7 +124,7 @@ bool ScratchTables::deleteDocumentLine(qint64 id) const
 std::optional<Decimal> ScratchTables::documentTotal() const
 {
     const QVariant sum =
-        m_db.scalar(QStringLiteral("SELECT SUM(jine) FROM songhuodantmp WHERE yongtu = ?"), {kBackOffice});
+        m_db.scalar(QStringLiteral("SELECT SUM(jine) FROM songhuodantmp WHERE yongtu = ?"), {m_backOffice});
     if (sum.isNull())
         return std::nullopt;
     return Decimal::fromVariant(sum);
@@ -127,7 +134,7 @@ std::optional<QString> ScratchTables::maxDocumentCode(const QString& category4) 
 {
     const QVariant max = m_db.scalar(
         QStringLiteral("SELECT MAX(bianma) FROM songhuodantmp WHERE substr(bianma, 1, 4) = ? AND yongtu = ?"),
-        {category4, kBackOffice});
+        {category4, m_backOffice});
     if (max.isNull() || max.toString().trimmed().isEmpty())
         return std::nullopt;
     return max.toString().trimmed();
@@ -137,7 +144,7 @@ std::optional<QString> ScratchTables::documentCodeOf(const QString& pinming) con
 {
     const QVariant code = m_db.scalar(
         QStringLiteral("SELECT bianma FROM songhuodantmp WHERE pinming = ? AND yongtu = ? ORDER BY id LIMIT 1"),
-        {pinming, kBackOffice});
+        {pinming, m_backOffice});
     if (!code.isValid() || code.toString().trimmed().isEmpty())
         return std::nullopt;
     return code.toString().trimmed();
@@ -148,15 +155,15 @@ Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& 
     const QVariant sum =
         bianma.isEmpty()
             ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE pinming = ? AND yongtu = ?"),
-                          {pinming, kBackOffice})
+                          {pinming, m_backOffice})
             : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ? AND yongtu = ?"),
-                          {bianma, kBackOffice});
+                          {bianma, m_backOffice});
     return Decimal::fromVariant(sum);
 }
 
 void ScratchTables::markDocumentCommitted(const QString& number) const
 {
-    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET bianhao = ? WHERE yongtu = ?"), {number, kBackOffice})
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET bianhao = ? WHERE yongtu = ?"), {number, m_backOffice})
         .finish();
 }
 
@@ -166,7 +173,7 @@ std::optional<QString> ScratchTables::uncommittedDocumentKind() const
     const QVariant kind = m_db.scalar(
         QStringLiteral("SELECT dingdan FROM songhuodantmp WHERE yongtu = ? AND COALESCE(bianhao, '') = '' "
                        "AND COALESCE(dingdan, '') <> '' ORDER BY id LIMIT 1"),
-        {kBackOffice});
+        {m_backOffice});
     if (!kind.isValid())
         return std::nullopt;
     return kind.toString();
@@ -219,7 +226,7 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
 bool ScratchTables::deleteDeskLine(qint64 id) const
 {
     const DraftWrite draft(m_db);
-    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, kDesk});
+    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, m_desk});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     return deleted;
@@ -246,7 +253,7 @@ void ScratchTables::clearDesk(Owner owner) const
 void ScratchTables::redateDesk(const QString& shijian) const
 {
     const DraftWrite draft(m_db);
-    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shijian = ? WHERE yongtu = ?"), {shijian, kDesk}).finish();
+    m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shijian = ? WHERE yongtu = ?"), {shijian, m_desk}).finish();
 }
 
 void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const

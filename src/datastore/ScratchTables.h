@@ -10,11 +10,12 @@
 class Database;
 
 // The one way to the scratch tables songhuodantmp and songhuodantmp1 (the document on
-// the desk and the analyses' working rows), so that they can later be kept per terminal.
+// the desk and the analyses' working rows).
 //
 // The desk and the back-office windows (purchasing and its relatives) are open side by
 // side, and both keep their document in songhuodantmp. Each row carries its owner in
-// `yongtu`, so that one window never commits, shows or clears the other's lines.
+// `yongtu`, and on a database other tills share the till's name too (Database::terminal),
+// so that no window and no till commits, shows or clears another's lines.
 class ScratchTables
 {
 public:
@@ -111,5 +112,10 @@ public:
     QSqlQuery openDeskGrid(Owner owner = Owner::Desk) const;
 
 private:
+    // The owner's mark in yongtu, with the till's name on a shared database.
+    QString tag(Owner owner) const;
+
     const Database& m_db;
+    const QString m_desk;
+    const QString m_backOffice;
 };

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSettings>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -47,6 +48,15 @@ bool replaceFile(const QString& from, const QString& to, QString* error)
     if (ec && error)
         *error = QString::fromStdString(ec.message());
     return !ec;
+}
+
+// An empty file only its owner may read, for a copy of the shop to be written into.
+void makePrivateFile(const QString& path)
+{
+    QFile empty(path);
+    if (empty.open(QIODevice::WriteOnly))
+        empty.close();
+    empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 struct Handle
@@ -154,6 +164,14 @@ QString refusalOf(const QString& staged)
 
 Backup::Backup(Database& db, DataFolder& folder) : m_db(db), m_folder(folder) {}
 
+QString Backup::livePath() const
+{
+    // The settings may name a database outside the data folder; a shd.db left in the
+    // folder is then not the shop's.
+    const QString opened = m_db.isSqlite() ? m_db.settings().database : QString();
+    return opened.isEmpty() ? m_folder.databasePath() : opened;
+}
+
 QString Backup::quickCheck(const QString& file)
 {
     Handle f;
@@ -178,7 +196,9 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
 {
     const QString part = targetFile + QStringLiteral(".part");
     QFile::remove(part);
-    QString error = onlineCopy(m_folder.databasePath(), part, progress);
+    // The copy holds the accounts: made private before SQLite fills it, as the database is.
+    makePrivateFile(part);
+    QString error = onlineCopy(livePath(), part, progress);
     if (error.isEmpty()) {
         const QString damage = quickCheck(part);
         if (!damage.isEmpty())
@@ -189,12 +209,14 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
     if (!error.isEmpty()) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
-        return {false, tr("数据备份没有完成，原来的备份文件没有改动。\n%1").arg(error), {}};
+        const QString why = Messages::isDiskFull(error) ? Messages::diskFullAdvice() + Messages::detailMarker() + error
+                                                         : error;
+        return {false, tr("数据备份没有完成，原来的备份文件没有改动。") + QLatin1Char('\n') + why, {}};
     }
     return {true, {}, targetFile};
 }
 
-void Backup::copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const
+int Backup::copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const
 {
     QDir to(toDir);
     if (clearTarget && to.exists())
@@ -202,19 +224,23 @@ void Backup::copyPictures(const QString& fromDir, const QString& toDir, bool cle
             to.remove(f);
     const QStringList pictures = QDir(fromDir).entryList({QStringLiteral("*.jpg")}, QDir::Files);
     if (pictures.isEmpty())
-        return;
+        return 0;
     QDir().mkpath(toDir);
+    int failed = 0;
     for (const QString& f : pictures) {
         to.remove(f);
-        QFile::copy(QDir(fromDir).filePath(f), to.filePath(f));
+        if (!QFile::copy(QDir(fromDir).filePath(f), to.filePath(f)))
+            ++failed;
     }
+    return failed;
 }
 
 Backup::Result Backup::backup(const QString& targetFolder, const Progress& progress) const
 {
     if (targetFolder.trimmed().isEmpty())
         return {false, tr("  请选择要备份文件的保存地址!   "), {}};
-    if (canonicalDir(targetFolder) == canonicalDir(m_folder.home()))
+    if (canonicalDir(targetFolder) == canonicalDir(m_folder.home())
+        || (m_db.isSqlite() && canonicalDir(targetFolder) == canonicalDir(QFileInfo(livePath()).absolutePath())))
         return {false, tr("备份的文件不要和源文件保存在同一地址，请另选一地址 "), {}};
     if (!QDir().mkpath(targetFolder))
         return {false, tr("无法使用这个文件夹：%1").arg(shown(targetFolder)), {}};
@@ -224,9 +250,20 @@ Backup::Result Backup::backup(const QString& targetFolder, const Progress& progr
     Result r = copyTo(target, progress);
     if (!r.ok)
         return r;
-    copyPictures(m_folder.imageDir(), QDir(targetFolder).filePath(QStringLiteral("img1")), true);
+    const QString pictureDir = QDir(targetFolder).filePath(QStringLiteral("img1"));
+    const int missing = copyPictures(m_folder.imageDir(), pictureDir, true);
     if (progress)
         progress(100);
+    if (missing > 0) {
+        // The database is saved, the backup as a whole is not: never told as a success.
+        r.ok = false;
+        r.message = tr("数据备份没有完成：数据库已备份（%1），但有 %2 张商品图像没有复制到 %3。")
+                        .arg(shown(target))
+                        .arg(missing)
+                        .arg(shown(pictureDir))
+            + QLatin1Char('\n') + tr("请检查这个位置的磁盘空间，腾出空间后再备份一次。");
+        return r;
+    }
     r.message = tr("    数据备份成功！  ") + QLatin1Char('\n') + tr("备份文件：%1").arg(shown(target));
     return r;
 }
@@ -241,6 +278,9 @@ Backup::Result Backup::serverBackup(const QString& targetFolder) const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), s.password);
     dump.setProcessEnvironment(env);
+    QFile::remove(target + QStringLiteral(".part"));
+    // pg_dump writes into the file as it finds it, so the dump stays private too.
+    makePrivateFile(target + QStringLiteral(".part"));
     QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), target + QStringLiteral(".part")};
     if (!s.host.isEmpty())
         args << QStringLiteral("-h") << s.host << QStringLiteral("-p") << QString::number(s.port);
@@ -274,15 +314,22 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
                    "pg_restore --clean -d %1 %1.dump")
                     .arg(m_db.settings().database),
                 {}};
-    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(m_folder.databasePath()).canonicalFilePath())
+    if (QFileInfo(candidate).canonicalFilePath() == QFileInfo(livePath()).canonicalFilePath())
         return {false, tr("请在原存放备份文件的地址中，找“shd.db”文件! "), {}};
     if (!QFileInfo::exists(candidate))
         return {false, tr("找不到文件：%1").arg(shown(candidate)), {}};
     // Every check runs on a private copy: the chosen file is only read.
-    const QString copy = m_folder.databasePath() + QStringLiteral(".restore");
+    const QString copy = livePath() + QStringLiteral(".restore");
     QFile::remove(copy);
-    if (!QFile::copy(candidate, copy))
+    if (!QFile::copy(candidate, copy)) {
+        QFile::remove(copy);
+        // The data folder's disk, not the chosen file, is what fails most often here.
+        if (QStorageInfo(m_folder.home()).bytesAvailable() < QFileInfo(candidate).size())
+            return {false, tr("数据恢复没有完成，原来的数据没有改动。") + QLatin1Char('\n') + Messages::diskFullAdvice()
+                               + QLatin1Char('\n') + shown(m_folder.home()),
+                    {}};
         return {false, tr("无法读取文件：%1").arg(shown(candidate)), {}};
+    }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (progress && !progress(40)) {
         QFile::remove(copy);
@@ -302,12 +349,14 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
 
 Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now) const
 {
-    const QString live = m_folder.databasePath();
-    // Never over an earlier safety copy, even of a restore in the same second.
+    const QString live = livePath();
+    // Beside the live file, so that keeping it is a rename on the same disk. Never over an
+    // earlier safety copy, even of a restore in the same second.
+    const QDir beside = QFileInfo(live).absoluteDir();
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1.db").arg(stamp));
+    QString safety = beside.filePath(QStringLiteral("shd-%1.db").arg(stamp));
     for (int n = 2; QFileInfo::exists(safety); ++n)
-        safety = QDir(m_folder.home()).filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
+        safety = beside.filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
     // Closing the last connection folds the write-ahead log into the file.
     m_db.close();
     QString error;
@@ -319,11 +368,16 @@ Backup::Result Backup::restore(const QString& candidate, const QString& staged, 
     const bool swapped = kept && replaceFile(staged, live, &error);
     QString reopenError;
     if (swapped && m_folder.openDatabase(m_db, &reopenError)) {
-        copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")), m_folder.imageDir(),
-                     false);
-        return {true,
-                tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety)),
-                safety};
+        const int missing = copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")),
+                                         m_folder.imageDir(), false);
+        QString message =
+            tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety));
+        if (missing > 0)
+            message += QLatin1Char('\n')
+                + tr("但有 %1 张商品图像没有复制到 %2，请检查磁盘空间后从备份的 img1 文件夹中复制。")
+                      .arg(missing)
+                      .arg(shown(m_folder.imageDir()));
+        return {true, message, safety};
     }
     // Put the shop back exactly as it was.
     if (swapped)
@@ -396,14 +450,31 @@ QString AutoBackup::folderPath() const
     return chosen.isEmpty() ? QDir(m_folder.home()).filePath(QStringLiteral("backups")) : chosen;
 }
 
-void AutoBackup::setEnabled(bool on)
+bool AutoBackup::setEnabled(bool on)
 {
-    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/enabled"), on);
+    return store(QStringLiteral("autobackup/enabled"), on);
 }
 
-void AutoBackup::setFolderPath(const QString& path)
+bool AutoBackup::setFolderPath(const QString& path)
 {
-    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("autobackup/folder"), path);
+    return store(QStringLiteral("autobackup/folder"), path);
+}
+
+bool AutoBackup::store(const QString& key, const QVariant& value) const
+{
+    QSettings ini(settingsPath(), QSettings::IniFormat);
+    const QVariant before = ini.value(key);
+    ini.setValue(key, value);
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    // The process keeps unwritten values for every QSettings of the file: put the old one
+    // back, so that this run does not follow a setting the next start will not have.
+    if (before.isValid())
+        ini.setValue(key, before);
+    else
+        ini.remove(key);
+    return false;
 }
 
 Backup::Result AutoBackup::run(When when) const
@@ -427,8 +498,10 @@ Backup::Result AutoBackup::run(When when) const
     }
     QSettings ini(settingsPath(), QSettings::IniFormat);
     if (!r.ok) {
-        ini.setValue(QStringLiteral("autobackup/failure"),
-                     tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message));
+        r.message = tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message);
+        ini.setValue(QStringLiteral("autobackup/failure"), r.message);
+        ini.sync();
+        r.unrecorded = ini.status() != QSettings::NoError;
         return r;
     }
     ini.remove(QStringLiteral("autobackup/failure"));
@@ -452,8 +525,14 @@ int AutoBackup::rotate() const
     QStringList dated;
     for (const QString& f : dir.entryList({QStringLiteral("shd-*")}, QDir::Files, QDir::Name)) {
         static const QRegularExpression pattern(QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.(db|dump)$"));
+        // A copy cut off when the computer was switched off during a closing backup: as big
+        // as the database, never finished, never removed otherwise.
+        static const QRegularExpression unfinished(
+            QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.(db|dump)\\.part(-journal)?$"));
         if (pattern.match(f).hasMatch())
             dated << f;
+        else if (unfinished.match(f).hasMatch())
+            dir.remove(f);
     }
     int removed = 0;
     while (dated.size() > keep) {

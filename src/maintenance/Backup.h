@@ -20,6 +20,9 @@ public:
         bool ok = false;
         QString message; // what the operator is shown
         QString path;    // the file written or kept
+        // An automatic backup's failure that could not be kept for the next start (its
+        // disk is full too): to be told at once.
+        bool unrecorded = false;
     };
     // Told the share done (0..100); false asks to stop.
     using Progress = std::function<bool(int percent)>;
@@ -51,8 +54,11 @@ public:
     static QString quickCheck(const QString& file);
 
 private:
+    // The file the connection works on.
+    QString livePath() const;
     Result serverBackup(const QString& targetFolder) const;
-    void copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
+    // Returns how many pictures could not be copied (a full disk).
+    int copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
 
     Database& m_db;
     DataFolder& m_folder;
@@ -69,8 +75,10 @@ public:
 
     bool enabled() const;
     QString folderPath() const;
-    void setEnabled(bool on);
-    void setFolderPath(const QString& path);
+    // False when the settings file could not be written (a full disk): then nothing
+    // changed, for this run as for the next start.
+    bool setEnabled(bool on);
+    bool setFolderPath(const QString& path);
 
     static constexpr int keep = 30;
 
@@ -85,6 +93,7 @@ public:
     int rotate() const;
 
 private:
+    bool store(const QString& key, const QVariant& value) const;
     QString settingsPath() const;
 
     Database& m_db;

@@ -1,14 +1,18 @@
 #include "reports/ExportTable.h"
 
+#include "common/Messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QImageReader>
 #include <QSizeF>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -268,10 +272,13 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
 
     const lxw_error result = book.close();
     if (result != LXW_NO_ERROR) {
+        // Told before the part file goes, while the disk is still as full as the writer found it.
+        const bool full = errno == ENOSPC || QStorageInfo(target.absolutePath()).bytesAvailable() < 1024 * 1024;
         QFile::remove(partPath);
         return fail(tr("无法写入文件 %1（%2）")
                         .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
-                             QString::fromUtf8(lxw_strerror(result))));
+                             QString::fromUtf8(lxw_strerror(result)))
+                    + (full ? QLatin1Char('\n') + Messages::diskFullAdvice() : QString()));
     }
     if (QFile::exists(target.absoluteFilePath()) && !QFile::remove(target.absoluteFilePath())) {
         QFile::remove(partPath);

@@ -24,6 +24,14 @@ TEST(Messages, ADatabaseErrorSaysWhatFailedNothingSavedAndWhatToTry)
     const QString m = Messages::databaseError("入库没有完成。", "disk I/O error");
     EXPECT_TRUE(m.startsWith("入库没有完成。\n这一步什么也没有保存。\n请再试一次"));
     EXPECT_TRUE(m.endsWith(Messages::detailMarker() + "disk I/O error"));
+
+    // A full disk and a database held by another program are named, with what helps there.
+    const QString full = Messages::databaseError("入库没有完成。", "database or disk is full Unable to fetch row");
+    EXPECT_TRUE(full.startsWith("入库没有完成。\n这一步什么也没有保存。\n磁盘空间已满。")) << full.toStdString();
+    EXPECT_FALSE(full.contains("从备份恢复"));
+    const QString busy = Messages::databaseError("入库没有完成。", "database is locked Unable to begin transaction");
+    EXPECT_TRUE(busy.contains("另一个程序占用")) << busy.toStdString();
+    EXPECT_TRUE(Messages::databaseError("", "canceling statement due to lock timeout").contains("另一个程序占用"));
 }
 
 TEST(Messages, TextAndNumberChecks)

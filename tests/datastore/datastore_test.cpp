@@ -4,12 +4,14 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -334,6 +336,53 @@ TEST(DataFolderLock, TheLockOfACrashedProgramIsCleared)
     EXPECT_TRUE(next.lock(&msg)) << msg.toStdString();
 }
 
+// A lock file copied with the folder of a running shop: its owner still runs, under this
+// very name, but holds the original's lock, not the copy's.
+TEST(DataFolderLock, ALockFileCopiedFromARunningShopDoesNotKeepTheCopyShut)
+{
+    QTemporaryDir root;
+    DataFolder running(root.filePath("shop"));
+    QString msg;
+    ASSERT_TRUE(running.lock(&msg)) << msg.toStdString();
+    QTemporaryDir copy;
+    ASSERT_TRUE(QFile::copy(root.filePath("shop/shd.lock"), copy.filePath("shd.lock")));
+    DataFolder copied(copy.path());
+    EXPECT_TRUE(copied.lock(&msg)) << msg.toStdString();
+    DataFolder second(root.filePath("shop"));
+    EXPECT_FALSE(second.lock(&msg)) << "the running program's own folder stays shut";
+}
+
+// A lock of another computer may be held over a network folder where its flock does not
+// reach: the folder stays shut, and the message names that computer and what to do.
+TEST(DataFolderLock, ALockOfAnotherComputerNamesItAndTheFile)
+{
+    QTemporaryDir dir;
+    QFile lock(dir.filePath("shd.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\ntandrel\ntill-2\n");
+    lock.close();
+    DataFolder folder(dir.path());
+    QString msg;
+    EXPECT_FALSE(folder.lock(&msg));
+    EXPECT_TRUE(msg.contains("另一台电脑（till-2）") && msg.contains("shd.lock")) << msg.toStdString();
+}
+
+// A power cut can leave the lock file empty (created, its details never on disk): once it is
+// a moment old and nobody holds it, it keeps nobody out.
+TEST(DataFolderLock, AnEmptyLockLeftByAPowerCutIsCleared)
+{
+    QTemporaryDir dir;
+    QFile lock(dir.filePath("shd.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    DataFolder folder(dir.path());
+    QString msg;
+    EXPECT_TRUE(folder.lock(&msg)) << msg.toStdString();
+}
+
 TEST(DataFolderLock, AFolderThatCannotBeCreatedIsReported)
 {
     QTemporaryDir dir;
@@ -429,6 +478,48 @@ TEST(DataFolderCopy, ACopiedFolderWorksOnItsOwnDatabase)
     Database thirdDb;
     ASSERT_TRUE(third.openDatabase(thirdDb, &msg)) << msg.toStdString();
     EXPECT_EQ(thirdDb.settings().database, elsewhere + "/kept.db");
+}
+
+// Settings files as people edit them: Windows line ends and byte-order mark, other case,
+// a path with spaces, Chinese characters (in UTF-8 or GBK), a comma or a semicolon.
+TEST(DataFolderSettings, HandEditedSettingsNameTheDatabaseTyped)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const struct
+    {
+        const char* ini;
+        QString database; // empty: refused
+    } cases[] = {
+        {"\xEF\xBB\xBF[datasource]\r\ndriver=QSQLITE\r\ndatabase=shd.db\r\n", home + "/shd.db"},
+        {"[DataSource]\r\nDriver = qsqlite\r\nDatabase = shd.db\r\n", home + "/shd.db"},
+        {"[datasource]\ndatabase=/srv/my shop/店铺 数据/shd.db\n", "/srv/my shop/店铺 数据/shd.db"},
+        {"[datasource]\ndatabase=/srv/店铺, 二店/shd.db\n", "/srv/店铺, 二店/shd.db"},
+        {"[datasource]\ndatabase=/srv/a;b/shd.db\n", "/srv/a;b/shd.db"},
+        {"[datasource]\ndatabase=\"/srv/my shop/shd.db\"\n", "/srv/my shop/shd.db"},
+        {"[datasource]\ndatabase=数据/shd.db\n", home + "/数据/shd.db"},
+        // Saved by an older Chinese Windows editor: GBK, not UTF-8.
+        {"[datasource]\r\ndatabase=/srv/\xb5\xea\xc6\xcc/shd.db\r\n", "/srv/店铺/shd.db"},
+        // As the program itself writes such a path.
+        {"[datasource]\ndatabase=\"/srv/店铺, 二店/a\\\\b.db\"\n", "/srv/店铺, 二店/a\\b.db"},
+        {"[datasource]\ndriver=QSQLITE\n", {}},
+        {"[datasource]\ndatabase=\n", {}},
+    };
+    for (const auto& c : cases) {
+        QFile f(home + "/shd.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.ini);
+        f.close();
+        DataFolder folder(home);
+        ConnectionSettings s;
+        QString msg;
+        const bool read = folder.readSettings(&s, &msg);
+        EXPECT_EQ(read, !c.database.isEmpty()) << c.ini;
+        if (read)
+            EXPECT_EQ(s.database, c.database) << c.ini;
+        else
+            EXPECT_TRUE(msg.contains("没有数据库名称")) << msg.toStdString();
+    }
 }
 
 TEST(OpenRefusals, ADamagedDatabaseIsToldAsDamagedAndLeftAsItIs)

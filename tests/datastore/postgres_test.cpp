@@ -5,14 +5,24 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 #include "salesdesk/DeskOpening.h"
+#include "maintenance/Backup.h"
+#include "purchasing/PurchaseDocument.h"
+#include "purchasing/StockIn.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
 #include "users/LoginService.h"
 #include "common/Session.h"
 
+#include "DeskLines.h"
 #include "PgTestFolder.h"
 
+#include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
 {
@@ -45,4 +55,95 @@ TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
     Database again;
     ASSERT_TRUE(folder.openDatabase(again, &msg)) << msg.toStdString();
     EXPECT_EQ(again.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 1);
+}
+
+// Two tills on one server database, selling the same product and taking in stock at the
+// same moment: every document gets a number of its own, no refusal, the stock adds up.
+TEST(PostgreSql, TwoTillsSellAndBuyAtTheSameMoment)
+{
+    PgTestFolder server(QStringLiteral("twotills"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    QTemporaryDir secondTill;
+    ASSERT_TRUE(QFile::copy(server.path() + "/shd.ini", secondTill.filePath("shd.ini")));
+    {
+        DataFolder folder(server.path());
+        Database db;
+        QString msg;
+        ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+        db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                "VALUES ('01010001', '扳手', '个', 100, 8, 800, 12.5)")
+            .finish();
+    }
+
+    constexpr int kRounds = 10;
+    const auto till = [&](const QString& home, const QString& customer, QStringList* numbers, QString* failure) {
+        DataFolder folder(home);
+        Database db;
+        QString msg;
+        if (!folder.openDatabase(db, &msg)) {
+            *failure = msg;
+            return;
+        }
+        Session session;
+        session.CurrentUser = "admin";
+        session.AdminKey = session.CurrentUserKey = "admin88key";
+        for (int i = 0; i < kRounds; ++i) {
+            SalesDraft desk(db, session);
+            const auto added = desk.addLine(deskLine("扳手", "1", "12.5", customer));
+            SalesCommit::Input in{customer, "admin", "", "2026-12-13", desk.runningTotal().toFixed(2), "0", "0",
+                                  desk.runningProfit().toFixed(2)};
+            const auto sold = SalesCommit(db, session).commit(in);
+            if (added.refusal || sold.refusal) {
+                *failure = (added.refusal ? added.refusal : sold.refusal)->text;
+                return;
+            }
+            *numbers << sold.number;
+            PurchaseDocument document(db);
+            StockIn stockIn(db, session, document);
+            const PurchaseResult line =
+                stockIn.addLine({"01010001", "扳手", "个", "3", "8", "24.00", "甲公司", "2026-12-13", "0101"});
+            const PurchaseResult bought = line.done ? stockIn.commit() : line;
+            if (!bought.done) {
+                *failure = bought.notice.text;
+                return;
+            }
+            *numbers << QStringLiteral("进") + stockIn.committedNumber();
+        }
+    };
+    QStringList first, second;
+    QString firstFailure, secondFailure;
+    std::thread other([&] { till(secondTill.path(), "李四", &second, &secondFailure); });
+    till(server.path(), "张三", &first, &firstFailure);
+    other.join();
+    ASSERT_TRUE(firstFailure.isEmpty()) << firstFailure.toStdString();
+    ASSERT_TRUE(secondFailure.isEmpty()) << secondFailure.toStdString();
+
+    const QStringList all = first + second;
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 4 * kRounds) << all.join(' ').toStdString();
+    DataFolder folder(server.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(db.scalar("SELECT shuliang FROM pinming WHERE pinming = '扳手'").toDouble(), 100 - 2 * kRounds + 6 * kRounds);
+    EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT b) FROM jinhuo").toInt(), 2 * kRounds);
+}
+
+// The server's dump holds the accounts too: the owner's only, as a backup file of the shop.
+TEST(PostgreSql, TheDumpIsTheOwnersOnly)
+{
+    PgTestFolder server(QStringLiteral("dump"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    DataFolder folder(server.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    QTemporaryDir out;
+    const Backup::Result r = Backup(db, folder).backup(out.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(r.path) & others, QFileDevice::Permissions());
 }

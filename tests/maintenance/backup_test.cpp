@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -219,8 +220,15 @@ TEST_F(BackupTest, DailyBackupsKeepTheLast30)
             QFile f(userFile);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
+        if (day == 3) {
+            // What a closing backup cut off by switching the computer off leaves behind.
+            QFile cut(QDir(daily.folderPath()).filePath("shd-2026-11-03.db.part"));
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+            cut.write(QByteArray(4096, 'x'));
+        }
         today = today.addDays(1);
     }
+    EXPECT_FALSE(QFile::exists(QDir(daily.folderPath()).filePath("shd-2026-11-03.db.part")));
     QStringList dated = QDir(daily.folderPath()).entryList({"shd-20*.db"}, QDir::Files, QDir::Name);
     ASSERT_EQ(dated.size(), 30);
     EXPECT_EQ(dated.first(), "shd-2026-11-06.db");
@@ -236,6 +244,58 @@ TEST_F(BackupTest, DailyBackupsKeepTheLast30)
     EXPECT_EQ(digest(todays), before);
     ASSERT_TRUE(daily.run(AutoBackup::When::Close).ok);
     EXPECT_NE(digest(todays), before);
+}
+
+// A backup holds the accounts as the database does: readable by the shop's owner only,
+// by hand or daily.
+TEST_F(BackupTest, BackupsAreTheOwnersOnly)
+{
+    sell("1");
+    const QString byHand = backupNow();
+    AutoBackup daily(shop.db, *shop.folder, [] { return QDate(2026, 12, 13); });
+    const Backup::Result r = daily.run(AutoBackup::When::Close);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    for (const QString& file : {byHand, r.path}) {
+        EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions()) << file.toStdString();
+        EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOwner);
+    }
+}
+
+// A shop whose settings name its database elsewhere (kept on another disk on purpose):
+// backup and restore work on that database, never on a shd.db left behind in the folder.
+TEST_F(BackupTest, BackupAndRestoreWorkOnTheDatabaseTheSettingsName)
+{
+    sell("1");
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath("kept.db");
+    shop.db.close();
+    ASSERT_TRUE(QFile::copy(shop.folder->databasePath(), kept));
+    QSettings(shop.folder->settingsPath(), QSettings::IniFormat).setValue("datasource/database", kept);
+    QString msg;
+    ASSERT_TRUE(shop.folder->openDatabase(shop.db, &msg)) << msg.toStdString();
+    ASSERT_EQ(shop.db.settings().database, kept);
+    sell("2");
+    const QByteArray stale = digest(shop.folder->databasePath());
+
+    const QString made = backupNow();
+    {
+        Database copy;
+        ConnectionSettings s;
+        s.database = made;
+        ASSERT_TRUE(copy.open(s, &msg));
+        EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2) << "the live sales, not the stale file's";
+    }
+    sell("3");
+    QString staged;
+    ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
+    const Backup::Result r = backup.restore(made, staged, QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(shop.db.settings().database, kept);
+    EXPECT_EQ(sales(), 2);
+    EXPECT_EQ(digest(shop.folder->databasePath()), stale);
+    EXPECT_EQ(backup.backup(elsewhere.path()).message, "备份的文件不要和源文件保存在同一地址，请另选一地址 ")
+        << "the live database's own folder is refused as the data folder is";
 }
 
 TEST_F(BackupTest, AFailedDailyBackupIsToldAtTheNextStart)

@@ -1,6 +1,7 @@
 #include "common/ListPrint.h"
 #include "common/PrintCanvas.h"
 
+#include "SmallDisk.h"
 #include "pdf_inspect.h"
 
 #include <QFile>
@@ -293,4 +294,22 @@ TEST(DrawnExtent, MeasuresOnThePaperAndLeavesAPagedLayoutAtItsFirstPage)
     RecordingCanvas canvas;
     ASSERT_TRUE(printCopies(canvas, pages, layout));
     EXPECT_TRUE(canvas.jobs().first().findText(QStringLiteral("第 1 页 共 %1 页").arg(pages)));
+}
+
+// A slip saved as PDF onto a full disk (no printer installed, the PDF offered instead): the
+// save is told as failed and leaves no cut-off file that looks like the slip.
+TEST(PdfCanvas, AFullDiskFailsTheSaveAndLeavesNoFile)
+{
+    SmallDisk disk(1);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.fill();
+    const QString path = disk.path() + QStringLiteral("/slip.pdf");
+    {
+        PdfCanvas canvas(path, paper("0"));
+        const bool printed = printCopies(canvas, 3, [](PrintCanvas& c) { drawSample(c); });
+        EXPECT_FALSE(printed && canvas.finish());
+        EXPECT_FALSE(canvas.errorText().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(path)) << QFile(path).size();
 }

@@ -6,6 +6,11 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,4 +227,70 @@ TEST_F(SalesCommitTest, BrokenTextIsRefusedBeforeAnythingIsStored)
     EXPECT_EQ(snapshot(), before);
     // The last guard: no statement ever binds such text.
     EXPECT_THROW(shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {half}), DbError);
+}
+
+// A second till whose data folder names this shop's database: each desk commits its own
+// lines only, both selling at the same moment, under numbers of their own.
+TEST_F(SalesCommitTest, TwoTillsOnOneDatabaseSellTheirOwnLinesAtTheSameMoment)
+{
+    QTemporaryDir otherHome;
+    QSettings(otherHome.filePath("shd.ini"), QSettings::IniFormat)
+        .setValue("datasource/database", shop.folder->databasePath());
+    sell("扳手", "1", "12.5", "张三");
+
+    constexpr int kSales = 20;
+    QStringList numbers;
+    QString otherFailure;
+    std::thread other([&] {
+        DataFolder folder(otherHome.path());
+        Database db;
+        QString msg;
+        if (!folder.openDatabase(db, &msg)) {
+            otherFailure = msg;
+            return;
+        }
+        Session session;
+        session.CurrentUser = "admin";
+        for (int i = 0; i < kSales; ++i) {
+            SalesDraft till(db, session);
+            const auto added = till.addLine(deskLine("扳手", "1", "12.5", "李四"));
+            SalesCommit::Input in;
+            in.customer = "李四";
+            in.issuer = "admin";
+            in.date = "2026-12-13";
+            in.total = till.runningTotal().toFixed(2);
+            in.received = "0";
+            in.profit = till.runningProfit().toFixed(2);
+            const auto r = SalesCommit(db, session).commit(in);
+            if (added.refusal || r.refusal) {
+                otherFailure = (added.refusal ? added.refusal : r.refusal)->text;
+                return;
+            }
+            numbers << r.number;
+        }
+    });
+    for (int i = 0; i < kSales; ++i) {
+        const auto r = SalesCommit(shop.db, shop.session).commit(input("0"));
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+        numbers << r.number;
+        sell("扳手", "1", "12.5", "张三");
+    }
+    other.join();
+    ASSERT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
+
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT bianhao) FROM songhuodan").toInt(), 2 * kSales);
+    EXPECT_EQ(numbers.size(), 2 * kSales);
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * kSales);
+    for (const QString& n : numbers)
+        EXPECT_EQ(n.size(), 6) << n.toStdString();
+    // Every document holds one line of its own customer.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2 * kSales);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM xianjin x WHERE (SELECT COUNT(DISTINCT kehu) FROM songhuodan s "
+                     "WHERE s.bianhao = x.bianhao) <> 1 OR (SELECT kehu FROM songhuodan s WHERE s.bianhao = x.bianhao "
+                     "LIMIT 1) <> x.kehu")
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar("SELECT shuliang FROM pinming WHERE pinming = '扳手'").toString(), QString::number(10 - 2 * kSales));
+    // The line still on this desk is this desk's.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 1);
 }

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void pickingListsAndDiscounts();
     void keyRulesAndRefusals();
     void deleteThroughTheGridAndCancel();
+    void aFullDiskKeepsTheDocumentOnTheDesk();
 
 private:
     template <typename T> T* find(const char* name)
@@ -70,6 +72,8 @@ private:
         button("Command1")->click();
     }
     int count(const QString& sql) { return shop->db.scalar(sql).toInt(); }
+    // A fresh shop and desk, with the data folder inside `parent` (else a temporary one).
+    void startOn(const QString& parent);
 
     std::unique_ptr<TempShop> shop;
     std::unique_ptr<MainWindow> desk;
@@ -77,7 +81,13 @@ private:
 
 void SalesDeskTest::init()
 {
-    shop = std::make_unique<TempShop>();
+    startOn(QString());
+}
+
+void SalesDeskTest::startOn(const QString& parent)
+{
+    desk.reset();
+    shop = parent.isEmpty() ? std::make_unique<TempShop>() : std::make_unique<TempShop>(parent);
     QVERIFY(shop->ok());
     auto& db = shop->db;
     db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('01', '01、工具')").finish();
@@ -334,6 +344,42 @@ void SalesDeskTest::deleteThroughTheGridAndCancel()
     addLine("胶带", "1");
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(edit("Text11")->text(), QString("2.00"));
+}
+
+
+// Pressing "收款确认" on a full disk: the operator is told the disk is full and nothing was
+// saved, the lines stay on the desk with their total, and the same press goes through once
+// space is freed.
+void SalesDeskTest::aFullDiskKeepsTheDocumentOnTheDesk()
+{
+    SmallDisk disk;
+    if (!disk.available())
+        QSKIP(qPrintable(disk.why()));
+    startOn(disk.path());
+    addLine("扳手", "2");
+    QCOMPARE(edit("Text11")->text(), QString("25.00"));
+    disk.fill();
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts().size(), 1);
+    QVERIFY2(shop->prompter.last().contains("磁盘空间已满") && shop->prompter.last().contains("没有保存"),
+             qPrintable(shop->prompter.last()));
+    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 1);
+    QCOMPARE(edit("Text11")->text(), QString("25.00"));
+    QVERIFY(button("Command7")->isEnabled());
+    QVERIFY(!button("Command2")->isEnabled());
+    QCOMPARE(edit("Text2")->text(), QString("000001"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan"), 0);
+
+    disk.free();
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(shop->session.SlipNumber, QString("000001"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 1);
+    QCOMPARE(edit("Text2")->text(), QString("000002"));
+    desk.reset();
+    shop.reset();
 }
 
 QTEST_MAIN(SalesDeskTest)

@@ -12,6 +12,16 @@
 
 TempShop::TempShop()
 {
+    make();
+}
+
+TempShop::TempShop(const QString& parent) : dir(parent + QStringLiteral("/shop-XXXXXX"))
+{
+    make();
+}
+
+void TempShop::make()
+{
     folder = std::make_unique<DataFolder>(dir.path());
     if (folder->prepare(&m_error) != DataFolder::Prepared::Created)
         return;

@@ -22,6 +22,8 @@ class TempShop
 {
 public:
     TempShop();
+    // The data folder made inside `parent` (a small disk, for instance).
+    explicit TempShop(const QString& parent);
 
     QString home() const { return dir.path(); }
     bool ok() const { return m_ok; }
@@ -49,6 +51,8 @@ public:
     RecordingPrompter prompter;
 
 private:
+    void make();
+
     bool m_ok = false;
     QString m_error;
 };

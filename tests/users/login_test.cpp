@@ -3,6 +3,9 @@
 #include "users/LoginService.h"
 #include "users/PasswordHasher.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,4 +151,19 @@ TEST(Login, AnUnknownNameCostsWhatAWrongPasswordCosts)
         EXPECT_EQ(login.check(c.name, "wrong").outcome, Outcome::Failed) << c.why;
         EXPECT_EQ(PasswordHasher::hashRuns() - before, 1) << c.why;
     }
+}
+
+// The first account named in a shd.ini typed by hand: in GBK as an older Windows editor saves
+// it, or with a comma in the password.
+TEST(Login, TheFirstAccountIsReadAsTyped)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath("shd.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[initial]\r\nuser=\xb5\xea\xd6\xf7\r\npassword=a,b\r\n");
+    ini.close();
+    DataFolder folder(dir.path());
+    const auto initial = folder.initialAccount();
+    EXPECT_EQ(initial.name, "店主");
+    EXPECT_EQ(initial.password, "a,b");
 }

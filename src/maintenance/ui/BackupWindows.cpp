@@ -1,5 +1,7 @@
 #include "maintenance/ui/BackupWindows.h"
 
+#include "common/Messages.h"
+
 #include "common/Prompter.h"
 #include "common/ui/BackgroundWork.h"
 #include "common/ui/EnterKeys.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -164,8 +167,15 @@ void BackupWindow::chooseFolder(const QString& folder)
 void BackupWindow::storeAutomatic()
 {
     AutoBackup daily(m_ctx.db, m_ctx.folder);
-    daily.setEnabled(m_auto->isChecked());
-    daily.setFolderPath(QDir::fromNativeSeparators(m_autoFolder->text()));
+    if (daily.setEnabled(m_auto->isChecked()) && daily.setFolderPath(QDir::fromNativeSeparators(m_autoFolder->text())))
+        return;
+    // The screen shows what is in force, never a choice that was not kept.
+    const QSignalBlocker quiet(m_auto);
+    m_auto->setChecked(daily.enabled());
+    m_autoFolder->setText(QDir::toNativeSeparators(daily.folderPath()));
+    m_ctx.prompter.inform(tr("自动备份的设置没有保存：无法写入 %1。\n%2")
+                              .arg(QDir::toNativeSeparators(m_ctx.folder.settingsPath()), Messages::diskFullAdvice()),
+                          tr("警告"), Prompter::Icon::Exclamation);
 }
 
 void BackupWindow::confirm()
