@@ -67,7 +67,11 @@ void MasterDataWindowsTest::categoriesByKeyboard()
     auto* code = w.findChild<QLineEdit*>("Text3");
     auto* name = w.findChild<QLineEdit*>("Text4");
     QCOMPARE(code->text(), QString("11")); // the built-in 10 exists
-    name->setFocus();
+    // From the list, Tab passes the grids on its way to the boxes.
+    w.findChild<QListView*>("DataList1")->setFocus();
+    for (int i = 0; i < 4 && !name->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(name->hasFocus());
     name->insert("文具");
     QTest::keyClick(name, Qt::Key_Return); // moves on to the button
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -103,6 +107,7 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
         .finish();
     PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::SalePrices);
     w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.windowTitle(), QString("修改商品销售价"));
     clickRow(w.findChild<QListView*>("DataList6"), 1);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("12"));
@@ -136,7 +141,13 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(wholesale.data().toString(), QString("2.8"));
 
-    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    // Tab leaves the grid for the buttons instead of walking its cells.
+    grid->setCurrentIndex(grid->model()->index(0, PriceEdits::Code));
+    auto* save = w.findChild<QPushButton*>("Command2");
+    for (int i = 0; i < 4 && !save->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(save->hasFocus());
+    QTest::keyClick(save, Qt::Key_Return);
     QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
     QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
     QVERIFY(!w.isVisible());

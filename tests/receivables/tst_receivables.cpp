@@ -136,7 +136,13 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
     QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("80.00 元"));
     QCOMPARE(w.findChild<QLabel*>("Label14")->text(), QString("80.00 元"));
     QCOMPARE(w.findChild<QLineEdit*>("Text5")->text(), QString("admin"));
-    QCOMPARE(w.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 1);
+    auto* grid = w.findChild<QTableView*>("DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    // Tab leaves the grid at once instead of walking its cells.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
 
     auto* amount = w.findChild<QLineEdit*>("Text2");
     type(amount, "3x0");

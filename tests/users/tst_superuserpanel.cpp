@@ -142,8 +142,13 @@ void SuperUserPanelTest::returnByKeyboard()
     QTest::keyClick(add, Qt::Key_Return);
     QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("20.00"));
     QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QString("20.00"));
+    // Tab leaves the grid of lines for the totals and the commit button.
+    auto* commit = w.findChild<QPushButton*>("Command9");
+    for (int i = 0; i < 12 && !commit->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(commit->hasFocus());
     shop.prompter.answers = {false};
-    w.findChild<QPushButton*>("Command9")->click();
+    QTest::keyClick(commit, Qt::Key_Return);
     QCOMPARE(shop.prompter.entries.last().text, QString("      是否要打印？ 要打印请按“是”，不打印请按“否”     "));
     QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -20.0);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000003"));

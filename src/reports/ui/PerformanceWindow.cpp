@@ -101,6 +101,7 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
     grid->addWidget(new QLabel(tr("全体员工业绩总表："), calc), 5, 0, 1, 6);
     auto* table = new QTableView(calc);
     table->setObjectName(QStringLiteral("DataGrid2"));
+    table->setTabKeyNavigation(false); // Tab goes on to the totals
     m_table = new QStandardItemModel(0, 4, table);
     m_table->setHorizontalHeaderLabels(tr("员工姓名,销售总额,实现利润总额,业绩提成金额").split(u','));
     table->setModel(m_table);

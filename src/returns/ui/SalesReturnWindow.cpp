@@ -134,6 +134,8 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, QWidget* parent)
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    // Tab goes on to the totals and the commit; the arrow keys move within the lines.
+    m_grid->setTabKeyNavigation(false);
     m_model = new QSqlQueryModel(this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -64,6 +64,7 @@ AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent
     layout->addLayout(bar);
     auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DataGrid1"));
+    grid->setTabKeyNavigation(false); // Tab goes back to the dates and buttons
     m_model = new QSqlQueryModel(this);
     grid->setModel(m_model);
     grid->horizontalHeader()->setStretchLastSection(true);

@@ -37,6 +37,8 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     layout->addLayout(bar);
     auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DataGrid1"));
+    // Tab goes on to "修改业绩确定"; the arrow keys move within the rows.
+    grid->setTabKeyNavigation(false);
     m_model = new QStandardItemModel(this);
     grid->setModel(m_model);
     grid->horizontalHeader()->setStretchLastSection(true);

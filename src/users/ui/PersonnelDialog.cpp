@@ -41,6 +41,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
         lists->addWidget(new QLabel(caption, m_lists));
         auto* view = new QTableView(m_lists);
         view->setObjectName(name);
+        view->setTabKeyNavigation(false); // Tab goes on to the sections
         model = new QSqlQueryModel(view);
         view->setModel(model);
         view->horizontalHeader()->setStretchLastSection(true);
