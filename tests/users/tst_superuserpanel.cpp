@@ -4,9 +4,11 @@
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
+#include "users/ui/PersonnelDialog.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableView>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void personnelIsForTheSuperUserOnly();
     void clearingOnlyOnYes();
     void passwordDialogByKeyboard();
+    void personnelByKeyboard();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -102,6 +105,40 @@ void SuperUserPanelTest::passwordDialogByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(shop.prompter.last(), QString("      密码修改成功！   "));
     QVERIFY(shop.logIn("boss", "pw"));
+}
+
+void SuperUserPanelTest::personnelByKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    PersonnelDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto typeAndEnter = [](const QStringList& typed) {
+        for (const QString& t : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), t);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    };
+    dlg.findChild<QLineEdit*>("Text1")->setFocus();
+    typeAndEnter({"liu", "1"});
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Session other;
+    QVERIFY(shop.logIn("liu", "1", &other));
+
+    // The check box comes between the last password and "确认修改".
+    dlg.findChild<QLineEdit*>("Text5")->setFocus();
+    typeAndEnter({"liu", "1", "boss", "2"});
+    auto* makeAdmin = dlg.findChild<QCheckBox*>("Check1");
+    QCOMPARE(QApplication::focusWidget(), makeAdmin);
+    QTest::keyClick(makeAdmin, Qt::Key_Space);
+    QVERIFY(makeAdmin->isChecked());
+    QTest::keyClick(makeAdmin, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("      密码修改成功！   "));
+    QCOMPARE(shop.db.scalar("SELECT beiyong FROM yonghu WHERE name = 'boss'").toString(), QString("y"));
 }
 
 void SuperUserPanelTest::returnByKeyboard()
