@@ -4,6 +4,8 @@
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
+#include "reports/ui/ExportSaver.h"
+#include "users/ui/AuditLogDialog.h"
 #include "users/ui/PersonnelDialog.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void clearingOnlyOnYes();
     void passwordDialogByKeyboard();
     void personnelByKeyboard();
+    void auditLogRefusesMistypedDatesEverywhere();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -139,6 +142,24 @@ void SuperUserPanelTest::personnelByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(shop.prompter.last(), QString("      密码修改成功！   "));
     QCOMPARE(shop.db.scalar("SELECT beiyong FROM yonghu WHERE name = 'boss'").toString(), QString("y"));
+}
+
+void SuperUserPanelTest::auditLogRefusesMistypedDatesEverywhere()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    bool saved = false;
+    ExportSaver::setHooks([&](QWidget*, const QString&) { saved = true; return QString(); }, {});
+    AuditLogDialog dlg(context(shop));
+    dlg.findChild<QLineEdit*>("Text1")->setText("2026/01/01");
+    // A string range from "2026/01/01" would print and export another year's rows.
+    for (const char* button : {"Command1", "Command2", "Command3"}) {
+        shop.prompter.clear();
+        dlg.findChild<QPushButton*>(button)->click();
+        QCOMPARE(shop.prompter.texts(), QStringList{"日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"});
+    }
+    QVERIFY(!saved);
+    ExportSaver::setHooks({}, {});
 }
 
 void SuperUserPanelTest::returnByKeyboard()
