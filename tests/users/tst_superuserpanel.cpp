@@ -5,12 +5,14 @@
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
 #include "reports/ui/ExportSaver.h"
+#include "reports/ui/PerformanceWindow.h"
 #include "users/ui/AuditLogDialog.h"
 #include "users/ui/PersonnelDialog.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableView>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void passwordDialogByKeyboard();
     void personnelByKeyboard();
     void auditLogRefusesMistypedDatesEverywhere();
+    void performanceRefusesPastedText();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -160,6 +163,37 @@ void SuperUserPanelTest::auditLogRefusesMistypedDatesEverywhere()
     }
     QVERIFY(!saved);
     ExportSaver::setHooks({}, {});
+}
+
+void SuperUserPanelTest::performanceRefusesPastedText()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    PerformanceWindow w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* sales = w.findChild<QLineEdit*>("Text1");
+    auto* percent = w.findChild<QLineEdit*>("Text2");
+    auto* commission = w.findChild<QLineEdit*>("Text3");
+    sales->setFocus();
+    QTest::keyClicks(sales, "1000");
+    percent->setFocus();
+    QTest::keyClicks(percent, "5");
+    QCOMPARE(commission->text(), QString("50.00"));
+    // Pasted text is refused as a typed letter is, and the box keeps what it had.
+    const struct { QLineEdit* box; const char* pasted; const char* kept; } cases[] = {
+        {sales, "1,000", "1000"}, {percent, "5%", "5"}, {sales, "abc", "1000"},
+    };
+    for (const auto& c : cases) {
+        shop.prompter.clear();
+        c.box->setFocus();
+        c.box->selectAll();
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keySequence(c.box, QKeySequence::Paste);
+        QCOMPARE(shop.prompter.texts(), QStringList{"不能输入字符，只能输入数字。"});
+        QCOMPARE(c.box->text(), QString(c.kept));
+        QCOMPARE(commission->text(), QString("50.00"));
+    }
 }
 
 void SuperUserPanelTest::returnByKeyboard()

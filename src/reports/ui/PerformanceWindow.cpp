@@ -154,8 +154,20 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
         m_salesComm->setText(PerformanceStats::commission(m_sales->text(), m_salesPct->text()));
         m_profitComm->setText(PerformanceStats::commission(m_profit->text(), m_profitPct->text()));
     };
-    for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct})
-        connect(e, &QLineEdit::textEdited, this, recompute);
+    for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e, recompute](const QString& text) {
+            // Pasted text passes the key filter: "1,000" would count as 1.
+            QStringView digits = QStringView(text).trimmed();
+            if (digits.startsWith(u'-'))
+                digits = digits.mid(1);
+            if (!isNumericText(digits)) {
+                e->undo();
+                m_ctx.prompter.inform(tr("不能输入字符，只能输入数字。"), tr("提示"), Prompter::Icon::Stop);
+                return;
+            }
+            recompute();
+        });
+    }
     connect(ok, &QPushButton::clicked, this, &PerformanceWindow::compute);
     connect(out, &QPushButton::clicked, this, &PerformanceWindow::exportAll);
     connect(query, &QPushButton::clicked, this, &PerformanceWindow::monthTotals);
