@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QListView>
 #include <QPointer>
 #include <QTableView>
 #include <QLineEdit>
@@ -218,11 +220,20 @@ void SuperUserPanelTest::returnByKeyboard()
     QCOMPARE(customer->currentText(), QString("张三"));
     QVERIFY(!customer->hasFocus());
     w.findChild<QComboBox*>("DataCombo4")->setEditText("admin");
+    // As on the desk: part of the name, Enter on to the product list, Enter to choose.
     auto* name = w.findChild<QLineEdit*>("Text18");
-    name->setText("扳手");
-    w.findChild<QLineEdit*>("Text1")->setText("10010001");
+    name->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString("扳");
+    QApplication::sendEvent(name, &typed);
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* products = w.findChild<QListView*>("DataList3");
+    QCOMPARE(QApplication::focusWidget(), products);
+    QTest::keyClick(products, Qt::Key_Return);
     auto* quantity = w.findChild<QLineEdit*>("Text4");
-    quantity->setFocus();
+    QVERIFY(quantity->hasFocus());
+    QCOMPARE(name->text(), QString("扳手"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QString("10010001"));
     QTest::keyClicks(quantity, "2x");
     QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
     QTest::keyClick(quantity, Qt::Key_Return);
