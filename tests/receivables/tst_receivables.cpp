@@ -108,6 +108,12 @@ void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
         QVERIFY2(screen, e.entry);
         QCOMPARE(screen->findChild<QLabel*>("Label1")->text(), QString::fromUtf8(e.title));
         QVERIFY(screen->isModal());
+        // The keyboard starts in the first selection box, not in the empty grid.
+        if (QLatin1String(e.form) != QLatin1String("qiankuan")) {
+            QVERIFY(QTest::qWaitForWindowActive(screen));
+            auto* first = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            QVERIFY2(first && first->isVisible(), e.entry);
+        }
         screen->close();
         QApplication::processEvents();
     }
