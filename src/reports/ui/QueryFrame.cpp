@@ -112,7 +112,6 @@ QLabel* QueryFrame::addTotal(const QString& caption, const QString& name)
 QPushButton* QueryFrame::addButton(const QString& name, const QString& text, const QString& tip)
 {
     QPushButton* b = FormHelpers::button(name, text, this, tip);
-    b->setAutoDefault(true);
     m_buttons->addWidget(b);
     return b;
 }
@@ -131,6 +130,17 @@ bool QueryFrame::showRows(const ListQuery& list)
 void QueryFrame::clearRows()
 {
     m_model->clear();
+}
+
+void QueryFrame::showEvent(QShowEvent* event)
+{
+    // Enter presses the focused button only: left over by the grid it would otherwise
+    // press the dialog's default button (a print, a repayment).
+    if (!m_enterKeysSet) {
+        enterPressesFocusedButtonOnly(this);
+        m_enterKeysSet = true;
+    }
+    QDialog::showEvent(event);
 }
 
 void QueryFrame::stop(const QString& text)
