@@ -7,6 +7,7 @@
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/PerformanceWindow.h"
 #include "users/ui/AuditLogDialog.h"
+#include "users/ui/CreditsDialog.h"
 #include "users/ui/PersonnelDialog.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void personnelByKeyboard();
     void auditLogRefusesMistypedDatesEverywhere();
     void performanceRefusesPastedText();
+    void creditsChangeOnlyByTheirButton();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -196,6 +198,32 @@ void SuperUserPanelTest::performanceRefusesPastedText()
         QCOMPARE(c.box->text(), QString(c.kept));
         QCOMPARE(commission->text(), QString("50.00"));
     }
+}
+
+void SuperUserPanelTest::creditsChangeOnlyByTheirButton()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, shijian, yuangong) "
+                 "VALUES ('000001', '张三', '发货', 9, '2026-12-01', '甲')").finish();
+    CreditsDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* grid = dlg.findChild<QTableView*>("DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QModelIndex staff = grid->model()->index(0, grid->model()->columnCount() - 1);
+    QVERIFY(grid->model()->setData(staff, "乙"));
+    // Enter on the row moves nothing into the database.
+    grid->setFocus();
+    grid->setCurrentIndex(staff);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(shop.prompter.texts().isEmpty());
+    QCOMPARE(shop.db.scalar("SELECT yuangong FROM xianjin").toString(), QString("甲"));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("业绩归属已修改。"));
+    QCOMPARE(shop.db.scalar("SELECT yuangong FROM xianjin").toString(), QString("乙"));
 }
 
 void SuperUserPanelTest::returnByKeyboard()

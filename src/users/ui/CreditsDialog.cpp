@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "common/Formats.h"
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "reports/PerformanceStats.h"
@@ -49,6 +50,8 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     QPushButton* ok = FormHelpers::button(QStringLiteral("Command1"), tr("修改业绩确定"), this);
     layout->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, &CreditsDialog::confirm);
+    // Enter on a row, or after a cell's edit, must not store every change at once.
+    enterPressesFocusedButtonOnly(this);
     try {
         const ListQuery months = PerformanceStats::months();
         QSqlQuery q = ctx.db.exec(months.sql, months.params);
