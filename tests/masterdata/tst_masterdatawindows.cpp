@@ -315,6 +315,12 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
     auto* banks = w.findChild<QListWidget*>("List1");
     QTest::mouseClick(banks->viewport(), Qt::LeftButton, {}, banks->visualItemRect(banks->item(3)).center());
     QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国建设银行"));
+    // From the keyboard: the arrow keys to a bank, Enter to take it.
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    banks->setFocus();
+    QTest::keyClick(banks, Qt::Key_Up);
+    QTest::keyClick(banks, Qt::Key_Return);
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国工商银行"));
     w.findChild<QLineEdit*>("Text4")->setText("王经理");
     QCOMPARE(w.label().recipient, QString("王经理"));
     QCOMPARE(w.label().unit, QString("东方五金"));
@@ -326,7 +332,7 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
 
     QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国建设银行"));
+    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国工商银行"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(!w.isVisible());
 
