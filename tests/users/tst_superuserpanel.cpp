@@ -12,7 +12,10 @@
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QValueAxis>
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void auditLogRefusesMistypedDatesEverywhere();
     void performanceRefusesPastedText();
     void creditsChangeOnlyByTheirButton();
+    void performanceChartShowsReturnsBelowZero();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -198,6 +202,25 @@ void SuperUserPanelTest::performanceRefusesPastedText()
         QCOMPARE(c.box->text(), QString(c.kept));
         QCOMPARE(commission->text(), QString("50.00"));
     }
+}
+
+void SuperUserPanelTest::performanceChartShowsReturnsBelowZero()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, y2, shijian, yuangong) VALUES "
+                 "('000001', '张三', 100, 40, '2026-12-01', '乙'), ('000002', '张三', -50, -20, '2026-12-02', '甲')")
+        .finish();
+    PerformanceWindow w(context(shop));
+    w.findChild<QComboBox*>("DataCombo2")->setCurrentText("2026-12");
+    w.findChild<QCheckBox*>("Check1")->setChecked(true);
+    w.findChild<QPushButton*>("Command1")->click();
+    QVERIFY(shop.prompter.texts().isEmpty());
+    const QList<QAbstractAxis*> axes = w.findChild<QChartView*>("chart")->chart()->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    const auto* y = qobject_cast<QValueAxis*>(axes.first());
+    QVERIFY(y);
+    QVERIFY2(y->min() <= -50 && y->max() >= 100, qPrintable(QString("%1..%2").arg(y->min()).arg(y->max())));
 }
 
 void SuperUserPanelTest::creditsChangeOnlyByTheirButton()

@@ -247,6 +247,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
     auto* profit = new QBarSet(tr("实现利润总额"));
     QStringList names;
     double top = 0;
+    double bottom = 0; // a month of returns only sells below zero
     for (const auto& r : all.rows) {
         names << (r.staff.isEmpty() ? tr("（未归属）") : r.staff);
         const double s = formatMoney(r.sales).toDouble(); // drawing only; figures stay exact
@@ -254,6 +255,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
         *sales << s;
         *profit << p;
         top = std::max({top, s, p});
+        bottom = std::min({bottom, s, p});
     }
     auto* series = new QBarSeries;
     series->append(sales);
@@ -264,7 +266,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
