@@ -219,6 +219,17 @@ void MasterDataWindowsTest::recodeByWindow()
     QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
     QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
     QVERIFY(code->text().isEmpty());
+
+    // A long product name wraps: the window keeps its width and its buttons stay in view.
+    shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('11020008', ?)",
+                 {"不锈钢内六角圆柱头螺钉 M8×40 A2-70 国标 GB70 " + QString(40, QChar(u'长'))})
+        .finish();
+    QApplication::processEvents();
+    const int width = w.width();
+    QTest::keyClicks(code, "11020008");
+    QApplication::processEvents();
+    QVERIFY(w.findChild<QLabel*>("Label3")->text().startsWith("不锈钢"));
+    QCOMPARE(w.width(), width);
 }
 
 void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
