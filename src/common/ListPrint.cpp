@@ -25,13 +25,13 @@ constexpr int CellPadding = 60;
 // Rows on a page; the last page also holds the total line.
 constexpr int RowsPerPage = (BodyBottom - FirstRowY) / RowHeight - 1;
 
-QString fitted(const PrintCanvas& canvas, const QString& text, int width)
+QString fitted(const PrintCanvas& canvas, const QString& text, int width, int size = TextSize)
 {
-    if (canvas.textWidth(TextSize, text) <= width)
+    if (canvas.textWidth(size, text) <= width)
         return text;
     const QString ellipsis = QStringLiteral("…");
     QString t = text;
-    while (!t.isEmpty() && canvas.textWidth(TextSize, t + ellipsis) > width)
+    while (!t.isEmpty() && canvas.textWidth(size, t + ellipsis) > width)
         t.chop(1);
     return t + ellipsis;
 }
@@ -76,12 +76,20 @@ void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
     if (!sheet.contact.isEmpty())
         printCentred(canvas, 620, ContactSize, sheet.contact);
     printCentred(canvas, 900, 18, sheet.title);
+    // The three notes share one line: one that would run into the next is cut short.
+    constexpr int NoteGap = 300;
+    int nextNote = Right + NoteGap;
+    if (!sheet.noteRight.isEmpty()) {
+        nextNote = Right - canvas.textWidth(NoteSize, sheet.noteRight);
+        canvas.printAt(nextNote, NoteY, NoteSize, sheet.noteRight);
+    }
+    if (!sheet.noteCentre.isEmpty()) {
+        const int x = std::max(Left, (PageWidth - canvas.textWidth(NoteSize, sheet.noteCentre)) / 2);
+        canvas.printAt(x, NoteY, NoteSize, fitted(canvas, sheet.noteCentre, nextNote - NoteGap - x, NoteSize));
+        nextNote = x;
+    }
     if (!sheet.noteLeft.isEmpty())
-        canvas.printAt(Left, NoteY, NoteSize, sheet.noteLeft);
-    if (!sheet.noteCentre.isEmpty())
-        printCentred(canvas, NoteY, NoteSize, sheet.noteCentre);
-    if (!sheet.noteRight.isEmpty())
-        canvas.printAt(Right - canvas.textWidth(NoteSize, sheet.noteRight), NoteY, NoteSize, sheet.noteRight);
+        canvas.printAt(Left, NoteY, NoteSize, fitted(canvas, sheet.noteLeft, nextNote - NoteGap - Left, NoteSize));
 
     canvas.line(Left, HeaderY - 60, Right, HeaderY - 60);
     int x = Left;

@@ -118,15 +118,15 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
 
     const int valueX = left + 2100;
     const int valueRight = right - 200;
-    const int width = valueRight - valueX;
-    // A long address or unit shrinks until it fits the line; what still does not fit goes
-    // on a second line above the rule.
-    auto printValue = [&](int y, const QString& text) {
-        int size = 13;
+    // A long text shrinks until it fits its width; what still does not fit goes on a
+    // second line (`below` twips under the first, which moves up by `raise`).
+    auto printFitted = [&](int x, int y, int largest, const QString& text, int raise, int below) {
+        const int width = valueRight - x;
+        int size = largest;
         while (size > 9 && canvas.textWidth(size, text) > width)
             --size;
         if (canvas.textWidth(size, text) <= width) {
-            canvas.printAt(valueX, y, size, text);
+            canvas.printAt(x, y, size, text);
             return;
         }
         int cut = text.size();
@@ -135,9 +135,11 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
         QString rest = text.mid(cut);
         while (rest.size() > 1 && canvas.textWidth(size, rest) > width)
             rest.chop(1);
-        canvas.printAt(valueX, y - 110, size, text.left(cut));
-        canvas.printAt(valueX, y + 110, size, rest);
+        canvas.printAt(x, y - raise, size, text.left(cut));
+        canvas.printAt(x, y - raise + below, size, rest);
     };
+    // Values sit on their rule: a second line goes above it.
+    auto printValue = [&](int y, const QString& text) { printFitted(valueX, y, 13, text, 110, 220); };
     const struct
     {
         QString caption;
@@ -153,5 +155,5 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
         canvas.line(valueX, y + 380, valueRight, y + 380);
         y += 640;
     }
-    canvas.printAt(left + 250, y + 80, 12, tr("发货人：") + label.sender);
+    printFitted(left + 250, y + 80, 12, tr("发货人：") + label.sender, 0, 240);
 }

@@ -162,7 +162,9 @@ ListSheet CustomerLedger::statement(const QString& customer) const
     sheet.company = m_session.PrintUnitName;
     sheet.title = tr("对 帐 单");
     sheet.noteLeft = tr("客户名称： ") + customer;
-    sheet.noteCentre = QStringList({m_session.PrintAddress, m_session.PrintPhone}).join(QStringLiteral("  ")).trimmed();
+    // Address and telephone under the company, as on the other lists: the note line
+    // keeps its room for a long customer or product name.
+    sheet.contact = ListPrint::contactLine(m_session);
     sheet.noteRight = tr("日期：") + m_session.TodayText;
     sheet.columns = {{tr("单据编号"), 1000}, {tr("客户名称"), 1900}, {tr("摘要"), 1500}, {tr("应收款"), 1250, true},
                      {tr("收款"), 1250, true}, {tr("欠款"), 1250, true}, {tr("小计"), 1150, true}, {tr("时间"), 1200}};

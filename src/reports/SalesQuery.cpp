@@ -206,7 +206,9 @@ ListSheet SalesQuery::statement(int typeNumber, const QString& first, const QStr
     sheet.company = m_session.PrintUnitName;
     sheet.title = tr("对 帐 单");
     sheet.noteLeft = tr("查询对象： ") + first;
-    sheet.noteCentre = QStringList({m_session.PrintAddress, m_session.PrintPhone}).join(QStringLiteral("  ")).trimmed();
+    // Address and telephone under the company, as on the other lists: the note line
+    // keeps its room for a long customer or product name.
+    sheet.contact = ListPrint::contactLine(m_session);
     sheet.noteRight = tr("查询类型： ") + title;
     sheet.columns = {{tr("单据编号"), 1000}, {tr("客户名称"), 1900}, {tr("商品名称"), 2700}, {tr("单位"), 600},
                      {tr("数量"), 900, true},  {tr("单价"), 1000, true},   {tr("金 额"), 1200, true}, {tr("时 间"), 1200}};

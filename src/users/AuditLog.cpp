@@ -81,7 +81,7 @@ ListSheet AuditLog::printSheet(const Session& session, const QList<Entry>& rows,
         sheet.noteLeft = tr("日期：%1 以前").arg(to);
     sheet.noteRight = tr("打印日期：%1").arg(session.TodayText);
     const QStringList headings = columnHeadings().split(u',');
-    const int widths[] = {2300, 1200, 1500, 1200, 4800};
+    const int widths[] = {2300, 1100, 1500, 1000, 4600}; // the 10500 twips between the rules
     for (int i = 0; i < headings.size(); ++i)
         sheet.columns << ListColumn{headings[i], widths[i], false};
     for (const Entry& e : rows)

@@ -1,5 +1,7 @@
 #include "common/ListPrint.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 TEST(ListPrint, ColumnsAlignAndCutTextsAndTheTotalIsOptional)
@@ -18,4 +20,29 @@ TEST(ListPrint, ColumnsAlignAndCutTextsAndTheTotalIsOptional)
     EXPECT_EQ(amount->x + RecordingCanvas::fixedTextWidth(9, "12.50"), 700 + 2000 - 60);
     EXPECT_EQ(canvas.texts().size(), 1 + 2 + 4 + 1) << "title, headings, cells, page number; no total";
     EXPECT_TRUE(canvas.findText("第 1 页 共 1 页"));
+}
+
+// Notes that would run into each other on their shared line are cut short instead.
+TEST(ListPrint, NotesNeverOverlap)
+{
+    ListSheet sheet;
+    sheet.title = "对 帐 单";
+    sheet.noteLeft = "查询对象： " + QString(40, QChar(u'钉'));
+    sheet.noteCentre = "地址: " + QString(20, QChar(u'路'));
+    sheet.noteRight = "查询类型： 商品按月份查询";
+    RecordingCanvas canvas;
+    ASSERT_TRUE(printCopies(canvas, 1, ListPrint::pagesLayout(sheet)));
+    QList<PrintOp> notes;
+    for (const PrintOp& t : canvas.texts())
+        if (t.text.startsWith("查询") || t.text.startsWith("地址"))
+            notes << t;
+    ASSERT_EQ(notes.size(), 3);
+    std::sort(notes.begin(), notes.end(), [](const PrintOp& a, const PrintOp& b) { return a.x < b.x; });
+    for (int i = 0; i + 1 < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].y, notes[i + 1].y);
+        EXPECT_LT(notes[i].x + canvas.textWidth(notes[i].size, notes[i].text), notes[i + 1].x)
+            << notes[i].text.toStdString();
+    }
+    EXPECT_TRUE(notes[0].text.endsWith("…"));
+    EXPECT_EQ(notes[2].text, sheet.noteRight);
 }

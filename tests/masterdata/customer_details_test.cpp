@@ -103,4 +103,15 @@ TEST(CustomerDetails, ShippingLabel)
         EXPECT_EQ(lines, a.lines) << a.length;
         EXPECT_EQ(printed, r.address) << a.length;
     }
+
+    // A long company name after "发货人：" stays inside the frame too.
+    RecordingCanvas c3;
+    c3.beginJob();
+    CustomerDetails::drawLabel(c3, CustomerDetails::labelFor(sample(), QString(40, QChar(0x5546)), QDate(2026, 3, 5)));
+    int senderChars = 0;
+    for (const PrintOp& t : c3.texts()) {
+        senderChars += int(t.text.count(QChar(0x5546)));
+        EXPECT_LE(t.x + c3.textWidth(t.size, t.text), page.width() - 400) << t.text.toStdString();
+    }
+    EXPECT_EQ(senderChars, 40);
 }

@@ -67,7 +67,11 @@ void MasterDataWindowsTest::categoriesByKeyboard()
     auto* code = w.findChild<QLineEdit*>("Text3");
     auto* name = w.findChild<QLineEdit*>("Text4");
     QCOMPARE(code->text(), QString("11")); // the built-in 10 exists
-    name->setFocus();
+    // From the list, Tab passes the grids on its way to the boxes.
+    w.findChild<QListView*>("DataList1")->setFocus();
+    for (int i = 0; i < 4 && !name->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(name->hasFocus());
     name->insert("文具");
     QTest::keyClick(name, Qt::Key_Return); // moves on to the button
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -103,6 +107,7 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
         .finish();
     PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::SalePrices);
     w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.windowTitle(), QString("修改商品销售价"));
     clickRow(w.findChild<QListView*>("DataList6"), 1);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("12"));
@@ -136,7 +141,13 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(wholesale.data().toString(), QString("2.8"));
 
-    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    // Tab leaves the grid for the buttons instead of walking its cells.
+    grid->setCurrentIndex(grid->model()->index(0, PriceEdits::Code));
+    auto* save = w.findChild<QPushButton*>("Command2");
+    for (int i = 0; i < 4 && !save->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(save->hasFocus());
+    QTest::keyClick(save, Qt::Key_Return);
     QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
     QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
     QVERIFY(!w.isVisible());
@@ -208,6 +219,17 @@ void MasterDataWindowsTest::recodeByWindow()
     QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
     QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
     QVERIFY(code->text().isEmpty());
+
+    // A long product name wraps: the window keeps its width and its buttons stay in view.
+    shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('11020008', ?)",
+                 {"不锈钢内六角圆柱头螺钉 M8×40 A2-70 国标 GB70 " + QString(40, QChar(u'长'))})
+        .finish();
+    QApplication::processEvents();
+    const int width = w.width();
+    QTest::keyClicks(code, "11020008");
+    QApplication::processEvents();
+    QVERIFY(w.findChild<QLabel*>("Label3")->text().startsWith("不锈钢"));
+    QCOMPARE(w.width(), width);
 }
 
 void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
@@ -304,6 +326,12 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
     auto* banks = w.findChild<QListWidget*>("List1");
     QTest::mouseClick(banks->viewport(), Qt::LeftButton, {}, banks->visualItemRect(banks->item(3)).center());
     QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国建设银行"));
+    // From the keyboard: the arrow keys to a bank, Enter to take it.
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    banks->setFocus();
+    QTest::keyClick(banks, Qt::Key_Up);
+    QTest::keyClick(banks, Qt::Key_Return);
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("中国工商银行"));
     w.findChild<QLineEdit*>("Text4")->setText("王经理");
     QCOMPARE(w.label().recipient, QString("王经理"));
     QCOMPARE(w.label().unit, QString("东方五金"));
@@ -315,7 +343,7 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
 
     QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国建设银行"));
+    QCOMPARE(shop.db.scalar("SELECT yinhang FROM kehu WHERE kehu = '东方'").toString(), QString("中国工商银行"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(!w.isVisible());
 

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void repaymentOfPastedAmountsAndQuotedNames();
     void queryOpenedWhileTheDeskHoldsLines();
     void exportsOfEachScreen();
+    void enterInAGridPressesNothing();
 };
 
 void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
@@ -108,6 +109,12 @@ void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
         QVERIFY2(screen, e.entry);
         QCOMPARE(screen->findChild<QLabel*>("Label1")->text(), QString::fromUtf8(e.title));
         QVERIFY(screen->isModal());
+        // The keyboard starts in the first selection box, not in the empty grid.
+        if (QLatin1String(e.form) != QLatin1String("qiankuan")) {
+            QVERIFY(QTest::qWaitForWindowActive(screen));
+            auto* first = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            QVERIFY2(first && first->isVisible(), e.entry);
+        }
         screen->close();
         QApplication::processEvents();
     }
@@ -136,7 +143,13 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
     QCOMPARE(w.findChild<QLabel*>("Label8")->text(), QString("80.00 元"));
     QCOMPARE(w.findChild<QLabel*>("Label14")->text(), QString("80.00 元"));
     QCOMPARE(w.findChild<QLineEdit*>("Text5")->text(), QString("admin"));
-    QCOMPARE(w.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 1);
+    auto* grid = w.findChild<QTableView*>("DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    // Tab leaves the grid at once instead of walking its cells.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
 
     auto* amount = w.findChild<QLineEdit*>("Text2");
     type(amount, "3x0");
@@ -309,6 +322,41 @@ void ReceivablesScreensTest::exportsOfEachScreen()
         big.addRow({ExportCell::text(QString::number(i))});
     QVERIFY(!ExportSaver(shop.prompter, &sales).save(big, "long").isEmpty());
     QCOMPARE(sheet().lastRow(), 25005);
+}
+
+void ReceivablesScreensTest::enterInAGridPressesNothing()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    shop.prompter.defaultAnswer = false; // a print would ask about a PDF and stop there
+    bool exported = false;
+    ExportSaver::setHooks([&](QWidget*, const QString&) { exported = true; return QString(); }, {});
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    DebtorListWindow debtors(ctx);
+    SalesQueryWindow query(ctx, 35);
+    for (QDialog* w : {static_cast<QDialog*>(&debtors), static_cast<QDialog*>(&query)}) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (w == &query) {
+            query.findChild<QComboBox*>("DataCombo2")->setEditText("000001");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // on to "查询"
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        auto* grid = w->findChild<QTableView*>("DataGrid1");
+        QVERIFY(grid->model()->rowCount() > 0);
+        // Enter on a row is left over by the grid: no button takes it up.
+        for (auto* b : w->findChildren<QPushButton*>()) {
+            b->setFocus();
+            grid->setFocus();
+            shop.prompter.clear();
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(b->text() + shop.prompter.texts().join("|")));
+            QVERIFY(w->isVisible());
+        }
+        w->close();
+    }
+    QVERIFY(!exported);
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

@@ -184,6 +184,22 @@ TEST_F(SalesQueryTest, StatementAndExportWithAtMost300Pictures)
     EXPECT_FALSE(c.pictureCells().contains("I306"));
 }
 
+// A long product name heads the statement whole; address and telephone have a line of
+// their own under the company.
+TEST_F(SalesQueryTest, StatementHeadingKeepsALongProductName)
+{
+    shop.session.PrintAddress = QStringLiteral("河西区工业园河西路88号");
+    shop.session.PrintPhone = QStringLiteral("0371-5551234");
+    const QString product = QStringLiteral("不锈钢内六角圆柱头螺钉 M8×40 A2-70 国标 GB70");
+    line("000009", "张三", product, "3.6", "2025-12-20", "李师傅");
+    const ListSheet sheet = SalesQuery(shop.db, shop.session).statement(22, product, "2025-12", "商品按月份查询");
+    ASSERT_EQ(sheet.rows.size(), 1);
+    RecordingCanvas canvas;
+    ASSERT_TRUE(printCopies(canvas, 1, ListPrint::pagesLayout(sheet)));
+    EXPECT_TRUE(canvas.findText("查询对象： " + product));
+    EXPECT_TRUE(canvas.findText("河西区工业园河西路88号    0371-5551234"));
+}
+
 TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)
 {
     ExportTable table;

@@ -208,3 +208,19 @@ TEST(AuditLogPrint, TheDateRangeNoteReadsWholeWithAnOpenEnd)
         EXPECT_EQ(sheet.noteLeft, QString::fromUtf8(c.note)) << c.from << " / " << c.to;
     }
 }
+
+// Every column, the long detail included, stays between the table's rules.
+TEST(AuditLogPrint, TheColumnsFitBetweenTheRules)
+{
+    Session session;
+    const QString detail = QString(80, QChar(u'内'));
+    const ListSheet sheet = AuditLog::printSheet(
+        session, {{"2026-12-13 08:08:16", "admin", "增加电脑操作员", "000006", detail}}, "2026-01-01", "");
+    RecordingCanvas canvas;
+    ASSERT_TRUE(printCopies(canvas, ListPrint::pageCount(sheet), ListPrint::pagesLayout(sheet)));
+    int right = 0;
+    for (const PrintOp& l : canvas.lines())
+        right = std::max({right, l.x, l.x2});
+    for (const PrintOp& t : canvas.texts())
+        EXPECT_LE(t.x + canvas.textWidth(t.size, t.text), right) << t.text.toStdString();
+}

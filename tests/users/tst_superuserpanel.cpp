@@ -4,10 +4,22 @@
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
+#include "reports/ui/ExportSaver.h"
+#include "reports/ui/PerformanceWindow.h"
+#include "users/ui/AuditLogDialog.h"
+#include "users/ui/CreditsDialog.h"
+#include "users/ui/PersonnelDialog.h"
 #include "users/ui/SuperPasswordDialog.h"
 #include "users/ui/SuperUserPanel.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QValueAxis>
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QListView>
 #include <QPointer>
 #include <QTableView>
 #include <QLineEdit>
@@ -23,6 +35,11 @@ private Q_SLOTS:
     void personnelIsForTheSuperUserOnly();
     void clearingOnlyOnYes();
     void passwordDialogByKeyboard();
+    void personnelByKeyboard();
+    void auditLogRefusesMistypedDatesEverywhere();
+    void performanceRefusesPastedText();
+    void creditsChangeOnlyByTheirButton();
+    void performanceChartShowsReturnsBelowZero();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -104,6 +121,134 @@ void SuperUserPanelTest::passwordDialogByKeyboard()
     QVERIFY(shop.logIn("boss", "pw"));
 }
 
+void SuperUserPanelTest::personnelByKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    PersonnelDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto typeAndEnter = [](const QStringList& typed) {
+        for (const QString& t : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), t);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    };
+    dlg.findChild<QLineEdit*>("Text1")->setFocus();
+    typeAndEnter({"liu", "1"});
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Session other;
+    QVERIFY(shop.logIn("liu", "1", &other));
+
+    // The check box comes between the last password and "确认修改".
+    dlg.findChild<QLineEdit*>("Text5")->setFocus();
+    typeAndEnter({"liu", "1", "boss", "2"});
+    auto* makeAdmin = dlg.findChild<QCheckBox*>("Check1");
+    QCOMPARE(QApplication::focusWidget(), makeAdmin);
+    QTest::keyClick(makeAdmin, Qt::Key_Space);
+    QVERIFY(makeAdmin->isChecked());
+    QTest::keyClick(makeAdmin, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("      密码修改成功！   "));
+    QCOMPARE(shop.db.scalar("SELECT beiyong FROM yonghu WHERE name = 'boss'").toString(), QString("y"));
+}
+
+void SuperUserPanelTest::auditLogRefusesMistypedDatesEverywhere()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    bool saved = false;
+    ExportSaver::setHooks([&](QWidget*, const QString&) { saved = true; return QString(); }, {});
+    AuditLogDialog dlg(context(shop));
+    dlg.findChild<QLineEdit*>("Text1")->setText("2026/01/01");
+    // A string range from "2026/01/01" would print and export another year's rows.
+    for (const char* button : {"Command1", "Command2", "Command3"}) {
+        shop.prompter.clear();
+        dlg.findChild<QPushButton*>(button)->click();
+        QCOMPARE(shop.prompter.texts(), QStringList{"日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"});
+    }
+    QVERIFY(!saved);
+    ExportSaver::setHooks({}, {});
+}
+
+void SuperUserPanelTest::performanceRefusesPastedText()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    PerformanceWindow w(context(shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* sales = w.findChild<QLineEdit*>("Text1");
+    auto* percent = w.findChild<QLineEdit*>("Text2");
+    auto* commission = w.findChild<QLineEdit*>("Text3");
+    sales->setFocus();
+    QTest::keyClicks(sales, "1000");
+    percent->setFocus();
+    QTest::keyClicks(percent, "5");
+    QCOMPARE(commission->text(), QString("50.00"));
+    // Pasted text is refused as a typed letter is, and the box keeps what it had.
+    const struct { QLineEdit* box; const char* pasted; const char* kept; } cases[] = {
+        {sales, "1,000", "1000"}, {percent, "5%", "5"}, {sales, "abc", "1000"},
+    };
+    for (const auto& c : cases) {
+        shop.prompter.clear();
+        c.box->setFocus();
+        c.box->selectAll();
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keySequence(c.box, QKeySequence::Paste);
+        QCOMPARE(shop.prompter.texts(), QStringList{"不能输入字符，只能输入数字。"});
+        QCOMPARE(c.box->text(), QString(c.kept));
+        QCOMPARE(commission->text(), QString("50.00"));
+    }
+}
+
+void SuperUserPanelTest::performanceChartShowsReturnsBelowZero()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, y2, shijian, yuangong) VALUES "
+                 "('000001', '张三', 100, 40, '2026-12-01', '乙'), ('000002', '张三', -50, -20, '2026-12-02', '甲')")
+        .finish();
+    PerformanceWindow w(context(shop));
+    w.findChild<QComboBox*>("DataCombo2")->setCurrentText("2026-12");
+    w.findChild<QCheckBox*>("Check1")->setChecked(true);
+    w.findChild<QPushButton*>("Command1")->click();
+    QVERIFY(shop.prompter.texts().isEmpty());
+    const QList<QAbstractAxis*> axes = w.findChild<QChartView*>("chart")->chart()->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    const auto* y = qobject_cast<QValueAxis*>(axes.first());
+    QVERIFY(y);
+    QVERIFY2(y->min() <= -50 && y->max() >= 100, qPrintable(QString("%1..%2").arg(y->min()).arg(y->max())));
+}
+
+void SuperUserPanelTest::creditsChangeOnlyByTheirButton()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, shijian, yuangong) "
+                 "VALUES ('000001', '张三', '发货', 9, '2026-12-01', '甲')").finish();
+    CreditsDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* grid = dlg.findChild<QTableView*>("DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QModelIndex staff = grid->model()->index(0, grid->model()->columnCount() - 1);
+    QVERIFY(grid->model()->setData(staff, "乙"));
+    // Enter on the row moves nothing into the database.
+    grid->setFocus();
+    grid->setCurrentIndex(staff);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(shop.prompter.texts().isEmpty());
+    QCOMPARE(shop.db.scalar("SELECT yuangong FROM xianjin").toString(), QString("甲"));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.prompter.last(), QString("业绩归属已修改。"));
+    QCOMPARE(shop.db.scalar("SELECT yuangong FROM xianjin").toString(), QString("乙"));
+}
+
 void SuperUserPanelTest::returnByKeyboard()
 {
     TempShop shop;
@@ -126,11 +271,20 @@ void SuperUserPanelTest::returnByKeyboard()
     QCOMPARE(customer->currentText(), QString("张三"));
     QVERIFY(!customer->hasFocus());
     w.findChild<QComboBox*>("DataCombo4")->setEditText("admin");
+    // As on the desk: part of the name, Enter on to the product list, Enter to choose.
     auto* name = w.findChild<QLineEdit*>("Text18");
-    name->setText("扳手");
-    w.findChild<QLineEdit*>("Text1")->setText("10010001");
+    name->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString("扳");
+    QApplication::sendEvent(name, &typed);
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* products = w.findChild<QListView*>("DataList3");
+    QCOMPARE(QApplication::focusWidget(), products);
+    QTest::keyClick(products, Qt::Key_Return);
     auto* quantity = w.findChild<QLineEdit*>("Text4");
-    quantity->setFocus();
+    QVERIFY(quantity->hasFocus());
+    QCOMPARE(name->text(), QString("扳手"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text1")->text(), QString("10010001"));
     QTest::keyClicks(quantity, "2x");
     QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
     QTest::keyClick(quantity, Qt::Key_Return);
@@ -142,8 +296,13 @@ void SuperUserPanelTest::returnByKeyboard()
     QTest::keyClick(add, Qt::Key_Return);
     QCOMPARE(w.findChild<QLineEdit*>("Text2")->text(), QString("20.00"));
     QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QString("20.00"));
+    // Tab leaves the grid of lines for the totals and the commit button.
+    auto* commit = w.findChild<QPushButton*>("Command9");
+    for (int i = 0; i < 12 && !commit->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(commit->hasFocus());
     shop.prompter.answers = {false};
-    w.findChild<QPushButton*>("Command9")->click();
+    QTest::keyClick(commit, Qt::Key_Return);
     QCOMPARE(shop.prompter.entries.last().text, QString("      是否要打印？ 要打印请按“是”，不打印请按“否”     "));
     QCOMPARE(shop.db.scalar("SELECT yishou FROM xianjin WHERE bianhao = '000002'").toString().toDouble(), -20.0);
     QCOMPARE(w.findChild<QLineEdit*>("Text9")->text(), QString("000003"));

@@ -36,6 +36,8 @@ QTableView* grid(const QString& name, QSqlQueryModel* model, QWidget* parent)
 {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
+    // Tab goes on to the boxes below; the arrow keys move within the rows.
+    view->setTabKeyNavigation(false);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -71,9 +71,9 @@ CustomerDetailsWindow::CustomerDetailsWindow(AppContext ctx, const QString& cust
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    connect(m_banks, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        m_fields[Bank]->setText(item->text());
-    });
+    const auto takeBank = [this](QListWidgetItem* item) { m_fields[Bank]->setText(item->text()); };
+    connect(m_banks, &QListWidget::itemClicked, this, takeBank);
+    connect(m_banks, &QListWidget::itemActivated, this, takeBank); // Enter on a bank
     connect(save, &QPushButton::clicked, this, &CustomerDetailsWindow::saveAndClose);
     connect(print, &QPushButton::clicked, this, &CustomerDetailsWindow::printLabel);
     connect(preview, &QPushButton::clicked, this, &CustomerDetailsWindow::previewLabel);

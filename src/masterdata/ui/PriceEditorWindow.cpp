@@ -96,6 +96,8 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     });
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    // Tab goes on to "保存退出"; the arrow keys move between the cells.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);

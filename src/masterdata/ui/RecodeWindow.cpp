@@ -34,6 +34,8 @@ QLabel* shown(const char* name, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setStyleSheet(QStringLiteral("color: #b00000"));
+    // A long product or category name wraps instead of widening the window off the screen.
+    label->setWordWrap(true);
     return label;
 }
 

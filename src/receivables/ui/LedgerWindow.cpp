@@ -81,7 +81,6 @@ LedgerWindow::LedgerWindow(AppContext ctx, QWidget* parent) : QueryFrame(ctx, QS
     m_customer = addSelector(QStringLiteral("DataCombo1"));
     m_customer.caption->setText(tr("选择客户名称："));
     QPushButton* searchButton = FormHelpers::button(QStringLiteral("Command1"), tr("搜索"), this);
-    searchButton->setAutoDefault(true);
     m_selectors->addWidget(searchButton);
 
     m_receivable = addTotal(tr("应收款合计："), QStringLiteral("Label2"));
@@ -140,7 +139,6 @@ QWidget* LedgerWindow::buildRepaymentPanel()
     m_panelDebt = new QLabel(panel);
     m_panelDebt->setObjectName(QStringLiteral("Label14"));
     m_confirm = FormHelpers::button(QStringLiteral("Command2"), tr("收款确认"), panel);
-    m_confirm->setAutoDefault(true);
     auto* clearAmount = FormHelpers::button(QStringLiteral("Command3"), tr("清除"), panel);
     clearAmount->setFocusPolicy(Qt::NoFocus);
 

@@ -44,6 +44,8 @@ ReceiptQueryWindow::ReceiptQueryWindow(AppContext ctx, int queryType, QWidget* p
     fillSelector(m_period, ReceiptQuery::periodList(queryType));
     setTabOrder(m_payee.box, m_period.box);
     setTabOrder(m_period.box, query);
+    // The grid after "查询": the keyboard starts in the first selection box.
+    setTabOrder(query, m_grid);
 }
 
 ReceiptQueryWindow* ReceiptQueryWindow::showOver(AppContext ctx, QWidget* desk)

@@ -101,6 +101,7 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
     grid->addWidget(new QLabel(tr("全体员工业绩总表："), calc), 5, 0, 1, 6);
     auto* table = new QTableView(calc);
     table->setObjectName(QStringLiteral("DataGrid2"));
+    table->setTabKeyNavigation(false); // Tab goes on to the totals
     m_table = new QStandardItemModel(0, 4, table);
     m_table->setHorizontalHeaderLabels(tr("员工姓名,销售总额,实现利润总额,业绩提成金额").split(u','));
     table->setModel(m_table);
@@ -153,8 +154,20 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
         m_salesComm->setText(PerformanceStats::commission(m_sales->text(), m_salesPct->text()));
         m_profitComm->setText(PerformanceStats::commission(m_profit->text(), m_profitPct->text()));
     };
-    for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct})
-        connect(e, &QLineEdit::textEdited, this, recompute);
+    for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e, recompute](const QString& text) {
+            // Pasted text passes the key filter: "1,000" would count as 1.
+            QStringView digits = QStringView(text).trimmed();
+            if (digits.startsWith(u'-'))
+                digits = digits.mid(1);
+            if (!isNumericText(digits)) {
+                e->undo();
+                m_ctx.prompter.inform(tr("不能输入字符，只能输入数字。"), tr("提示"), Prompter::Icon::Stop);
+                return;
+            }
+            recompute();
+        });
+    }
     connect(ok, &QPushButton::clicked, this, &PerformanceWindow::compute);
     connect(out, &QPushButton::clicked, this, &PerformanceWindow::exportAll);
     connect(query, &QPushButton::clicked, this, &PerformanceWindow::monthTotals);
@@ -234,6 +247,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
     auto* profit = new QBarSet(tr("实现利润总额"));
     QStringList names;
     double top = 0;
+    double bottom = 0; // a month of returns only sells below zero
     for (const auto& r : all.rows) {
         names << (r.staff.isEmpty() ? tr("（未归属）") : r.staff);
         const double s = formatMoney(r.sales).toDouble(); // drawing only; figures stay exact
@@ -241,6 +255,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
         *sales << s;
         *profit << p;
         top = std::max({top, s, p});
+        bottom = std::min({bottom, s, p});
     }
     auto* series = new QBarSeries;
     series->append(sales);
@@ -251,7 +266,7 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);

@@ -46,6 +46,8 @@ QueryFrame::QueryFrame(AppContext ctx, const QString& formName, QWidget* parent)
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    // Tab goes on to the buttons; the arrow keys move within the rows.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setAlternatingRowColors(true);
@@ -110,7 +112,6 @@ QLabel* QueryFrame::addTotal(const QString& caption, const QString& name)
 QPushButton* QueryFrame::addButton(const QString& name, const QString& text, const QString& tip)
 {
     QPushButton* b = FormHelpers::button(name, text, this, tip);
-    b->setAutoDefault(true);
     m_buttons->addWidget(b);
     return b;
 }
@@ -129,6 +130,17 @@ bool QueryFrame::showRows(const ListQuery& list)
 void QueryFrame::clearRows()
 {
     m_model->clear();
+}
+
+void QueryFrame::showEvent(QShowEvent* event)
+{
+    // Enter presses the focused button only: left over by the grid it would otherwise
+    // press the dialog's default button (a print, a repayment).
+    if (!m_enterKeysSet) {
+        enterPressesFocusedButtonOnly(this);
+        m_enterKeysSet = true;
+    }
+    QDialog::showEvent(event);
 }
 
 void QueryFrame::stop(const QString& text)

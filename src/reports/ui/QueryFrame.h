@@ -61,6 +61,9 @@ protected:
     void printSheet(const ListSheet& sheet, const QString& documentName);
     void saveExport(const ExportTable& table, const QString& stem);
 
+    // The screen's buttons, all made by now, take the shared Enter rule.
+    void showEvent(QShowEvent* event) override;
+
     AppContext m_ctx;
     QLabel* m_title = nullptr; // Label1
     QVBoxLayout* m_body = nullptr;
@@ -69,4 +72,7 @@ protected:
     AmountsModel* m_model = nullptr;
     QHBoxLayout* m_totals = nullptr;
     QHBoxLayout* m_buttons = nullptr;
+
+private:
+    bool m_enterKeysSet = false;
 };

@@ -55,6 +55,8 @@ SalesQueryWindow::SalesQueryWindow(AppContext ctx, int queryType, QWidget* paren
         connect(m_first.box, &QComboBox::editTextChanged, this, &SalesQueryWindow::productTyped);
     setTabOrder(m_first.box, m_second.box);
     setTabOrder(m_second.box, query);
+    // The grid after "查询": the keyboard starts in the first selection box.
+    setTabOrder(query, m_grid);
 }
 
 SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)

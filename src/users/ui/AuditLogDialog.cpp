@@ -64,6 +64,7 @@ AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent
     layout->addLayout(bar);
     auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DataGrid1"));
+    grid->setTabKeyNavigation(false); // Tab goes back to the dates and buttons
     m_model = new QSqlQueryModel(this);
     grid->setModel(m_model);
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -85,16 +86,21 @@ AuditLogDialog* AuditLogDialog::showOver(AppContext ctx, QWidget* parent)
     return FormHelpers::showSingle(openDialog(), [&] { return new AuditLogDialog(ctx, parent); });
 }
 
+bool AuditLogDialog::datesTyped()
+{
+    // The range is compared as text, so a date in another form would select other rows.
+    if (isDate(m_from->text().trimmed()) && isDate(m_to->text().trimmed()))
+        return true;
+    m_ctx.prompter.inform(tr("日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"), tr("提示"), Prompter::Icon::Stop);
+    return false;
+}
+
 void AuditLogDialog::query()
 {
-    const QString from = m_from->text().trimmed();
-    const QString to = m_to->text().trimmed();
-    if (!isDate(from) || !isDate(to)) {
-        m_ctx.prompter.inform(tr("日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"), tr("提示"), Prompter::Icon::Stop);
+    if (!datesTyped())
         return;
-    }
     try {
-        const ListQuery list = AuditLog::listing(from, to);
+        const ListQuery list = AuditLog::listing(m_from->text().trimmed(), m_to->text().trimmed());
         // Paged by the model: the first screen of rows comes without reading the year.
         m_model->setQuery(ProductCatalog(m_ctx.db).open(list));
     } catch (const DbError& e) {
@@ -104,6 +110,8 @@ void AuditLogDialog::query()
 
 void AuditLogDialog::printLog()
 {
+    if (!datesTyped())
+        return;
     try {
         const auto rows = AuditLog(m_ctx.db, m_ctx.session).entries(m_from->text().trimmed(), m_to->text().trimmed());
         const ListSheet sheet = AuditLog::printSheet(m_ctx.session, rows, m_from->text().trimmed(),
@@ -117,6 +125,8 @@ void AuditLogDialog::printLog()
 
 void AuditLogDialog::exportLog()
 {
+    if (!datesTyped())
+        return;
     try {
         const auto rows = AuditLog(m_ctx.db, m_ctx.session).entries(m_from->text().trimmed(), m_to->text().trimmed());
         ExportSaver(m_ctx.prompter, this).save(AuditLog::exportTable(m_ctx.session, rows), tr("操作记录"));

@@ -21,6 +21,9 @@ public Q_SLOTS:
     void exportLog();   // "数据输出"
 
 private:
+    // Both dates empty or "yyyy-mm-dd"; otherwise says so.
+    bool datesTyped();
+
     AppContext m_ctx;
     QLineEdit* m_from = nullptr; // Text1
     QLineEdit* m_to = nullptr;   // Text2

@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "common/Formats.h"
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 #include "reports/PerformanceStats.h"
@@ -37,6 +38,8 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     layout->addLayout(bar);
     auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DataGrid1"));
+    // Tab goes on to "修改业绩确定"; the arrow keys move within the rows.
+    grid->setTabKeyNavigation(false);
     m_model = new QStandardItemModel(this);
     grid->setModel(m_model);
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -47,6 +50,8 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     QPushButton* ok = FormHelpers::button(QStringLiteral("Command1"), tr("修改业绩确定"), this);
     layout->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, &CreditsDialog::confirm);
+    // Enter on a row, or after a cell's edit, must not store every change at once.
+    enterPressesFocusedButtonOnly(this);
     try {
         const ListQuery months = PerformanceStats::months();
         QSqlQuery q = ctx.db.exec(months.sql, months.params);

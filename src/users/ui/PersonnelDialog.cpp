@@ -41,6 +41,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
         lists->addWidget(new QLabel(caption, m_lists));
         auto* view = new QTableView(m_lists);
         view->setObjectName(name);
+        view->setTabKeyNavigation(false); // Tab goes on to the sections
         model = new QSqlQueryModel(view);
         view->setModel(model);
         view->horizontalHeader()->setStretchLastSection(true);
@@ -91,6 +92,9 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
     auto* adminHint = new QLabel(tr("定为管理员（设定后此管理员权限能查看商品进货价）"), changeBox);
     adminHint->setWordWrap(true);
     static_cast<QFormLayout*>(changeBox->layout())->insertRow(5, adminHint);
+    // Made after its button, the check box is put back before it in the Tab order.
+    setTabOrder(change[3], m_makeAdmin);
+    setTabOrder(m_makeAdmin, changeButton);
     auto [delAdminBox, delAdminButton] = section(tr("删除管理员"), {name, password},
                                                  {QStringLiteral("Text9"), QStringLiteral("Text10")},
                                                  QStringLiteral("Command4"), tr("确认删除"), &delAdmin);
