@@ -280,8 +280,9 @@ TEST_F(FullDiskTest, StartingOnAFullDiskSaysTheDiskIsFull)
     for (const bool lockedFirst : {false, true}) {
         DataFolder folder(shop->home());
         QString msg;
-        if (lockedFirst)
+        if (lockedFirst) {
             ASSERT_TRUE(folder.lock(&msg)) << msg.toStdString();
+        }
         disk.fill();
         if (lockedFirst || folder.lock(&msg)) {
             Database db;

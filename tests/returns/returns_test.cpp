@@ -95,8 +95,9 @@ TEST_F(ReturnsTest, ReturnsAtMostWhatTheCustomerBought)
         ret.cancel();
         const auto r = ret.addLine(line("扳手", c.returned, "10"));
         EXPECT_EQ(!r.refusal, c.accepted) << c.returned;
-        if (r.refusal)
+        if (r.refusal) {
             EXPECT_EQ(r.refusal->text, SalesReturn::overReturnText("扳手", "3"));
+        }
     }
 }
 

@@ -342,8 +342,9 @@ TEST(SlipLayouts, ThirdNoteNeverStartsInsideTheIssuerLine)
     slip.heading.noteLine3.clear();
     const PrintJob noNote = drawn([&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, "2", slip); });
     for (const PrintOp& op : noNote.texts)
-        if (op.text.isEmpty() && op.y == issuer->y)
+        if (op.text.isEmpty() && op.y == issuer->y) {
             EXPECT_EQ(op.x, 2000);
+        }
 }
 
 // ---- return slip
@@ -408,8 +409,9 @@ TEST(Reprint, DiffersFromTheSlipOnlyWhereTheTableSays)
         EXPECT_EQ(job.findText("电话联系")->x, c.issuerX + RecordingCanvas::fixedTextWidth(10, issuer->text) + 100);
         EXPECT_EQ(job.findText("电话联系")->y, c.issuerY);
         for (const PrintOp& op : job.texts)
-            if (op.text == "3.500")
+            if (op.text == "3.500") {
                 EXPECT_EQ(op.x, c.priceX) << c.layout;
+            }
         EXPECT_TRUE(job.findText("合计金额（大写）：" + QStringLiteral("壹拾肆元零角零分")) || c.layout == QString("3"));
         EXPECT_TRUE(job.findText("￥：14.00元").has_value());
     }
