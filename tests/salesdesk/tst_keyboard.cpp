@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -172,6 +173,12 @@ void KeyboardTest::enterMovesOnFromTheDesksBoxes()
     named<QLineEdit>(desk.get(), "Text1")->setText("12.5");
     named<QPushButton>(desk.get(), "Command1")->click();
     QCOMPARE(shop->prompter.texts(), QStringList());
+    // Tab leaves the lines instead of walking their cells.
+    auto* grid = named<QTableView>(desk.get(), "DataGrid1");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(focus() != grid);
     Q_EMIT named<ClickLabel>(desk.get(), "Label_youhui")->clicked();
 
     const struct

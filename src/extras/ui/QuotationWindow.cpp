@@ -128,6 +128,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->setTabKeyNavigation(false); // Tab moves on to the buttons; the arrows walk the lines
     m_grid->setItemDelegateForColumn(6, new NumberDelegate(false, m_grid));
     m_grid->setItemDelegateForColumn(7, new NumberDelegate(true, m_grid));
     layout->addWidget(m_grid, 1);

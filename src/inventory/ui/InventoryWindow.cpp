@@ -97,6 +97,7 @@ QTableView* grid(const QString& name, QWidget* parent)
     g->setAlternatingRowColors(true);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
+    g->setTabKeyNavigation(false); // Tab moves on through the window; the arrows walk the cells
     return g;
 }
 

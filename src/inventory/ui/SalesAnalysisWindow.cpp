@@ -45,6 +45,7 @@ QTableWidget* grid(const QString& name, QWidget* parent)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
+    t->setTabKeyNavigation(false); // Tab moves on through the window; the arrows walk the cells
     return t;
 }
 

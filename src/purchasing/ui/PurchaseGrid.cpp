@@ -67,6 +67,8 @@ PurchaseGrid::PurchaseGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(22);
+    // Tab leaves the grid for the window's boxes and buttons; the arrows walk the cells.
+    setTabKeyNavigation(false);
 }
 
 void PurchaseGrid::layoutColumns()

@@ -404,6 +404,8 @@ QWidget* MainWindow::buildDesk()
     m_grid->setModel(m_gridModel);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next box, as everywhere on the desk; the arrows walk the lines.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setToolTip(tr("选中一行后按 Delete 键删除，再按“删除确认”"));
     m_grid->installEventFilter(this);
