@@ -47,19 +47,39 @@ QString diskFullAdvice()
     return tr("磁盘空间已满。请删除不需要的文件，腾出空间后再试一次。");
 }
 
+namespace {
+
+// What helps when the engine refused for a cause the operator can do something about.
+QString adviceFor(const QString& engineText)
+{
+    if (isDiskFull(engineText))
+        return diskFullAdvice();
+    if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive))
+        return tr("数据库正被另一个程序占用（例如另一台电脑上的本程序），请稍等片刻再试一次。");
+    return {};
+}
+
+QString detail(const QString& engineText)
+{
+    return detailMarker() + shortened(engineText.simplified(), 400);
+}
+
+} // namespace
+
 QString databaseError(const QString& what, const QString& engineText)
 {
     // Restoring a backup helps neither a full disk nor a database another program holds.
-    QString advice;
-    if (isDiskFull(engineText))
-        advice = diskFullAdvice();
-    else if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-             || engineText.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive))
-        advice = tr("数据库正被另一个程序占用（例如另一台电脑上的本程序），请稍等片刻再试一次。");
-    else
+    QString advice = adviceFor(engineText);
+    if (advice.isEmpty())
         advice = tr("请再试一次；仍然不行时，请关闭程序后重新打开，必要时从备份恢复数据。");
-    return what + QLatin1Char('\n') + tr("这一步什么也没有保存。") + QLatin1Char('\n') + advice + detailMarker()
-        + shortened(engineText.simplified(), 400);
+    return what + QLatin1Char('\n') + tr("这一步什么也没有保存。") + QLatin1Char('\n') + advice + detail(engineText);
+}
+
+QString notChanged(const QString& what, const QString& engineText)
+{
+    const QString advice = adviceFor(engineText);
+    return advice.isEmpty() ? what + detail(engineText) : what + QLatin1Char('\n') + advice + detail(engineText);
 }
 
 bool isValidText(const QString& text)

@@ -27,6 +27,9 @@ QString diskFullAdvice();
 // A database refusal in the operator's language: what failed, that nothing was saved and
 // what to try, with the engine's own text as the detail.
 QString databaseError(const QString& what, const QString& engineText);
+// A correction the engine refused: `what` (it says nothing changed), what helps when the
+// disk is full or the database held, and the engine's own text as the detail.
+QString notChanged(const QString& what, const QString& engineText);
 
 // The refusal of text that is not valid Unicode (half a character, as a paste from a
 // broken source can carry); nullopt when every text is sound.

@@ -1,6 +1,7 @@
 #include "returns/Corrections.h"
 
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -155,7 +156,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
                     tr("客户：%1；金额：%2；%3；%4").arg(customer, formatMoney(total), detail.join(tr("，")), marker));
         tx.commit();
     } catch (const DbError& e) {
-        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+        return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
     }
     return done(tr("此单被作废,错销的数量已加回到库存。"));
 }
@@ -206,7 +207,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
                     tr("供货商：%1；金额：%2；%3；%4").arg(supplier, formatMoney(total), detail.join(tr("，")), marker));
         tx.commit();
     } catch (const DbError& e) {
-        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+        return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
     }
     return done(tr("进货单号：") + number + tr("。 此单已作废,错进的数量已从库存中减去。"));
 }
@@ -302,7 +303,7 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
                         .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
         tx.commit();
     } catch (const DbError& e) {
-        return refused(tr("处理没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+        return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
     }
     return done(tr("已经正确处理。"));
 }
@@ -334,7 +335,7 @@ CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
                         .arg(customer, QString::number(lines), formatMoney(total), blankToNone(money.amount)));
         tx.commit();
     } catch (const DbError& e) {
-        return refused(tr("删除没有完成，什么也没有改变。\n") + e.text(), Prompter::Icon::Exclamation, tr("警告"));
+        return refused(Messages::notChanged(tr("删除没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
     }
     return {true, {tr("       错误单据记录已成功删除！      "), QString(), Prompter::Icon::None}};
 }

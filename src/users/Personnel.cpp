@@ -1,5 +1,6 @@
 #include "users/Personnel.h"
 
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -56,7 +57,7 @@ CorrectionOutcome Personnel::run(const QString& action, const QString& detail,
         AuditLog(m_db, m_session).record(action, QString(), detail);
         tx.commit();
     } catch (const DbError& e) {
-        return {false, {tr("没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+        return {false, {Messages::notChanged(tr("没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
     }
     return {true, {doneText, doneText.isEmpty() ? QString() : tr("提示"), Prompter::Icon::None}};
 }
@@ -245,7 +246,7 @@ CorrectionOutcome Personnel::changeCredits(const QList<Credit>& changes) const
         }
         tx.commit();
     } catch (const DbError& e) {
-        return {false, {tr("没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+        return {false, {Messages::notChanged(tr("没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
     }
     return {true, {tr("业绩归属已修改。"), tr("提示"), Prompter::Icon::Information}};
 }

@@ -1,5 +1,6 @@
 #include "users/SuperUser.h"
 
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -92,7 +93,7 @@ CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QStrin
                                          tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
         tx.commit();
     } catch (const DbError& e) {
-        return {false, {tr("修改没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+        return {false, {Messages::notChanged(tr("修改没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
     }
     return {true, {tr("      密码修改成功！   "), tr("提示"), Prompter::Icon::None}};
 }
@@ -174,7 +175,7 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                              skipped.isEmpty() ? QString() : tr("；没有的表：%1").arg(skipped.join(u','))));
         tx.commit();
     } catch (const DbError& e) {
-        c.outcome = {false, {tr("清空没有完成，什么也没有改变。\n") + e.text(), tr("警告"), Prompter::Icon::Exclamation}};
+        c.outcome = {false, {Messages::notChanged(tr("清空没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
         return c;
     }
     // Only now that the tables are empty: pictures cannot be rolled back.

@@ -32,6 +32,12 @@ TEST(Messages, ADatabaseErrorSaysWhatFailedNothingSavedAndWhatToTry)
     const QString busy = Messages::databaseError("入库没有完成。", "database is locked Unable to begin transaction");
     EXPECT_TRUE(busy.contains("另一个程序占用")) << busy.toStdString();
     EXPECT_TRUE(Messages::databaseError("", "canceling statement due to lock timeout").contains("另一个程序占用"));
+
+    // A refused correction keeps its own line; the engine's English goes to the detail.
+    EXPECT_EQ(Messages::notChanged("处理没有完成，什么也没有改变。", "disk I/O error"),
+              "处理没有完成，什么也没有改变。" + Messages::detailMarker() + "disk I/O error");
+    const QString fullCorrection = Messages::notChanged("处理没有完成，什么也没有改变。", "database or disk is full");
+    EXPECT_TRUE(fullCorrection.startsWith("处理没有完成，什么也没有改变。\n磁盘空间已满。")) << fullCorrection.toStdString();
 }
 
 TEST(Messages, TextAndNumberChecks)
