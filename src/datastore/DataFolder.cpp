@@ -220,6 +220,30 @@ private:
     QHash<QString, QString> m_typed;
 };
 
+// True when the settings file names a data source; a file holding only the first account
+// (typed into an empty folder before the first start) does not.
+bool namesDataSource(const QString& path)
+{
+    return !typedValues(path, QLatin1String(kSection)).isEmpty();
+}
+
+// Adds the data-source section to a settings file typed by hand, leaving its own lines
+// byte for byte: QSettings would rewrite them in UTF-8 and turn "a,b" into a list.
+bool appendDataSource(const QString& path, const QString& database)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray existing = f.readAll();
+    const QByteArray eol = existing.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    QByteArray text;
+    if (!existing.isEmpty() && !existing.endsWith('\n'))
+        text += eol;
+    text += "[" + QByteArray(kSection) + "]" + eol + "name=shd" + eol + "driver=QSQLITE" + eol + "database="
+        + database.toUtf8() + eol;
+    return f.write(text) == text.size() && f.flush();
+}
+
 } // namespace
 
 DataFolder::DataFolder(QString home) : m_home(QDir::cleanPath(std::move(home))) {}
@@ -289,7 +313,7 @@ bool DataFolder::lock(QString* message)
 
 DataFolder::Prepared DataFolder::prepare(QString* message)
 {
-    if (QFileInfo::exists(databasePath()) || QFileInfo::exists(settingsPath()))
+    if (QFileInfo::exists(databasePath()) || namesDataSource(settingsPath()))
         return Prepared::Existing;
 
     QDir().mkpath(imageDir());
@@ -340,16 +364,23 @@ bool DataFolder::registerIfMarked(QString* message)
 {
     if (!QFileInfo::exists(markerPath()))
         return false;
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    ini.beginGroup(QLatin1String(kSection));
-    ini.setValue(QStringLiteral("name"), QStringLiteral("shd"));
-    ini.setValue(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
     // Relative to the data folder, so a copied or moved folder opens its own database.
-    ini.setValue(QStringLiteral("database"), QFileInfo(databasePath()).fileName());
-    ini.endGroup();
-    ini.sync();
+    const QString database = QFileInfo(databasePath()).fileName();
+    bool written = false;
+    if (QFileInfo::exists(settingsPath()) && !namesDataSource(settingsPath())) {
+        written = appendDataSource(settingsPath(), database);
+    } else {
+        QSettings ini(settingsPath(), QSettings::IniFormat);
+        ini.beginGroup(QLatin1String(kSection));
+        ini.setValue(QStringLiteral("name"), QStringLiteral("shd"));
+        ini.setValue(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
+        ini.setValue(QStringLiteral("database"), database);
+        ini.endGroup();
+        ini.sync();
+        written = ini.status() == QSettings::NoError;
+    }
     ownerOnly(settingsPath());
-    if (ini.status() != QSettings::NoError) {
+    if (!written) {
         if (message)
             *message = tr("无法写入数据源设置：%1").arg(shown(settingsPath()));
         return false;

@@ -29,7 +29,8 @@ public:
     // folder cannot be used or another program already runs on it.
     bool lock(QString* message);
 
-    // A folder with neither database nor settings gets a new database and the marker.
+    // A folder with neither database nor a named data source (its shd.ini may name the first
+    // account only) gets a new database and the marker.
     // An existing database is never replaced.
     enum class Prepared { Existing, Created, Failed };
     Prepared prepare(QString* message);

@@ -194,6 +194,37 @@ TEST(FirstRun, MarkerRegistersOnceAndIsRemoved)
     EXPECT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
 }
 
+// A shd.ini holding only the first account, put into the empty folder before the first
+// start: the shop is made with that account, and the lines typed by hand stay as typed (an
+// older Windows editor saves GBK, and a comma is part of the password).
+TEST(FirstRun, AFirstAccountTypedIntoShdIniStartsTheShop)
+{
+    const struct
+    {
+        const char* ini;
+        const char* why;
+    } cases[] = {{"[initial]\r\nuser=\xb5\xea\xd6\xf7\r\npassword=a,b\r\n", "GBK, Windows line ends"},
+                 {"[initial]\nuser=\xe5\xba\x97\xe4\xb8\xbb\npassword=a,b", "UTF-8, no last line end"}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        DataFolder folder(dir.path());
+        QFile ini(folder.settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.ini);
+        ini.close();
+        QString msg;
+        ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created) << c.why << msg.toStdString();
+        ASSERT_TRUE(folder.registerIfMarked(&msg)) << c.why << msg.toStdString();
+        EXPECT_TRUE(fileBytes(folder.settingsPath()).startsWith(c.ini)) << c.why;
+        EXPECT_EQ(folder.initialAccount().name, "店主") << c.why;
+        EXPECT_EQ(folder.initialAccount().password, "a,b") << c.why;
+        Database db;
+        ASSERT_TRUE(folder.openDatabase(db, &msg)) << c.why << msg.toStdString();
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu WHERE name = '店主'").toInt(), 1) << c.why;
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu WHERE name = 'admin'").toInt(), 0) << c.why;
+    }
+}
+
 TEST(FirstRun, WithoutMarkerAndRegistrationTheDatabaseIsNotReached)
 {
     QTemporaryDir dir;
