@@ -244,6 +244,50 @@ bool appendDataSource(const QString& path, const QString& database)
     return f.write(text) == text.size() && f.flush();
 }
 
+// Takes the first account's section out of a settings file once the account is in the
+// database: its password must not stay readable there. The other lines stay byte for byte
+// (the file may be GBK); the new text is synced before it replaces the old, so a full disk
+// never leaves the data source half written. False when nothing was taken out.
+bool dropInitialSection(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray existing = f.readAll();
+    f.close();
+    QByteArray kept;
+    bool inside = false;
+    bool dropped = false;
+    for (const QByteArray& line : existing.split('\n')) {
+        QByteArray bare = line.trimmed();
+        if (bare.startsWith("\xEF\xBB\xBF"))
+            bare = bare.mid(3).trimmed();
+        if (bare.startsWith('['))
+            inside = bare.endsWith(']') && bare.mid(1, bare.size() - 2).trimmed().toLower() == "initial";
+        if (inside) {
+            dropped = true;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    if (!dropped)
+        return false;
+    if (!existing.endsWith('\n'))
+        kept.chop(1);
+    const QString temp = path + QStringLiteral(".new");
+    QFile out(temp);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kept) == kept.size()
+        && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (written) {
+        ownerOnly(temp);
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0)
+            return true;
+    }
+    QFile::remove(temp);
+    return false;
+}
+
 } // namespace
 
 DataFolder::DataFolder(QString home) : m_home(QDir::cleanPath(std::move(home))) {}
@@ -351,6 +395,8 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
         *message = tr("无法建立新数据库：%1").arg(shown(databasePath()));
         return Prepared::Failed;
     }
+    // The account is in the database now; its password leaves the settings file.
+    dropInitialSection(settingsPath());
     QFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly)) {
         *message = tr("无法写入首次运行标记：%1").arg(shown(markerPath()));
@@ -516,8 +562,10 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         if (Schema::storedVersion(db) < Schema::latestVersion()) {
             const bool fresh = Schema::storedVersion(db) == 0;
             Schema::upgrade(db);
-            if (fresh)
+            if (fresh) {
                 Schema::seed(db, initialAccount());
+                dropInitialSection(settingsPath());
+            }
         }
     } catch (const DbError& e) {
         db.close();

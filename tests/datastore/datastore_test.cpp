@@ -3,6 +3,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
+#include "users/LoginService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,9 +203,12 @@ TEST(FirstRun, AFirstAccountTypedIntoShdIniStartsTheShop)
     const struct
     {
         const char* ini;
+        const char* kept; // what stays of the typed lines once the account is made
         const char* why;
-    } cases[] = {{"[initial]\r\nuser=\xb5\xea\xd6\xf7\r\npassword=a,b\r\n", "GBK, Windows line ends"},
-                 {"[initial]\nuser=\xe5\xba\x97\xe4\xb8\xbb\npassword=a,b", "UTF-8, no last line end"}};
+    } cases[] = {{"[initial]\r\nuser=\xb5\xea\xd6\xf7\r\npassword=a,b\r\n", "", "GBK, Windows line ends"},
+                 {"[initial]\nuser=\xe5\xba\x97\xe4\xb8\xbb\npassword=a,b", "", "UTF-8, no last line end"},
+                 {"; \xe5\xba\x97\n[Initial]\nuser=\xe5\xba\x97\xe4\xb8\xbb\npassword=a,b\n[other]\nx=1,2\n",
+                  "; \xe5\xba\x97\n[other]\nx=1,2\n", "with other lines"}};
     for (const auto& c : cases) {
         QTemporaryDir dir;
         DataFolder folder(dir.path());
@@ -215,13 +219,20 @@ TEST(FirstRun, AFirstAccountTypedIntoShdIniStartsTheShop)
         QString msg;
         ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Created) << c.why << msg.toStdString();
         ASSERT_TRUE(folder.registerIfMarked(&msg)) << c.why << msg.toStdString();
-        EXPECT_TRUE(fileBytes(folder.settingsPath()).startsWith(c.ini)) << c.why;
-        EXPECT_EQ(folder.initialAccount().name, "店主") << c.why;
-        EXPECT_EQ(folder.initialAccount().password, "a,b") << c.why;
+        // The password is in the database, hashed; it does not stay in the settings file,
+        // whose other lines stay as typed.
+        const QByteArray after = fileBytes(folder.settingsPath());
+        EXPECT_TRUE(after.startsWith(c.kept)) << c.why << after.toStdString();
+        EXPECT_FALSE(after.contains("a,b")) << c.why;
+        EXPECT_FALSE(after.toLower().contains("[initial]")) << c.why;
         Database db;
         ASSERT_TRUE(folder.openDatabase(db, &msg)) << c.why << msg.toStdString();
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu WHERE name = '店主'").toInt(), 1) << c.why;
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu WHERE name = 'admin'").toInt(), 0) << c.why;
+        // Nor is it shown on the login screen, as the built-in first account's is.
+        Session session;
+        EXPECT_EQ(LoginService(db, session).hintText(folder.initialAccount()), QString()) << c.why;
+        EXPECT_EQ(LoginService(db, session).check("店主", "a,b").outcome, LoginService::Outcome::Success) << c.why;
     }
 }
 
