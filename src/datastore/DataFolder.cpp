@@ -1,6 +1,7 @@
 #include "datastore/DataFolder.h"
 
 #include "common/Messages.h"
+#include "datastore/IniText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,78 +154,11 @@ bool removeUnheldLock(const QString& path)
     return removed;
 }
 
-// The lines of one section of an ini file as typed, keys in lower case: a file edited by
-// hand may spell the section or a key in other case, as Windows programs allow, and its
-// values are not QSettings' own (a comma would make a path a list, a semicolon cut it).
-QHash<QString, QString> typedValues(const QString& path, const QString& section)
-{
-    QHash<QString, QString> values;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return values;
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    // Notepad on a Chinese Windows long saved in GBK; anything that is not UTF-8 is read so.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder gbk("GB18030");
-        if (gbk.isValid())
-            text = gbk.decode(data);
-    }
-    bool inside = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inside = line.endsWith(QLatin1Char(']'))
-                && line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inside || eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        values.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
-    }
-    return values;
-}
-
-// One section of the settings file. A plain typed value is taken as it stands; a quoted
-// or escaped one (as the program writes a value that needs it) as QSettings reads it.
-class SectionReader
-{
-public:
-    SectionReader(const QString& path, const QString& section)
-        : m_ini(path, QSettings::IniFormat), m_typed(typedValues(path, section))
-    {
-        m_ini.beginGroup(section);
-    }
-
-    QString text(const QString& key, const QString& fallback) const
-    {
-        const auto it = m_typed.constFind(key);
-        if (it != m_typed.cend() && !it->startsWith(QLatin1Char('"')) && !it->contains(QLatin1Char('\\')))
-            return *it;
-        const QVariant v = m_ini.value(key);
-        if (v.typeId() == QMetaType::QString)
-            return v.toString();
-        if (it == m_typed.cend())
-            return fallback;
-        return it->size() >= 2 && it->startsWith(QLatin1Char('"')) && it->endsWith(QLatin1Char('"'))
-            ? it->mid(1, it->size() - 2)
-            : *it;
-    }
-
-private:
-    QSettings m_ini;
-    QHash<QString, QString> m_typed;
-};
-
 // True when the settings file names a data source; a file holding only the first account
 // (typed into an empty folder before the first start) does not.
 bool namesDataSource(const QString& path)
 {
-    return !typedValues(path, QLatin1String(kSection)).isEmpty();
+    return !IniText::typedValues(path, QLatin1String(kSection)).isEmpty();
 }
 
 // Adds the data-source section to a settings file typed by hand, leaving its own lines
@@ -242,50 +176,6 @@ bool appendDataSource(const QString& path, const QString& database)
     text += "[" + QByteArray(kSection) + "]" + eol + "name=shd" + eol + "driver=QSQLITE" + eol + "database="
         + database.toUtf8() + eol;
     return f.write(text) == text.size() && f.flush();
-}
-
-// Takes the first account's section out of a settings file once the account is in the
-// database: its password must not stay readable there. The other lines stay byte for byte
-// (the file may be GBK); the new text is synced before it replaces the old, so a full disk
-// never leaves the data source half written. False when nothing was taken out.
-bool dropInitialSection(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray existing = f.readAll();
-    f.close();
-    QByteArray kept;
-    bool inside = false;
-    bool dropped = false;
-    for (const QByteArray& line : existing.split('\n')) {
-        QByteArray bare = line.trimmed();
-        if (bare.startsWith("\xEF\xBB\xBF"))
-            bare = bare.mid(3).trimmed();
-        if (bare.startsWith('['))
-            inside = bare.endsWith(']') && bare.mid(1, bare.size() - 2).trimmed().toLower() == "initial";
-        if (inside) {
-            dropped = true;
-            continue;
-        }
-        kept += line + '\n';
-    }
-    if (!dropped)
-        return false;
-    if (!existing.endsWith('\n'))
-        kept.chop(1);
-    const QString temp = path + QStringLiteral(".new");
-    QFile out(temp);
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kept) == kept.size()
-        && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (written) {
-        ownerOnly(temp);
-        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0)
-            return true;
-    }
-    QFile::remove(temp);
-    return false;
 }
 
 } // namespace
@@ -396,7 +286,7 @@ DataFolder::Prepared DataFolder::prepare(QString* message)
         return Prepared::Failed;
     }
     // The account is in the database now; its password leaves the settings file.
-    dropInitialSection(settingsPath());
+    IniText::removeSection(settingsPath(), QStringLiteral("initial"));
     QFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly)) {
         *message = tr("无法写入首次运行标记：%1").arg(shown(markerPath()));
@@ -457,7 +347,7 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
                        .arg(shown(m_home));
         return false;
     }
-    const SectionReader ini(settingsPath(), QLatin1String(kSection));
+    const IniText::SectionReader ini(settingsPath(), QLatin1String(kSection));
     ConnectionSettings s;
     const QString named = ini.text(QStringLiteral("database"), {});
     s.driver = ini.text(QStringLiteral("driver"), QStringLiteral("QSQLITE"));
@@ -564,7 +454,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
             Schema::upgrade(db);
             if (fresh) {
                 Schema::seed(db, initialAccount());
-                dropInitialSection(settingsPath());
+                IniText::removeSection(settingsPath(), QStringLiteral("initial"));
             }
         }
     } catch (const DbError& e) {
@@ -578,7 +468,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
 
 Schema::InitialAccount DataFolder::initialAccount() const
 {
-    const SectionReader ini(settingsPath(), QStringLiteral("initial"));
+    const IniText::SectionReader ini(settingsPath(), QStringLiteral("initial"));
     Schema::InitialAccount a;
     a.name = ini.text(QStringLiteral("user"), kDefaultUser).trimmed();
     a.password = ini.text(QStringLiteral("password"), kDefaultPassword).trimmed();

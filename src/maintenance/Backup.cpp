@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "datastore/DataFolder.h"
+#include "datastore/IniText.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 
@@ -438,43 +439,37 @@ QString AutoBackup::settingsPath() const
     return m_folder.settingsPath();
 }
 
+// The settings file also holds the data source as its owner typed it (a server password
+// may hold a comma); these keys are written without rewriting any other line.
+namespace {
+const QString kAutoSection = QStringLiteral("autobackup");
+}
+
 bool AutoBackup::enabled() const
 {
-    return QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("autobackup/enabled"), true).toBool();
+    const QString on = IniText::SectionReader(settingsPath(), kAutoSection).text(QStringLiteral("enabled"), {});
+    return on.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && on.trimmed() != QLatin1String("0");
 }
 
 QString AutoBackup::folderPath() const
 {
-    const QString chosen =
-        QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("autobackup/folder")).toString();
+    const QString chosen = IniText::SectionReader(settingsPath(), kAutoSection).text(QStringLiteral("folder"), {});
     return chosen.isEmpty() ? QDir(m_folder.home()).filePath(QStringLiteral("backups")) : chosen;
 }
 
 bool AutoBackup::setEnabled(bool on)
 {
-    return store(QStringLiteral("autobackup/enabled"), on);
+    return store(QStringLiteral("enabled"), on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 bool AutoBackup::setFolderPath(const QString& path)
 {
-    return store(QStringLiteral("autobackup/folder"), path);
+    return store(QStringLiteral("folder"), path);
 }
 
-bool AutoBackup::store(const QString& key, const QVariant& value) const
+bool AutoBackup::store(const QString& key, const std::optional<QString>& value) const
 {
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    const QVariant before = ini.value(key);
-    ini.setValue(key, value);
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
-        return true;
-    // The process keeps unwritten values for every QSettings of the file: put the old one
-    // back, so that this run does not follow a setting the next start will not have.
-    if (before.isValid())
-        ini.setValue(key, before);
-    else
-        ini.remove(key);
-    return false;
+    return IniText::setValue(settingsPath(), kAutoSection, key, value);
 }
 
 Backup::Result AutoBackup::run(When when) const
@@ -496,15 +491,12 @@ Backup::Result AutoBackup::run(When when) const
         if (r.ok && !replaceFile(r.path, target, &r.message))
             r.ok = false;
     }
-    QSettings ini(settingsPath(), QSettings::IniFormat);
     if (!r.ok) {
         r.message = tr("%1 的自动备份没有完成：\n%2").arg(m_clock().toString(QStringLiteral("yyyy-MM-dd")), r.message);
-        ini.setValue(QStringLiteral("autobackup/failure"), r.message);
-        ini.sync();
-        r.unrecorded = ini.status() != QSettings::NoError;
+        r.unrecorded = !store(QStringLiteral("failure"), r.message);
         return r;
     }
-    ini.remove(QStringLiteral("autobackup/failure"));
+    store(QStringLiteral("failure"), std::nullopt);
     r.path = target;
     rotate();
     return r;
@@ -512,9 +504,8 @@ Backup::Result AutoBackup::run(When when) const
 
 QString AutoBackup::takeLastFailure() const
 {
-    QSettings ini(settingsPath(), QSettings::IniFormat);
-    const QString failure = ini.value(QStringLiteral("autobackup/failure")).toString();
-    ini.remove(QStringLiteral("autobackup/failure"));
+    const QString failure = IniText::SectionReader(settingsPath(), kAutoSection).text(QStringLiteral("failure"), {});
+    store(QStringLiteral("failure"), std::nullopt);
     return failure;
 }
 

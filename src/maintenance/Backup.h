@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Database;
 class DataFolder;
@@ -93,7 +94,7 @@ public:
     int rotate() const;
 
 private:
-    bool store(const QString& key, const QVariant& value) const;
+    bool store(const QString& key, const std::optional<QString>& value) const;
     QString settingsPath() const;
 
     Database& m_db;

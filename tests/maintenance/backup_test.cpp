@@ -313,6 +313,46 @@ TEST_F(BackupTest, AFailedDailyBackupIsToldAtTheNextStart)
     EXPECT_EQ(daily.takeLastFailure(), "");
 }
 
+// The settings file also holds what its owner typed (a server password with a comma, a
+// path with one): the daily backup's own settings never rewrite those lines.
+TEST_F(BackupTest, DailyBackupSettingsLeaveTheTypedLinesAlone)
+{
+    const QString ini = shop.folder->settingsPath();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    const QByteArray typed = "; \xe5\xba\x97\r\n[Server]\r\npassword=a,b\r\npath=/srv/\xe5\xba\x97,\xe9\x93\xba\r\n";
+    f.write(typed);
+    f.close();
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray original = before.readAll();
+    before.close();
+
+    QTemporaryDir blocked;
+    const QString notAFolder = QDir(blocked.path()).filePath("a,b 备份");
+    QFile block(notAFolder);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    AutoBackup daily(shop.db, *shop.folder, [] { return QDate(2026, 12, 13); });
+    ASSERT_TRUE(daily.setEnabled(false));
+    EXPECT_FALSE(daily.enabled());
+    ASSERT_TRUE(daily.setEnabled(true));
+    ASSERT_TRUE(daily.setFolderPath(notAFolder));
+    EXPECT_EQ(daily.folderPath(), notAFolder);
+    const Backup::Result failed = daily.run(AutoBackup::When::Close);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.unrecorded);
+    EXPECT_EQ(daily.takeLastFailure(), failed.message) << "a message of several lines comes back whole";
+    ASSERT_TRUE(daily.setFolderPath(QDir(out.path()).filePath("x,y")));
+    EXPECT_TRUE(daily.run(AutoBackup::When::Close).ok);
+
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    const QByteArray now = after.readAll();
+    EXPECT_TRUE(now.startsWith(original)) << now.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("x,y/shd-2026-12-13.db")));
+}
+
 TEST_F(BackupTest, CheckOfTheLiveDatabase)
 {
     const Backup::Result r = backup.checkLive();
