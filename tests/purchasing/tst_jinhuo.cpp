@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include <QListView>
@@ -480,6 +481,28 @@ void JinhuoTest::aDeliveryWithKeysOnly()
     find<QComboBox>(w, "DataCombo1")->setFocus();
     enter();
     QVERIFY(focusIs("Command8"));
+
+    // The supplier's details are typed box after box; only "保存退出" saves and closes.
+    shop.db.exec("INSERT INTO gonghuodanwei(jianming) VALUES ('甲公司')").finish();
+    SupplierDialog details({shop.db, shop.session, *shop.folder, shop.prompter}, "甲公司");
+    details.show();
+    details.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&details));
+    find<QLineEdit>(details, "Text2")->setFocus();
+    typeInto(QApplication::focusWidget(), "甲贸易有限公司");
+    enter();
+    QVERIFY(details.isVisible());
+    QCOMPARE(QApplication::focusWidget(), find<QWidget>(details, "Text3"));
+    auto* banks = find<QListWidget>(details, "List1");
+    banks->setFocus();
+    banks->setCurrentRow(2);
+    enter();
+    QCOMPARE(text(details, "Text6"), QString("中国工商银行"));
+    find<QPushButton>(details, "Command1")->setFocus();
+    enter();
+    QCOMPARE(details.result(), int(QDialog::Accepted));
+    QCOMPARE(shop.db.scalar("SELECT quanming FROM gonghuodanwei WHERE jianming = '甲公司'").toString(),
+             QString("甲贸易有限公司"));
 }
 
 QTEST_MAIN(JinhuoTest)
