@@ -36,9 +36,15 @@ QString fitted(const PrintCanvas& canvas, const QString& text, int width, int si
     return t + ellipsis;
 }
 
+// A heading too wide for the paper (a long company name or address) is printed smaller,
+// and cut only when even the smallest size does not hold it.
 void printCentred(PrintCanvas& canvas, int y, int size, const QString& text)
 {
-    canvas.printAt(std::max(Left, (PageWidth - canvas.textWidth(size, text)) / 2), y, size, text);
+    constexpr int SmallestSize = 7;
+    while (size > SmallestSize && canvas.textWidth(size, text) > Right - Left)
+        --size;
+    const QString shown = fitted(canvas, text, Right - Left, size);
+    canvas.printAt(std::max(Left, (PageWidth - canvas.textWidth(size, shown)) / 2), y, size, shown);
 }
 
 void printInColumn(PrintCanvas& canvas, int x, int y, const ListColumn& column, const QString& text)

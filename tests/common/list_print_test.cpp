@@ -46,3 +46,24 @@ TEST(ListPrint, NotesNeverOverlap)
     EXPECT_TRUE(notes[0].text.endsWith("…"));
     EXPECT_EQ(notes[2].text, sheet.noteRight);
 }
+
+// A company name of the 50 characters the notes screen allows, and a long address line,
+// stay on the paper: smaller when they must, cut only past that.
+TEST(ListPrint, LongHeadingsStayWithinThePaper)
+{
+    ListSheet sheet;
+    sheet.company = QString(50, QChar(u'顺'));
+    sheet.contact = "地址：" + QString(120, QChar(u'路'));
+    sheet.title = "进 货 单";
+    RecordingCanvas canvas;
+    ASSERT_TRUE(printCopies(canvas, 1, ListPrint::pagesLayout(sheet)));
+    for (const PrintOp& t : canvas.texts()) {
+        EXPECT_GE(t.x, 700) << t.text.toStdString();
+        EXPECT_LE(t.x + canvas.textWidth(t.size, t.text), 11906 - 700) << t.text.toStdString();
+    }
+    const QList<PrintOp> texts = canvas.texts();
+    const auto company =
+        std::find_if(texts.begin(), texts.end(), [](const PrintOp& t) { return t.text.startsWith(u'顺'); });
+    ASSERT_NE(company, texts.end());
+    EXPECT_EQ(company->text, sheet.company) << "shrunk, not cut";
+}

@@ -3,9 +3,11 @@
 #include "common/Decimal.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include <QListView>
+#include <QListWidget>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void closingEmptiesTheScratchDocument();
     void aQueryItemShowsNothingUntilItRuns();
     void supplierBoxLineDeletionAndTheDesksLists();
+    void aDeliveryWithKeysOnly();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -424,6 +427,82 @@ void JinhuoTest::supplierBoxLineDeletionAndTheDesksLists()
     type(w, "DataCombo5", "乙公司");
     menu(w, "tuihuoluru");
     QCOMPARE(supplier->currentText(), QString());
+}
+
+// Enter walks a delivery line from the name to the add button, as Tab does, and presses it.
+void JinhuoTest::aDeliveryWithKeysOnly()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('03050001', '蓝色圆珠笔', '支', 4, 1.25, 5), ('03050002', '黑色签字笔', '盒', 1, 9, 9)")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    auto focusIs = [&](const char* name) {
+        QWidget* f = QApplication::focusWidget();
+        QWidget* expected = find<QWidget>(w, name);
+        return f == expected || expected->isAncestorOf(f);
+    };
+    find<QLineEdit>(w, "Text8")->setFocus();
+    typeInto(QApplication::focusWidget(), "圆珠");
+    QCOMPARE(text(w, "Text7"), QString("支"));
+    const struct
+    {
+        const char* typed;
+        const char* next;
+    } steps[] = {{"", "Text7"}, {"", "Text4"}, {"10", "Text5"}, {"2", "DataCombo5"}, {"甲公司", "DataCombo1"},
+                 {"", "Command11"}};
+    for (const auto& s : steps) {
+        typeInto(QApplication::focusWidget(), QString::fromUtf8(s.typed));
+        enter();
+        QVERIFY2(focusIs(s.next), s.next);
+    }
+    enter();
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QCOMPARE(scratchRows(shop), 1);
+    QVERIFY(focusIs("Text8"));
+
+    // A unit picked from its list with the keys lists its products.
+    auto* units = find<QListWidget>(w, "DataList5");
+    units->setFocus();
+    units->setCurrentItem(units->findItems("盒", Qt::MatchExactly).value(0));
+    QVERIFY(units->currentItem());
+    enter();
+    auto* products = find<QListView>(w, "DataList1");
+    QCOMPARE(products->model()->rowCount(), 1);
+    QCOMPARE(products->model()->index(0, 0).data().toString(), QString("黑色签字笔"));
+
+    // In a query by date Enter in the date box goes on to "立即查询".
+    menu(w, "anjinhuoriqi");
+    find<QComboBox>(w, "DataCombo1")->setFocus();
+    enter();
+    QVERIFY(focusIs("Command8"));
+
+    // The supplier's details are typed box after box; only "保存退出" saves and closes.
+    shop.db.exec("INSERT INTO gonghuodanwei(jianming) VALUES ('甲公司')").finish();
+    SupplierDialog details({shop.db, shop.session, *shop.folder, shop.prompter}, "甲公司");
+    details.show();
+    details.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&details));
+    find<QLineEdit>(details, "Text2")->setFocus();
+    typeInto(QApplication::focusWidget(), "甲贸易有限公司");
+    enter();
+    QVERIFY(details.isVisible());
+    QCOMPARE(QApplication::focusWidget(), find<QWidget>(details, "Text3"));
+    auto* banks = find<QListWidget>(details, "List1");
+    banks->setFocus();
+    banks->setCurrentRow(2);
+    enter();
+    QCOMPARE(text(details, "Text6"), QString("中国工商银行"));
+    find<QPushButton>(details, "Command1")->setFocus();
+    enter();
+    QCOMPARE(details.result(), int(QDialog::Accepted));
+    QCOMPARE(shop.db.scalar("SELECT quanming FROM gonghuodanwei WHERE jianming = '甲公司'").toString(),
+             QString("甲贸易有限公司"));
 }
 
 QTEST_MAIN(JinhuoTest)

@@ -4,6 +4,7 @@
 #include "common/ui/AppSetup.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/MessageBoxPrompter.h"
+#include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
@@ -220,6 +221,25 @@ void KeyboardTest::enterPressesTheFocusedButton()
         enter();
         QCOMPARE(shop->prompter.texts(), QStringList{"请输入要打印的单据编号!"});
     }
+    // From the number over the chosen title to "确定".
+    named<QLineEdit>(&reprint, "Text1")->setFocus();
+    typeKeys("000001");
+    enter();
+    QCOMPARE(focus(), named<QWidget>(&reprint, "Option1"));
+    enter();
+    QCOMPARE(focus(), named<QWidget>(&reprint, "Command1"));
+
+    // An option of the print settings is left with Enter; it does not save and close.
+    PrintSettingsWindow settings(ctx(), {});
+    settings.show();
+    settings.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&settings));
+    named<QWidget>(&settings, "Option1")->setFocus();
+    enter();
+    QVERIFY(settings.isVisible());
+    QCOMPARE(focus(), named<QWidget>(&settings, "Option3"));
+    enter();
+    QCOMPARE(focus(), named<QWidget>(&settings, "Text1"));
 
     NewProductDialog product;
     product.show();

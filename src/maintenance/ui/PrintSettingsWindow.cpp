@@ -55,6 +55,8 @@ QButtonGroup* optionFrame(QWidget* parent, QBoxLayout* into, const QString& titl
         option->setObjectName(QLatin1String(options[i].name));
         group->addButton(option, i);
         row->addWidget(option);
+        // Enter on an option goes on to the next frame, as in a box; only "确定" saves.
+        enterMovesOn(option);
     }
     into->addWidget(frame);
     return group;

@@ -44,18 +44,23 @@
 
 namespace {
 
-// Enter in a box moves the focus on (the allowed-character filter would drop it).
+// Enter in a box moves the focus on (the allowed-character filter would drop it). The
+// next field may depend on the mode, so it is asked for at the moment.
 class EnterMovesOn : public QObject
 {
 public:
-    EnterMovesOn(QWidget* next, QObject* parent) : QObject(parent), m_next(next) {}
+    EnterMovesOn(QWidget* next, QObject* parent)
+        : EnterMovesOn([next = QPointer<QWidget>(next)] { return next.data(); }, parent)
+    {
+    }
+    EnterMovesOn(std::function<QWidget*()> next, QObject* parent) : QObject(parent), m_next(std::move(next)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (m_next)
-                    m_next->setFocus();
+                if (QWidget* next = m_next())
+                    next->setFocus(Qt::TabFocusReason);
                 return true;
             }
         }
@@ -63,7 +68,7 @@ public:
     }
 
 private:
-    QPointer<QWidget> m_next;
+    std::function<QWidget*()> m_next;
 };
 
 QPointer<PurchasingWindow>& openWindow()
@@ -365,12 +370,25 @@ QWidget* PurchasingWindow::buildBody()
     m_category->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
     m_queryNumber->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
     m_queryNumber->installEventFilter(new EnterMovesOn(m_query, this));
+    // The rest of the line the same way, from the name to the button of the mode.
+    m_name->installEventFilter(new EnterMovesOn(m_unit, this));
+    m_unit->installEventFilter(new EnterMovesOn(m_quantity, this));
+    m_supplier->installEventFilter(new EnterMovesOn(m_date, this));
+    m_date->installEventFilter(new EnterMovesOn(
+        [this]() -> QWidget* {
+            for (QPushButton* b : {m_add, m_returnAdd, m_orderAdd, m_query})
+                if (b->isVisible())
+                    return b;
+            return nullptr;
+        },
+        this));
 
     connect(m_picker, &ProductPicker::productChosen, this, &PurchasingWindow::chooseProduct);
     connect(m_picker, &ProductPicker::level1Chosen, this, [this](const QString& code) { chooseLevel1(code); });
     connect(m_picker, &ProductPicker::level2Chosen, this, [this](const QString& code4) { chooseLevel2(code4); });
     connect(m_picker, &ProductPicker::failed, this, &PurchasingWindow::showDatabaseError);
     connect(m_units, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
+    connect(m_units, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
     connect(m_name, &QLineEdit::textEdited, this, &PurchasingWindow::nameTyped);
     connect(m_quantity, &QLineEdit::textChanged, this, &PurchasingWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &PurchasingWindow::recomputeAmount);

@@ -1,6 +1,7 @@
 #include "purchasing/ui/SupplierDialog.h"
 
 #include "common/Prompter.h"
+#include "common/ui/EnterKeys.h"
 #include "datastore/Database.h"
 #include "purchasing/Suppliers.h"
 
@@ -43,8 +44,12 @@ SupplierDialog::SupplierDialog(AppContext ctx, const QString& jianming, QWidget*
     grid->addLayout(row, 8, 0, 1, 3);
 
     connect(m_banks, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { m_boxes[5]->setText(i->text()); });
+    connect(m_banks, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { m_boxes[5]->setText(i->text()); });
     connect(save, &QPushButton::clicked, this, &SupplierDialog::saveAndClose);
     connect(remove, &QPushButton::clicked, this, &SupplierDialog::deleteSupplier);
+    // Enter in a box goes on to the next one: the details are typed one after another, and
+    // the dialog's default button would save and close after the first.
+    installEnterKeys(this);
 
     m_boxes[0]->setText(jianming.trimmed());
     try {

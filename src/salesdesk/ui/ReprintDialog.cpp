@@ -78,6 +78,7 @@ ReprintDialog::ReprintDialog(AppContext ctx, QWidget* parent)
         option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         m_options->addButton(option, i);
         options->addWidget(option);
+        enterMovesOn(option); // on to "确定"
     }
     connect(m_options, &QButtonGroup::idClicked, this, [this](int id) {
         m_ctx.session.DefaultSlipType = QString::fromUtf8(kOptions[id].clicked);
