@@ -191,6 +191,19 @@ void InventoryWindowTest::listClicksFollowTheMode()
     // Name search and "刷新".
     w.findChild<QLineEdit*>("Text3")->setText("螺");
     QCOMPARE(products->model()->rowCount(), 2);
+    // From the keyboard: Enter after part of a name, or of a code, goes on to the products
+    // found, where Enter chooses one.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const char* box : {"Text3", "Text9"}) {
+        auto* typed = w.findChild<QLineEdit*>(box);
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), products);
+    }
+    const QString first = products->model()->index(0, 0).data().toString();
+    QTest::keyClick(products, Qt::Key_Return);
+    QCOMPARE(condition->text(), first);
     QTest::mouseClick(w.findChild<QLabel*>("Label23"), Qt::LeftButton);
     QCOMPARE(products->model()->rowCount(), 5);
 }

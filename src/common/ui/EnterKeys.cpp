@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 
@@ -51,7 +52,35 @@ private:
     bool m_hasTarget;
 };
 
+class EnterToFound : public QObject
+{
+public:
+    EnterToFound(QLineEdit* box, QListView* list) : QObject(box), m_box(box), m_list(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isEnter(event))
+            return QObject::eventFilter(watched, event);
+        if (m_list && m_list->model() && m_list->model()->rowCount() > 0 && !m_box->text().trimmed().isEmpty()) {
+            m_list->setFocus(Qt::TabFocusReason);
+            m_list->setCurrentIndex(m_list->model()->index(0, 0));
+        } else {
+            moveFocusOn(m_box);
+        }
+        return true;
+    }
+
+private:
+    QLineEdit* m_box;
+    QPointer<QListView> m_list;
+};
+
 } // namespace
+
+void enterGoesToFound(QLineEdit* box, QListView* list)
+{
+    box->installEventFilter(new EnterToFound(box, list));
+}
 
 void moveFocusOn(QWidget* from)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLineEdit;
+class QListView;
 class QWidget;
 
 // Enter the way counter staff expect it: in a box it moves on to the next field, on a
@@ -17,5 +19,9 @@ void enterPressesFocusedButtonOnly(QWidget* window);
 void enterMovesOn(QWidget* box);
 // Enter in `from` (a box, or a combo box itself) moves the focus to `to`.
 void enterMovesTo(QWidget* from, QWidget* to);
+// Enter after part of a name or code in `box` goes on to the first of the products found
+// in `list`, where Enter chooses one (as on the desk); with nothing typed or found it moves
+// on as Tab does.
+void enterGoesToFound(QLineEdit* box, QListView* list);
 // Moves the focus on from `from`, as Tab would.
 void moveFocusOn(QWidget* from);

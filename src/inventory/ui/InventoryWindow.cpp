@@ -327,6 +327,8 @@ QWidget* InventoryWindow::buildBody()
             });
     // Enter in the condition box moves on to "立即查询"; Enter on a button presses it.
     enterMovesTo(m_condition, m_query);
+    enterGoesToFound(m_search, m_picker->productView());
+    enterGoesToFound(m_picker->prefixBox(), m_picker->productView());
     enterPressesButtons(this);
     connect(toDesk, &ClickLabel::clicked, this, &QWidget::close);
     connect(toPurchasing, &ClickLabel::clicked, this, [this] {

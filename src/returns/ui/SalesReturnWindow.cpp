@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -194,7 +193,7 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &SalesReturnWindow::cancelReturn);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterKeys(this);
-    m_name->installEventFilter(this); // after the Enter keys, so that it is asked first
+    enterGoesToFound(m_name, m_picker->productView()); // after the Enter keys, so that it is asked first
 
     const QString today = ctx.session.TodayText.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                                           : ctx.session.TodayText;
@@ -395,23 +394,6 @@ void SalesReturnWindow::setCommitted(bool committed)
     m_commit->setEnabled(false);
     m_print->setEnabled(committed);
     m_noPrint->setEnabled(committed);
-}
-
-bool SalesReturnWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // As on the desk: Enter after part of a name goes on to the products found, where
-    // Enter chooses one.
-    if (watched == m_name && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        QListView* list = m_picker->productView();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_name->text().trimmed().isEmpty() && list->model()
-            && list->model()->rowCount() > 0) {
-            list->setFocus(Qt::TabFocusReason);
-            list->setCurrentIndex(list->model()->index(0, 0));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void SalesReturnWindow::closeEvent(QCloseEvent* event)
