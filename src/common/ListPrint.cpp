@@ -27,24 +27,16 @@ constexpr int RowsPerPage = (BodyBottom - FirstRowY) / RowHeight - 1;
 
 QString fitted(const PrintCanvas& canvas, const QString& text, int width, int size = TextSize)
 {
-    if (canvas.textWidth(size, text) <= width)
-        return text;
-    const QString ellipsis = QStringLiteral("…");
-    QString t = text;
-    while (!t.isEmpty() && canvas.textWidth(size, t + ellipsis) > width)
-        t.chop(1);
-    return t + ellipsis;
+    return cutToWidth(canvas, text, width, size);
 }
 
 // A heading too wide for the paper (a long company name or address) is printed smaller,
 // and cut only when even the smallest size does not hold it.
 void printCentred(PrintCanvas& canvas, int y, int size, const QString& text)
 {
-    constexpr int SmallestSize = 7;
-    while (size > SmallestSize && canvas.textWidth(size, text) > Right - Left)
-        --size;
-    const QString shown = fitted(canvas, text, Right - Left, size);
-    canvas.printAt(std::max(Left, (PageWidth - canvas.textWidth(size, shown)) / 2), y, size, shown);
+    const FittedText shown = fitToWidth(canvas, text, Right - Left, size);
+    canvas.printAt(std::max(Left, (PageWidth - canvas.textWidth(shown.size, shown.text)) / 2), y, shown.size,
+                   shown.text);
 }
 
 void printInColumn(PrintCanvas& canvas, int x, int y, const ListColumn& column, const QString& text)

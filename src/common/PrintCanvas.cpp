@@ -39,6 +39,24 @@ bool printCopies(PrintCanvas& canvas, int copies, const PrintLayout& layout)
     return true;
 }
 
+QString cutToWidth(const PrintCanvas& canvas, const QString& text, int width, int size)
+{
+    if (canvas.textWidth(size, text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("…");
+    QString t = text;
+    while (!t.isEmpty() && canvas.textWidth(size, t + ellipsis) > width)
+        t.chop(1);
+    return t + ellipsis;
+}
+
+FittedText fitToWidth(const PrintCanvas& canvas, const QString& text, int width, int size, int smallest)
+{
+    while (size > smallest && canvas.textWidth(size, text) > width)
+        --size;
+    return {size, cutToWidth(canvas, text, width, size)};
+}
+
 QFont printFont(int size)
 {
     QFont font = basePrintFont();

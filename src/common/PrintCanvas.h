@@ -45,6 +45,18 @@ using PrintLayout = std::function<void(PrintCanvas&)>;
 // fails and returns false; no copies at all is not a failure.
 bool printCopies(PrintCanvas& canvas, int copies, const PrintLayout& layout);
 
+// `text` cut with "…" so that it is at most `width` wide at `size`.
+QString cutToWidth(const PrintCanvas& canvas, const QString& text, int width, int size);
+// A heading that must stay on the paper (a long company name or address): the largest size
+// from `size` down to `smallest` that holds it within `width`, cut with "…" only when even
+// the smallest does not.
+struct FittedText
+{
+    int size;
+    QString text;
+};
+FittedText fitToWidth(const PrintCanvas& canvas, const QString& text, int width, int size, int smallest = 7);
+
 // The bold print font: WenQuanYi Micro Hei when installed (it has the Chinese glyphs),
 // else the default family.
 QFont printFont(int size);

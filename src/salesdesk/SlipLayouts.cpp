@@ -159,12 +159,19 @@ void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
 {
     const SlipHeading& h = p.heading;
 
-    const int nameWidth = c.textWidth(g.unitNameSize, h.unitName);
-    const int lineWidth = std::max(c.textWidth(10, h.address), c.textWidth(10, h.phone));
+    // A company name or address wider than the sheet prints smaller (cut only below the
+    // smallest size); one that fits keeps the layout's size and place.
+    const int room = g.band - 600;
+    const FittedText name = fitToWidth(c, h.unitName, room, g.unitNameSize);
+    const FittedText address = fitToWidth(c, h.address, room, 10);
+    const FittedText phone = fitToWidth(c, h.phone, room, 10);
+    const int lineSize = std::min(address.size, phone.size);
+    const int nameWidth = c.textWidth(name.size, name.text);
+    const int lineWidth = std::max(c.textWidth(lineSize, address.text), c.textWidth(lineSize, phone.text));
     const int titleWidth = c.textWidth(15, h.title);
-    c.printAt(centred(g.band, g.centreOffset, nameWidth), g.headY[0], g.unitNameSize, h.unitName);
-    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[1], 10, h.address);
-    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[2], 10, h.phone);
+    c.printAt(centred(g.band, g.centreOffset, nameWidth), g.headY[0], name.size, name.text);
+    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[1], lineSize, address.text);
+    c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[2], lineSize, phone.text);
     c.printAt(centred(g.band, g.centreOffset, titleWidth), g.headY[3], 15, h.title);
 
     c.printAt(g.numberX, g.numberY, 10, p.numberLine);

@@ -1,5 +1,7 @@
 #include "salesdesk/SlipLayouts.h"
 
+#include "common/PaperFormat.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -278,6 +280,36 @@ TEST(SlipLayouts, HeadingLinesShareTheWiderLinesCentre)
     const int x = (8000 - RecordingCanvas::fixedTextWidth(10, slip.heading.phone)) / 2 + 150;
     EXPECT_EQ(job.findText(slip.heading.address)->x, x);
     EXPECT_EQ(job.findText(slip.heading.phone)->x, x);
+}
+
+// The notes screen takes a name of up to 50 characters: on every sheet the heading stays on
+// the paper, smaller where it must be, and the whole name is kept where that is enough.
+TEST(SlipLayouts, ALongCompanyNameOrAddressStaysOnTheSheet)
+{
+    SaleSlip slip = sale(1);
+    slip.heading.unitName = QString(50, QChar(0x987A)); // 顺
+    slip.heading.address = "地址: " + QString(55, QChar(0x8DEF)); // 路
+    slip.heading.phone = QStringLiteral("电话: 5551234");
+    for (const char* code : {"0", "1", "2", "3"}) {
+        const PrintJob job = drawn([&](PrintCanvas& c) { ASSERT_TRUE(SlipLayouts::drawSaleSlip(c, code, slip)); });
+        const int paperWidth = qRound(paperFormatFor(code)->sizeMm.width() * 1440 / 25.4);
+        int headingTexts = 0;
+        for (const PrintOp& op : job.texts) {
+            if (!op.text.startsWith(QChar(0x987A)) && !op.text.startsWith("地址") && !op.text.startsWith("电话: 555"))
+                continue;
+            ++headingTexts;
+            EXPECT_GE(op.x, 0) << code;
+            EXPECT_LE(op.x + RecordingCanvas::fixedTextWidth(op.size, op.text), paperWidth) << code << " " << op.toString().toStdString();
+        }
+        EXPECT_EQ(headingTexts, 3) << code;
+        const auto phone = job.findText(slip.heading.phone);
+        ASSERT_TRUE(phone) << code << ": a line that fits is printed whole";
+    }
+    // The widest sheet holds the whole name at a smaller size.
+    const PrintJob wide = drawn([&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, "0", slip); });
+    const auto name = wide.findText(slip.heading.unitName);
+    ASSERT_TRUE(name);
+    EXPECT_LT(name->size, 16);
 }
 
 TEST(SlipLayouts, UnknownLayoutDrawsNothing)
