@@ -47,10 +47,11 @@ QStringList SalesAnalysis::stockChoices()
     return {tr("商品库存数量最大10名"), tr("商品库存数量最小10名")};
 }
 
-QStringList SalesAnalysis::salesChoices()
+QStringList SalesAnalysis::salesChoices(int days)
 {
-    return {tr("近10日销售数量最大10名"), tr("近10日销售数量最小10名"), tr("近10日销售金额最大10名"),
-            tr("近10日销售金额最小10名"), tr("平均每日销售与库存对照")};
+    const QString n = QString::number(days);
+    return {tr("近%1日销售数量最大10名").arg(n), tr("近%1日销售数量最小10名").arg(n), tr("近%1日销售金额最大10名").arg(n),
+            tr("近%1日销售金额最小10名").arg(n), tr("平均每日销售与库存对照")};
 }
 
 QString SalesAnalysis::today() const
@@ -148,17 +149,23 @@ SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days
         QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ? AND shijian >= ? AND shijian <= ?"),
         {product, periodStart(days), today()});
     if (days > 0 && sold.isValid() && !sold.isNull()) {
-        e.dailyAverage = Decimal::fromVariant(sold) / Decimal::fromInt(days);
-        if (!e.dailyAverage.isZero()) {
-            if (const auto left = e.stock.divided(e.dailyAverage))
-                e.daysLeft = left->toInt64();
-        }
+        const Decimal quantity = Decimal::fromVariant(sold);
+        e.dailyAverage = quantity / Decimal::fromInt(days);
+        // stock ÷ (sold ÷ days) as stock × days ÷ sold in whole millionths, truncated
+        // once: the average rounded first would lose a day (5 left, 5 sold in 7 days
+        // lasts 7 days, not 6).
+        if (!quantity.isZero())
+            e.daysLeft = qint64((__int128(e.stock.raw()) * days) / quantity.raw());
     }
     e.suppliers.headings = QStringList{tr("商品名称及规格"), tr("供货价"), tr("供货单位")};
     e.suppliers.valueHeading = tr("供货价");
+    // Only goods that came in: a return's beizhu starts "退货", a voided purchase keeps
+    // its rows under "说明：" with a price of zero.
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT beizhu, MIN(danjia) AS lowest FROM jinhuo WHERE pinming = ? "
+                                           "AND substr(COALESCE(beizhu, ''), 1, 2) <> ? "
+                                           "AND substr(COALESCE(beizhu, ''), 1, 3) <> ? "
                                            "GROUP BY beizhu ORDER BY lowest, beizhu LIMIT 3"),
-                            {product});
+                            {product, tr("退货"), tr("说明：")});
     while (q.next()) {
         const Decimal price = Decimal::fromVariant(q.value(1));
         e.suppliers.rows << QStringList{product, formatPrice(price), q.value(0).toString()};

@@ -48,7 +48,8 @@ public:
     Ranking salesRanking(Sales which, int days) const;
     // The ranking choices as listed: two of stock, five of sales.
     static QStringList stockChoices();
-    static QStringList salesChoices();
+    // The sales captions name the period typed in the days box ("近7日…").
+    static QStringList salesChoices(int days = 10);
 
     struct Estimate
     {

@@ -70,6 +70,29 @@ TEST_F(SalesAnalysisTest, StockLastsAsLongAsTheDailyAverageSays)
     // The days box divides: 14 over 7 days (2026-12-06 on) is only the 8 of the 12th.
     EXPECT_EQ(analysis.estimate("扳手", 7).dailyAverage.toString(), "1.142857");
     EXPECT_EQ(*analysis.estimate("扳手", 7).daysLeft, 30);
+
+    // Stock × days ÷ sold, truncated once: an average rounded first loses a day.
+    const struct
+    {
+        const char* stock;
+        const char* sold;
+        int days;
+        qint64 left;
+    } cases[] = {
+        {"5", "5", 7, 7},     // 0.714286 a day would give 6
+        {"10", "3", 7, 23},   // 23.33…
+        {"1", "3", 1, 0},     // less than a day
+        {"-4", "3", 10, -13}, // oversold: truncated toward zero, as Fix does
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("样品%1").arg(++n);
+        product(QStringLiteral("0201000%1").arg(n), name, QString::fromLatin1(c.stock));
+        sale(name, QString::fromLatin1(c.sold), "1", "2026-12-13");
+        const auto e = analysis.estimate(name, c.days);
+        ASSERT_TRUE(e.daysLeft) << c.stock << "/" << c.sold;
+        EXPECT_EQ(*e.daysLeft, c.left) << c.stock << "/" << c.sold << " in " << c.days;
+    }
 }
 
 TEST_F(SalesAnalysisTest, RankingsAreNumericAndCategoryOneIsZeroOne)
@@ -114,6 +137,13 @@ TEST_F(SalesAnalysisTest, RankingsAreNumericAndCategoryOneIsZeroOne)
     }
 }
 
+TEST(SalesAnalysisCaptions, SalesChoicesNameTheDays)
+{
+    EXPECT_EQ(SalesAnalysis::salesChoices().first(), "近10日销售数量最大10名");
+    EXPECT_EQ(SalesAnalysis::salesChoices(7).mid(0, 4),
+              QStringList({"近7日销售数量最大10名", "近7日销售数量最小10名", "近7日销售金额最大10名", "近7日销售金额最小10名"}));
+}
+
 TEST_F(SalesAnalysisTest, ThreeCheapestSuppliersAndTheDeskLeftAlone)
 {
     const struct
@@ -129,6 +159,10 @@ TEST_F(SalesAnalysisTest, ThreeCheapestSuppliersAndTheDeskLeftAlone)
     line.pinming = "胶带";
     ScratchTables(shop.db).addDeskLine(line);
 
+    // A return to a supplier and a voided delivery are no offers.
+    shop.db.exec("INSERT INTO jinhuo(pinming, shuliang, danjia, beizhu) VALUES ('扳手', -2, 1, '退货给： 丁厂'), "
+                 "('扳手', 0, 0, '说明：开错了')")
+        .finish();
     const auto e = analysis.estimate("扳手", 10);
     EXPECT_EQ(column(e.suppliers, 2), QStringList({"乙厂", "丙厂", "甲厂"}));
     EXPECT_EQ(column(e.suppliers, 1), QStringList({"7.500", "8.000", "9.000"}));

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QValueAxis>
 #include <QtTest>
 
 class SalesAnalysisScreenTest : public QObject
@@ -57,12 +58,32 @@ private Q_SLOTS:
         auto* chart = w.findChild<QChartView*>("Chart1")->chart();
         QCOMPARE(chart->series().size(), 1);
         QCOMPARE(chart->title(), QStringLiteral("近10日销售金额最大10名"));
+        // The heading still names the category whose products are listed.
+        QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QStringLiteral("1、五金 类"));
+        QCOMPARE(products->model()->rowCount(), 2);
+        // 175 and 30 on round ticks: 0, 50 … 200.
+        const auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(y);
+        QCOMPARE(y->min(), 0.0);
+        QCOMPARE(y->max(), 200.0);
+        QCOMPARE(y->tickCount(), 5);
+        QCOMPARE(y->labelFormat(), QStringLiteral("%.0f"));
 
         products->selectionModel()->select(products->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(w.findChild<QLabel*>("Label_name")->text(), QStringLiteral("扳手"));
         QCOMPARE(w.findChild<QLabel*>("Label_average")->text(), QStringLiteral("1.4"));
         QCOMPARE(w.findChild<QLabel*>("Label_days")->text(), QStringLiteral("25"));
         QCOMPARE(ScratchTables(shop.db).deskLines().size(), 1);
+
+        // Seven days typed: the captions and the chart's title say so.
+        auto* days = w.findChild<QLineEdit*>("Text2");
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClicks(days, "7");
+        auto* sales = w.findChild<QListWidget*>("List4");
+        QCOMPARE(sales->item(0)->text(), QStringLiteral("近7日销售数量最大10名"));
+        w.chooseSalesRanking(0);
+        QCOMPARE(w.findChild<QChartView*>("Chart1")->chart()->title(), QStringLiteral("近7日销售数量最大10名"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/ChartAxis.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -173,7 +174,13 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
         if (!chosen.isEmpty())
             chooseProduct(chosen.first().data().toString());
     });
-    connect(m_days, &QLineEdit::textEdited, this, &SalesAnalysisWindow::showEstimate);
+    connect(m_days, &QLineEdit::textEdited, this, [this] {
+        // The sales rankings name the period they will cover.
+        const QStringList captions = SalesAnalysis::salesChoices(std::max(days(), 1));
+        for (int i = 0; i < captions.size() && i < m_salesList->count(); ++i)
+            m_salesList->item(i)->setText(captions.at(i));
+        showEstimate();
+    });
     enterPressesButtons(this);
     resize(1240, 700);
 
@@ -244,7 +251,8 @@ void SalesAnalysisWindow::chooseSalesRanking(int row)
 {
     if (row < 0)
         return;
-    m_categoryHeading->setText(tr("不分类别"));
+    // A sales ranking covers every category; the heading keeps naming the category
+    // whose products are listed beside it.
     try {
         showRanking(analysis().salesRanking(SalesAnalysis::Sales(row), std::max(days(), 1)), m_salesList->item(row)->text());
     } catch (const DbError& e) {
@@ -284,12 +292,14 @@ void SalesAnalysisWindow::showRanking(const SalesAnalysis::Ranking& r, const QSt
         auto* set = new QBarSet(r.valueHeading);
         QStringList names;
         double top = 0;
+        double bottom = 0; // returns can sell below zero
         // The product name is the first column that is not a code.
         const int nameColumn = r.headings.value(0) == tr("商品编号") ? 1 : 0;
         for (int i = 0; i < r.rows.size(); ++i) {
             const double v = r.values.value(i).toDouble();
             *set << v;
             top = std::max(top, v);
+            bottom = std::min(bottom, v);
             QString n = r.rows.at(i).at(nameColumn);
             names << (n.size() > 8 ? n.left(7) + QStringLiteral("…") : n);
         }
@@ -303,7 +313,7 @@ void SalesAnalysisWindow::showRanking(const SalesAnalysis::Ranking& r, const QSt
         chart->addAxis(x, Qt::AlignBottom);
         series->attachAxis(x);
         auto* y = new QValueAxis;
-        y->setRange(0, top > 0 ? top * 1.15 : 1);
+        setRoundRange(y, bottom, top);
         y->setTitleText(r.valueHeading);
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
