@@ -35,6 +35,18 @@ void ExportTable::setTotalAmount(const Decimal& total)
     totalLine = {ExportCell::text(tr("合计金额：") + formatMoney(total) + tr("元"))};
 }
 
+void ExportTable::setTotalTexts(const QStringList& texts)
+{
+    totalLine.clear();
+    moreTotalLines.clear();
+    for (const QString& text : texts) {
+        if (totalLine.isEmpty())
+            totalLine = {ExportCell::text(text)};
+        else
+            moreTotalLines.append({ExportCell::text(text)});
+    }
+}
+
 ExportRow& ExportTable::addRow(QList<ExportCell> cells, const QString& picturePath)
 {
     rows.append(ExportRow{std::move(cells), picturePath});

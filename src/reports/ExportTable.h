@@ -54,7 +54,8 @@ struct ExportRow
 //   row 4     empty
 //   row 5     the column headings
 //   row 6...  one row per listed line
-//   then      an empty row and the total line
+//   then      an empty row and the total line (a screen with several totals puts
+//             each on a line of its own, one under the other)
 //
 // With a picture column set, each row's picture is anchored in that column on the row's
 // own line. At most maxPictures pictures go into one sheet; later rows keep their cells
@@ -72,6 +73,7 @@ public:
     QStringList columnHeadings; // row 5
     QList<ExportRow> rows;
     QList<ExportCell> totalLine;
+    QList<QList<ExportCell>> moreTotalLines; // under totalLine, one sheet row each
     // 'H' on the inventory window, 'J' on purchasing; a null QChar exports no pictures.
     QChar pictureColumn;
     // The sales query keeps up to 300 pictures; the other screens the usual 201.
@@ -84,6 +86,8 @@ public:
     void setColumnHeadings(const QString& commaSeparated);
     // The usual total line: "合计金额：" + amount ("####0.00") + "元", in column A.
     void setTotalAmount(const Decimal& total);
+    // Several totals, each a text in column A of its own row.
+    void setTotalTexts(const QStringList& texts);
 
     ExportRow& addRow(QList<ExportCell> cells, const QString& picturePath = {});
 

@@ -19,10 +19,14 @@ QVariantList monthRange(const QString& month)
     return {month, month + QStringLiteral("~")};
 }
 
+// Exact: a commission is rounded only where it is shown, so a column of them adds up
+// to the total shown under it.
 Decimal percentOf(const Decimal& amount, const QString& percent)
 {
     const auto product = amount.times(val(percent.trimmed()));
-    return product ? (*product * Decimal::fromRaw(Decimal::Scale / 100)).rounded(2) : Decimal();
+    if (!product)
+        return {};
+    return product->divided(Decimal::fromInt(100)).value_or(Decimal());
 }
 
 } // namespace
@@ -139,7 +143,6 @@ ExportTable PerformanceStats::exportTable(const Session& session, const All& all
     for (const Row& r : all.rows)
         t.addRow({ExportCell::text(r.staff), ExportCell::money(r.sales), ExportCell::money(r.profit),
                   ExportCell::money(r.commission)});
-    t.totalLine = {ExportCell::text(tr("实现利润总金额：") + all.profitTotal),
-                   ExportCell::text(tr("业绩提成金额：") + all.commissionTotal)};
+    t.setTotalTexts({tr("实现利润总金额：") + all.profitTotal, tr("业绩提成金额：") + all.commissionTotal});
     return t;
 }

@@ -233,6 +233,8 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
         writeCells(lxw_row_t(ExportTable::sheetRowOf(i) - 1), table.rows.at(i).cells, nullptr, true);
     }
     writeCells(lxw_row_t(table.totalRow() - 1), table.totalLine, bold, false);
+    for (int i = 0; i < table.moreTotalLines.size(); ++i)
+        writeCells(lxw_row_t(table.totalRow() + i), table.moreTotalLines.at(i), bold, false);
 
     const int pictureCol = ExportTable::columnIndex(table.pictureColumn);
     if (pictureCol >= 0)

@@ -67,7 +67,24 @@ TEST_F(PerformanceTest, OneStaffAllStaffAndTheMonth)
     const ExportTable t = PerformanceStats::exportTable(shop.session, all);
     EXPECT_EQ(t.columnHeadings.join(','), "员工姓名,销售总额,实现利润总额,业绩提成金额");
     EXPECT_EQ(t.rows.size(), 3);
+    // The two totals, each on a row of its own.
+    ASSERT_EQ(t.totalLine.size(), 1);
     EXPECT_EQ(t.totalLine[0].text(), "实现利润总金额：90.00");
+    ASSERT_EQ(t.moreTotalLines.size(), 1);
+    EXPECT_EQ(t.moreTotalLines[0][0].text(), "业绩提成金额：4.50");
+}
+
+TEST_F(PerformanceTest, CommissionsAreRoundedOnceOnTheirTotal)
+{
+    // 1.50 of profit at 1 % is 0.015 a head: three heads make 0.045, shown 0.05; rounded
+    // per head first they would make 0.06.
+    for (const char* staff : {"丙", "丁", "戊"})
+        add("000009", "2026-09-10", QString::fromUtf8(staff), "10", "10", "1.50");
+    const auto all = PerformanceStats(shop.db).forAllStaff("2026-09", "1");
+    ASSERT_EQ(all.rows.size(), 3);
+    EXPECT_EQ(all.rows[0].commission.toString(), "0.015");
+    EXPECT_EQ(formatMoney(all.rows[0].commission), "0.02");
+    EXPECT_EQ(all.commissionTotal, "0.05");
 }
 
 } // namespace

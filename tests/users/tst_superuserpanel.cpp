@@ -1,4 +1,5 @@
 #include "TempShop.h"
+#include "XlsxReader.h"
 
 #include "returns/ui/SalesReturnWindow.h"
 #include "returns/ui/SpecialProcessingDialog.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void auditLogRefusesMistypedDatesEverywhere();
     void performanceRefusesPastedText();
     void creditsChangeOnlyByTheirButton();
+    void creditsOfferTheStaffList();
     void performanceChartShowsReturnsBelowZero();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
@@ -212,6 +214,8 @@ void SuperUserPanelTest::performanceChartShowsReturnsBelowZero()
                  "('000001', '张三', 100, 40, '2026-12-01', '乙'), ('000002', '张三', -50, -20, '2026-12-02', '甲')")
         .finish();
     PerformanceWindow w(context(shop));
+    // Nothing computed yet: no bars and no axis of made-up ticks.
+    QVERIFY(w.findChild<QChartView*>("chart")->chart()->axes().isEmpty());
     w.findChild<QComboBox*>("DataCombo2")->setCurrentText("2026-12");
     w.findChild<QCheckBox*>("Check1")->setChecked(true);
     w.findChild<QPushButton*>("Command1")->click();
@@ -221,6 +225,49 @@ void SuperUserPanelTest::performanceChartShowsReturnsBelowZero()
     const auto* y = qobject_cast<QValueAxis*>(axes.first());
     QVERIFY(y);
     QVERIFY2(y->min() <= -50 && y->max() >= 100, qPrintable(QString("%1..%2").arg(y->min()).arg(y->max())));
+    // Round ticks: -50, 0, 50, 100.
+    QCOMPARE(y->min(), -50.0);
+    QCOMPARE(y->max(), 100.0);
+    QCOMPARE(y->tickCount(), 4);
+
+    // The export carries the table on screen, though the month box was emptied since.
+    QString written;
+    ExportSaver::setHooks([&](QWidget*, const QString& s) { return shop.dir.filePath(QFileInfo(s).fileName()); },
+                          [&](const QString& p) { written = p; });
+    w.findChild<QComboBox*>("DataCombo2")->setCurrentText("");
+    w.findChild<QPushButton*>("Command2")->click();
+    ExportSaver::setHooks({}, {});
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+    const XlsxContents c = readXlsx(written);
+    QCOMPARE(c.text("A6"), QString("乙"));
+    QCOMPARE(c.text("A7"), QString("甲"));
+}
+
+void SuperUserPanelTest::creditsOfferTheStaffList()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO yuangong(yuangong1) VALUES ('甲'), ('乙')").finish();
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, shijian, yuangong) "
+                 "VALUES ('000001', '张三', '发货', 9, '2026-12-01', '丙')").finish();
+    CreditsDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* grid = dlg.findChild<QTableView*>("DataGrid1");
+    const QModelIndex staff = grid->model()->index(0, grid->model()->columnCount() - 1);
+    grid->setCurrentIndex(staff);
+    grid->edit(staff);
+    auto* box = grid->viewport()->findChild<QComboBox*>("staffEditor");
+    QVERIFY(box);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    // The staff, and the credit as stored though its name is no longer listed.
+    QCOMPARE(offered, QStringList({"丙", "甲", "乙"}));
+    QCOMPARE(box->currentText(), QString("丙"));
+    box->setCurrentIndex(2);
+    grid->itemDelegateForIndex(staff)->setModelData(box, grid->model(), staff);
+    QCOMPARE(staff.data().toString(), QString("乙"));
 }
 
 void SuperUserPanelTest::creditsChangeOnlyByTheirButton()

@@ -4,6 +4,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/ChartAxis.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -236,6 +237,7 @@ void PerformanceWindow::showAll(const PerformanceStats::All& all)
     }
     m_profitTotal->setText(all.profitTotal);
     m_commTotal->setText(all.commissionTotal);
+    m_shownAll = all;
     drawChart(all);
 }
 
@@ -243,6 +245,13 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
 {
     auto* chart = new QChart;
     chart->setTitle(all.rows.isEmpty() ? tr("员工月销售额与利润") : tr("%1 员工销售额与利润").arg(m_month->currentText()));
+    QChart* old = m_chart->chart();
+    if (all.rows.isEmpty()) {
+        // Nothing to draw: no bars, and no axis of made-up ticks either.
+        m_chart->setChart(chart);
+        delete old;
+        return;
+    }
     auto* sales = new QBarSet(tr("销售总额"));
     auto* profit = new QBarSet(tr("实现利润总额"));
     QStringList names;
@@ -266,18 +275,21 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    setRoundRange(y, bottom, top);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart* old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;
 }
 
 void PerformanceWindow::exportAll()
 {
+    // The table on screen is what goes out, whatever the boxes hold by now.
+    if (m_shownAll) {
+        ExportSaver(m_ctx.prompter, this).save(PerformanceStats::exportTable(m_ctx.session, *m_shownAll), tr("业绩统计"));
+        return;
+    }
     if (!m_all->isChecked() || m_month->currentText().trimmed().isEmpty()) {
         m_ctx.prompter.inform(tr("   请勾选全体员工和时间。  "));
         return;

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -32,6 +34,7 @@ private:
     void tell(const DeskNotice& n);
 
     AppContext m_ctx;
+    std::optional<PerformanceStats::All> m_shownAll; // the all-staff table on screen
     QComboBox* m_staff = nullptr;   // DataCombo1
     QComboBox* m_month = nullptr;   // DataCombo2
     QCheckBox* m_all = nullptr;     // Check1

@@ -17,12 +17,45 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kStaffColumn = 6;
-}
+
+// The staff column is chosen from the staff list, so a credit never goes to a misspelt
+// name. A credit stored under a name no longer listed (or none, for a repayment) stays
+// choosable, so that opening the box changes nothing by itself.
+class StaffDelegate : public QStyledItemDelegate
+{
+public:
+    StaffDelegate(QStringList names, QObject* parent) : QStyledItemDelegate(parent), m_names(std::move(names)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("staffEditor"));
+        box->addItems(m_names);
+        const QString current = index.data(Qt::EditRole).toString();
+        if (!m_names.contains(current))
+            box->insertItem(0, current);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QComboBox*>(editor);
+        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList m_names;
+};
+} // namespace
 
 CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -60,6 +93,16 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     } catch (const DbError& e) {
         informDatabaseError(ctx.prompter, e.text());
     }
+    QStringList staff;
+    try {
+        const ListQuery list = PerformanceStats::staff();
+        QSqlQuery q = ctx.db.exec(list.sql, list.params);
+        while (q.next())
+            staff << q.value(0).toString();
+    } catch (const DbError& e) {
+        informDatabaseError(ctx.prompter, e.text());
+    }
+    grid->setItemDelegateForColumn(kStaffColumn, new StaffDelegate(staff, grid));
     connect(m_month, &QComboBox::currentTextChanged, this, &CreditsDialog::load);
     load();
     grid->hideColumn(0);
