@@ -13,8 +13,7 @@ const QString kUnsettled = QStringLiteral("kehu = ? AND COALESCE(yingshou, 0) <>
 
 DeskNotice notice(const QString& text)
 {
-    // The repayment's messages carry this title, stray quote included.
-    return {text, CustomerLedger::tr("提示“"), Prompter::Icon::Stop};
+    return {text, CustomerLedger::tr("提示"), Prompter::Icon::Stop};
 }
 
 } // namespace
@@ -54,6 +53,35 @@ CustomerLedger::Ledger CustomerLedger::search(const QString& customer) const
                     .arg(kUnsettled),
                 {customer}};
     return out;
+}
+
+ListQuery CustomerLedger::customersLike(const QString& typed)
+{
+    return {QStringLiteral("SELECT DISTINCT kehu FROM xianjin WHERE kehu LIKE ? ESCAPE '\\' "
+                           "AND COALESCE(yingshou, 0) <> COALESCE(yishou, 0) ORDER BY kehu"),
+            {ProductCatalog::likePattern(typed.trimmed())}};
+}
+
+CustomerLedger::NameMatch CustomerLedger::findCustomer(const QString& typed) const
+{
+    NameMatch m;
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || m_db.exists(QStringLiteral("SELECT 1 FROM xianjin WHERE kehu = ?"), {typed})) {
+        m.customer = typed;
+        return m;
+    }
+    const ListQuery like = customersLike(name);
+    QSqlQuery q = m_db.exec(like.sql, like.params);
+    QStringList found;
+    while (q.next())
+        found << q.value(0).toString();
+    if (found.size() == 1)
+        m.customer = found.first();
+    else if (found.isEmpty())
+        m.customer = typed;
+    else
+        m.candidates = found;
+    return m;
 }
 
 CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
@@ -150,9 +178,8 @@ ExportTable CustomerLedger::exportTable(const QString& customer) const
                       ExportCell::money(r.receivable - r.received), ExportCell::text(r.date),
                       ExportCell::text(r.payee)});
     });
-    table.totalLine = {ExportCell::text(tr("应收款合计：") + amountCaption(t.receivable)),
-                       ExportCell::text(tr("已收款合计：") + amountCaption(t.received)),
-                       ExportCell::text(tr("欠款合计：") + amountCaption(t.debt()))};
+    table.setTotalTexts({tr("应收款合计：") + amountCaption(t.receivable), tr("已收款合计：") + amountCaption(t.received),
+                         tr("欠款合计：") + amountCaption(t.debt())});
     return table;
 }
 

@@ -37,6 +37,18 @@ public:
     };
     // Throws DbError.
     Ledger search(const QString& customer) const;
+
+    // Who a typed name means: the customer of that very name, else the one customer with
+    // unsettled rows whose name contains it. With several such customers `customer` is
+    // empty and `candidates` lists them for choosing. Throws DbError.
+    struct NameMatch
+    {
+        QString customer;
+        QStringList candidates;
+    };
+    NameMatch findCustomer(const QString& typed) const;
+    // Customers with unsettled rows whose name contains the text, by name.
+    static ListQuery customersLike(const QString& typed);
     static QString amountCaption(const Decimal& amount); // "####0.00" + " 元"
     static QString noRecords() { return tr("没有欠款记录！"); }
 

@@ -110,8 +110,7 @@ ExportTable ReceiptQuery::exportTable(int type, const QString& payee, const QStr
                       ExportCell::money(Decimal::fromVariant(q.value(5))), ExportCell::text(q.value(6).toString()),
                       ExportCell::text(q.value(7).toString()), ExportCell::money(Decimal::fromVariant(q.value(8)))});
     });
-    table.totalLine = {ExportCell::text(tr("应收款合计：") + money(t.receivable)),
-                       ExportCell::text(tr("已收款合计：") + money(t.received))};
+    table.setTotalTexts({tr("应收款合计：") + money(t.receivable), tr("已收款合计：") + money(t.received)});
     return table;
 }
 

@@ -54,6 +54,30 @@ TEST_F(LedgerTest, TheLedgerListsUnsettledRowsWithTheirTotals)
     EXPECT_EQ(debtOf("O'Brien"), "8.00");
 }
 
+TEST_F(LedgerTest, PartOfANameFindsTheCustomer)
+{
+    sale("000008", "张小明", "5", "0", "2026-12-05");
+    const struct
+    {
+        const char* typed;
+        const char* customer;   // empty: several to choose from
+        const char* candidates; // joined by "|"
+    } cases[] = {
+        {"张三", "张三", ""},           // the name itself
+        {"Bri", "O'Brien", ""},         // the one customer containing it
+        {"李四", "李四", ""},           // settled, but the very name: "没有欠款记录！" follows
+        {"李", "李", ""},               // only settled rows: nobody to offer
+        {"%", "%", ""},                 // a LIKE sign matches itself
+        {"张", "", "张三|张小明"},
+    };
+    const CustomerLedger ledger(shop.db, shop.session);
+    for (const auto& c : cases) {
+        const auto m = ledger.findCustomer(QString::fromUtf8(c.typed));
+        EXPECT_EQ(m.customer, QString::fromUtf8(c.customer)) << c.typed;
+        EXPECT_EQ(m.candidates.join('|'), QString::fromUtf8(c.candidates)) << c.typed;
+    }
+}
+
 TEST_F(LedgerTest, RepaymentsAreCheckedAgainstTheStoredDebtOfThePanelCustomer)
 {
     const struct
@@ -85,7 +109,7 @@ TEST_F(LedgerTest, RepaymentsAreCheckedAgainstTheStoredDebtOfThePanelCustomer)
         ASSERT_TRUE(r.refusal) << c.customer << " " << c.amount;
         EXPECT_EQ(r.refusal->text, QString::fromUtf8(c.message)) << c.customer << " " << c.amount;
     }
-    EXPECT_EQ(repay("张三", "5", "").refusal->title, "提示“");
+    EXPECT_EQ(repay("张三", "5", "").refusal->title, "提示");
     EXPECT_EQ(count("SELECT COUNT(*) FROM xianjin"), rows) << "a refusal writes nothing";
     EXPECT_EQ(count("SELECT COUNT(*) FROM bianhao"), numbers);
 }
@@ -240,8 +264,11 @@ TEST_F(LedgerTest, ExportsReadBack)
     EXPECT_EQ(c.text("G5"), "欠款小计");
     EXPECT_EQ(c.text("A6"), "000001");
     EXPECT_EQ(c.number("G7"), 40);
+    // The three totals, one under the other.
     EXPECT_EQ(c.text("A9"), "应收款合计：110.00 元");
-    EXPECT_EQ(c.text("C9"), "欠款合计：100.00 元");
+    EXPECT_EQ(c.text("A10"), "已收款合计：10.00 元");
+    EXPECT_EQ(c.text("A11"), "欠款合计：100.00 元");
+    EXPECT_EQ(c.text("B9") + c.text("C9"), "");
 
     Debtors debtors(shop.db, shop.session);
     debtors.load();
@@ -328,7 +355,8 @@ TEST_F(ReceiptTest, PrintAndExport)
     EXPECT_EQ(c.text("I5"), "优惠");
     EXPECT_EQ(c.text("B7"), "李四");
     EXPECT_EQ(c.text("A9"), "应收款合计：90.00 元");
-    EXPECT_EQ(c.text("B9"), "已收款合计：50.00 元");
+    EXPECT_EQ(c.text("A10"), "已收款合计：50.00 元");
+    EXPECT_EQ(c.text("B9"), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "XlsxReader.h"
 
 #include "app/Navigation.h"
+#include "common/ListPrint.h"
 #include "datastore/ScratchTables.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void repaymentOfPastedAmountsAndQuotedNames();
     void queryOpenedWhileTheDeskHoldsLines();
     void exportsOfEachScreen();
+    void printAndExportCarryTheRowsShown();
     void enterInAGridPressesNothing();
 };
 
@@ -167,7 +169,7 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
     type(amount, "50");
     w.findChild<QPushButton*>("Command2")->click();
     QCOMPARE(shop.prompter.last(), QString("金额不能大于欠款!"));
-    QCOMPARE(shop.prompter.entries.last().title, QString("提示“"));
+    QCOMPARE(shop.prompter.entries.last().title, QString("提示"));
 
     w.findChild<QLineEdit*>("Text3")->setText("张三");
     amount->clear();
@@ -322,6 +324,78 @@ void ReceivablesScreensTest::exportsOfEachScreen()
         big.addRow({ExportCell::text(QString::number(i))});
     QVERIFY(!ExportSaver(shop.prompter, &sales).save(big, "long").isEmpty());
     QCOMPARE(sheet().lastRow(), 25005);
+}
+
+void ReceivablesScreensTest::printAndExportCarryTheRowsShown()
+{
+    QVERIFY(xlsxReaderAvailable());
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    QString written;
+    ExportSaver::setHooks([&](QWidget*, const QString& s) { return shop.dir.filePath(QFileInfo(s).fileName()); },
+                          [&](const QString& p) { written = p; });
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    ListSheet printed;
+    const auto hook = [&](const ListSheet& s) { printed = s; };
+    const auto exported = [&](const char* cell) {
+        const XlsxContents c = readXlsx(written);
+        written.clear();
+        return c.text(cell);
+    };
+    const auto setBox = [](QWidget* w, const char* name, const QString& text) {
+        w->findChild<QComboBox*>(name)->setEditText(text);
+    };
+
+    // Ledger: part of a name finds the customer; then another name is chosen, unsearched.
+    LedgerWindow ledger(ctx);
+    ledger.setPrintHook(hook);
+    setBox(&ledger, "DataCombo1", "张");
+    ledger.search();
+    QCOMPARE(ledger.findChild<QComboBox*>("DataCombo1")->currentText(), QString("张三"));
+    QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("80.00 元"));
+    setBox(&ledger, "DataCombo1", "李四");
+    ledger.printStatement();
+    QCOMPARE(printed.noteLeft, QString("客户名称： 张三"));
+    QCOMPARE(printed.rows.size(), 1);
+    ledger.exportRows();
+    QCOMPARE(exported("B6"), QString("张三"));
+
+    // Receipts: the month queried, not the month typed since; an empty answer empties.
+    ReceiptQueryWindow receipts(ctx, 52);
+    receipts.setPrintHook(hook);
+    setBox(&receipts, "DataCombo1", "admin");
+    setBox(&receipts, "DataCombo2", "2025-12");
+    receipts.runQuery();
+    setBox(&receipts, "DataCombo2", "2025-11");
+    receipts.printRows();
+    QCOMPARE(printed.noteRight, QString("时  间：2025-12"));
+    QCOMPARE(printed.rows.size(), 2);
+    receipts.exportRows();
+    QCOMPARE(exported("A7"), QString("000002"));
+    receipts.runQuery();
+    QCOMPARE(shop.prompter.last(), QString("没有要查询的数据！"));
+    QCOMPARE(receipts.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
+    QCOMPARE(receipts.findChild<QLabel*>("Label_yingshou")->text(), QString());
+    QCOMPARE(receipts.findChild<QLabel*>("Label_yishou")->text(), QString());
+
+    // Sales query by customer and day.
+    SalesQueryWindow sales(ctx, 31);
+    sales.setPrintHook(hook);
+    setBox(&sales, "DataCombo1", "张三");
+    setBox(&sales, "DataCombo2", "2025-12-01");
+    sales.runQuery();
+    QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("100.00 元"));
+    setBox(&sales, "DataCombo1", "李四");
+    sales.printStatement();
+    QCOMPARE(printed.noteLeft, QString("查询对象： 张三"));
+    QCOMPARE(printed.rows.value(0).value(1), QString("张三"));
+    sales.exportRows(false);
+    QCOMPARE(exported("B6"), QString("张三"));
+    sales.runQuery(); // 李四 bought nothing that day
+    QCOMPARE(shop.prompter.last(), QString("没有查询结果！"));
+    QCOMPARE(sales.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
+    QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString());
 }
 
 void ReceivablesScreensTest::enterInAGridPressesNothing()

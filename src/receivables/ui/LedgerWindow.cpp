@@ -182,13 +182,15 @@ void LedgerWindow::clearTotals()
 
 bool LedgerWindow::showLedger(bool resetDiscount)
 {
+    const QString customer = m_customer.box->currentText();
     CustomerLedger::Ledger ledger;
     try {
-        ledger = CustomerLedger(m_ctx.db, m_ctx.session).search(m_customer.box->currentText());
+        ledger = CustomerLedger(m_ctx.db, m_ctx.session).search(customer);
     } catch (const DbError& e) {
         databaseError(e.text());
         return false;
     }
+    m_shownCustomer = customer;
     m_grid->show();
     m_confirm->show();
     showRows(ledger.grid);
@@ -210,6 +212,25 @@ bool LedgerWindow::showLedger(bool resetDiscount)
 
 void LedgerWindow::search()
 {
+    const QString typed = m_customer.box->currentText();
+    CustomerLedger::NameMatch match;
+    try {
+        match = CustomerLedger(m_ctx.db, m_ctx.session).findCustomer(typed);
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    if (!match.candidates.isEmpty()) {
+        // Part of several names: the list offers just those customers to pick from.
+        if (fillSelector(m_customer, CustomerLedger::customersLike(typed))) {
+            m_customer.box->setEditText(typed);
+            m_customer.box->setFocus();
+            m_customer.box->showPopup();
+        }
+        return;
+    }
+    if (match.customer != typed)
+        m_customer.box->setEditText(match.customer);
     if (showLedger(true))
         m_payee->setText(m_ctx.session.CurrentUser);
     m_panelDebt->setText(m_debt->text());
@@ -238,7 +259,7 @@ void LedgerWindow::confirmRepayment()
 void LedgerWindow::printStatement()
 {
     try {
-        printSheet(CustomerLedger(m_ctx.db, m_ctx.session).statement(m_customer.box->currentText()), tr("对帐单"));
+        printSheet(CustomerLedger(m_ctx.db, m_ctx.session).statement(m_shownCustomer), tr("对帐单"));
     } catch (const DbError& e) {
         databaseError(e.text());
     }
@@ -248,7 +269,7 @@ void LedgerWindow::exportRows()
 {
     ExportTable table;
     try {
-        table = CustomerLedger(m_ctx.db, m_ctx.session).exportTable(m_customer.box->currentText());
+        table = CustomerLedger(m_ctx.db, m_ctx.session).exportTable(m_shownCustomer);
     } catch (const DbError& e) {
         databaseError(e.text());
         return;

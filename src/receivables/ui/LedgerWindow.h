@@ -29,6 +29,8 @@ private:
     bool showLedger(bool resetDiscount);
     void clearTotals();
 
+    // The customer whose ledger is on screen: print and export carry it.
+    QString m_shownCustomer;
     Selector m_customer; // DataCombo1
     QLabel* m_receivable = nullptr; // Label2
     QLabel* m_received = nullptr;   // Label3

@@ -57,14 +57,21 @@ void ReceiptQueryWindow::runQuery()
 {
     m_print->show();
     m_export->show();
+    const QString payee = m_payee.box->currentText();
+    const QString period = m_period.box->currentText();
     ReceiptQuery::Outcome out;
     try {
-        out = ReceiptQuery(m_ctx.db, m_ctx.session).run(m_type, m_payee.box->currentText(), m_period.box->currentText());
+        out = ReceiptQuery(m_ctx.db, m_ctx.session).run(m_type, payee, period);
     } catch (const DbError& e) {
         databaseError(e.text());
         return;
     }
+    m_shownPayee = payee;
+    m_shownPeriod = period;
     if (!out.found) {
+        // The rows and totals of an earlier query must not stand beside this answer.
+        clearRows();
+        clearTotals();
         stop(ReceiptQuery::noRows());
         return;
     }
@@ -77,11 +84,16 @@ void ReceiptQueryWindow::runQuery()
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
+void ReceiptQueryWindow::clearTotals()
+{
+    for (QLabel* l : {m_receivable, m_received, m_discount, m_debt})
+        l->clear();
+}
+
 void ReceiptQueryWindow::printRows()
 {
     try {
-        printSheet(ReceiptQuery(m_ctx.db, m_ctx.session)
-                       .printSheet(m_type, m_payee.box->currentText(), m_period.box->currentText()),
+        printSheet(ReceiptQuery(m_ctx.db, m_ctx.session).printSheet(m_type, m_shownPayee, m_shownPeriod),
                    tr("收款人查询"));
     } catch (const DbError& e) {
         databaseError(e.text());
@@ -92,8 +104,7 @@ void ReceiptQueryWindow::exportRows()
 {
     ExportTable table;
     try {
-        table = ReceiptQuery(m_ctx.db, m_ctx.session)
-                    .exportTable(m_type, m_payee.box->currentText(), m_period.box->currentText());
+        table = ReceiptQuery(m_ctx.db, m_ctx.session).exportTable(m_type, m_shownPayee, m_shownPeriod);
     } catch (const DbError& e) {
         databaseError(e.text());
         return;

@@ -21,7 +21,12 @@ public Q_SLOTS:
     void exportRows(); // "输出数据"
 
 private:
+    void clearTotals();
+
     int m_type = 0;
+    // The payee and period of the rows on screen: print and export carry them.
+    QString m_shownPayee;
+    QString m_shownPeriod;
     Selector m_payee;  // DataCombo1
     Selector m_period; // DataCombo2
     QLabel* m_receivable = nullptr;

@@ -155,6 +155,10 @@ void QueryFrame::databaseError(const QString& text)
 
 void QueryFrame::printSheet(const ListSheet& sheet, const QString& documentName)
 {
+    if (m_printHook) {
+        m_printHook(sheet);
+        return;
+    }
     PrintService(m_ctx.prompter, this)
         .print(ListPrint::pagesLayout(sheet), ListPrint::paper(), ListPrint::pageCount(sheet), documentName);
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class AmountsModel;
 class ExportTable;
 class QComboBox;
@@ -25,6 +27,10 @@ class QueryFrame : public QDialog
     Q_OBJECT
 public:
     QueryFrame(AppContext ctx, const QString& formName, QWidget* parent = nullptr);
+
+    // Replaces the printer: the sheet a print would send goes to the hook instead.
+    using PrintHook = std::function<void(const ListSheet&)>;
+    void setPrintHook(PrintHook hook) { m_printHook = std::move(hook); }
 
 protected:
     // Shows a new screen modal over the desk; it is deleted when it closes.
@@ -75,4 +81,5 @@ protected:
 
 private:
     bool m_enterKeysSet = false;
+    PrintHook m_printHook;
 };

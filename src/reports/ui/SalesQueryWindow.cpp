@@ -103,9 +103,10 @@ bool SalesQueryWindow::query()
 {
     if (!ready())
         return false;
+    const Shown asked{m_first.box->currentText(), m_second.box->currentText()};
     SalesQuery::Outcome out;
     try {
-        out = SalesQuery(m_ctx.db, m_ctx.session).run(m_type->type, m_first.box->currentText(), m_second.box->currentText());
+        out = SalesQuery(m_ctx.db, m_ctx.session).run(m_type->type, asked.first, asked.second);
     } catch (const DbError& e) {
         databaseError(e.text());
         return false;
@@ -116,25 +117,32 @@ bool SalesQueryWindow::query()
     }
     showResultButtons(true);
     if (out.kind == SalesQuery::Outcome::Kind::Listed) {
+        m_shown = asked;
+        m_total->clear();
         showRows(out.grid);
         m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
         // The rows show at once; a year's total takes a little longer to add up.
         m_grid->viewport()->repaint();
         try {
-            m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session)
-                                             .total(m_type->type, m_first.box->currentText(),
-                                                    m_second.box->currentText()))
+            m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session).total(m_type->type, asked.first, asked.second))
                              + tr(" 元"));
         } catch (const DbError& e) {
             databaseError(e.text());
         }
         return true;
     }
-    // Nothing found: a day query leaves the grid as it was.
-    if (m_type->type == 11)
-        return true;
-    if (m_type->type >= 21) {
+    // Nothing found: a day query leaves the grid as it was, and so do the summaries
+    // by month and year (an empty grid stays the empty result of this selection); the
+    // others show their empty grid without a total.
+    if (m_type->type < 21) {
+        if (!m_shown)
+            m_shown = asked;
+        if (m_type->type == 11)
+            return true;
+    } else {
+        m_shown = asked;
         showRows(out.grid);
+        m_total->clear();
         m_print->hide();
     }
     stop(out.message);
@@ -143,12 +151,11 @@ bool SalesQueryWindow::query()
 
 void SalesQueryWindow::printStatement()
 {
-    if (!ready())
+    if (!ready() || !m_shown)
         return;
     try {
         const ListSheet sheet = SalesQuery(m_ctx.db, m_ctx.session)
-                                    .statement(m_type->type, m_first.box->currentText(),
-                                               m_second.box->currentText(), m_title->text());
+                                    .statement(m_type->type, m_shown->first, m_shown->second, m_title->text());
         printSheet(sheet, tr("对帐单"));
     } catch (const DbError& e) {
         databaseError(e.text());
@@ -159,14 +166,16 @@ void SalesQueryWindow::exportRows(bool withPictures)
 {
     if (!ready())
         return;
-    // The export runs the selected query again, checks and messages included.
-    if (!query())
+    // The picture export runs the selected query again, checks and messages included;
+    // the plain one hands over the rows on screen (querying first when there are none).
+    if ((withPictures || !m_shown) && !query())
+        return;
+    if (!m_shown)
         return;
     ExportTable table;
     try {
         table = SalesQuery(m_ctx.db, m_ctx.session)
-                    .exportTable(m_type->type, m_first.box->currentText(), m_second.box->currentText(), withPictures,
-                                 m_ctx.folder.imageDir());
+                    .exportTable(m_type->type, m_shown->first, m_shown->second, withPictures, m_ctx.folder.imageDir());
     } catch (const DbError& e) {
         databaseError(e.text());
         return;

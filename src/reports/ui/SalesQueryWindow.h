@@ -2,6 +2,8 @@
 
 #include "reports/ui/QueryFrame.h"
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 struct SalesQueryType;
@@ -29,6 +31,14 @@ private:
     void showResultButtons(bool shown);
     bool ready();
 
+    // The selection whose rows the grid shows: print and export carry these rows,
+    // whatever the boxes hold by then.
+    struct Shown
+    {
+        QString first;
+        QString second;
+    };
+    std::optional<Shown> m_shown;
     const SalesQueryType* m_type = nullptr;
     bool m_filtering = false;
     Selector m_first;
