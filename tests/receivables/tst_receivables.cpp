@@ -360,6 +360,21 @@ void ReceivablesScreensTest::printAndExportCarryTheRowsShown()
     QCOMPARE(printed.rows.size(), 1);
     ledger.exportRows();
     QCOMPARE(exported("B6"), QString("张三"));
+    // Part of two names: the list offers the two; the one picked is searched.
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian) "
+                 "VALUES ('000003', '张小明', '发货', 7, 0, 7, '王会计', '2025-12-03')")
+        .finish();
+    auto* customer = ledger.findChild<QComboBox*>("DataCombo1");
+    setBox(&ledger, "DataCombo1", "张");
+    ledger.search();
+    customer->hidePopup();
+    QCOMPARE(customer->count(), 2);
+    QCOMPARE(customer->currentText(), QString("张"));
+    customer->setCurrentIndex(1);
+    ledger.search();
+    QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("7.00 元"));
+    QCOMPARE(customer->currentText(), QString("张小明"));
+    QCOMPARE(customer->count(), 3);
 
     // Receipts: the month queried, not the month typed since; an empty answer empties.
     ReceiptQueryWindow receipts(ctx, 52);

@@ -223,13 +223,19 @@ void LedgerWindow::search()
     if (!match.candidates.isEmpty()) {
         // Part of several names: the list offers just those customers to pick from.
         if (fillSelector(m_customer, CustomerLedger::customersLike(typed))) {
+            m_narrowed = true;
             m_customer.box->setEditText(typed);
             m_customer.box->setFocus();
             m_customer.box->showPopup();
         }
         return;
     }
-    if (match.customer != typed)
+    if (m_narrowed) {
+        // The customer is found: the list offers every debtor again.
+        loadDebtors();
+        m_narrowed = false;
+    }
+    if (m_customer.box->currentText() != match.customer)
         m_customer.box->setEditText(match.customer);
     if (showLedger(true))
         m_payee->setText(m_ctx.session.CurrentUser);

@@ -31,6 +31,7 @@ private:
 
     // The customer whose ledger is on screen: print and export carry it.
     QString m_shownCustomer;
+    bool m_narrowed = false; // the selector lists only the customers a search matched
     Selector m_customer; // DataCombo1
     QLabel* m_receivable = nullptr; // Label2
     QLabel* m_received = nullptr;   // Label3
