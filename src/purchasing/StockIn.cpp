@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -81,6 +82,10 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
 
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
+    // As the commit: a line hands out product codes and holds the document, so an operator
+    // who cannot commit adds none either.
+    if (auto refusal = Messages::administratorOnly(m_session))
+        return PurchaseResult::refused(*refusal, tr("提示"), Prompter::Icon::Exclamation);
     if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();
