@@ -2,7 +2,6 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
-#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -82,10 +81,10 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
 
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
-    // As the commit: a line hands out product codes and holds the document, so an operator
-    // who cannot commit adds none either.
-    if (auto refusal = Messages::administratorOnly(m_session))
-        return PurchaseResult::refused(*refusal, tr("提示"), Prompter::Icon::Exclamation);
+    // As the commit, and as quietly: a line hands out product codes and holds the
+    // document, so an operator who cannot commit adds none either.
+    if (!m_session.isAdministrator())
+        return PurchaseResult::refused({});
     if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();

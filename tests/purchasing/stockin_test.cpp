@@ -208,7 +208,7 @@ TEST_F(PurchasingTest, CommitIsForAdministratorsAndHappensOnce)
     // Nor may the operator add lines to the document.
     const auto added = byOperator.addLine(line("纸", "1", "2"));
     EXPECT_FALSE(added.done);
-    EXPECT_EQ(added.notice.text, "权限不够  无法操作");
+    EXPECT_TRUE(added.notice.text.isEmpty()) << "as quiet as the commit's refusal";
     EXPECT_EQ(scratchCodes().size(), 1);
 
     ASSERT_TRUE(in.commit().done);
