@@ -128,7 +128,8 @@ bool saysDamaged(const QString& engineText)
 QString damagedMessage(const QString& path)
 {
     return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
-              "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
+              "可以在下面选一个最近的备份，点“恢复并启动”恢复数据（损坏的文件会另存一份），"
+              "或把数据文件夹复制一份交给维护人员检查。")
         .arg(shown(path));
 }
 

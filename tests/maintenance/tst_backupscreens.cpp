@@ -288,6 +288,9 @@ private Q_SLOTS:
 
         StartRestoreDialog offer(db, *shop.folder, shop.prompter, message);
         offer.show();
+        // What the message advises is right here, not in a menu of a program that is not running.
+        QVERIFY(offer.findChild<QLabel*>("Label2")->text().contains("“恢复并启动”"));
+        QVERIFY(!offer.findChild<QLabel*>("Label2")->text().contains("工具"));
         auto* list = offer.findChild<QTreeWidget*>("List1");
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("每日备份"));
