@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -203,6 +206,27 @@ private Q_SLOTS:
         QString msg;
         QVERIFY(shop.folder->openDatabase(shop.db, &msg));
         QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 2);
+    }
+
+    // The choosers of another folder or file are Qt's own with the same plain icons: a
+    // platform chooser would sniff each file's type.
+    void theChoosersReadNoFileToShowIt()
+    {
+        for (int kind = 0; kind < 2; ++kind) {
+            QString seen;
+            QTimer::singleShot(200, [&] {
+                if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    seen = d->testOption(QFileDialog::DontUseNativeDialog) && d->iconProvider() == SafeFiles::iconProvider()
+                        ? "plain"
+                        : "other";
+                    d->reject();
+                }
+            });
+            const QString chosen = kind == 0 ? SafeFiles::chooseFolder(nullptr, "folder", QDir::tempPath())
+                                             : SafeFiles::chooseFile(nullptr, "file", QDir::tempPath(), "(shd.db)");
+            QCOMPARE(seen, QStringLiteral("plain"));
+            QVERIFY(chosen.isEmpty());
+        }
     }
 
     // The trees start at the home folder and the removable disks; the restore's own list

@@ -80,7 +80,7 @@ private:
     static QIcon standard(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
 };
 
-// The tree shows the folders of one place (Drive1) at a time, opened at `start` when it lies there.
+// The tree shows one place of the drive list (Drive1) at a time.
 QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* parent)
 {
     auto* view = new QTreeView(parent);
@@ -171,16 +171,16 @@ namespace {
 
 QFileDialog* safeDialog(QWidget* parent, const QString& title, const QString& start)
 {
-    auto* dialog = new QFileDialog(parent, title, start);
+    // Opened at the root first: the chooser starts reading its folder at once, and only
+    // after the icon provider is in place may it read the folder asked for.
+    auto* dialog = new QFileDialog(parent, title, QDir::rootPath());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(SafeFiles::iconProvider());
-    QStringList sidebar;
+    QList<QUrl> sidebar;
     for (const auto& place : SafeFiles::places())
-        sidebar << place.second;
-    QList<QUrl> urls;
-    for (const QString& p : sidebar)
-        urls << QUrl::fromLocalFile(p);
-    dialog->setSidebarUrls(urls);
+        sidebar << QUrl::fromLocalFile(place.second);
+    dialog->setSidebarUrls(sidebar);
+    dialog->setDirectory(start);
     return dialog;
 }
 
