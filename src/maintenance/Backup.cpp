@@ -418,12 +418,22 @@ Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, c
     QString safety = beside.filePath(QStringLiteral("shd-%1.db").arg(stamp));
     for (int n = 2; QFileInfo::exists(safety); ++n)
         safety = beside.filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
-    // Closing the last connection folds the write-ahead log into the file.
+    // Closing the last connection folds the write-ahead log into the file. A reader of our
+    // own (the check after login, a daily backup) keeps the close from doing so: the
+    // checkpoint first, and a log still left goes along with the kept file.
+    if (m_db.isOpen()) {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
+        } catch (const DbError&) {
+        }
+    }
     m_db.close();
     QString error;
     // A start that found no database at all has nothing to keep.
     const bool hadLive = QFileInfo::exists(live);
     const bool kept = !hadLive || replaceFile(live, safety, &error);
+    const QString liveLog = live + QStringLiteral("-wal");
+    const bool logKept = kept && hadLive && QFileInfo(liveLog).size() > 0 && replaceFile(liveLog, safety + QStringLiteral("-wal"), nullptr);
     if (kept && hadLive) {
         for (const char* side : {"-wal", "-shm"})
             QFile::remove(live + QLatin1String(side));
@@ -464,6 +474,8 @@ Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, c
         QFile::remove(live);
     if (kept && hadLive)
         replaceFile(safety, live, nullptr);
+    if (logKept)
+        replaceFile(safety + QStringLiteral("-wal"), liveLog, nullptr);
     QFile::remove(staged);
     QString ignored;
     if (hadLive)

@@ -581,3 +581,40 @@ TEST_F(BackupTest, DamageFoundAfterLoginStopsEveryWritingAction)
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(stock(), "9");
 }
+
+// A reader of the program's own (the check after login, a daily backup) may still hold the
+// file when a restore closes the desk's connection, so the close folds nothing back: the
+// kept copy still holds the last sale, its log moved along with it.
+TEST_F(BackupTest, TheKeptCopyHoldsTheLastSaleWhileAReaderOfOurOwnIsOpen)
+{
+    const QString made = backupNow();
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(shop.folder->databasePath());
+        reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        ASSERT_TRUE(q.exec("BEGIN"));
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM songhuodan") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        q.finish();
+        sell("2");
+
+        QString staged;
+        ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
+        const Backup::Result r = backup.restore(made, staged, QDateTime::currentDateTime(), shop.session);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(sales(), 0);
+        ASSERT_TRUE(q.exec("COMMIT"));
+        reader.close();
+
+        Database kept;
+        ConnectionSettings s;
+        s.database = r.path;
+        ASSERT_TRUE(kept.open(s, nullptr));
+        EXPECT_EQ(kept.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("reader");
+    sell("1");
+    EXPECT_EQ(sales(), 1) << "the restored shop goes on";
+}
