@@ -185,12 +185,16 @@ QString Backup::livePath() const
     return opened.isEmpty() ? m_folder.databasePath() : opened;
 }
 
-QString Backup::quickCheck(const QString& file)
+QString Backup::quickCheck(const QString& file, const std::atomic<bool>* stop)
 {
     Handle f;
     // Read only: the check never writes, and may run beside the desk on the live file.
     if (!openFile(f, file, SQLITE_OPEN_READONLY))
         return f.error();
+    if (stop)
+        sqlite3_progress_handler(
+            f.h, 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(f.h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
         return f.error();
@@ -198,6 +202,10 @@ QString Backup::quickCheck(const QString& file)
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc == SQLITE_INTERRUPT && stop && stop->load()) {
+        sqlite3_finalize(st);
+        return {};
+    }
     if (rc != SQLITE_DONE)
         found << f.error();
     sqlite3_finalize(st);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -76,8 +77,9 @@ public:
     // PRAGMA quick_check of the live database.
     Result checkLive() const;
 
-    // SQLite's quick check of a file; empty when sound, else what it found.
-    static QString quickCheck(const QString& file);
+    // SQLite's quick check of a file; empty when sound, else what it found. A `stop` set
+    // meanwhile ends it early, with empty as the answer.
+    static QString quickCheck(const QString& file, const std::atomic<bool>* stop = nullptr);
 
 private:
     // The file the connection works on.

@@ -12,6 +12,7 @@ LiveCheck::LiveCheck(Database& db, QObject* parent) : QObject(parent), m_db(db) 
 
 LiveCheck::~LiveCheck()
 {
+    m_stop->store(true);
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
@@ -40,7 +41,7 @@ void LiveCheck::start()
         m_thread->wait();
         delete m_thread;
     }
-    m_thread = QThread::create([file, found] { *found = Backup::quickCheck(file); });
+    m_thread = QThread::create([file, found, stop = m_stop] { *found = Backup::quickCheck(file, stop.get()); });
     connect(m_thread, &QThread::finished, this, [this, generation, found] {
         // A restore in the meantime put another file in place: this result is not about it.
         if (!found->isEmpty() && m_db.isOpen() && m_db.generation() == generation) {

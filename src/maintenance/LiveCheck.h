@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class Database;
 class QThread;
 
@@ -14,7 +17,7 @@ class LiveCheck : public QObject
     Q_OBJECT
 public:
     explicit LiveCheck(Database& db, QObject* parent = nullptr);
-    ~LiveCheck() override; // waits for a check still running
+    ~LiveCheck() override; // stops a check still running
 
     void start();
     bool isRunning() const;
@@ -29,4 +32,6 @@ Q_SIGNALS:
 private:
     Database& m_db;
     QThread* m_thread = nullptr;
+    // Set when the program closes: a check of a big file is not waited for.
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 };
