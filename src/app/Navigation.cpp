@@ -26,6 +26,8 @@
 #include "salesdesk/ui/ReprintDialog.h"
 #include "users/ui/SuperUserPanel.h"
 
+#include <QCoreApplication>
+
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
 {
@@ -35,7 +37,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
     desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
-    desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [&desk] { desk.settingsChanged(); }); });
+    desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [] { QCoreApplication::exit(RestoreWindow::restartCode); }); });
     desk.setOpener(QStringLiteral("baojia"), [ctx, &desk] { QuotationWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("xiaoshou"), [ctx, &desk] { BlankFormsWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("xinjian"), [ctx, &desk] { LetterheadWindow::showOver(ctx, &desk); });

@@ -9,14 +9,20 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +40,41 @@ const QString kDefaultPassword = QStringLiteral("888888");
 // The database password of a server database unless the settings name another.
 const QString kDefaultServerPassword = QStringLiteral("604172604172");
 
+// The first bytes and the size of a database file, read through SQLite's own handle of it.
+// A descriptor of our own would, once closed, drop every lock SQLite holds on the file in
+// this process (POSIX locks belong to the process), and another program could then fold
+// away the write-ahead log that holds the last sale.
+struct FileHead
+{
+    QByteArray bytes;
+    qint64 size = -1;
+};
+
+FileHead readHead(const QString& path, int length)
+{
+    FileHead head;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods) {
+            sqlite3_int64 size = 0;
+            if (file->pMethods->xFileSize(file, &size) == SQLITE_OK)
+                head.size = size;
+            QByteArray buffer(length, '\0');
+            const int rc = file->pMethods->xRead(file, buffer.data(), length, 0);
+            if (rc == SQLITE_OK)
+                head.bytes = buffer;
+            else if (rc == SQLITE_IOERR_SHORT_READ && head.size >= 0)
+                head.bytes = buffer.left(int(std::min<qint64>(head.size, length)));
+        }
+    }
+    sqlite3_close_v2(h);
+    return head;
+}
+
 bool looksLikeSqliteFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    return readHead(path, 16).bytes == QByteArray("SQLite format 3\0", 16);
 }
 
 // A path inside a message: the platform's separators, cut to a readable length.
@@ -60,10 +95,8 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
 // have, and at least as many pages as the header counts. Cheap, so it runs at every start.
 bool headerIsSound(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray h = f.read(100);
+    const FileHead head = readHead(path, 100);
+    const QByteArray& h = head.bytes;
     if (h.size() < 100)
         return false;
     quint32 pageSize = bigEndian(h, 16, 2);
@@ -79,9 +112,9 @@ bool headerIsSound(const QString& path)
     // A checkpoint cut off by a crash may leave the file short of its count until the
     // write-ahead log beside it is played back: only without such a log is it cut short.
     const QFileInfo wal(path + QStringLiteral("-wal"));
-    if (countValid && quint64(f.size()) < quint64(pages) * pageSize && !(wal.exists() && wal.size() > 0))
+    if (countValid && quint64(head.size) < quint64(pages) * pageSize && !(wal.exists() && wal.size() > 0))
         return false;
-    return quint64(f.size()) >= pageSize;
+    return quint64(head.size) >= pageSize;
 }
 
 // Text of an engine that met a broken file.
@@ -95,7 +128,8 @@ bool saysDamaged(const QString& engineText)
 QString damagedMessage(const QString& path)
 {
     return tr("数据库文件已损坏：%1\n程序没有改动这个文件。\n"
-              "请用最近的备份恢复数据（“工具”→“数据恢复”），或把数据文件夹复制一份交给维护人员检查。")
+              "可以在下面选一个最近的备份，点“恢复并启动”恢复数据（损坏的文件会另存一份），"
+              "或把数据文件夹复制一份交给维护人员检查。")
         .arg(shown(path));
 }
 
@@ -134,11 +168,12 @@ void ownerOnly(const QString& path)
 // after taking it, so a file with details and without an flock belongs to nobody. It is
 // removed only under an flock of our own and only if the name still leads to it. (A lock of
 // another computer is not judged so: on a network folder its flock may not reach here.)
-// A power cut can leave the file empty, its details never written: once it is older than
-// the moment between creating and writing it, an empty one belongs to nobody either.
+// A kill or a power cut can leave the file empty, its details never written. A starting
+// program writes its details within a moment of creating the file, flock or not, so an
+// empty file that stays empty while we hold its flock belongs to nobody either.
 bool removeUnheldLock(const QString& path)
 {
-    constexpr time_t kEmptyLockAge = 10; // seconds
+    constexpr auto kWriteMoment = std::chrono::milliseconds(150);
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -146,10 +181,17 @@ bool removeUnheldLock(const QString& path)
     bool removed = false;
     struct stat opened {};
     struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
-        && (opened.st_size > 0 || ::time(nullptr) - opened.st_mtime > kEmptyLockAge)
-        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-        removed = ::unlink(name.constData()) == 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0) {
+        bool unheld = true;
+        if (opened.st_size == 0) {
+            std::this_thread::sleep_for(kWriteMoment);
+            // Details written meanwhile: a program is starting on the folder right now.
+            unheld = ::fstat(fd, &opened) == 0 && opened.st_size == 0;
+        }
+        if (unheld && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino
+            && named.st_dev == opened.st_dev)
+            removed = ::unlink(name.constData()) == 0;
+    }
     ::close(fd);
     return removed;
 }
@@ -176,6 +218,43 @@ bool appendDataSource(const QString& path, const QString& database)
     text += "[" + QByteArray(kSection) + "]" + eol + "name=shd" + eol + "driver=QSQLITE" + eol + "database="
         + database.toUtf8() + eol;
     return f.write(text) == text.size() && f.flush();
+}
+
+// A restore puts the database aside under a dated name, then renames its checked copy
+// (`.restore`) into place. Cut off between the two, the shop has no database: when the copy
+// is whole and no write-ahead log of the old file is left beside the name, finishing the
+// swap is what the restore meant; anything else is left for the owner, told where both are.
+bool finishInterruptedRestore(const QString& live, QString* message)
+{
+    const QString staged = DataFolder::stagedRestorePath(live);
+    const QStringList kept = DataFolder::safetyCopies(live);
+    if (!QFileInfo::exists(staged) || kept.isEmpty()) {
+        *message = tr("找不到数据库文件：%1").arg(shown(live));
+        return false;
+    }
+    const QFileInfo wal(live + QStringLiteral("-wal"));
+    bool whole = !(wal.exists() && wal.size() > 0) && headerIsSound(staged);
+    if (whole) {
+        sqlite3* h = nullptr;
+        whole = sqlite3_open_v2(QFile::encodeName(staged).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        whole = whole && sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW
+            && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0
+            && sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+        sqlite3_close_v2(h);
+    }
+    if (whole) {
+        QFile::remove(live + QStringLiteral("-wal"));
+        QFile::remove(live + QStringLiteral("-shm"));
+        if (QFile::rename(staged, live))
+            return true;
+    }
+    *message = tr("找不到数据库文件：%1\n上次的数据恢复没有做完。恢复前的数据保存为：%2\n要恢复的数据在：%3\n"
+                  "请把其中一个文件改名为 %4 后重新启动程序，或用“恢复并启动”选择一个备份。")
+                   .arg(shown(live), shown(kept.first()), shown(staged), QFileInfo(live).fileName());
+    return false;
 }
 
 } // namespace
@@ -383,18 +462,38 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     return true;
 }
 
-bool DataFolder::openDatabase(Database& db, QString* message) const
+QStringList DataFolder::safetyCopies(const QString& live)
 {
+    static const QRegularExpression pattern(QStringLiteral("^shd-\\d{8}-\\d{6}(-\\d+)?\\.db$"));
+    const QDir beside = QFileInfo(live).absoluteDir();
+    QStringList found;
+    for (const QString& f : beside.entryList({QStringLiteral("shd-*.db")}, QDir::Files, QDir::Name | QDir::Reversed)) {
+        if (pattern.match(f).hasMatch())
+            found << beside.filePath(f);
+    }
+    // "-2" after a second restore in the same second sorts before the bare name.
+    std::stable_sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
+        const auto stamp = [](const QString& p) { return QFileInfo(p).fileName().mid(4, 15); };
+        return stamp(a) > stamp(b);
+    });
+    return found;
+}
+
+bool DataFolder::openDatabase(Database& db, QString* message, OpenFailure* why) const
+{
+    OpenFailure ignored;
+    OpenFailure& failure = why ? *why : ignored;
+    failure = OpenFailure::Other;
     ConnectionSettings s;
     if (!readSettings(&s, message))
         return false;
     if (s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
         // Checked before opening: SQLite would otherwise create or write the file.
-        const QFileInfo info(s.database);
-        if (!info.exists()) {
-            *message = tr("找不到数据库文件：%1").arg(shown(s.database));
+        if (!QFileInfo::exists(s.database) && !finishInterruptedRestore(s.database, message)) {
+            failure = OpenFailure::Missing;
             return false;
         }
+        const QFileInfo info(s.database);
         if (!info.isReadable() || !info.isWritable()) {
             *message = tr("无法读写数据库文件：%1").arg(shown(s.database));
             return false;
@@ -404,6 +503,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
             return false;
         }
         if (!headerIsSound(s.database)) {
+            failure = OpenFailure::Damaged;
             *message = damagedMessage(s.database);
             return false;
         }
@@ -426,6 +526,8 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
             db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
         } catch (const DbError& e) {
             db.close();
+            if (saysDamaged(e.text()))
+                failure = OpenFailure::Damaged;
             *message = notOpenedMessage(s.database, e.text());
             return false;
         }
@@ -444,6 +546,7 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         return false;
     case Schema::Check::Damaged:
         db.close();
+        failure = OpenFailure::Damaged;
         *message = notOpenedMessage(s.database, detail);
         return false;
     }
@@ -459,10 +562,13 @@ bool DataFolder::openDatabase(Database& db, QString* message) const
         }
     } catch (const DbError& e) {
         db.close();
+        if (saysDamaged(e.text()))
+            failure = OpenFailure::Damaged;
         *message = saysDamaged(e.text()) || diskIsFull(s.database, e.text()) ? notOpenedMessage(s.database, e.text())
                                                                              : tr("无法升级数据库：%1").arg(e.text());
         return false;
     }
+    failure = OpenFailure::None;
     return true;
 }
 

@@ -46,8 +46,15 @@ public:
     bool readSettings(ConnectionSettings* out, QString* message) const;
 
     // Opens and checks the database, then upgrades it when it is older. On any refusal
-    // the file is left exactly as it was.
-    bool openDatabase(Database& db, QString* message) const;
+    // the file is left exactly as it was; `why` tells a damaged or missing file apart, for
+    // which the start offers a restore.
+    enum class OpenFailure { None, Damaged, Missing, Other };
+    bool openDatabase(Database& db, QString* message, OpenFailure* why = nullptr) const;
+
+    // Names of a restore's files beside the database `live`: the checked copy waiting to be
+    // put in place, and the copies kept of the database a restore replaced (newest first).
+    static QString stagedRestorePath(const QString& live) { return live + QStringLiteral(".restore"); }
+    static QStringList safetyCopies(const QString& live);
 
     // Name and password of the first account of a new database (settings, else defaults).
     Schema::InitialAccount initialAccount() const;

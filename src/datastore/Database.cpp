@@ -19,6 +19,8 @@ Database::~Database()
 bool Database::open(const ConnectionSettings& settings, QString* error)
 {
     close();
+    m_damage.clear();
+    ++m_generation;
     m_settings = settings;
     m_sqlite = settings.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0;
     const QString driver = m_sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
@@ -194,6 +196,18 @@ void Database::applySqliteSettings() const
     exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB)).finish();
 }
 
+void Database::markDamaged(const QString& detail)
+{
+    m_damage = detail.isEmpty() ? QStringLiteral("quick_check") : detail;
+}
+
+QString Database::damagedRefusal()
+{
+    return QObject::tr("数据库文件已损坏，不能再保存任何改动。\n"
+                       "请退出程序，再用最近的备份恢复数据（“工具”→“数据恢复”，或重新启动时选择备份）；"
+                       "损坏的文件会在恢复时另存一份，可交给维护人员检查。");
+}
+
 void Database::setSynchronous(bool full) const
 {
     exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL")).finish();
@@ -210,6 +224,8 @@ constexpr int kServerWaitMs = 10000;
 WriteTransaction::WriteTransaction(const Database& db, Durability durability)
     : m_db(db), m_draft(durability == Durability::Draft && db.isSqlite() && !db.inTransaction())
 {
+    if (db.isDamaged())
+        throw DbError(Database::damagedRefusal());
     // The sync level cannot change inside a transaction.
     if (m_draft)
         m_db.setSynchronous(false);
@@ -267,6 +283,8 @@ void WriteTransaction::commit()
 
 DraftWrite::DraftWrite(const Database& db) : m_db(db), m_relaxed(db.isSqlite() && !db.inTransaction())
 {
+    if (db.isDamaged())
+        throw DbError(Database::damagedRefusal());
     if (m_relaxed)
         m_db.setSynchronous(false);
 }

@@ -92,6 +92,15 @@ public:
     static constexpr int kSqliteCacheKiB = 16384;
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Damage found in the file by a check after opening: from then on every writing action
+    // is refused with what to do, so nothing more is stored in a broken file. Cleared when
+    // a database is opened again (a restore).
+    void markDamaged(const QString& detail);
+    bool isDamaged() const { return !m_damage.isEmpty(); }
+    static QString damagedRefusal();
+    // Counts the opens, so work begun on one file is not applied to the next (a restore).
+    int generation() const { return m_generation; }
     // Drops the kept statements (after a schema change on a server database).
     void clearStatementCache() const;
 
@@ -108,6 +117,8 @@ private:
     bool m_sqlite = true;
     mutable QHash<QString, QSqlQuery> m_statements;
     mutable int m_transactionDepth = 0;
+    QString m_damage;
+    int m_generation = 0;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.

@@ -5,6 +5,8 @@
 #include "datastore/IniText.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
+#include "common/Session.h"
+#include "users/AuditLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,9 @@
 #include <QSqlQuery>
 #include <QSettings>
 #include <QStorageInfo>
+#include <QLocale>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -169,15 +174,27 @@ QString Backup::livePath() const
 {
     // The settings may name a database outside the data folder; a shd.db left in the
     // folder is then not the shop's.
-    const QString opened = m_db.isSqlite() ? m_db.settings().database : QString();
+    QString opened = m_db.isSqlite() ? m_db.settings().database : QString();
+    if (opened.isEmpty()) {
+        // Not opened (a start that found the database damaged): the file the settings name.
+        ConnectionSettings s;
+        QString ignored;
+        if (m_folder.readSettings(&s, &ignored) && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0)
+            opened = s.database;
+    }
     return opened.isEmpty() ? m_folder.databasePath() : opened;
 }
 
-QString Backup::quickCheck(const QString& file)
+QString Backup::quickCheck(const QString& file, const std::atomic<bool>* stop)
 {
     Handle f;
-    if (!openFile(f, file, SQLITE_OPEN_READWRITE))
+    // Read only: the check never writes, and may run beside the desk on the live file.
+    if (!openFile(f, file, SQLITE_OPEN_READONLY))
         return f.error();
+    if (stop)
+        sqlite3_progress_handler(
+            f.h, 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(f.h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
         return f.error();
@@ -185,6 +202,10 @@ QString Backup::quickCheck(const QString& file)
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc == SQLITE_INTERRUPT && stop && stop->load()) {
+        sqlite3_finalize(st);
+        return {};
+    }
     if (rc != SQLITE_DONE)
         found << f.error();
     sqlite3_finalize(st);
@@ -195,6 +216,11 @@ QString Backup::quickCheck(const QString& file)
 
 Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progress) const
 {
+    return writeCopy(targetFile, progress, false);
+}
+
+Backup::Result Backup::writeCopy(const QString& targetFile, const Progress& progress, bool keepPrevious) const
+{
     const QString part = targetFile + QStringLiteral(".part");
     QFile::remove(part);
     // The copy holds the accounts: made private before SQLite fills it, as the database is.
@@ -204,6 +230,16 @@ Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progres
         const QString damage = quickCheck(part);
         if (!damage.isEmpty())
             error = tr("备份文件检查不合格：") + damage;
+    }
+    if (error.isEmpty() && keepPrevious && QFileInfo::exists(targetFile)) {
+        // An earlier backup in the same folder stays, under the time it was made.
+        const QDir dir = QFileInfo(targetFile).absoluteDir();
+        const QString stamp = QFileInfo(targetFile).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = dir.filePath(QStringLiteral("shd-%1.db").arg(stamp));
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = dir.filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
+        if (!replaceFile(targetFile, aside, &error))
+            error = tr("无法保留原来的备份文件：") + error;
     }
     if (error.isEmpty() && !replaceFile(part, targetFile, &error))
         error = tr("无法写入备份文件：") + error;
@@ -248,7 +284,7 @@ Backup::Result Backup::backup(const QString& targetFolder, const Progress& progr
     if (!m_db.isSqlite())
         return serverBackup(targetFolder);
     const QString target = QDir(targetFolder).filePath(fileName());
-    Result r = copyTo(target, progress);
+    Result r = writeCopy(target, progress, true);
     if (!r.ok)
         return r;
     const QString pictureDir = QDir(targetFolder).filePath(QStringLiteral("img1"));
@@ -303,11 +339,18 @@ Backup::Result Backup::serverBackup(const QString& targetFolder) const
             target};
 }
 
+bool Backup::isRestorableName(const QString& name)
+{
+    static const QRegularExpression dated(
+        QStringLiteral("^shd-(\\d{4}-\\d{2}-\\d{2}|\\d{8}-\\d{6}(-\\d+)?)\\.db$"));
+    return name == fileName() || dated.match(name).hasMatch();
+}
+
 Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged, const Progress& progress) const
 {
     if (candidate.trimmed().isEmpty())
         return {false, tr("  请在原存放备份文件的地址中，找“shd.db”文件!"), {}};
-    if (QFileInfo(candidate).fileName() != fileName())
+    if (!isRestorableName(QFileInfo(candidate).fileName()))
         return {false, tr("数据不对，请选择 shd.db 文件。"), {}};
     if (!m_db.isSqlite())
         return {false,
@@ -319,22 +362,30 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
         return {false, tr("请在原存放备份文件的地址中，找“shd.db”文件! "), {}};
     if (!QFileInfo::exists(candidate))
         return {false, tr("找不到文件：%1").arg(shown(candidate)), {}};
-    // Every check runs on a private copy: the chosen file is only read.
-    const QString copy = livePath() + QStringLiteral(".restore");
+    // Every check runs on a private copy: the chosen file is only read, and read through
+    // SQLite, which takes in a write-ahead log copied along beside it.
+    const QString copy = DataFolder::stagedRestorePath(livePath());
     QFile::remove(copy);
-    if (!QFile::copy(candidate, copy)) {
+    QFile::remove(copy + QStringLiteral("-journal"));
+    makePrivateFile(copy);
+    const QString copyError = onlineCopy(candidate, copy, [&](int percent) {
+        return !progress || progress(percent * 80 / 90);
+    });
+    if (!copyError.isEmpty()) {
         QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        if (copyError == tr("备份已取消。"))
+            return {false, tr("数据恢复已取消，原来的数据没有改动。"), {}};
         // The data folder's disk, not the chosen file, is what fails most often here.
-        if (QStorageInfo(m_folder.home()).bytesAvailable() < QFileInfo(candidate).size())
+        if (Messages::isDiskFull(copyError)
+            || QStorageInfo(m_folder.home()).bytesAvailable() < QFileInfo(candidate).size())
             return {false, tr("数据恢复没有完成，原来的数据没有改动。") + QLatin1Char('\n') + Messages::diskFullAdvice()
                                + QLatin1Char('\n') + shown(m_folder.home()),
                     {}};
-        return {false, tr("无法读取文件：%1").arg(shown(candidate)), {}};
-    }
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (progress && !progress(40)) {
-        QFile::remove(copy);
-        return {false, tr("数据恢复已取消，原来的数据没有改动。"), {}};
+        return {false,
+                tr("这个文件已损坏或不是数据库文件，不能恢复。") + Messages::detailMarker() + shown(candidate)
+                    + QLatin1Char('\n') + copyError,
+                {}};
     }
     const QString refusal = refusalOf(copy);
     if (!refusal.isEmpty()) {
@@ -348,7 +399,24 @@ Backup::Result Backup::prepareRestore(const QString& candidate, QString* staged,
     return {true, {}, copy};
 }
 
-Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now) const
+Backup::Result Backup::restore(const QString& candidate, const QString& staged, const QDateTime& now,
+                               const Session& by) const
+{
+    // Taking an old copy undoes sales, passwords and the record itself: the owner's decision.
+    if (auto refusal = Messages::administratorOnly(by)) {
+        QFile::remove(staged);
+        return {false, *refusal, {}};
+    }
+    return swapIn(candidate, staged, now, by.CurrentUser);
+}
+
+Backup::Result Backup::restoreAtStart(const QString& candidate, const QString& staged, const QDateTime& now) const
+{
+    return swapIn(candidate, staged, now, tr("（启动时恢复）"));
+}
+
+Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, const QDateTime& now,
+                              const QString& who) const
 {
     const QString live = livePath();
     // Beside the live file, so that keeping it is a rename on the same disk. Never over an
@@ -358,37 +426,114 @@ Backup::Result Backup::restore(const QString& candidate, const QString& staged, 
     QString safety = beside.filePath(QStringLiteral("shd-%1.db").arg(stamp));
     for (int n = 2; QFileInfo::exists(safety); ++n)
         safety = beside.filePath(QStringLiteral("shd-%1-%2.db").arg(stamp).arg(n));
-    // Closing the last connection folds the write-ahead log into the file.
+    // Closing the last connection folds the write-ahead log into the file. A reader of our
+    // own (the check after login, a daily backup) keeps the close from doing so: the
+    // checkpoint first, and a log still left goes along with the kept file.
+    if (m_db.isOpen()) {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
+        } catch (const DbError&) {
+        }
+    }
     m_db.close();
     QString error;
-    const bool kept = replaceFile(live, safety, &error);
-    if (kept) {
+    // A start that found no database at all has nothing to keep.
+    const bool hadLive = QFileInfo::exists(live);
+    const bool kept = !hadLive || replaceFile(live, safety, &error);
+    const QString liveLog = live + QStringLiteral("-wal");
+    const bool logKept = kept && hadLive && QFileInfo(liveLog).size() > 0 && replaceFile(liveLog, safety + QStringLiteral("-wal"), nullptr);
+    if (kept && hadLive) {
         for (const char* side : {"-wal", "-shm"})
             QFile::remove(live + QLatin1String(side));
     }
     const bool swapped = kept && replaceFile(staged, live, &error);
     QString reopenError;
     if (swapped && m_folder.openDatabase(m_db, &reopenError)) {
+        const Copy from = copyAt(candidate);
+        QString recorded;
+        try {
+            Session session;
+            session.CurrentUser = who;
+            WriteTransaction tx(m_db);
+            AuditLog(m_db, session)
+                .record(tr("数据恢复"), {},
+                        tr("从 %1（%2）恢复").arg(shown(candidate), describe(from))
+                            + (hadLive ? tr("，恢复前的数据保存为 %1").arg(shown(safety)) : QString()));
+            tx.commit();
+        } catch (const DbError& e) {
+            recorded = e.text();
+        }
         const int missing = copyPictures(QDir(QFileInfo(candidate).absolutePath()).filePath(QStringLiteral("img1")),
                                          m_folder.imageDir(), false);
-        QString message =
-            tr("    数据恢复成功！  ") + QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety));
+        QString message = tr("    数据恢复成功！  ");
+        if (hadLive)
+            message += QLatin1Char('\n') + tr("恢复前的数据已保存为：%1").arg(shown(safety));
         if (missing > 0)
             message += QLatin1Char('\n')
                 + tr("但有 %1 张商品图像没有复制到 %2，请检查磁盘空间后从备份的 img1 文件夹中复制。")
                       .arg(missing)
                       .arg(shown(m_folder.imageDir()));
-        return {true, message, safety};
+        if (!recorded.isEmpty())
+            message += QLatin1Char('\n') + tr("这次恢复没有记入操作记录：%1").arg(recorded);
+        return {true, message, hadLive ? safety : live};
     }
     // Put the shop back exactly as it was.
     if (swapped)
         QFile::remove(live);
-    if (kept)
+    if (kept && hadLive)
         replaceFile(safety, live, nullptr);
+    if (logKept)
+        replaceFile(safety + QStringLiteral("-wal"), liveLog, nullptr);
     QFile::remove(staged);
     QString ignored;
-    m_folder.openDatabase(m_db, &ignored);
+    if (hadLive)
+        m_folder.openDatabase(m_db, &ignored);
     return {false, tr("数据恢复没有完成，原来的数据没有改动。\n%1").arg(reopenError.isEmpty() ? error : reopenError), {}};
+}
+
+Backup::Copy Backup::copyAt(const QString& path)
+{
+    const QFileInfo info(path);
+    Copy c;
+    c.path = info.absoluteFilePath();
+    c.when = info.lastModified();
+    c.size = info.size();
+    static const QRegularExpression daily(QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.db$"));
+    static const QRegularExpression kept(QStringLiteral("^shd-\\d{8}-\\d{6}(-\\d+)?\\.db$"));
+    if (daily.match(info.fileName()).hasMatch())
+        c.kind = tr("每日备份");
+    else if (kept.match(info.fileName()).hasMatch())
+        c.kind = tr("保留的旧数据");
+    else
+        c.kind = tr("备份");
+    return c;
+}
+
+QString Backup::describe(const Copy& copy)
+{
+    return copy.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ")
+        + QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(copy.size, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QList<Backup::Copy> Backup::recentCopies(int limit) const
+{
+    QList<Copy> found;
+    // Names and times only: none of these files is opened to list it.
+    const QDir daily(AutoBackup(m_db, m_folder).folderPath());
+    static const QRegularExpression dated(QStringLiteral("^shd-\\d{4}-\\d{2}-\\d{2}\\.db$"));
+    for (const QString& f : daily.entryList({QStringLiteral("shd-*.db")}, QDir::Files)) {
+        if (dated.match(f).hasMatch())
+            found << copyAt(daily.filePath(f));
+    }
+    for (const QString& f : DataFolder::safetyCopies(livePath())) {
+        Copy c = copyAt(f);
+        c.kind = tr("恢复前的数据");
+        found << c;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Copy& a, const Copy& b) { return a.when > b.when; });
+    if (found.size() > limit)
+        found.resize(limit);
+    return found;
 }
 
 Backup::Result Backup::restoreProgram(const QString& file) const
@@ -465,6 +610,21 @@ bool AutoBackup::setEnabled(bool on)
 bool AutoBackup::setFolderPath(const QString& path)
 {
     return store(QStringLiteral("folder"), path);
+}
+
+bool AutoBackup::onDataDisk() const
+{
+    // The folder may not exist yet: its nearest existing parent tells the disk.
+    QString dir = QDir::cleanPath(QDir(folderPath()).absolutePath());
+    while (!QFileInfo::exists(dir)) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    const QStorageInfo backups(dir);
+    const QStorageInfo data(m_folder.home());
+    return backups.isValid() && data.isValid() && backups.device() == data.device();
 }
 
 bool AutoBackup::store(const QString& key, const std::optional<QString>& value) const

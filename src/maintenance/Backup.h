@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 class Database;
 class DataFolder;
+struct Session;
 
 // Backup and restore of the shop database with its pictures. A backup is written through
 // SQLite's online backup into a temporary name, checked, then renamed; a restore checks
@@ -37,12 +41,34 @@ public:
     // Writes one checked copy to exactly `targetFile` (temporary name, check, rename).
     Result copyTo(const QString& targetFile, const Progress& progress = {}) const;
 
+    // Whether `name` is a file a restore may take: shd.db, a daily backup (shd-yyyy-MM-dd.db),
+    // a copy kept by a restore or a backup (shd-yyyyMMdd-HHmmss.db).
+    static bool isRestorableName(const QString& name);
+
     // The checks of a restore, on a private copy next to the live database; safe off the
-    // interface thread. On success `staged` names the copy that restore() swaps in.
+    // interface thread. The candidate is read through SQLite, so a write-ahead log left
+    // beside it comes along. On success `staged` names the copy that restore() swaps in.
     Result prepareRestore(const QString& candidate, QString* staged, const Progress& progress = {}) const;
     // Closes the connection, keeps the current database as a dated copy, puts the staged
     // copy in its place and opens it; on any failure the shop is put back as it was.
-    Result restore(const QString& candidate, const QString& staged, const QDateTime& now) const;
+    // Administrators only; the restored database records when, by whom and from where.
+    Result restore(const QString& candidate, const QString& staged, const QDateTime& now, const Session& by) const;
+    // The same before anyone can log in: the start found the database damaged or missing.
+    Result restoreAtStart(const QString& candidate, const QString& staged, const QDateTime& now) const;
+
+    // Copies a restore can take without searching: the daily backups and the copies kept
+    // by earlier restores, newest first.
+    struct Copy
+    {
+        QString path;
+        QString kind; // "每日备份", "恢复前的数据"
+        QDateTime when;
+        qint64 size = 0;
+    };
+    QList<Copy> recentCopies(int limit = 20) const;
+    // "2026-12-13 09:30  1.2 MB": how a copy is shown in lists and questions.
+    static QString describe(const Copy& copy);
+    static Copy copyAt(const QString& path);
 
     // Copies a backed-up companion program over the one in the data folder.
     static QString programName() { return QStringLiteral("tdr"); }
@@ -51,8 +77,9 @@ public:
     // PRAGMA quick_check of the live database.
     Result checkLive() const;
 
-    // SQLite's quick check of a file; empty when sound, else what it found.
-    static QString quickCheck(const QString& file);
+    // SQLite's quick check of a file; empty when sound, else what it found. A `stop` set
+    // meanwhile ends it early, with empty as the answer.
+    static QString quickCheck(const QString& file, const std::atomic<bool>* stop = nullptr);
 
 private:
     // The file the connection works on.
@@ -60,6 +87,8 @@ private:
     Result serverBackup(const QString& targetFolder) const;
     // Returns how many pictures could not be copied (a full disk).
     int copyPictures(const QString& fromDir, const QString& toDir, bool clearTarget) const;
+    Result swapIn(const QString& candidate, const QString& staged, const QDateTime& now, const QString& who) const;
+    Result writeCopy(const QString& targetFile, const Progress& progress, bool keepPrevious) const;
 
     Database& m_db;
     DataFolder& m_folder;
@@ -80,6 +109,9 @@ public:
     // changed, for this run as for the next start.
     bool setEnabled(bool on);
     bool setFolderPath(const QString& path);
+    // True when the daily backups would sit on the disk of the data itself, where a broken
+    // disk takes both.
+    bool onDataDisk() const;
 
     static constexpr int keep = 30;
 

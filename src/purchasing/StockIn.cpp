@@ -81,6 +81,10 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
 
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
+    // As the commit, and as quietly: a line hands out product codes and holds the
+    // document, so an operator who cannot commit adds none either.
+    if (!m_session.isAdministrator())
+        return PurchaseResult::refused({});
     if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();

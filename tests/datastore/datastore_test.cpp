@@ -1,3 +1,4 @@
+#include "HeldLocks.h"
 #include "TempShop.h"
 
 #include "datastore/DataFolder.h"
@@ -6,6 +7,7 @@
 #include "users/LoginService.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -608,4 +610,123 @@ TEST(OpenRefusals, ADamagedDatabaseIsToldAsDamagedAndLeftAsItIs)
         EXPECT_FALSE(msg.contains("无法升级")) << c.name;
         EXPECT_EQ(fileBytes(path), before) << c.name;
     }
+}
+
+// Killed while writing the lock file, a program leaves it empty; a broken file says nothing
+// either. Neither keeps the next start out, nor makes it wait.
+TEST(DataFolderLock, AnEmptyOrUnreadableLockIsStaleAtOnce)
+{
+    for (const QByteArray& content : {QByteArray(), QByteArray("\xff\xfe\x00garbage", 10)}) {
+        QTemporaryDir dir;
+        QFile lock(dir.filePath("shd.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        DataFolder folder(dir.path());
+        QString msg;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(folder.lock(&msg)) << content.size() << ": " << msg.toStdString();
+        EXPECT_LT(took.elapsed(), 2000);
+    }
+}
+
+// The checks at opening read the file's header through SQLite: a descriptor of their own,
+// once closed, would drop the locks the open connection holds on the file.
+TEST(OpenRefusals, OpeningChecksLeaveTheLocksOfTheOpenConnection)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
+    const QString live = shop.folder->databasePath();
+    const int held = heldPosixLocks(live);
+    ASSERT_GT(held, 0);
+    ASSERT_GT(heldPosixLocks(live + "-shm"), 0);
+    Database second;
+    QString msg;
+    ASSERT_TRUE(shop.folder->openDatabase(second, &msg)) << msg.toStdString();
+    second.close();
+    EXPECT_EQ(heldPosixLocks(live), held);
+    EXPECT_GT(heldPosixLocks(live + "-shm"), 0);
+}
+
+// A restore cut off after the old database was put aside and before its checked copy took
+// its place: the start finishes the swap when that is sure, else names both files.
+TEST(OpenRefusals, ARestoreCutBetweenItsRenamesIsFinishedOrExplained)
+{
+    const struct
+    {
+        const char* name;
+        bool damageCopy;
+        bool logLeft;
+        bool finished;
+    } cases[] = {
+        {"whole copy", false, false, true},
+        {"damaged copy", true, false, false},
+        {"the old file's log still beside the name", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempShop shop;
+        ASSERT_TRUE(shop.ok());
+        shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
+        shop.db.close();
+        const QString live = shop.folder->databasePath();
+        const QString staged = live + ".restore";
+        const QString safety = QDir(shop.home()).filePath("shd-20261213-093000.db");
+        ASSERT_TRUE(QFile::copy(live, staged));
+        ASSERT_TRUE(QFile::rename(live, safety));
+        if (c.damageCopy) {
+            QFile f(staged);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(4096 + 8);
+            f.write(QByteArray(4000, '\x5A'));
+        }
+        if (c.logLeft) {
+            QFile f(live + "-wal");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(64, '\x01'));
+        }
+        Database db;
+        QString msg;
+        DataFolder::OpenFailure why = DataFolder::OpenFailure::Other;
+        EXPECT_EQ(shop.folder->openDatabase(db, &msg, &why), c.finished) << msg.toStdString();
+        if (c.finished) {
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 1);
+            EXPECT_FALSE(QFileInfo::exists(staged));
+            EXPECT_EQ(why, DataFolder::OpenFailure::None);
+        } else {
+            EXPECT_EQ(why, DataFolder::OpenFailure::Missing);
+            EXPECT_TRUE(msg.startsWith("找不到数据库文件")) << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QDir::toNativeSeparators(safety))) << msg.toStdString();
+            EXPECT_TRUE(msg.contains("shd.db.restore")) << msg.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(staged));
+            EXPECT_FALSE(QFileInfo::exists(live));
+        }
+        EXPECT_TRUE(QFileInfo::exists(safety));
+    }
+}
+
+TEST(DamagedDatabase, EveryWritingActionIsRefusedUntilAnotherFileIsOpened)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    shop.db.markDamaged("row 12 missing from index");
+    for (int kind = 0; kind < 2; ++kind) {
+        try {
+            if (kind == 0)
+                WriteTransaction tx(shop.db);
+            else
+                DraftWrite draft(shop.db);
+            ADD_FAILURE() << "a write began on a damaged file";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith("数据库文件已损坏")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("工具”→“数据恢复")) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM dianhua").toInt(), 0) << "reading goes on";
+    QString msg;
+    ASSERT_TRUE(shop.folder->openDatabase(shop.db, &msg));
+    WriteTransaction tx(shop.db);
+    tx.commit();
 }

@@ -2,6 +2,7 @@
 #include "TempShop.h"
 
 #include "maintenance/Backup.h"
+#include "maintenance/LiveCheck.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,13 +27,20 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
 class BackupTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(shop.ok());
-        shop.session.CurrentUser = "admin";
+        shop.signInAdmin();
         shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
                      "VALUES ('01010001', '扳手', '个', 10, 8, 0, 12.5)")
             .finish();
@@ -89,7 +99,7 @@ TEST_F(BackupTest, RestoreGivesTheShopAsAtTheBackupAndKeepsASafetyCopy)
     QString staged;
     const Backup::Result checked = backup.prepareRestore(made.path, &staged);
     ASSERT_TRUE(checked.ok) << checked.message.toStdString();
-    const Backup::Result r = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    const Backup::Result r = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)), shop.session);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_TRUE(r.message.startsWith("    数据恢复成功！  "));
     ASSERT_TRUE(shop.db.isOpen());
@@ -113,7 +123,7 @@ TEST_F(BackupTest, RestoreGivesTheShopAsAtTheBackupAndKeepsASafetyCopy)
 
     // A second restore within the same second keeps both safety copies.
     ASSERT_TRUE(backup.prepareRestore(made.path, &staged).ok);
-    const Backup::Result again = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+    const Backup::Result again = backup.restore(made.path, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)), shop.session);
     ASSERT_TRUE(again.ok) << again.message.toStdString();
     EXPECT_EQ(again.path, QDir(shop.home()).filePath("shd-20261213-093000-2.db"));
     EXPECT_TRUE(QFile::exists(safety));
@@ -289,7 +299,7 @@ TEST_F(BackupTest, BackupAndRestoreWorkOnTheDatabaseTheSettingsName)
     sell("3");
     QString staged;
     ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
-    const Backup::Result r = backup.restore(made, staged, QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    const Backup::Result r = backup.restore(made, staged, QDateTime(QDate(2026, 12, 14), QTime(9, 0)), shop.session);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(shop.db.settings().database, kept);
     EXPECT_EQ(sales(), 2);
@@ -413,4 +423,198 @@ TEST_F(BackupTest, ProgramRestoreTakesOnlyTheCompanion)
     }
     EXPECT_EQ(digest(shop.folder->companionPath()), digest(backed));
     EXPECT_TRUE(QFileInfo(shop.folder->companionPath()).isExecutable());
+}
+
+// A copy of a running shop taken with its write-ahead log beside it holds every document of
+// that moment: the restore reads it through SQLite, which takes the log in.
+TEST_F(BackupTest, ACopyWithItsWriteAheadLogBesideItIsRestoredWhole)
+{
+    // Nothing folded into the main file yet: the sales live in the log only.
+    shop.db.exec("PRAGMA wal_autocheckpoint=0").finish();
+    for (const char* q : {"1", "1", "1"})
+        sell(q);
+    const QString live = shop.folder->databasePath();
+    ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
+    for (const char* side : {"", "-wal"})
+        ASSERT_TRUE(QFile::copy(live + side, out.filePath(QStringLiteral("shd.db") + side)));
+    const QString copied = out.filePath("shd.db");
+    sell("2");
+
+    QString staged;
+    const Backup::Result checked = backup.prepareRestore(copied, &staged);
+    ASSERT_TRUE(checked.ok) << checked.message.toStdString();
+    ASSERT_TRUE(backup.restore(copied, staged, QDateTime::currentDateTime(), shop.session).ok);
+    EXPECT_EQ(sales(), 3);
+    EXPECT_EQ(stock(), "7");
+    EXPECT_TRUE(QFileInfo::exists(copied + "-wal")) << "the chosen copy is only read";
+}
+
+// Restoring takes back sales, passwords and the record itself: an operator may not, and an
+// administrator's restore is written into the restored database's record.
+TEST_F(BackupTest, RestoringIsForAdministratorsAndIsRecorded)
+{
+    const QString made = backupNow();
+    sell("2");
+    Session operatorSession = shop.session;
+    operatorSession.CurrentUser = "小王";
+    operatorSession.AdminKey.clear();
+    QString staged;
+    ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
+    const Backup::Result refused = backup.restore(made, staged, QDateTime::currentDateTime(), operatorSession);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "权限不够  无法操作");
+    EXPECT_EQ(sales(), 1);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+
+    ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
+    const Backup::Result r = backup.restore(made, staged, QDateTime(QDate(2026, 12, 13), QTime(9, 30)), shop.session);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(sales(), 0);
+    QSqlQuery q = shop.db.exec("SELECT shijian, caozuoyuan, dongzuo, neirong FROM caozuojilu");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().left(10), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(q.value(1).toString(), "admin");
+    EXPECT_EQ(q.value(2).toString(), "数据恢复");
+    EXPECT_TRUE(q.value(3).toString().contains(QDir::toNativeSeparators(made))) << q.value(3).toString().toStdString();
+    EXPECT_TRUE(q.value(3).toString().contains("shd-20261213-093000.db"));
+    EXPECT_FALSE(q.next());
+}
+
+// The daily backups and the copies kept by restores and by repeated backups can be
+// restored; the restore lists them newest first, without searching.
+TEST_F(BackupTest, DailyBackupsAndKeptCopiesAreRestorableNewestFirst)
+{
+    const struct
+    {
+        const char* name;
+        bool restorable;
+    } names[] = {{"shd.db", true},          {"shd-2026-12-12.db", true},  {"shd-20261213-093000.db", true},
+                 {"shd-20261213-093000-2.db", true}, {"SHD.DB", false}, {"shd.db.restore", false},
+                 {"shd-2026-12-12.db.part", false},  {"shd.db-wal", false}, {"kept.db", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(Backup::isRestorableName(n.name), n.restorable) << n.name;
+
+    AutoBackup daily(shop.db, *shop.folder, [] { return QDate(2026, 12, 12); });
+    const Backup::Result day = daily.run(AutoBackup::When::Close);
+    ASSERT_TRUE(day.ok) << day.message.toStdString();
+    setModified(day.path, QDateTime::currentDateTime().addDays(-1));
+    sell("2");
+    QString staged;
+    ASSERT_TRUE(backup.prepareRestore(day.path, &staged).ok);
+    const Backup::Result r = backup.restore(day.path, staged, QDateTime::currentDateTime(), shop.session);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(sales(), 0);
+
+    const QList<Backup::Copy> copies = backup.recentCopies();
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0].path, r.path) << "the safety copy of just now";
+    EXPECT_EQ(copies[0].kind, "恢复前的数据");
+    EXPECT_EQ(copies[1].path, QFileInfo(day.path).absoluteFilePath());
+    EXPECT_EQ(copies[1].kind, "每日备份");
+    EXPECT_GT(copies[1].size, 0);
+
+    // And back again from the safety copy: the sale is there.
+    ASSERT_TRUE(backup.prepareRestore(copies[0].path, &staged).ok);
+    ASSERT_TRUE(backup.restore(copies[0].path, staged, QDateTime::currentDateTime(), shop.session).ok);
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(BackupTest, ASecondBackupIntoTheSameFolderKeepsTheFirst)
+{
+    const QString first = backupNow();
+    setModified(first, QDateTime(QDate(2026, 12, 12), QTime(18, 5, 9)));
+    sell("2");
+    backupNow();
+    const QString kept = out.filePath("shd-20261212-180509.db");
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    for (const auto& [file, count] : {std::pair{kept, 0}, std::pair{first, 1}}) {
+        Database copy;
+        ConnectionSettings s;
+        s.database = file;
+        ASSERT_TRUE(copy.open(s, nullptr));
+        EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), count) << file.toStdString();
+    }
+    EXPECT_TRUE(AutoBackup(shop.db, *shop.folder).onDataDisk()) << "backups/ beside the data";
+}
+
+// A damaged index page passes the start's cheap checks; the check after login finds it,
+// and from then on no document is written into the file.
+TEST_F(BackupTest, DamageFoundAfterLoginStopsEveryWritingAction)
+{
+    sell("1");
+    // An index no sale reads, so that only the check can find its damage.
+    shop.db.exec("CREATE TABLE notes(body TEXT)").finish();
+    shop.db.exec("CREATE INDEX notes_body ON notes(body)").finish();
+    shop.db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO notes(body) SELECT 'note ' || i FROM n")
+        .finish();
+    const qint64 pageSize = shop.db.scalar("PRAGMA page_size").toLongLong();
+    const qint64 root = shop.db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'notes_body'").toLongLong();
+    shop.db.close();
+    {
+        QFile f(shop.folder->databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((root - 1) * pageSize + 8);
+        f.write(QByteArray(int(pageSize) - 8, '\x5A'));
+    }
+    QString msg;
+    ASSERT_TRUE(shop.folder->openDatabase(shop.db, &msg)) << msg.toStdString();
+
+    LiveCheck check(shop.db);
+    QStringList damaged;
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&check, &LiveCheck::damaged, [&](const QString& text) { damaged << text; });
+    QObject::connect(&check, &LiveCheck::finished, &loop, [&] { finished = true; loop.quit(); });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(damaged.size(), 1);
+    EXPECT_TRUE(damaged[0].startsWith("数据库文件已损坏")) << damaged[0].toStdString();
+    EXPECT_TRUE(damaged[0].contains("数据恢复"));
+
+    SalesDraft draft(shop.db, shop.session);
+    const auto added = draft.addLine(deskLine("扳手", "1", "12.5"));
+    ASSERT_TRUE(added.refusal);
+    EXPECT_TRUE(added.refusal->text.contains("数据库文件已损坏")) << added.refusal->text.toStdString();
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(stock(), "9");
+}
+
+// A reader of the program's own (the check after login, a daily backup) may still hold the
+// file when a restore closes the desk's connection, so the close folds nothing back: the
+// kept copy still holds the last sale, its log moved along with it.
+TEST_F(BackupTest, TheKeptCopyHoldsTheLastSaleWhileAReaderOfOurOwnIsOpen)
+{
+    const QString made = backupNow();
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(shop.folder->databasePath());
+        reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        ASSERT_TRUE(q.exec("BEGIN"));
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM songhuodan") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        q.finish();
+        sell("2");
+
+        QString staged;
+        ASSERT_TRUE(backup.prepareRestore(made, &staged).ok);
+        const Backup::Result r = backup.restore(made, staged, QDateTime::currentDateTime(), shop.session);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(sales(), 0);
+        ASSERT_TRUE(q.exec("COMMIT"));
+        reader.close();
+
+        Database kept;
+        ConnectionSettings s;
+        s.database = r.path;
+        ASSERT_TRUE(kept.open(s, nullptr));
+        EXPECT_EQ(kept.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("reader");
+    sell("1");
+    EXPECT_EQ(sales(), 1) << "the restored shop goes on";
 }

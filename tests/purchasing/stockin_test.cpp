@@ -205,6 +205,11 @@ TEST_F(PurchasingTest, CommitIsForAdministratorsAndHappensOnce)
     EXPECT_FALSE(refused.done);
     EXPECT_TRUE(rowsOf("jinhuo", "b").isEmpty());
     EXPECT_TRUE(document.hasPendingLines());
+    // Nor may the operator add lines to the document.
+    const auto added = byOperator.addLine(line("纸", "1", "2"));
+    EXPECT_FALSE(added.done);
+    EXPECT_TRUE(added.notice.text.isEmpty()) << "as quiet as the commit's refusal";
+    EXPECT_EQ(scratchCodes().size(), 1);
 
     ASSERT_TRUE(in.commit().done);
     const auto again = in.commit();

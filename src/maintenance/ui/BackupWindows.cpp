@@ -1,6 +1,7 @@
 #include "maintenance/ui/BackupWindows.h"
 
 #include "common/Messages.h"
+#include "common/Session.h"
 
 #include "common/Prompter.h"
 #include "common/ui/BackgroundWork.h"
@@ -10,7 +11,13 @@
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStorageInfo>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -27,6 +34,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QPointer<BackupWindow>& openBackup()
@@ -41,8 +50,38 @@ QPointer<RestoreWindow>& openRestore()
     return window;
 }
 
-// Drive and folder list in one: the file system from its roots, opened at `start`.
-QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* parent, const QString& start)
+// Fixed icons and type names: nothing here may read a file, least of all the database's.
+class PlainIcons : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+            return standard(QStyle::SP_ComputerIcon);
+        case Drive:
+            return standard(QStyle::SP_DriveHDIcon);
+        case Folder:
+            return standard(QStyle::SP_DirIcon);
+        default:
+            return standard(QStyle::SP_FileIcon);
+        }
+    }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return info.isDir() ? standard(QStyle::SP_DirIcon) : standard(QStyle::SP_FileIcon);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QObject::tr("文件夹") : QObject::tr("文件");
+    }
+
+private:
+    static QIcon standard(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+};
+
+// The tree shows one place of the drive list (Drive1) at a time.
+QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* parent)
 {
     auto* view = new QTreeView(parent);
     view->setObjectName(name);
@@ -50,12 +89,25 @@ QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* paren
     for (int c = 1; c < model->columnCount(); ++c)
         view->hideColumn(c);
     view->header()->hide();
-    const QModelIndex at = model->index(start);
-    view->setCurrentIndex(at);
-    view->scrollTo(at);
-    view->expand(at);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(200);
     return view;
+}
+
+QComboBox* driveList(QWidget* parent, const QList<QPair<QString, QString>>& places)
+{
+    auto* drives = new QComboBox(parent);
+    drives->setObjectName(QStringLiteral("Drive1"));
+    for (const auto& [shownName, path] : places)
+        drives->addItem(shownName, path);
+    return drives;
+}
+
+// Shows the place chosen in the drive list in the tree.
+void showPlace(QFileSystemModel* model, QTreeView* view, const QString& path)
+{
+    const QModelIndex root = model->setRootPath(path);
+    view->setRootIndex(root);
+    view->setCurrentIndex(root);
 }
 
 // A click picks, and so does Enter (or a double click), so that the keyboard alone will do.
@@ -100,17 +152,95 @@ void tell(Prompter& prompter, const Backup::Result& r)
 
 // ---------------------------------------------------------------------------------------
 
+QAbstractFileIconProvider* SafeFiles::iconProvider()
+{
+    static PlainIcons provider;
+    return &provider;
+}
+
+QFileSystemModel* SafeFiles::model(QObject* parent)
+{
+    auto* model = new QFileSystemModel(parent);
+    // Before any folder is read: the default provider sniffs each file's content for its type.
+    model->setIconProvider(iconProvider());
+    model->setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
+    return model;
+}
+
+namespace {
+
+QFileDialog* safeDialog(QWidget* parent, const QString& title, const QString& start)
+{
+    // Opened at the root first: the chooser starts reading its folder at once, and only
+    // after the icon provider is in place may it read the folder asked for.
+    auto* dialog = new QFileDialog(parent, title, QDir::rootPath());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(SafeFiles::iconProvider());
+    QList<QUrl> sidebar;
+    for (const auto& place : SafeFiles::places())
+        sidebar << QUrl::fromLocalFile(place.second);
+    dialog->setSidebarUrls(sidebar);
+    dialog->setDirectory(start);
+    return dialog;
+}
+
+} // namespace
+
+QString SafeFiles::chooseFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    std::unique_ptr<QFileDialog> dialog(safeDialog(parent, title, start));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().first();
+}
+
+QString SafeFiles::chooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    std::unique_ptr<QFileDialog> dialog(safeDialog(parent, title, start));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().first();
+}
+
+QList<QPair<QString, QString>> SafeFiles::places()
+{
+    QList<QPair<QString, QString>> list{{QObject::tr("主文件夹"), QDir::homePath()}};
+    // Disks mounted where the desktop mounts removable ones; /proc, /sys, /dev, /run and the
+    // system's own disks are no place for a shop's backup.
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))
+            || root.startsWith(QLatin1String("/mnt/"));
+        if (!volume.isValid() || !volume.isReady() || !removable)
+            continue;
+        const QString name = volume.displayName().isEmpty() || volume.displayName() == root ? QFileInfo(root).fileName()
+                                                                                             : volume.displayName();
+        list.append({QObject::tr("可移动磁盘 %1（%2）").arg(name, QDir::toNativeSeparators(root)), root});
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------
+
 BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("beifen"));
     setWindowTitle(tr("数据备份"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("请选择备份文件的文件夹:"), this));
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QString());
-    m_dirs = fileTree(m_model, QStringLiteral("Dir1"), this, QDir::homePath());
+    m_model = SafeFiles::model(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    m_drives = driveList(this, SafeFiles::places());
+    layout->addWidget(m_drives);
+    m_dirs = fileTree(m_model, QStringLiteral("Dir1"), this);
     layout->addWidget(m_dirs);
+    const auto showDrive = [this] { showPlace(m_model, m_dirs, m_drives->currentData().toString()); };
+    connect(m_drives, &QComboBox::currentIndexChanged, this, showDrive);
+    showDrive();
     onPick(m_dirs, this, [this](const QModelIndex& i) { chooseFolder(m_model->filePath(i)); });
     layout->addWidget(new QLabel(tr("把数据备份到下面的文件夹中：（请记住此文件夹，数据恢复时要用到它）"), this));
     m_chosen = pathLabel(this);
@@ -119,7 +249,7 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     AutoBackup daily(ctx.db, ctx.folder);
     auto* automatic = new QGroupBox(tr("自动备份"), this);
     automatic->setObjectName(QStringLiteral("Frame1"));
-    auto* autoLayout = new QHBoxLayout(automatic);
+    auto* autoLayout = new QVBoxLayout(automatic);
     m_auto = new QCheckBox(tr("每天自动备份到："), automatic);
     m_auto->setObjectName(QStringLiteral("Check1"));
     m_auto->setChecked(daily.enabled());
@@ -128,13 +258,21 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     m_autoFolder->setText(QDir::toNativeSeparators(daily.folderPath()));
     m_autoFolder->setReadOnly(true);
     QPushButton* change = FormHelpers::button(QStringLiteral("Command5"), tr("更改…"), automatic);
-    autoLayout->addWidget(m_auto);
-    autoLayout->addWidget(m_autoFolder, 1);
-    autoLayout->addWidget(change);
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(m_auto);
+    autoRow->addWidget(m_autoFolder, 1);
+    autoRow->addWidget(change);
+    autoLayout->addLayout(autoRow);
+    m_sameDisk = new QLabel(automatic);
+    m_sameDisk->setObjectName(QStringLiteral("Label2"));
+    m_sameDisk->setWordWrap(true);
+    m_sameDisk->setStyleSheet(QStringLiteral("color: #b00000;"));
+    autoLayout->addWidget(m_sameDisk);
     layout->addWidget(automatic);
+    showDiskWarning();
     connect(m_auto, &QCheckBox::toggled, this, &BackupWindow::storeAutomatic);
     connect(change, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, tr("自动备份文件夹"), m_autoFolder->text());
+        const QString dir = SafeFiles::chooseFolder(this, tr("自动备份文件夹"), m_autoFolder->text());
         if (!dir.isEmpty()) {
             m_autoFolder->setText(QDir::toNativeSeparators(dir));
             storeAutomatic();
@@ -164,11 +302,23 @@ void BackupWindow::chooseFolder(const QString& folder)
     m_chosen->setText(QDir::toNativeSeparators(folder));
 }
 
+void BackupWindow::showDiskWarning()
+{
+    const AutoBackup daily(m_ctx.db, m_ctx.folder);
+    m_sameDisk->setText(daily.onDataDisk()
+                            ? tr("注意：自动备份和数据在同一个磁盘上，磁盘坏了会一起丢失。"
+                                 "请点“更改…”选另一个磁盘（例如U盘）上的文件夹，或定期用上面的“确定”备份到U盘。")
+                            : QString());
+    m_sameDisk->setVisible(!m_sameDisk->text().isEmpty());
+}
+
 void BackupWindow::storeAutomatic()
 {
     AutoBackup daily(m_ctx.db, m_ctx.folder);
-    if (daily.setEnabled(m_auto->isChecked()) && daily.setFolderPath(QDir::fromNativeSeparators(m_autoFolder->text())))
+    if (daily.setEnabled(m_auto->isChecked()) && daily.setFolderPath(QDir::fromNativeSeparators(m_autoFolder->text()))) {
+        showDiskWarning();
         return;
+    }
     // The screen shows what is in force, never a choice that was not kept.
     const QSignalBlocker quiet(m_auto);
     m_auto->setChecked(daily.enabled());
@@ -207,14 +357,46 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     setObjectName(data ? QStringLiteral("huifu") : QStringLiteral("chengxuhuifu"));
     setWindowTitle(data ? tr("数据恢复") : tr("程序恢复"));
     auto* layout = new QVBoxLayout(this);
+    if (data) {
+        layout->addWidget(new QLabel(tr("最近的备份（新的在前）："), this));
+        m_recent = new QTreeWidget(this);
+        m_recent->setObjectName(QStringLiteral("List1"));
+        m_recent->setHeaderLabels({tr("文件"), tr("种类"), tr("时间"), tr("大小")});
+        m_recent->setRootIsDecorated(false);
+        m_recent->setMinimumHeight(130);
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        for (const Backup::Copy& c : Backup(ctx.db, ctx.folder).recentCopies()) {
+            auto* item = new QTreeWidgetItem(m_recent, {QFileInfo(c.path).fileName(), c.kind,
+                                                        c.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                                        chinese.formattedDataSize(c.size, 1, QLocale::DataSizeTraditionalFormat)});
+            item->setData(0, Qt::UserRole, c.path);
+            item->setToolTip(0, QDir::toNativeSeparators(c.path));
+        }
+        for (int col = 0; col < m_recent->columnCount(); ++col)
+            m_recent->resizeColumnToContents(col);
+        layout->addWidget(m_recent);
+        const auto pickRecent = [this](QTreeWidgetItem* item) {
+            if (item)
+                chooseFile(item->data(0, Qt::UserRole).toString());
+        };
+        connect(m_recent, &QTreeWidget::itemActivated, this, pickRecent);
+        connect(m_recent, &QTreeWidget::itemClicked, this, pickRecent);
+    }
     layout->addWidget(new QLabel(data ? tr("请在备份文件夹中找到“shd.db”文件：") : tr("请在备份文件夹中找到“tdr”文件："), this));
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setNameFilters({wanted()});
+    m_model = SafeFiles::model(this);
+    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    m_model->setNameFilters(data ? QStringList{Backup::fileName(), QStringLiteral("shd-*.db")} : QStringList{wanted()});
     m_model->setNameFilterDisables(false);
-    m_model->setRootPath(QString());
-    m_files = fileTree(m_model, QStringLiteral("File1"), this, QDir::homePath());
+    QList<QPair<QString, QString>> places = SafeFiles::places();
+    if (data)
+        places.append({tr("自动备份文件夹"), AutoBackup(ctx.db, ctx.folder).folderPath()});
+    m_drives = driveList(this, places);
+    layout->addWidget(m_drives);
+    m_files = fileTree(m_model, QStringLiteral("File1"), this);
     layout->addWidget(m_files);
+    const auto showDrive = [this] { showPlace(m_model, m_files, m_drives->currentData().toString()); };
+    connect(m_drives, &QComboBox::currentIndexChanged, this, showDrive);
+    showDrive();
     onPick(m_files, this, [this](const QModelIndex& i) {
         if (!m_model->isDir(i))
             chooseFile(m_model->filePath(i));
@@ -239,11 +421,16 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
     // The tree's Enter must not open the automatic backup's folder chooser.
     enterPressesFocusedButtonOnly(this);
-    resize(620, 520);
+    resize(640, 640);
 }
 
 RestoreWindow* RestoreWindow::showOver(AppContext ctx, Kind kind, QWidget* desk, Restored restored)
 {
+    // The main window's own check of the administrator's screens.
+    if (!ctx.session.isAdministrator()) {
+        ctx.prompter.inform(tr("权限不够  无法打开"));
+        return nullptr;
+    }
     if (kind == Kind::Program) {
         auto* w = new RestoreWindow(ctx, kind, {}, desk);
         w->setAttribute(Qt::WA_DeleteOnClose);
@@ -260,7 +447,8 @@ QString RestoreWindow::wanted() const
 
 void RestoreWindow::chooseFile(const QString& path)
 {
-    if (QFileInfo(path).fileName() != wanted()) {
+    const QString name = QFileInfo(path).fileName();
+    if (m_kind == Kind::Data ? !Backup::isRestorableName(name) : name != wanted()) {
         m_ctx.prompter.inform(m_kind == Kind::Data ? tr("数据不对，请选择 shd.db 文件。") : tr("文件不对，请选择 tdr 文件。"),
                               tr("提示"), Prompter::Icon::Stop);
         return;
@@ -279,6 +467,19 @@ void RestoreWindow::confirm()
             accept();
         return;
     }
+    if (auto refusal = Messages::administratorOnly(m_ctx.session)) {
+        m_ctx.prompter.inform(*refusal, tr("提示"), Prompter::Icon::Stop);
+        return;
+    }
+    if (file.trimmed().isEmpty() || !QFileInfo::exists(file)) {
+        tell(m_ctx.prompter, backup.prepareRestore(file, nullptr));
+        return;
+    }
+    const Backup::Copy chosen = Backup::copyAt(file);
+    if (!m_ctx.prompter.ask(tr("将用 %1（%2）的数据替换现在的数据，是否继续？")
+                                .arg(QFileInfo(file).fileName(), chosen.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+                            tr("数据恢复")))
+        return;
     // The candidate is read and checked off the interface thread; the swap itself is
     // quick and happens here, where the connection lives.
     QString staged;
@@ -287,11 +488,13 @@ void RestoreWindow::confirm()
         r = backup.prepareRestore(file, &staged, [&](int percent) { return p(percent); });
     });
     if (r.ok)
-        r = backup.restore(file, staged, QDateTime::currentDateTime());
+        r = backup.restore(file, staged, QDateTime::currentDateTime(), m_ctx.session);
+    if (r.ok && m_restored)
+        r.message += QLatin1Char('\n') + tr("程序将重新启动，读入恢复的数据。");
     tell(m_ctx.prompter, r);
     if (!r.ok)
         return;
+    accept();
     if (m_restored)
         m_restored();
-    accept();
 }

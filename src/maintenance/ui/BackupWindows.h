@@ -4,13 +4,36 @@
 
 #include <QDialog>
 
+#include <QList>
+#include <QPair>
+
 #include <functional>
 
+class QAbstractFileIconProvider;
 class QCheckBox;
+class QComboBox;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QTreeView;
+class QTreeWidget;
+
+// File trees and choosers that never open a file to show it. The shop's database files
+// are opened by SQLite only: a type sniffed or an icon read from shd.db, its -wal or -shm
+// closes a descriptor of that file, which drops every lock SQLite holds on it.
+namespace SafeFiles
+{
+// Icons and type names from the name and kind of an entry alone.
+QAbstractFileIconProvider* iconProvider();
+// A model of the file system that reads no file's content.
+QFileSystemModel* model(QObject* parent);
+// Qt's own choosers with that model (a platform chooser would sniff types).
+QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
+QString chooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+// Where the trees start: the home folder and the removable disks (no /proc, /sys …),
+// each as its name shown and its path.
+QList<QPair<QString, QString>> places();
+} // namespace SafeFiles
 
 // "beifen" ("数据备份"): a checked copy of the shop and its pictures into a chosen folder,
 // the daily automatic backups, and the check of the live database.
@@ -29,10 +52,13 @@ public Q_SLOTS:
 
 private:
     void storeAutomatic();
+    void showDiskWarning();
 
     AppContext m_ctx;
     QFileSystemModel* m_model = nullptr;
+    QComboBox* m_drives = nullptr; // Drive1
     QTreeView* m_dirs = nullptr; // Dir1
+    QLabel* m_sameDisk = nullptr; // Label2
     QLabel* m_chosen = nullptr;  // Label1
     QCheckBox* m_auto = nullptr;
     QLineEdit* m_autoFolder = nullptr;
@@ -45,13 +71,17 @@ class RestoreWindow : public QDialog
     Q_OBJECT
 public:
     enum class Kind { Data, Program };
-    // Told after a restore reopened the database, so open screens read it again.
+    // Told after a restore put another database in place: the program starts again on it,
+    // so that no screen keeps the old company texts, settings or document.
     using Restored = std::function<void()>;
+    // The exit code with which main() starts the program again.
+    static constexpr int restartCode = 75;
 
     RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidget* parent = nullptr);
+    // Administrators only: nullptr, with the main window's refusal, for anyone else.
     static RestoreWindow* showOver(AppContext ctx, Kind kind, QWidget* desk, Restored restored = {});
 
-    void chooseFile(const QString& path); // a click in the file list
+    void chooseFile(const QString& path); // a click in the file list or in the recent copies
 
 public Q_SLOTS:
     void confirm(); // "确定"
@@ -63,6 +93,8 @@ private:
     Kind m_kind;
     Restored m_restored;
     QFileSystemModel* m_model = nullptr;
-    QTreeView* m_files = nullptr; // File1
+    QComboBox* m_drives = nullptr; // Drive1
+    QTreeView* m_files = nullptr;  // File1
+    QTreeWidget* m_recent = nullptr; // List1: daily backups and kept copies, newest first
     QLabel* m_chosen = nullptr;   // Label1
 };
