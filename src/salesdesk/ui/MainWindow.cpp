@@ -1361,6 +1361,11 @@ QString MainWindow::customerText() const
     return m_customer->currentText();
 }
 
+QString MainWindow::issuerText() const
+{
+    return m_issuer->currentText().trimmed();
+}
+
 void MainWindow::setCustomerText(const QString& name)
 {
     m_customer->setEditText(name);
