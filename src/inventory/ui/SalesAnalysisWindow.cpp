@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "datastore/Database.h"
 
 #include <QBarCategoryAxis>
@@ -141,6 +142,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     middle->addWidget(new QLabel(tr("供货价格最低的三个供货单位"), this));
     m_suppliers = grid(QStringLiteral("DataGrid2"), this);
     m_suppliers->setMaximumHeight(130);
+    m_suppliers->setMinimumHeight(50); // three rows; less on a small screen rather than off it
     middle->addWidget(m_suppliers);
     layout->addLayout(middle, 3);
 
@@ -175,7 +177,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     });
     connect(m_days, &QLineEdit::textEdited, this, &SalesAnalysisWindow::showEstimate);
     enterPressesButtons(this);
-    resize(1240, 700);
+    ScreenFit::resizeWithin(this, {1240, 700});
 
     try {
         m_categories = analysis().categories();

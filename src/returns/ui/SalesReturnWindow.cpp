@@ -6,6 +6,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -207,7 +208,7 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
     }
     resetForNext();
     m_shipper->setEditText(shipper);
-    resize(1000, 700);
+    ScreenFit::resizeWithin(this, {1000, 700});
 }
 
 SalesReturnWindow* SalesReturnWindow::showOver(AppContext ctx, QWidget* desk, const QString& shipper)

@@ -7,6 +7,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/NumberDelegate.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -24,6 +25,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -202,6 +204,7 @@ QWidget* MainWindow::buildDesk()
 {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
+    outer->setSpacing(5); // every pixel counts on a 1366×768 screen at scale 1.5
 
     // Company label and the navigation captions.
     auto* topRow = new QHBoxLayout;
@@ -218,7 +221,7 @@ QWidget* MainWindow::buildDesk()
         auto* b = new QToolButton(central);
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(pix));
-        b->setIconSize(QSize(32, 32));
+        b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
@@ -341,7 +344,8 @@ QWidget* MainWindow::buildDesk()
         if (adminCheck())
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
-    outer->addWidget(picking, 2);
+    // On a small screen the picking lists give up their height first, and scroll.
+    outer->addWidget(ScreenFit::scrolling(picking, central), 2);
 
     // Line entry.
     auto* entry = new QGridLayout;
@@ -385,7 +389,8 @@ QWidget* MainWindow::buildDesk()
     m_history->setObjectName(QStringLiteral("Text24"));
     m_history->setReadOnly(true);
     m_history->setFocusPolicy(Qt::NoFocus);
-    m_history->setFixedHeight(150);
+    m_history->setMinimumHeight(60);
+    m_history->setMaximumHeight(150);
     m_history->hide();
     outer->addWidget(m_history);
 
@@ -400,6 +405,7 @@ QWidget* MainWindow::buildDesk()
     // Line grid: a row is deleted with the Delete key while deleting is allowed.
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid->setMinimumHeight(50);
     m_gridModel = new QSqlQueryModel(this);
     m_grid->setModel(m_gridModel);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -60,6 +60,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
                                 QList<QLineEdit*>* boxes) {
         auto* group = new QGroupBox(title, this);
         auto* form = new QFormLayout(group);
+        form->setVerticalSpacing(3); // the sections stack three high: kept within a small screen
         for (int i = 0; i < captions.size(); ++i) {
             QLineEdit* e = box(names[i], group);
             if (captions[i].startsWith(tr("密码")))
