@@ -43,6 +43,8 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -77,6 +79,12 @@ void ScreenFitTest::everyWindowFits_data()
     QTest::addColumn<Make>("make");
     const auto row = [](const char* name, Make make) { QTest::newRow(name) << make; };
     row("dayin1", [](AppContext c) { return new MainWindow(c); });
+    row("dayin1 with a line discount", [](AppContext c) {
+        auto* w = new MainWindow(c);
+        w->openDesk();
+        QMetaObject::invokeMethod(w->findChild<QLabel*>("Label_dazhe"), "clicked");
+        return w;
+    });
     row("jinhuo", [](AppContext c) { return new PurchasingWindow(c); });
     row("kucunguanli", [](AppContext c) { return new InventoryWindow(c); });
     row("tuihuo", [](AppContext c) { return new SalesReturnWindow(c); });
@@ -103,6 +111,11 @@ void ScreenFitTest::everyWindowFits_data()
     row("chaoji", [](AppContext c) { return new SuperUserPanel(c); });
     row("mima", [](AppContext c) { return new SuperPasswordDialog(c); });
     row("renyuan", [](AppContext c) { return new PersonnelDialog(c); });
+    row("renyuan with its lists", [](AppContext c) {
+        auto* d = new PersonnelDialog(c);
+        d->findChild<QPushButton*>("Command8")->click();
+        return d;
+    });
     row("jilu", [](AppContext c) { return new AuditLogDialog(c); });
     row("credits", [](AppContext c) { return new CreditsDialog(c); });
     row("beifen", [](AppContext c) { return new BackupWindow(c); });

@@ -425,6 +425,7 @@ QWidget* MainWindow::buildDesk()
     m_lineDiscountFrame = new QGroupBox(tr("对单笔商品打折"), central);
     m_lineDiscountFrame->setObjectName(QStringLiteral("Frame_dazhe"));
     auto* ld = new QHBoxLayout(m_lineDiscountFrame);
+    ld->setContentsMargins(6, 2, 6, 2); // no taller than the two rows of totals beside it
     m_originalPrice = box("Text3", m_lineDiscountFrame, tr("没有打折前的销售价"));
     m_discount = box("Text16", m_lineDiscountFrame);
     m_discount->setText(QStringLiteral("10"));
@@ -437,6 +438,7 @@ QWidget* MainWindow::buildDesk()
     m_totalDiscountFrame = new QGroupBox(tr("对合计进行优惠"), central);
     m_totalDiscountFrame->setObjectName(QStringLiteral("Frame_youhui"));
     auto* td = new QHBoxLayout(m_totalDiscountFrame);
+    td->setContentsMargins(6, 2, 6, 2);
     m_totalDiscount = box("Text17", m_totalDiscountFrame);
     m_totalDiscount->setText(QStringLiteral("0"));
     td->addWidget(caption(tr("优惠："), m_totalDiscountFrame));
@@ -446,7 +448,6 @@ QWidget* MainWindow::buildDesk()
     discounts->addWidget(m_lineDiscountFrame);
     discounts->addWidget(m_totalDiscountFrame);
     discounts->addStretch();
-    outer->addLayout(discounts);
 
     // Totals, money and commit.
     auto* money = new QGridLayout;
@@ -498,6 +499,8 @@ QWidget* MainWindow::buildDesk()
     money->addWidget(totalDiscount, 1, 5);
     money->addWidget(m_deleteConfirm, 1, 6);
     money->addWidget(m_cancel, 1, 7);
+    // Beside the totals, not under them: opening a discount keeps the desk's height.
+    money->addLayout(discounts, 0, 8, 2, 1);
     outer->addLayout(money);
     connect(lineDiscount, &ClickLabel::clicked, this, &MainWindow::showLineDiscount);
     connect(totalDiscount, &ClickLabel::clicked, this, &MainWindow::showTotalDiscount);
