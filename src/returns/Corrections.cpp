@@ -6,7 +6,10 @@
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
 
+#include <QMap>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,10 +17,12 @@ struct Line
 {
     qint64 id;
     QString party; // kehu / beizhu
+    QString code;
     QString name;
     Decimal quantity;
     Decimal amount;
     Decimal profit;
+    qint64 productId = 0;
 };
 
 CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
@@ -42,22 +47,84 @@ Decimal stockValue(const Decimal& stock, const Decimal& price)
     return stock.isNegative() ? Decimal() : (stock * price).rounded(2);
 }
 
-// Moves a product's stock by `delta`, found by name; false when there is no such product.
-bool moveStock(const Database& db, const QString& name, const Decimal& delta)
+// The product a document line names, found by its code: a product renamed since the
+// document was written is still the one its quantities belong to.
+std::optional<qint64> productByCode(const Database& db, const QString& code)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? "
-                                         "ORDER BY id LIMIT 1"),
-                          {name});
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM pinming WHERE bianma = ? ORDER BY id LIMIT 1"),
+                          {code.trimmed()});
     if (!q.next())
-        return false;
-    const qint64 id = q.value(0).toLongLong();
-    const Decimal stock = Decimal::fromVariant(q.value(1)) + delta;
-    const Decimal price = Decimal::fromVariant(q.value(2));
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+// Moves a product's stock by `delta` and keeps its value.
+void moveStock(const Database& db, qint64 productId, const Decimal& delta)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT shuliang, jinhuojia FROM pinming WHERE id = ?"), {productId});
+    if (!q.next())
+        return;
+    const Decimal stock = Decimal::fromVariant(q.value(0)) + delta;
+    const Decimal price = Decimal::fromVariant(q.value(1));
     q.finish();
     db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
-            {stock.toString(), stockValue(stock, price).toString(), id})
+            {stock.toString(), stockValue(stock, price).toString(), productId})
         .finish();
-    return true;
+}
+
+// Finds the product of every live line before anything is written; the first line whose
+// code names no product refuses the whole document.
+std::optional<CorrectionOutcome> findProducts(const Database& db, QList<Line>& lines)
+{
+    for (Line& l : lines) {
+        const auto id = productByCode(db, l.code);
+        if (!id)
+            return refused(Corrections::tr("商品“%1”（编号：%2）在商品资料中找不到，此单没有作废。")
+                               .arg(l.name, l.code.trimmed()));
+        l.productId = *id;
+    }
+    return std::nullopt;
+}
+
+// A sale whose goods the customer has since brought back cannot simply be voided: its
+// quantities would come back twice and the return's credit would stay. The returns are
+// the customer's later return documents of the same product that leave less bought
+// than returned once this sale is gone.
+QStringList blockingReturns(const Database& db, const QString& customer, const QList<Line>& lines)
+{
+    QMap<QString, Decimal> sold;
+    qint64 lastId = 0;
+    for (const Line& l : lines) {
+        sold[l.code.trimmed()] += l.quantity;
+        lastId = std::max(lastId, l.id);
+    }
+    QStringList numbers;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        if (it.value() <= Decimal())
+            continue;
+        const Decimal kept = Decimal::fromVariant(
+            db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE kehu = ? AND bianma = ?"),
+                      {customer, it.key()}));
+        if (kept - it.value() >= Decimal())
+            continue;
+        // Returns written after this sale; any of the product's returns when none is.
+        for (const qint64 after : {lastId, qint64(0)}) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT bianhao FROM songhuodan WHERE kehu = ? AND bianma = ? "
+                                                 "AND shuliang < 0 AND id > ? GROUP BY bianhao ORDER BY MIN(id)"),
+                                  {customer, it.key(), after});
+            bool found = false;
+            while (q.next()) {
+                found = true;
+                if (!numbers.contains(q.value(0).toString()))
+                    numbers << q.value(0).toString();
+            }
+            if (found)
+                break;
+        }
+    }
+    return numbers;
 }
 
 QString blankToNone(const QString& s)
@@ -114,7 +181,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
         return *r;
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, pinming, shuliang, jine FROM songhuodan "
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan "
                                                "WHERE bianhao = ? ORDER BY id"),
                                 {number});
         QList<Line> live;
@@ -123,7 +190,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
         while (q.next()) {
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)), {}};
+                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {}};
             if (!isVoided(l.party)) {
                 live << l;
                 customer = l.party;
@@ -134,12 +201,17 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
             return refused(tr("编号错误，没有这个编号的单据！"));
         if (live.isEmpty())
             return refused(tr("此单已经作废，不能再次作废。"));
+        if (auto r = findProducts(m_db, live))
+            return *r;
+        if (const QStringList returns = blockingReturns(m_db, customer, live); !returns.isEmpty())
+            return refused(tr("此单的商品客户已经退过货（退货单号：%1），不能作废。\n请先作废退货单，再作废此单。")
+                               .arg(returns.join(tr("、"))));
 
         const QString marker = voidMarker(note.trimmed());
         QStringList detail;
         Decimal total;
         for (const Line& l : live) {
-            moveStock(m_db, l.name, l.quantity);
+            moveStock(m_db, l.productId, l.quantity);
             m_db.exec(QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, "
                                      "beiyong1 = 0 WHERE id = ?"),
                       {marker, l.id})
@@ -170,7 +242,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
         return *r;
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, beizhu, pinming, shuliang, jine FROM jinhuo "
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang, jine FROM jinhuo "
                                                "WHERE b = ? ORDER BY id"),
                                 {number});
         QList<Line> live;
@@ -179,7 +251,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
         while (q.next()) {
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)), {}};
+                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {}};
             if (!isVoided(l.party)) {
                 live << l;
                 supplier = l.party;
@@ -190,12 +262,14 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
             return refused(tr("编号错误，没有这个编号的单据！"));
         if (live.isEmpty())
             return refused(tr("进货单号：%1。 此单已经作废，不能再次作废。").arg(number));
+        if (auto r = findProducts(m_db, live))
+            return *r;
 
         const QString marker = voidMarker(note.trimmed());
         QStringList detail;
         Decimal total;
         for (const Line& l : live) {
-            moveStock(m_db, l.name, -l.quantity);
+            moveStock(m_db, l.productId, -l.quantity);
             m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
                       {marker, l.id})
                 .finish();
@@ -237,16 +311,16 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
     const QString missing = tr("   没有此单号的单据,或此单据中没有该种商品！  ");
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, pinming, shuliang, jine, beiyong1 FROM songhuodan "
-                                               "WHERE bianhao = ? AND pinming = ? ORDER BY id"),
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine, beiyong1 "
+                                               "FROM songhuodan WHERE bianhao = ? AND pinming = ? ORDER BY id"),
                                 {number, name});
         std::optional<Line> line;
         bool any = false;
         while (q.next()) {
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                         Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)),
-                         Decimal::fromVariant(q.value(5))};
+                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)),
+                         Decimal::fromVariant(q.value(6))};
             if (!line && !isVoided(l.party))
                 line = l;
         }

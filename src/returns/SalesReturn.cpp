@@ -48,6 +48,33 @@ std::optional<Decimal> SalesReturn::bought(const QString& code, const QString& c
     return Decimal::fromVariant(sum);
 }
 
+std::optional<SalesReturn::SoldLine> SalesReturn::lastSale(const QString& code, const QString& customer) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shuliang, danjia, beiyong1 FROM songhuodan "
+                                           "WHERE kehu = ? AND bianma = ? AND shuliang > 0 ORDER BY id DESC LIMIT 1"),
+                            {customer.trimmed(), code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return SoldLine{Decimal::fromVariant(q.value(0)), Decimal::fromVariant(q.value(1)),
+                    Decimal::fromVariant(q.value(2))};
+}
+
+QString SalesReturn::paidPrice(const QString& code, const QString& customer) const
+{
+    if (blank(code) || blank(customer))
+        return {};
+    const auto sold = lastSale(code, customer);
+    return sold ? sold->price.toString() : QString();
+}
+
+Decimal SalesReturn::returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold)
+{
+    // The line's cost as sold is its price less its profit per piece; taken as a share of
+    // the stored profit, a return of the whole line gives back exactly that profit.
+    const Decimal share = sold.quantity.isZero() ? Decimal() : sold.profit * quantity / sold.quantity;
+    return -(quantity * (price - sold.price) + share).rounded(2);
+}
+
 Decimal SalesReturn::customerDebt(const QString& customer) const
 {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT SUM(yingshou), SUM(yishou) FROM xianjin WHERE kehu = ?"),
@@ -69,7 +96,10 @@ SalesReturn::Split SalesReturn::split(const Decimal& debt, const Decimal& return
 SalesReturn::Totals SalesReturn::totalsFor(const Decimal& total, const Decimal& debt) const
 {
     const Split s = split(debt, total);
-    return {formatMoney(total), formatMoney(debt), formatMoney(s.remainingDebt), formatMoney(s.cash)};
+    // The side of the split that takes nothing shows a bare "0".
+    const bool paysCash = s.cash > Decimal();
+    return {formatMoney(total), formatMoney(debt), paysCash ? QStringLiteral("0") : formatMoney(s.remainingDebt),
+            paysCash ? formatMoney(s.cash) : QStringLiteral("0")};
 }
 
 SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
@@ -126,18 +156,26 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
                                    Prompter::Icon::None};
             return r;
         }
+        const Decimal price = val(in.price.trimmed());
+        Decimal profit;
+        if (const auto sold = lastSale(code, customer)) {
+            profit = returnedProfit(quantity, price, *sold);
+        } else if (const auto product = ProductCatalog(m_db).byCode(code)) {
+            profit = -(quantity * (price - product->purchasePrice)).rounded(2);
+        }
         ScratchTables::DeskLine line;
         line.kehu = customer;
         line.bianma = code;
         line.pinming = name;
         line.danwei = in.unit.trimmed();
         line.shuliang = -quantity;
-        line.danjia = val(in.price.trimmed());
+        line.danjia = price;
         line.jine = -amount;
         line.beizhu = tr("退货");
         line.bianhao = in.number;
         line.shijian = in.date;
         line.fahuoren = shipper;
+        line.beiyong1 = profit;
         scratch.addDeskLine(line, kOwner);
         const Decimal total = waitingTotal(scratch);
         const Decimal debt = customerDebt(customer);
@@ -181,34 +219,43 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
         scratch.copyDeskToSales(number, kOwner);
 
-        const Decimal total = waitingTotal(scratch);
+        const auto sums = scratch.deskSums(kOwner);
+        const Decimal total = sums ? -sums->amount : Decimal();
+        const Decimal profit = sums ? sums->profit : Decimal();
         const Decimal debt = customerDebt(customer);
         const Split s = split(debt, total);
         const Decimal yingshou = -total;
         const Decimal yishou = -s.cash;
+        // The profit the returned goods had made leaves the month's profit with them.
         m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "shoukuanren, shijian, yuangong, y1, y2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                   {number, customer, tr("退货"), yingshou.toString(), yishou.toString(),
-                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff})
+                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff, profit.toString()})
             .finish();
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
 
         const ProductCatalog catalog(m_db);
         for (const auto& line : lines) {
-            const auto product = catalog.byName(line.pinming);
+            // By code first: a product renamed since the line was added is still the one.
+            auto product = catalog.byCode(line.bianma);
+            const bool foundByCode = product.has_value();
+            if (!product)
+                product = catalog.byName(line.pinming);
             if (!product)
                 continue;
             const Decimal stock = product->stock - line.shuliang;
             const Decimal value = stock.isNegative() ? Decimal() : (stock * product->purchasePrice).rounded(2);
-            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE pinming = ?"),
-                      {stock.toString(), value.toString(), line.pinming})
+            m_db.exec(foundByCode ? QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE bianma = ?")
+                                  : QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE pinming = ?"),
+                      {stock.toString(), value.toString(), foundByCode ? line.bianma : line.pinming})
                 .finish();
         }
         scratch.clearDesk(kOwner);
         tx.commit();
         r.number = number;
-        r.totals = {formatMoney(total), formatMoney(debt), formatMoney(s.remainingDebt),
-                    s.cash.isZero() ? QStringLiteral("0") : formatMoney(-s.cash)};
+        r.totals = totalsFor(total, debt);
+        if (s.cash > Decimal())
+            r.totals.cash = formatMoney(-s.cash);
     } catch (const DbError& e) {
         r.refusal = SalesDraft::databaseNotice(tr("退货确认没有完成，这张退货单没有保存，可以再按“退货确认”。"),
                                                e.text());

@@ -64,6 +64,19 @@ public:
     QString customer() const { return m_customer; }
     QString shipper() const { return m_shipper; }
 
+    // The unit price the customer paid for the product on their latest sale of it; empty
+    // when they never bought it. Throws DbError.
+    QString paidPrice(const QString& code, const QString& customer) const;
+
+    // The sale line a return is measured against: quantity, unit price and profit.
+    struct SoldLine
+    {
+        Decimal quantity, price, profit;
+    };
+    // The profit a return takes back (negative when the goods had been sold at a gain):
+    // returned quantity × (return price − the line's cost as sold), "####0.00".
+    static Decimal returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold);
+
     // What the customer owes: receivable minus received over all money rows. Throws DbError.
     Decimal customerDebt(const QString& customer) const;
 
@@ -82,6 +95,7 @@ public:
 private:
     // Sum of the customer's stored quantities of the product; nullopt when never bought.
     std::optional<Decimal> bought(const QString& code, const QString& customer, const QString& name) const;
+    std::optional<SoldLine> lastSale(const QString& code, const QString& customer) const;
     Totals totalsFor(const Decimal& total, const Decimal& debt) const;
 
     const Database& m_db;

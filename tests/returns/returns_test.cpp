@@ -4,6 +4,7 @@
 #include "common/Formats.h"
 #include "returns/Corrections.h"
 #include "returns/SalesReturn.h"
+#include "reports/PerformanceStats.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -144,12 +145,13 @@ TEST_F(ReturnsTest, TheReturnFirstClearsTheDebtThenPaysCash)
     ASSERT_FALSE(added.refusal);
     EXPECT_EQ(added.totals.total, "100.00");
     EXPECT_EQ(added.totals.debt, "30.00");
-    EXPECT_EQ(added.totals.remainingDebt, "0.00");
+    EXPECT_EQ(added.totals.remainingDebt, "0");
     EXPECT_EQ(added.totals.cash, "70.00");
 
     const auto r = ret.commit({"", "2026-12-14"});
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.number, "000002");
+    EXPECT_EQ(r.totals.remainingDebt, "0");
     EXPECT_EQ(r.totals.cash, "-70.00");
     QSqlQuery q = shop.db.exec("SELECT yingshou, yishou, qiankuan, zhaiyao FROM xianjin WHERE bianhao = ?", {r.number});
     ASSERT_TRUE(q.next());
@@ -163,6 +165,70 @@ TEST_F(ReturnsTest, TheReturnFirstClearsTheDebtThenPaysCash)
     EXPECT_EQ(SalesReturn(shop.db, shop.session).customerDebt("张三"), Decimal());
     EXPECT_EQ(deskNumber, "1");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM bianhao").toInt(), 2);
+}
+
+TEST_F(ReturnsTest, TheSideOfTheSplitThatTakesNothingShowsABareZero)
+{
+    shop.db.exec("UPDATE pinming SET shuliang = 100").finish();
+    // Each customer bought 100.00 and paid part of it; each returns 50.00.
+    struct Case { const char* customer; const char* received; const char* left; const char* cash; };
+    for (const Case c : {Case{"甲", "0", "50.00", "0"}, Case{"乙", "50", "0.00", "0"}, Case{"丙", "80", "0", "30.00"}}) {
+        sell("扳手", "10", "10", c.received, c.customer);
+        SalesReturn ret(shop.db, shop.session);
+        const auto added = ret.addLine(line("扳手", "5", "10", c.customer));
+        ASSERT_FALSE(added.refusal);
+        EXPECT_EQ(added.totals.remainingDebt, c.left) << c.customer;
+        EXPECT_EQ(added.totals.cash, c.cash) << c.customer;
+        const auto r = ret.commit({"", "2026-12-14"});
+        EXPECT_EQ(r.totals.remainingDebt, c.left) << c.customer;
+        EXPECT_EQ(r.totals.cash, QString(c.cash) == "0" ? QString("0") : "-" + QString(c.cash)) << c.customer;
+    }
+}
+
+TEST_F(ReturnsTest, TheReturnStartsAtThePriceThisCustomerPaid)
+{
+    shop.db.exec("UPDATE pinming SET xiaoshoujia = 15 WHERE pinming = '扳手'").finish();
+    sell("扳手", "2", "12", "24");
+    SalesReturn ret(shop.db, shop.session);
+    EXPECT_EQ(ret.paidPrice("01010001", "张三"), "12");
+    sell("扳手", "1", "11.5", "11.5");
+    EXPECT_EQ(ret.paidPrice("01010001", "张三"), "11.5");
+    EXPECT_EQ(ret.paidPrice("01010001", "李四"), "");
+    EXPECT_EQ(ret.paidPrice("01010002", "张三"), "");
+}
+
+// Worked by hand: 10 wrenches sold at 12.00 bought in at 8.00 make 40.00. The average cost
+// has since risen to 9.00, but 3 come back at 11.00 each against the cost they were sold
+// at: 3 × (11 − 8) = 9.00 of profit leaves. The month made 40.00 − 9.00 = 31.00.
+TEST_F(ReturnsTest, AReturnTakesItsProfitOutOfTheMonth)
+{
+    sell("扳手", "10", "12", "120");
+    shop.db.exec("UPDATE pinming SET jinhuojia = 9 WHERE pinming = '扳手'").finish();
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "3", "11")).refusal);
+    const auto r = ret.commit({"", "2026-12-14"});
+    ASSERT_FALSE(r.refusal);
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT y2 FROM xianjin WHERE bianhao = ?", {r.number})),
+              val(u"-9"));
+    EXPECT_EQ(Decimal::fromVariant(shop.db.scalar("SELECT beiyong1 FROM songhuodan WHERE bianhao = ?", {r.number})),
+              val(u"-9"));
+    const PerformanceStats stats(shop.db);
+    EXPECT_EQ(stats.monthTotals("2026-12").profit, "31.00");
+    EXPECT_EQ(stats.forStaff("本店", "2026-12", "0", "10").profit, "31.00");
+
+    // A line's cost as sold need not be a round figure: the whole line returned at its own
+    // price gives back exactly the profit it made.
+    struct Case { const char* soldQty; const char* soldPrice; const char* soldProfit; const char* qty;
+                  const char* price; const char* profit; };
+    for (const Case c : {Case{"3", "10", "20.00", "3", "10", "-20"},   // cost 3.333…
+                         Case{"3", "10", "20.00", "1", "10", "-6.67"},
+                         Case{"10", "12", "40", "3", "12", "-12"},
+                         Case{"2", "5", "-2", "1", "5", "1"}}) {     // sold below cost
+        const SalesReturn::SoldLine sold{val(QString(c.soldQty)), val(QString(c.soldPrice)),
+                                         val(QString(c.soldProfit))};
+        EXPECT_EQ(SalesReturn::returnedProfit(val(QString(c.qty)), val(QString(c.price)), sold),
+                  val(QString(c.profit))) << c.soldProfit << " " << c.qty;
+    }
 }
 
 TEST_F(ReturnsTest, TheCommitChecksTheBoughtQuantityAgain)
@@ -226,6 +292,66 @@ TEST_F(ReturnsTest, VoidingASaleTwiceAddsTheStockBackOnce)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '作废销售单' AND bianhao = ?", {number})
                   .toInt(), 1);
+}
+
+TEST_F(ReturnsTest, AReturnedSaleIsVoidedOnlyAfterItsReturn)
+{
+    const QString sale = sell("扳手", "6", "10", "0"); // stock 4, owes 60
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "2", "10")).refusal);
+    const QString returned = ret.commit({"", "2026-12-14"}).number; // stock 6, owes 40
+    const Corrections c(shop.db, shop.session);
+    const QString before = snapshot();
+    const auto refused = c.voidSale(sale, "开错");
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.notice.text,
+              QString("此单的商品客户已经退过货（退货单号：%1），不能作废。\n请先作废退货单，再作废此单。").arg(returned));
+    EXPECT_EQ(snapshot(), before);
+
+    ASSERT_TRUE(c.voidSale(returned, "退错").done);
+    EXPECT_EQ(stock("扳手"), "4");
+    ASSERT_TRUE(c.voidSale(sale, "开错").done);
+    EXPECT_EQ(stock("扳手"), "10");
+    EXPECT_EQ(SalesReturn(shop.db, shop.session).customerDebt("张三"), Decimal());
+}
+
+TEST_F(ReturnsTest, AReturnCoveredByAnotherSaleDoesNotBlockTheVoid)
+{
+    const QString first = sell("扳手", "3", "10", "30");
+    sell("扳手", "3", "10", "30");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine(line("扳手", "2", "10")).refusal);
+    ASSERT_FALSE(ret.commit({"", "2026-12-14"}).refusal); // stock 10 − 6 + 2 = 6
+    EXPECT_TRUE(Corrections(shop.db, shop.session).voidSale(first, "开错").done);
+    EXPECT_EQ(stock("扳手"), "9");
+}
+
+TEST_F(ReturnsTest, AVoidFindsItsProductsByCode)
+{
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, jingshouren, b) "
+                 "VALUES ('01010002', '钳子', '个', 4, 2, 8, '甲公司', '2026-12-13', 'admin', '000001')").finish();
+    const QString sale = sell("扳手", "3", "10", "30"); // 扳手 7
+    shop.db.exec("UPDATE pinming SET pinming = pinming || '（新）'").finish();
+    const Corrections c(shop.db, shop.session);
+
+    // A product that is gone refuses the whole document, each line untouched.
+    shop.db.exec("UPDATE pinming SET bianma = '01019999' WHERE bianma = '01010001'").finish();
+    const QString before = snapshot();
+    const auto missing = c.voidSale(sale, "开错");
+    EXPECT_FALSE(missing.done);
+    EXPECT_EQ(missing.notice.text, "商品“扳手”（编号：01010001）在商品资料中找不到，此单没有作废。");
+    EXPECT_EQ(snapshot(), before);
+    shop.db.exec("UPDATE pinming SET bianma = '01010001' WHERE bianma = '01019999'").finish();
+
+    struct Case { CorrectionOutcome (*run)(const Corrections&, const QString&); QString number; const char* name;
+                  const char* stock; };
+    for (const Case& k : {Case{[](const Corrections& c, const QString& n) { return c.voidSale(n, "开错"); }, sale,
+                                "扳手（新）", "10"},
+                          Case{[](const Corrections& c, const QString& n) { return c.voidPurchase(n, "错进"); },
+                               "000001", "钳子（新）", "1"}}) {
+        EXPECT_TRUE(k.run(c, k.number).done) << k.name;
+        EXPECT_EQ(stock(k.name), k.stock);
+    }
 }
 
 TEST_F(ReturnsTest, VoidingAPurchaseNeverLeavesANegativeStockValueAndOnlyOnce)

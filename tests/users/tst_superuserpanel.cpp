@@ -410,7 +410,9 @@ void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()
 {
     TempShop shop;
     QVERIFY(shop.logIn("admin", "888888"));
-    shop.db.exec("INSERT INTO songhuodan(kehu, pinming, shuliang, jine, bianhao) VALUES ('张三', '扳手', 3, 30, '000001')")
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia) VALUES ('10010001', '扳手', 5, 8)").finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, jine, bianhao) "
+                 "VALUES ('张三', '10010001', '扳手', 3, 30, '000001')")
         .finish();
     shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou) VALUES ('000001', '张三', 30)").finish();
     SpecialProcessingDialog dlg(context(shop));
@@ -422,10 +424,12 @@ void SuperUserPanelTest::voidAsksFirstAndNoChangesNothing()
     shop.prompter.clear();
     shop.prompter.answers = {false};
     dlg.findChild<QPushButton*>("Command2")->click();
-    QCOMPARE(shop.prompter.texts(), QStringList{"处理请按“是”，不处理请按“否”"});
+    // The question names the document it would void.
+    QCOMPARE(shop.prompter.texts(), QStringList{"作废销售单：000001\n处理请按“是”，不处理请按“否”"});
     QCOMPARE(shop.db.scalar("SELECT kehu FROM songhuodan").toString(), QString("张三"));
     dlg.findChild<QPushButton*>("Command2")->click();
     QCOMPARE(shop.prompter.last(), QString("此单被作废,错销的数量已加回到库存。"));
+    QCOMPARE(shop.db.scalar("SELECT shuliang FROM pinming").toInt(), 8);
 
     WrongDocumentDialog wrong(context(shop));
     wrong.findChild<QLineEdit*>("Text1")->setText("000009");

@@ -1,5 +1,7 @@
 #include "common/ui/AppSetup.h"
 
+#include "common/ui/ScreenFit.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -37,4 +39,5 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationVersion(QStringLiteral("3.51"));
     useChineseFont(app);
     useChineseDialogs(app);
+    ScreenFit::install(app);
 }

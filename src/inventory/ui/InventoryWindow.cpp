@@ -7,6 +7,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -109,7 +110,7 @@ InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(
     setWindowTitle(tr("库存管理"));
     buildMenus();
     setCentralWidget(buildBody());
-    resize(1180, 760);
+    ScreenFit::resizeWithin(this, {1180, 760});
 
     try {
         m_picker->reload();

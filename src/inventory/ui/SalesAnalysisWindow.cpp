@@ -6,6 +6,7 @@
 #include "common/ui/ChartAxis.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "datastore/Database.h"
 
 #include <QBarCategoryAxis>
@@ -142,6 +143,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     middle->addWidget(new QLabel(tr("供货价格最低的三个供货单位"), this));
     m_suppliers = grid(QStringLiteral("DataGrid2"), this);
     m_suppliers->setMaximumHeight(130);
+    m_suppliers->setMinimumHeight(50); // three rows; less on a small screen rather than off it
     middle->addWidget(m_suppliers);
     layout->addLayout(middle, 3);
 
@@ -182,7 +184,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
         showEstimate();
     });
     enterPressesButtons(this);
-    resize(1240, 700);
+    ScreenFit::resizeWithin(this, {1240, 700});
 
     try {
         m_categories = analysis().categories();

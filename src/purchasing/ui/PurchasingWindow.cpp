@@ -6,6 +6,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -93,7 +94,7 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     setWindowFlag(Qt::Window);
     buildMenus();
     setCentralWidget(buildBody());
-    resize(1120, 780);
+    ScreenFit::resizeWithin(this, {1120, 780});
 
     // Opening: the date, an empty document (or the one an earlier run left, when the user
     // takes it back), the next number, the lists.
@@ -239,7 +240,7 @@ QWidget* PurchasingWindow::buildBody()
     m_picker = new ProductPicker(m_ctx.db, names, central);
     m_units = new QListWidget(m_picker);
     m_units->setObjectName(QStringLiteral("DataList5"));
-    m_picture = new PicturePreview(QStringLiteral("Image5"), QSize(170, 140), m_picker);
+    m_picture = new PicturePreview(QStringLiteral("Image5"), QSize(150, 120), m_picker);
     m_picker->grid()->addWidget(caption(tr("单位"), m_picker), 0, 4);
     m_picker->grid()->addWidget(m_units, 1, 4);
     m_picker->grid()->addWidget(m_picture, 1, 5);

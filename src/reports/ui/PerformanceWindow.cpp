@@ -108,6 +108,7 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
     table->setModel(m_table);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setMinimumHeight(50); // a small screen shortens the table, not the window's reach
     grid->addWidget(table, 6, 0, 1, 6);
     m_profitTotal = box(QStringLiteral("Text5"), calc);
     m_commTotal = box(QStringLiteral("Text6"), calc);
@@ -143,7 +144,7 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
     m_chart = new QChartView(this);
     m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setMinimumWidth(380);
+    m_chart->setMinimumWidth(340);
     layout->addWidget(m_chart, 2);
 
     for (QLineEdit* e : {m_profitTotal, m_commTotal, m_monthSales, m_monthReceived, m_monthDebt, m_monthProfit,

@@ -6,6 +6,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -65,7 +66,7 @@ void fill(QComboBox* combo, const Database& db, const ListQuery& list)
 
 } // namespace
 
-SalesReturnWindow::SalesReturnWindow(AppContext ctx, QWidget* parent)
+SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWidget* parent)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_return(ctx.db, ctx.session)
@@ -206,12 +207,18 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, QWidget* parent)
         informDatabaseError(ctx.prompter, e.text());
     }
     resetForNext();
-    resize(1000, 700);
+    m_shipper->setEditText(shipper);
+    ScreenFit::resizeWithin(this, {1000, 700});
 }
 
-SalesReturnWindow* SalesReturnWindow::showOver(AppContext ctx, QWidget* desk)
+SalesReturnWindow* SalesReturnWindow::showOver(AppContext ctx, QWidget* desk, const QString& shipper)
 {
-    return FormHelpers::showSingle(openWindow(), [&] { return new SalesReturnWindow(ctx, desk); });
+    const bool open = !openWindow().isNull();
+    SalesReturnWindow* w = FormHelpers::showSingle(openWindow(), [&] { return new SalesReturnWindow(ctx, shipper, desk); });
+    // A return already under way keeps its shipper; an empty one follows the desk.
+    if (open && w->m_return.shipper().isEmpty())
+        w->m_shipper->setEditText(shipper);
+    return w;
 }
 
 void SalesReturnWindow::tell(const DeskNotice& n)
@@ -236,7 +243,9 @@ void SalesReturnWindow::productChosen(const QString& name)
         m_code->setText(chosen->code);
         m_name->setText(chosen->name);
         m_unit->setEditText(chosen->unit);
-        m_price->setText(chosen->price);
+        // What this customer paid for it, not today's list price.
+        const QString paid = m_return.paidPrice(chosen->code, m_customer->currentText());
+        m_price->setText(paid.isEmpty() ? chosen->price : paid);
         recomputeAmount();
         m_quantity->setFocus();
     } catch (const DbError& e) {

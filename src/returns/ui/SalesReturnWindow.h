@@ -18,8 +18,9 @@ class SalesReturnWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SalesReturnWindow(AppContext ctx, QWidget* parent = nullptr);
-    static SalesReturnWindow* showOver(AppContext ctx, QWidget* desk);
+    // `shipper` is the desk's current one, the return's shipper until another is chosen.
+    explicit SalesReturnWindow(AppContext ctx, const QString& shipper = {}, QWidget* parent = nullptr);
+    static SalesReturnWindow* showOver(AppContext ctx, QWidget* desk, const QString& shipper = {});
 
 public Q_SLOTS:
     void addLine();      // Command1

@@ -179,8 +179,10 @@ void SpecialProcessingDialog::writeOff()
 void SpecialProcessingDialog::voidSale()
 {
     const Corrections c(m_ctx.db, m_ctx.session);
-    if (!m_saleNumber->text().trimmed().isEmpty()
-        && !m_ctx.prompter.ask(tr("处理请按“是”，不处理请按“否”"), tr("重要提示")))
+    const QString number = m_saleNumber->text().trimmed();
+    if (!number.isEmpty()
+        && !m_ctx.prompter.ask(tr("作废销售单：%1").arg(number) + QStringLiteral("\n") + tr("处理请按“是”，不处理请按“否”"),
+                               tr("重要提示")))
         return;
     tell(m_ctx.prompter, c.voidSale(m_saleNumber->text(), m_saleNote->text()));
     lookUpSale();
@@ -189,8 +191,10 @@ void SpecialProcessingDialog::voidSale()
 void SpecialProcessingDialog::voidPurchase()
 {
     const Corrections c(m_ctx.db, m_ctx.session);
-    if (!m_buyNumber->text().trimmed().isEmpty()
-        && !m_ctx.prompter.ask(tr("处理请按“是”，不处理请按“否”"), tr("重要提示")))
+    const QString number = m_buyNumber->text().trimmed();
+    if (!number.isEmpty()
+        && !m_ctx.prompter.ask(tr("作废进货单：%1").arg(number) + QStringLiteral("\n") + tr("处理请按“是”，不处理请按“否”"),
+                               tr("重要提示")))
         return;
     tell(m_ctx.prompter, c.voidPurchase(m_buyNumber->text(), m_buyNote->text()));
     lookUpPurchase();

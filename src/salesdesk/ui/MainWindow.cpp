@@ -7,6 +7,7 @@
 #include "common/ui/ClickLabel.h"
 #include "common/ui/NumberDelegate.h"
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -24,6 +25,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -202,6 +204,7 @@ QWidget* MainWindow::buildDesk()
 {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
+    outer->setSpacing(5); // every pixel counts on a 1366×768 screen at scale 1.5
 
     // Company label and the navigation captions.
     auto* topRow = new QHBoxLayout;
@@ -218,7 +221,7 @@ QWidget* MainWindow::buildDesk()
         auto* b = new QToolButton(central);
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(pix));
-        b->setIconSize(QSize(32, 32));
+        b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
@@ -341,7 +344,8 @@ QWidget* MainWindow::buildDesk()
         if (adminCheck())
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
-    outer->addWidget(picking, 2);
+    // On a small screen the picking lists give up their height first, and scroll.
+    outer->addWidget(ScreenFit::scrolling(picking, central), 2);
 
     // Line entry.
     auto* entry = new QGridLayout;
@@ -385,7 +389,8 @@ QWidget* MainWindow::buildDesk()
     m_history->setObjectName(QStringLiteral("Text24"));
     m_history->setReadOnly(true);
     m_history->setFocusPolicy(Qt::NoFocus);
-    m_history->setFixedHeight(150);
+    m_history->setMinimumHeight(60);
+    m_history->setMaximumHeight(150);
     m_history->hide();
     outer->addWidget(m_history);
 
@@ -400,6 +405,7 @@ QWidget* MainWindow::buildDesk()
     // Line grid: a row is deleted with the Delete key while deleting is allowed.
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid->setMinimumHeight(50);
     m_gridModel = new QSqlQueryModel(this);
     m_grid->setModel(m_gridModel);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -419,6 +425,7 @@ QWidget* MainWindow::buildDesk()
     m_lineDiscountFrame = new QGroupBox(tr("对单笔商品打折"), central);
     m_lineDiscountFrame->setObjectName(QStringLiteral("Frame_dazhe"));
     auto* ld = new QHBoxLayout(m_lineDiscountFrame);
+    ld->setContentsMargins(6, 2, 6, 2); // no taller than the two rows of totals beside it
     m_originalPrice = box("Text3", m_lineDiscountFrame, tr("没有打折前的销售价"));
     m_discount = box("Text16", m_lineDiscountFrame);
     m_discount->setText(QStringLiteral("10"));
@@ -431,6 +438,7 @@ QWidget* MainWindow::buildDesk()
     m_totalDiscountFrame = new QGroupBox(tr("对合计进行优惠"), central);
     m_totalDiscountFrame->setObjectName(QStringLiteral("Frame_youhui"));
     auto* td = new QHBoxLayout(m_totalDiscountFrame);
+    td->setContentsMargins(6, 2, 6, 2);
     m_totalDiscount = box("Text17", m_totalDiscountFrame);
     m_totalDiscount->setText(QStringLiteral("0"));
     td->addWidget(caption(tr("优惠："), m_totalDiscountFrame));
@@ -440,7 +448,6 @@ QWidget* MainWindow::buildDesk()
     discounts->addWidget(m_lineDiscountFrame);
     discounts->addWidget(m_totalDiscountFrame);
     discounts->addStretch();
-    outer->addLayout(discounts);
 
     // Totals, money and commit.
     auto* money = new QGridLayout;
@@ -492,6 +499,8 @@ QWidget* MainWindow::buildDesk()
     money->addWidget(totalDiscount, 1, 5);
     money->addWidget(m_deleteConfirm, 1, 6);
     money->addWidget(m_cancel, 1, 7);
+    // Beside the totals, not under them: opening a discount keeps the desk's height.
+    money->addLayout(discounts, 0, 8, 2, 1);
     outer->addLayout(money);
     connect(lineDiscount, &ClickLabel::clicked, this, &MainWindow::showLineDiscount);
     connect(totalDiscount, &ClickLabel::clicked, this, &MainWindow::showTotalDiscount);
@@ -1359,6 +1368,11 @@ void MainWindow::startCalculator()
 QString MainWindow::customerText() const
 {
     return m_customer->currentText();
+}
+
+QString MainWindow::issuerText() const
+{
+    return m_issuer->currentText().trimmed();
 }
 
 void MainWindow::setCustomerText(const QString& name)

@@ -44,6 +44,8 @@ public:
     // The customer box, for the customer finder and the customer details screen.
     QString customerText() const;
     void setCustomerText(const QString& name);
+    // The shipper box, the return's starting shipper.
+    QString issuerText() const;
     // Reads the customer list again after a customer was added or deleted elsewhere.
     void reloadCustomers();
 

@@ -50,7 +50,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
     };
     table(tr("电脑操作员信息"), m_operators, QStringLiteral("DataGrid1"));
     table(tr("管理员信息"), m_administrators, QStringLiteral("DataGrid2"));
-    m_lists->setMinimumWidth(230);
+    m_lists->setMinimumWidth(180);
     m_lists->setVisible(false);
     top->addWidget(m_lists, 2);
 
@@ -60,6 +60,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
                                 QList<QLineEdit*>* boxes) {
         auto* group = new QGroupBox(title, this);
         auto* form = new QFormLayout(group);
+        form->setVerticalSpacing(3); // the sections stack three high: kept within a small screen
         for (int i = 0; i < captions.size(); ++i) {
             QLineEdit* e = box(names[i], group);
             if (captions[i].startsWith(tr("密码")))
