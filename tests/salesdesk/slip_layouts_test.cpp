@@ -347,7 +347,7 @@ TEST(SlipLayouts, TotalsBeyondCapitalsAndNegativeTotals)
     };
     const auto big = totalsOf("1000000");
     ASSERT_EQ(big.size(), 2);
-    EXPECT_EQ(big[0].text, "合计金额（大写）：");
+    EXPECT_EQ(big[0].text, "合计金额（大写）：壹佰零拾万零仟零佰零拾零元零角零分");
     EXPECT_EQ(big[1].text, "￥：1000000.00元");
     const auto negative = totalsOf("-25.5");
     EXPECT_EQ(negative[0].text, "合计金额（大写）：贰拾伍元伍角零分");
