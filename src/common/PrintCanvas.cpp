@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -55,6 +56,84 @@ FittedText fitToWidth(const PrintCanvas& canvas, const QString& text, int width,
     while (size > smallest && canvas.textWidth(size, text) > width)
         --size;
     return {size, cutToWidth(canvas, text, width, size)};
+}
+
+namespace {
+
+// The pieces between the places a line may break, each with the blanks that follow it.
+QStringList breakPieces(const QString& text, QTextBoundaryFinder::BoundaryType type)
+{
+    QStringList pieces;
+    QTextBoundaryFinder finder(type, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype at = finder.position();
+        if (type == QTextBoundaryFinder::Line && !(finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+            && at < text.size())
+            continue;
+        if (at > start)
+            pieces << text.mid(start, at - start);
+        start = at;
+    }
+    if (start < text.size())
+        pieces << text.mid(start);
+    return pieces;
+}
+
+int widthOf(const PrintCanvas& canvas, int size, const QString& text)
+{
+    // Blanks at a line's end take no room on paper.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return canvas.textWidth(size, text.left(end));
+}
+
+} // namespace
+
+QStringList wrapToWidth(const PrintCanvas& canvas, const QString& text, int width, int size)
+{
+    QStringList lines;
+    QString current;
+    const auto flush = [&] {
+        if (!current.isEmpty())
+            lines << current.trimmed();
+        current.clear();
+    };
+    for (const QString& piece : breakPieces(text, QTextBoundaryFinder::Line)) {
+        if (widthOf(canvas, size, current + piece) <= width) {
+            current += piece;
+            continue;
+        }
+        flush();
+        if (widthOf(canvas, size, piece) <= width) {
+            current = piece;
+            continue;
+        }
+        // A word wider than the line goes over, character by character.
+        for (const QString& character : breakPieces(piece, QTextBoundaryFinder::Grapheme)) {
+            if (!current.isEmpty() && widthOf(canvas, size, current + character) > width)
+                flush();
+            current += character;
+        }
+    }
+    flush();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+WrappedText fitInLines(const PrintCanvas& canvas, const QString& text, int width, int maxLines, int size,
+                       int smallest)
+{
+    for (int s = size; s > smallest; --s) {
+        QStringList lines = canvas.textWidth(s, text) <= width ? QStringList{text} : wrapToWidth(canvas, text, width, s);
+        if (lines.size() <= maxLines)
+            return {s, lines};
+    }
+    if (canvas.textWidth(smallest, text) <= width)
+        return {smallest, {text}};
+    return {smallest, wrapToWidth(canvas, text, width, smallest)};
 }
 
 QFont printFont(int size)
@@ -174,6 +253,16 @@ void PagedCanvas::beginJob()
     ++m_pages;
 }
 
+void PagedCanvas::newPage()
+{
+    if (m_failed || m_finished || m_pages == 0)
+        return;
+    if (!m_device.newPage()) {
+        m_failed = true;
+        setErrorText(tr("无法开始新的一页。"));
+    }
+}
+
 QString PagedCanvas::startFailureText() const
 {
     return tr("无法开始输出，请检查打印机是否可用。");
@@ -279,6 +368,15 @@ void ImageCanvas::beginJob()
         setErrorText(tr("无法生成预览图像。"));
 }
 
+void ImageCanvas::newPage()
+{
+    if (!painting())
+        return;
+    stopPainting();
+    m_pages.append(m_current);
+    beginJob();
+}
+
 bool ImageCanvas::endJob()
 {
     if (!painting())
@@ -337,12 +435,16 @@ QString PrintOp::toString() const
         return QStringLiteral("BeginJob");
     case EndJob:
         return QStringLiteral("EndJob");
+    case NewPage:
+        return QStringLiteral("NewPage");
     case Line:
-        return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2);
+        return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2)
+               + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
     case Text:
         break;
     }
-    return QStringLiteral("Text(%1, %2, %3, \"%4\")").arg(x).arg(y).arg(size).arg(text);
+    return QStringLiteral("Text(%1, %2, %3, \"%4\")").arg(x).arg(y).arg(size).arg(text)
+           + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
 }
 
 QList<PrintOp> PrintJob::textsAt(int y) const
@@ -364,17 +466,24 @@ std::optional<PrintOp> PrintJob::findText(const QString& text) const
 
 void RecordingCanvas::beginJob()
 {
+    m_page = 0;
     m_ops.append(PrintOp{PrintOp::BeginJob, 0, 0, 0, 0, 0, {}});
 }
 
 void RecordingCanvas::printAt(int x, int y, int size, const QString& text)
 {
-    m_ops.append(PrintOp{PrintOp::Text, x, y, 0, 0, size, text});
+    m_ops.append(PrintOp{PrintOp::Text, x, y, 0, 0, size, text, m_page});
 }
 
 void RecordingCanvas::line(int x1, int y1, int x2, int y2)
 {
-    m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}});
+    m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}, m_page});
+}
+
+void RecordingCanvas::newPage()
+{
+    ++m_page;
+    m_ops.append(PrintOp{PrintOp::NewPage, 0, 0, 0, 0, 0, {}, m_page});
 }
 
 int RecordingCanvas::fixedTextWidth(int size, const QString& text)
@@ -425,6 +534,9 @@ QList<PrintJob> RecordingCanvas::jobs() const
             break;
         case PrintOp::Line:
             current().lines.append(op);
+            break;
+        case PrintOp::NewPage:
+            current().pages = op.page + 1;
             break;
         }
     }

@@ -108,11 +108,27 @@ void PrinterCanvas::beginJob()
         ++m_pages;
 }
 
+void PrinterCanvas::newPage()
+{
+    if (!painting() || m_failed)
+        return;
+    if (!m_printer.newPage()) {
+        m_failed = true;
+        setErrorText(tr("无法开始新的一页。"));
+    }
+}
+
 bool PrinterCanvas::endJob()
 {
     if (!painting()) {
         if (errorText().isEmpty())
             setErrorText(tr("打印任务没有开始。"));
+        return false;
+    }
+    if (m_jobs == PrintJobs::EachCopy && m_failed) {
+        // A copy whose next sheet could not start is not sent half printed.
+        m_printer.abort();
+        stopPainting();
         return false;
     }
     return m_jobs == PrintJobs::OneDocument || endDocument();

@@ -32,6 +32,7 @@ public:
     ~PrinterCanvas() override;
 
     void beginJob() override;
+    void newPage() override;
     bool endJob() override;
     // Spools a OneDocument document; false when it was lost. Nothing to do for EachCopy.
     bool finish();
