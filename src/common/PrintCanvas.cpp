@@ -3,6 +3,8 @@
 #include "common/Messages.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -289,6 +291,35 @@ bool PagedCanvas::finish()
 
 // ---- PdfCanvas
 
+QString writeFailureReason(const QString& path, const QString& engineText, qint64 bytes)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const QString where = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (Messages::isDiskFull(engineText))
+        return PagedCanvas::tr("磁盘空间已满") + QLatin1Char('\n') + Messages::diskFullAdvice();
+    if (file.isDir())
+        return PagedCanvas::tr("同名的文件夹已经存在，请换一个文件名");
+    if (!folder.exists())
+        return PagedCanvas::tr("文件夹“%1”不存在").arg(where);
+    if (!folder.isDir())
+        return PagedCanvas::tr("“%1”不是文件夹").arg(where);
+    if (engineText.contains(QLatin1String("Read-only file system"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("文件夹“%1”所在的磁盘只能读不能写").arg(where);
+    if (file.exists() && !file.isWritable())
+        return PagedCanvas::tr("同名的文件是只读的，请换一个文件名");
+    if (!folder.isWritable() || engineText.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("没有在文件夹“%1”里写文件的权限，请选择别的文件夹").arg(where);
+    const QStorageInfo disk(folder.absoluteFilePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return PagedCanvas::tr("文件夹“%1”所在的磁盘只能读不能写").arg(where);
+    if (disk.isValid() && disk.bytesAvailable() < std::max<qint64>(64 * 1024, bytes))
+        return PagedCanvas::tr("磁盘空间已满") + QLatin1Char('\n') + Messages::diskFullAdvice();
+    if (engineText.isEmpty() || engineText.contains(QLatin1String("Unknown error"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("请检查文件夹是否可以写入、磁盘是否已满");
+    return engineText;
+}
+
 namespace {
 
 // The target is opened at once, so that a path that cannot be written fails the first page.
@@ -332,14 +363,15 @@ bool PdfCanvas::completeOutput()
         return true;
     const QString why = file->errorString();
     file->cancelWriting();
-    setErrorText(tr("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(m_path), why)
-                 + (Messages::isDiskFull(why) ? QLatin1Char('\n') + Messages::diskFullAdvice() : QString()));
+    setErrorText(tr("无法写入文件：%1\n原因：%2")
+                     .arg(QDir::toNativeSeparators(m_path), writeFailureReason(m_path, why, buffer->size())));
     return false;
 }
 
 QString PdfCanvas::startFailureText() const
 {
-    return tr("无法写入文件：%1").arg(QDir::toNativeSeparators(m_path));
+    return tr("无法写入文件：%1\n原因：%2")
+        .arg(QDir::toNativeSeparators(m_path), writeFailureReason(m_path, file->errorString()));
 }
 
 // ---- ImageCanvas

@@ -81,6 +81,12 @@ constexpr int lineStep(int size)
     return size * 24;
 }
 
+// Why the file at `path` could not be written, in words the shop understands (the file
+// system's own text is English at best and "Unknown error" at worst, so the place itself
+// is looked at): a missing or read-only folder, a full disk (too little room for `bytes`),
+// a folder under the name.
+QString writeFailureReason(const QString& path, const QString& engineText = {}, qint64 bytes = 0);
+
 // The bold print font: WenQuanYi Micro Hei when installed (it has the Chinese glyphs),
 // else the default family.
 QFont printFont(int size);
