@@ -108,6 +108,28 @@ TEST(RecordingCanvas, FixedWidthsCountChineseAsOneEmAndOthersAsHalf)
         EXPECT_EQ(canvas.textWidth(row.size, QString::fromUtf8(row.text)), row.width) << row.text;
 }
 
+// Lines break after a blank or between Chinese characters; a word wider than the line goes
+// over character by character; nothing is dropped but the blank at a break.
+TEST(WrapToWidth, BreaksWhereALineMayBreakAndKeepsEveryCharacter)
+{
+    const struct
+    {
+        const char* text;
+        int width;
+        QStringList lines;
+    } rows[] = {
+        {"", 1000, {""}},
+        {"扳手", 1000, {"扳手"}},
+        {"铜芯线铜芯线铜芯线", 800, {"铜芯线铜", "芯线铜芯", "线"}},
+        {"ABCDEFGHIJ", 400, {"ABCD", "EFGH", "IJ"}},
+        {"YJV22 电力电缆", 600, {"YJV22", "电力电", "缆"}},
+        {"YJV22 电力电缆", 2000, {"YJV22 电力电缆"}},
+    };
+    const RecordingCanvas canvas;
+    for (const auto& row : rows)
+        EXPECT_EQ(wrapToWidth(canvas, QString::fromUtf8(row.text), row.width, 10), row.lines) << row.text;
+}
+
 TEST(RecordingCanvas, RecordsEachCopyAsItsOwnIdenticalJob)
 {
     RecordingCanvas canvas;
