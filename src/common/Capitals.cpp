@@ -12,33 +12,40 @@ QString capital(QChar digit)
     return digits.at(digit.unicode() - u'0');
 }
 
+// Integer digits up to 仟亿: 12 of them.
+constexpr qsizetype MaxIntegerDigits = 12;
+
 } // namespace
 
 QString AmountToCapitals(const Decimal& total)
 {
     const QString text = formatMoney(total.abs());
-    const qsizetype length = text.size();
-    if (length >= 10)
+    const qsizetype integerDigits = text.size() - 3;
+    if (integerDigits > MaxIntegerDigits)
         return {};
 
-    // Indexed by position counted from the right end of the text; 2 is the point.
-    static const QString units[] = {
-        QStringLiteral("分"), QStringLiteral("角"), QString(), QStringLiteral("元"),
-        QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"), QStringLiteral("万"),
-        QStringLiteral("拾"),
-    };
-    const auto capitalAt = [&](qsizetype position) { return capital(text.at(length - 1 - position)); };
+    // Within a group of four digits, by position from its right end.
+    static const QString placeUnits[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
+    static const QString groupUnits[] = {QStringLiteral("元"), QStringLiteral("万"), QStringLiteral("亿")};
 
-    // A zero ten-thousands digit of a six-digit amount folds into "拾万".
-    const bool foldTenThousands = length == 9 && capitalAt(7) == QStringLiteral("零");
-
+    // Every digit is written with its unit, zeros included. A zero last digit of the 万 or
+    // 亿 group is not written: the group's word follows its 拾 (100000 reads 壹拾万…).
     QString out;
-    for (qsizetype position = length - 1; position >= 0; --position) {
-        if (position == 2 || (foldTenThousands && position == 7))
+    for (qsizetype i = 0; i < integerDigits; ++i) {
+        const qsizetype position = integerDigits - 1 - i; // 0 is the units digit
+        const qsizetype place = position % 4;
+        const qsizetype group = position / 4;
+        const QChar digit = text.at(i);
+        if (place == 0 && group > 0 && digit == u'0' && i > 0) {
+            out += groupUnits[group];
             continue;
-        out += capitalAt(position);
-        out += foldTenThousands && position == 8 ? QStringLiteral("拾万") : units[position];
+        }
+        out += capital(digit) + placeUnits[place];
+        if (place == 0)
+            out += groupUnits[group];
     }
+    out += capital(text.at(text.size() - 2)) + QStringLiteral("角");
+    out += capital(text.at(text.size() - 1)) + QStringLiteral("分");
     return out;
 }
 

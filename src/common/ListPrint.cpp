@@ -39,6 +39,72 @@ void printCentred(PrintCanvas& canvas, int y, int size, const QString& text)
                    shown.text);
 }
 
+// The lines of each cell of a row: one, unless its column wraps.
+QList<QStringList> rowCells(const PrintCanvas& canvas, const ListSheet& sheet, const QStringList& cells)
+{
+    QList<QStringList> out;
+    for (int c = 0; c < int(sheet.columns.size()); ++c) {
+        const ListColumn& column = sheet.columns.at(c);
+        const int width = column.width - 2 * CellPadding;
+        out << (column.wraps ? wrapToWidth(canvas, cells.value(c), width, TextSize)
+                             : QStringList{fitted(canvas, cells.value(c), width)});
+    }
+    return out;
+}
+
+int rowHeight(qsizetype lines)
+{
+    return RowHeight + lineStep(TextSize) * int(std::max<qsizetype>(lines, 1) - 1);
+}
+
+int rowHeight(const QList<QStringList>& cells)
+{
+    qsizetype lines = 1;
+    for (const QStringList& cell : cells)
+        lines = std::max(lines, cell.size());
+    return rowHeight(lines);
+}
+
+// The first row of every page, and the end: rows fill a page down to its foot, and the
+// last page keeps room for the total line.
+QList<int> pageStarts(const PrintCanvas& measuring, const ListSheet& sheet)
+{
+    QList<int> wrapping;
+    for (int c = 0; c < int(sheet.columns.size()); ++c)
+        if (sheet.columns.at(c).wraps)
+            wrapping << c;
+    QList<int> starts;
+    if (wrapping.isEmpty()) {
+        for (int first = 0; first < sheet.rows.size(); first += RowsPerPage)
+            starts << first;
+    } else {
+        int y = FirstRowY;
+        for (int i = 0; i < int(sheet.rows.size()); ++i) {
+            qsizetype lines = 1;
+            for (int c : wrapping)
+                lines = std::max(lines, wrapToWidth(measuring, sheet.rows.at(i).value(c),
+                                                    sheet.columns.at(c).width - 2 * CellPadding, TextSize)
+                                            .size());
+            const int height = rowHeight(lines);
+            if (starts.isEmpty() || (y + height > BodyBottom - RowHeight && y > FirstRowY)) {
+                starts << i;
+                y = FirstRowY;
+            }
+            y += height;
+        }
+    }
+    if (starts.isEmpty())
+        starts << 0;
+    starts << int(sheet.rows.size());
+    return starts;
+}
+
+// Page breaks as the printer measures them, whatever canvas draws.
+QList<int> printerPageStarts(const ListSheet& sheet)
+{
+    return pageStarts(RecordingCanvas(RecordingCanvas::Widths::RealFont), sheet);
+}
+
 void printInColumn(PrintCanvas& canvas, int x, int y, const ListColumn& column, const QString& text)
 {
     const int tx = column.rightAligned ? x + column.width - CellPadding - canvas.textWidth(TextSize, text)
@@ -65,9 +131,19 @@ int ListPrint::pageCount(qsizetype rows)
     return std::max<int>(1, int((rows + RowsPerPage - 1) / RowsPerPage));
 }
 
+int ListPrint::pageCount(const ListSheet& sheet)
+{
+    return int(printerPageStarts(sheet).size()) - 1;
+}
+
 void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
 {
-    const int pages = pageCount(sheet);
+    drawPage(canvas, sheet, page, printerPageStarts(sheet));
+}
+
+void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page, const QList<int>& starts)
+{
+    const int pages = int(starts.size()) - 1;
     // With a contact line the company moves up to make room for it above the title.
     if (!sheet.company.isEmpty())
         printCentred(canvas, sheet.contact.isEmpty() ? 450 : 250, 14, sheet.company);
@@ -97,17 +173,18 @@ void ListPrint::drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page)
     }
     canvas.line(Left, FirstRowY - 60, Right, FirstRowY - 60);
 
-    const int first = page * RowsPerPage;
-    const int last = std::min<int>(int(sheet.rows.size()), first + RowsPerPage);
     int y = FirstRowY;
-    for (int i = first; i < last; ++i, y += RowHeight) {
-        const QStringList& cells = sheet.rows.at(i);
+    const bool onAPage = page >= 0 && page < pages;
+    for (int i = onAPage ? starts.at(page) : 0; onAPage && i < starts.at(page + 1); ++i) {
+        const QList<QStringList> cells = rowCells(canvas, sheet, sheet.rows.at(i));
         x = Left;
         for (int c = 0; c < int(sheet.columns.size()); ++c) {
             const ListColumn& column = sheet.columns.at(c);
-            printInColumn(canvas, x, y, column, fitted(canvas, cells.value(c), column.width - 2 * CellPadding));
+            for (qsizetype k = 0; k < cells.at(c).size(); ++k)
+                printInColumn(canvas, x, y + lineStep(TextSize) * int(k), column, cells.at(c).at(k));
             x += column.width;
         }
+        y += rowHeight(cells);
     }
     canvas.line(Left, y, Right, y);
     if (page == pages - 1 && !sheet.totalLeft.isEmpty())
@@ -122,6 +199,7 @@ PrintLayout ListPrint::pagesLayout(const ListSheet& sheet)
 {
     // A preview repaints from the first job again, so the page wraps around.
     auto next = std::make_shared<int>(0);
-    const int pages = pageCount(sheet);
-    return [sheet, next, pages](PrintCanvas& canvas) { drawPage(canvas, sheet, (*next)++ % pages); };
+    const QList<int> starts = printerPageStarts(sheet);
+    const int pages = int(starts.size()) - 1;
+    return [sheet, next, pages, starts](PrintCanvas& canvas) { drawPage(canvas, sheet, (*next)++ % pages, starts); };
 }

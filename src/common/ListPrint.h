@@ -14,6 +14,8 @@ struct ListColumn
     QString heading;
     int width = 0;
     bool rightAligned = false;
+    // A text too wide goes on over further lines of its row instead of being cut.
+    bool wraps = false;
 };
 
 struct Session;
@@ -32,7 +34,8 @@ struct ListSheet
     QString noteCentre;
     QString noteRight;
     QList<ListColumn> columns;
-    // One text per column; a text too wide for its column is cut short with "…".
+    // One text per column; a text too wide for its column is cut short with "…", or
+    // wrapped in a column that wraps.
     QList<QStringList> rows;
     QString totalLine;
     // Printed on the left of the total line (a statement's amount in capitals).
@@ -49,9 +52,14 @@ public:
     static QString contactLine(const Session& session);
     // Pages for this many rows: at least one, so an empty list still prints its headings.
     static int pageCount(qsizetype rows);
-    static int pageCount(const ListSheet& sheet) { return pageCount(sheet.rows.size()); }
+    // Rows that wrap are measured as the printer measures them.
+    static int pageCount(const ListSheet& sheet);
     // Draws page `page` (0-based) on a job that is begun.
     static void drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page);
     // Draws the next page on every job: print it with pageCount() copies.
     static PrintLayout pagesLayout(const ListSheet& sheet);
+
+private:
+    // `starts`: the first row of every page, then the end.
+    static void drawPage(PrintCanvas& canvas, const ListSheet& sheet, int page, const QList<int>& starts);
 };

@@ -3,11 +3,14 @@
 #include "common/Messages.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -55,6 +58,84 @@ FittedText fitToWidth(const PrintCanvas& canvas, const QString& text, int width,
     while (size > smallest && canvas.textWidth(size, text) > width)
         --size;
     return {size, cutToWidth(canvas, text, width, size)};
+}
+
+namespace {
+
+// The pieces between the places a line may break, each with the blanks that follow it.
+QStringList breakPieces(const QString& text, QTextBoundaryFinder::BoundaryType type)
+{
+    QStringList pieces;
+    QTextBoundaryFinder finder(type, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype at = finder.position();
+        if (type == QTextBoundaryFinder::Line && !(finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+            && at < text.size())
+            continue;
+        if (at > start)
+            pieces << text.mid(start, at - start);
+        start = at;
+    }
+    if (start < text.size())
+        pieces << text.mid(start);
+    return pieces;
+}
+
+int widthOf(const PrintCanvas& canvas, int size, const QString& text)
+{
+    // Blanks at a line's end take no room on paper.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return canvas.textWidth(size, text.left(end));
+}
+
+} // namespace
+
+QStringList wrapToWidth(const PrintCanvas& canvas, const QString& text, int width, int size)
+{
+    QStringList lines;
+    QString current;
+    const auto flush = [&] {
+        if (!current.isEmpty())
+            lines << current.trimmed();
+        current.clear();
+    };
+    for (const QString& piece : breakPieces(text, QTextBoundaryFinder::Line)) {
+        if (widthOf(canvas, size, current + piece) <= width) {
+            current += piece;
+            continue;
+        }
+        flush();
+        if (widthOf(canvas, size, piece) <= width) {
+            current = piece;
+            continue;
+        }
+        // A word wider than the line goes over, character by character.
+        for (const QString& character : breakPieces(piece, QTextBoundaryFinder::Grapheme)) {
+            if (!current.isEmpty() && widthOf(canvas, size, current + character) > width)
+                flush();
+            current += character;
+        }
+    }
+    flush();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+WrappedText fitInLines(const PrintCanvas& canvas, const QString& text, int width, int maxLines, int size,
+                       int smallest)
+{
+    for (int s = size; s > smallest; --s) {
+        QStringList lines = canvas.textWidth(s, text) <= width ? QStringList{text} : wrapToWidth(canvas, text, width, s);
+        if (lines.size() <= maxLines)
+            return {s, lines};
+    }
+    if (canvas.textWidth(smallest, text) <= width)
+        return {smallest, {text}};
+    return {smallest, wrapToWidth(canvas, text, width, smallest)};
 }
 
 QFont printFont(int size)
@@ -174,6 +255,16 @@ void PagedCanvas::beginJob()
     ++m_pages;
 }
 
+void PagedCanvas::newPage()
+{
+    if (m_failed || m_finished || m_pages == 0)
+        return;
+    if (!m_device.newPage()) {
+        m_failed = true;
+        setErrorText(tr("无法开始新的一页。"));
+    }
+}
+
 QString PagedCanvas::startFailureText() const
 {
     return tr("无法开始输出，请检查打印机是否可用。");
@@ -199,6 +290,35 @@ bool PagedCanvas::finish()
 }
 
 // ---- PdfCanvas
+
+QString writeFailureReason(const QString& path, const QString& engineText, qint64 bytes)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const QString where = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (Messages::isDiskFull(engineText))
+        return PagedCanvas::tr("磁盘空间已满") + QLatin1Char('\n') + Messages::diskFullAdvice();
+    if (file.isDir())
+        return PagedCanvas::tr("同名的文件夹已经存在，请换一个文件名");
+    if (!folder.exists())
+        return PagedCanvas::tr("文件夹“%1”不存在").arg(where);
+    if (!folder.isDir())
+        return PagedCanvas::tr("“%1”不是文件夹").arg(where);
+    if (engineText.contains(QLatin1String("Read-only file system"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("文件夹“%1”所在的磁盘只能读不能写").arg(where);
+    if (file.exists() && !file.isWritable())
+        return PagedCanvas::tr("同名的文件是只读的，请换一个文件名");
+    if (!folder.isWritable() || engineText.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("没有在文件夹“%1”里写文件的权限，请选择别的文件夹").arg(where);
+    const QStorageInfo disk(folder.absoluteFilePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return PagedCanvas::tr("文件夹“%1”所在的磁盘只能读不能写").arg(where);
+    if (disk.isValid() && disk.bytesAvailable() < std::max<qint64>(64 * 1024, bytes))
+        return PagedCanvas::tr("磁盘空间已满") + QLatin1Char('\n') + Messages::diskFullAdvice();
+    if (engineText.isEmpty() || engineText.contains(QLatin1String("Unknown error"), Qt::CaseInsensitive))
+        return PagedCanvas::tr("请检查文件夹是否可以写入、磁盘是否已满");
+    return engineText;
+}
 
 namespace {
 
@@ -243,14 +363,15 @@ bool PdfCanvas::completeOutput()
         return true;
     const QString why = file->errorString();
     file->cancelWriting();
-    setErrorText(tr("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(m_path), why)
-                 + (Messages::isDiskFull(why) ? QLatin1Char('\n') + Messages::diskFullAdvice() : QString()));
+    setErrorText(tr("无法写入文件：%1\n原因：%2")
+                     .arg(QDir::toNativeSeparators(m_path), writeFailureReason(m_path, why, buffer->size())));
     return false;
 }
 
 QString PdfCanvas::startFailureText() const
 {
-    return tr("无法写入文件：%1").arg(QDir::toNativeSeparators(m_path));
+    return tr("无法写入文件：%1\n原因：%2")
+        .arg(QDir::toNativeSeparators(m_path), writeFailureReason(m_path, file->errorString()));
 }
 
 // ---- ImageCanvas
@@ -277,6 +398,15 @@ void ImageCanvas::beginJob()
     m_current.fill(Qt::white);
     if (!startPainting(m_current))
         setErrorText(tr("无法生成预览图像。"));
+}
+
+void ImageCanvas::newPage()
+{
+    if (!painting())
+        return;
+    stopPainting();
+    m_pages.append(m_current);
+    beginJob();
 }
 
 bool ImageCanvas::endJob()
@@ -337,12 +467,16 @@ QString PrintOp::toString() const
         return QStringLiteral("BeginJob");
     case EndJob:
         return QStringLiteral("EndJob");
+    case NewPage:
+        return QStringLiteral("NewPage");
     case Line:
-        return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2);
+        return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2)
+               + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
     case Text:
         break;
     }
-    return QStringLiteral("Text(%1, %2, %3, \"%4\")").arg(x).arg(y).arg(size).arg(text);
+    return QStringLiteral("Text(%1, %2, %3, \"%4\")").arg(x).arg(y).arg(size).arg(text)
+           + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
 }
 
 QList<PrintOp> PrintJob::textsAt(int y) const
@@ -364,17 +498,24 @@ std::optional<PrintOp> PrintJob::findText(const QString& text) const
 
 void RecordingCanvas::beginJob()
 {
+    m_page = 0;
     m_ops.append(PrintOp{PrintOp::BeginJob, 0, 0, 0, 0, 0, {}});
 }
 
 void RecordingCanvas::printAt(int x, int y, int size, const QString& text)
 {
-    m_ops.append(PrintOp{PrintOp::Text, x, y, 0, 0, size, text});
+    m_ops.append(PrintOp{PrintOp::Text, x, y, 0, 0, size, text, m_page});
 }
 
 void RecordingCanvas::line(int x1, int y1, int x2, int y2)
 {
-    m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}});
+    m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}, m_page});
+}
+
+void RecordingCanvas::newPage()
+{
+    ++m_page;
+    m_ops.append(PrintOp{PrintOp::NewPage, 0, 0, 0, 0, 0, {}, m_page});
 }
 
 int RecordingCanvas::fixedTextWidth(int size, const QString& text)
@@ -425,6 +566,9 @@ QList<PrintJob> RecordingCanvas::jobs() const
             break;
         case PrintOp::Line:
             current().lines.append(op);
+            break;
+        case PrintOp::NewPage:
+            current().pages = op.page + 1;
             break;
         }
     }

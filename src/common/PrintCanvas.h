@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // (x, y) is the top left of the text line, as a printer's current position was.
     virtual void printAt(int x, int y, int size, const QString& text) = 0;
     virtual void line(int x1, int y1, int x2, int y2) = 0;
+    // Goes on to a fresh sheet within the same job (a document longer than its paper):
+    // positions count from the new sheet's corner.
+    virtual void newPage() = 0;
     // Width in twips of the text in the bold print font, for centring.
     virtual int textWidth(int size, const QString& text) const = 0;
     // False when the copy could not be printed; errorText() then says why.
@@ -56,6 +60,32 @@ struct FittedText
     QString text;
 };
 FittedText fitToWidth(const PrintCanvas& canvas, const QString& text, int width, int size, int smallest = 7);
+
+// `text` broken into lines of at most `width` at `size`: after a blank or between two
+// Chinese characters where it can, inside a word only when the word alone is too wide.
+// Never cut; an empty text is one empty line.
+QStringList wrapToWidth(const PrintCanvas& canvas, const QString& text, int width, int size);
+// A text that must be read whole: at the largest size from `size` down to `smallest` at
+// which it takes at most `maxLines` lines, wrapped; at `smallest` on as many lines as it
+// takes when even that size needs more. Never cut.
+struct WrappedText
+{
+    int size;
+    QStringList lines;
+};
+WrappedText fitInLines(const PrintCanvas& canvas, const QString& text, int width, int maxLines, int size,
+                       int smallest = 7);
+// Distance between the tops of two wrapped lines at `size`.
+constexpr int lineStep(int size)
+{
+    return size * 24;
+}
+
+// Why the file at `path` could not be written, in words the shop understands (the file
+// system's own text is English at best and "Unknown error" at worst, so the place itself
+// is looked at): a missing or read-only folder, a full disk (too little room for `bytes`),
+// a folder under the name.
+QString writeFailureReason(const QString& path, const QString& engineText = {}, qint64 bytes = 0);
 
 // The bold print font: WenQuanYi Micro Hei when installed (it has the Chinese glyphs),
 // else the default family.
@@ -120,6 +150,7 @@ public:
     ~PagedCanvas() override;
 
     void beginJob() override;
+    void newPage() override;
     bool endJob() override;
     // Ends the document; false when it could not be written.
     bool finish();
@@ -176,8 +207,10 @@ public:
     explicit ImageCanvas(PaperFormat paper, int dpi = 96);
 
     void beginJob() override;
+    void newPage() override;
     bool endJob() override;
 
+    // Every sheet drawn, in order (a long document gives more than one per job).
     QList<QImage> pages() const { return m_pages; }
     QSize pagePixelSize() const;
     int dpi() const { return m_dpi; }
@@ -199,6 +232,8 @@ public:
     void beginJob() override {}
     void printAt(int x, int y, int size, const QString& text) override;
     void line(int x1, int y1, int x2, int y2) override;
+    // Every sheet lies on the same paper: the extent covers them all.
+    void newPage() override {}
     int textWidth(int size, const QString& text) const override;
     bool endJob() override { return true; }
     QString errorText() const override { return {}; }
@@ -220,7 +255,7 @@ QRect drawnExtent(const PrintLayout& layout, int jobs, const PaperFormat& paper)
 // One recorded canvas call.
 struct PrintOp
 {
-    enum Kind { BeginJob, Text, Line, EndJob };
+    enum Kind { BeginJob, Text, Line, EndJob, NewPage };
     Kind kind = Text;
     int x = 0;
     int y = 0;
@@ -228,6 +263,7 @@ struct PrintOp
     int y2 = 0;
     int size = 0;
     QString text;
+    int page = 0; // the sheet of its job, from 0
 
     QString toString() const;
     friend bool operator==(const PrintOp&, const PrintOp&) = default;
@@ -241,6 +277,7 @@ struct PrintJob
     QList<PrintOp> lines;
     bool begun = true;
     bool ended = false;
+    int pages = 1;
 
     QList<PrintOp> textsAt(int y) const;
     std::optional<PrintOp> findText(const QString& text) const;
@@ -261,6 +298,7 @@ public:
     void beginJob() override;
     void printAt(int x, int y, int size, const QString& text) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void newPage() override;
     int textWidth(int size, const QString& text) const override;
     bool endJob() override;
     QString errorText() const override { return m_error; }
@@ -281,6 +319,7 @@ public:
 private:
     Widths m_widths;
     QList<PrintOp> m_ops;
+    int m_page = 0;
     QString m_failure;
     QString m_error;
 };

@@ -123,10 +123,16 @@ PaperFormat letterheadPaper()
 
 void drawLetterhead(PrintCanvas& c, const Heading& h)
 {
-    constexpr int Left = 700, Right = 12000;
-    c.printAt(centred(c, Left, Right, 18, h.unitName), 500, 18, h.unitName);
-    c.printAt(centred(c, Left, Right, 10, h.address), 1000, 10, h.address);
-    c.printAt(centred(c, Left, Right, 10, h.phone), 1250, 10, h.phone);
+    // The same margin on both sides of the A4 sheet; a heading wider than that prints smaller.
+    const int pageWidth = letterheadPaper().sizeTwips().width();
+    const int Left = 700, Right = pageWidth - 700;
+    const auto centredLine = [&](int y, int size, const QString& text) {
+        const FittedText shown = fitToWidth(c, text, Right - Left, size);
+        c.printAt(centred(c, Left, Right, shown.size, shown.text), y, shown.size, shown.text);
+    };
+    centredLine(500, 18, h.unitName);
+    centredLine(1000, 10, h.address);
+    centredLine(1250, 10, h.phone);
     c.line(Left, 1550, Right, 1550);
     c.line(Left, 1600, Right, 1600);
 }

@@ -2,6 +2,7 @@
 
 #include "common/Capitals.h"
 #include "common/Formats.h"
+#include "common/PaperFormat.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -119,49 +120,134 @@ Quotation::Sheet Quotation::sheet(const QString& customer, const QString& date) 
             customer, date, lines()};
 }
 
+namespace {
+
+// The 210x140 sheet's grid: the rule to the right of each column and the rows a sheet holds.
+constexpr int GridLeft = 700, GridRight = 11200, RowStep = 400, MinimumRows = 5, CellPadding = 60;
+constexpr int Rules[] = {700, 1950, 5400, 6000, 6900, 7900, 9000};
+
+int cellWidth(int x)
+{
+    int end = GridRight;
+    for (int rule : Rules)
+        if (rule > x && rule < end)
+            end = rule;
+    return end - x - CellPadding;
+}
+
+// As many rows as leave the totals band on the paper.
+int rowsPerSheet()
+{
+    const int paper = paperFormatFor(QStringLiteral("0"))->sizeTwips().height();
+    return std::max(MinimumRows, (paper - 2790) / RowStep);
+}
+
+struct Placed
+{
+    qsizetype line;
+    int page, row;
+    WrappedText name;
+};
+
+} // namespace
+
 void Quotation::draw(PrintCanvas& c, const Sheet& s)
 {
-    const auto centred = [&](int size, const QString& text) {
-        return std::max(0, (10500 - c.textWidth(size, text)) / 2 + 700);
-    };
-    c.printAt(centred(16, s.unitName), 400, 16, s.unitName);
-    c.printAt(centred(10, s.address), 800, 10, s.address);
-    c.printAt(centred(10, s.phone), 1000, 10, s.phone);
-    c.printAt(centred(15, s.title), 1200, 15, s.title);
-    c.printAt(700, 1600, 11, tr("客名户称: ") + s.customer);
-    c.printAt(9200, 1600, 10, tr("日期: ") + s.date);
+    // Headings wider than the sheet print smaller; address and telephone share the centre
+    // of the wider of the two, as on the slips.
+    constexpr int Band = 10500, Offset = 700, Room = Band - 600;
+    const auto centred = [&](int width) { return std::max(0, (Band - width) / 2 + Offset); };
+    const FittedText unitName = fitToWidth(c, s.unitName, Room, 16);
+    const FittedText address = fitToWidth(c, s.address, Room, 10);
+    const FittedText phone = fitToWidth(c, s.phone, Room, 10);
+    const int lineSize = std::min(address.size, phone.size);
+    const int lineX = centred(std::max(c.textWidth(lineSize, address.text), c.textWidth(lineSize, phone.text)));
 
-    c.line(700, 1900, 11200, 1900);
-    const std::pair<int, const char*> headings[] = {{800, "编 号"},   {3000, "品 名 及 规 格"}, {5455, "单 位"},
-                                                    {6200, "数 量"},  {7150, "单 价"},         {8200, "金 额"},
-                                                    {9600, "备 注"}};
-    for (const auto& [x, text] : headings)
-        c.printAt(x, 2100, 10, tr(text));
+    // A name too long for its column even at a smaller size wraps over further rows; a
+    // quotation longer than the sheet goes on over further sheets.
+    const int capacity = rowsPerSheet();
+    const int nameWidth = cellWidth(2100);
+    QList<Placed> placed;
+    QList<int> rowsUsed{0};
     for (qsizetype i = 0; i < s.lines.size(); ++i) {
-        const SlipLine& l = s.lines.at(i);
-        const int y = 2500 + 400 * int(i);
-        c.printAt(800, y, 10, l.code);
-        c.printAt(2100, y, 10, l.name);
-        c.printAt(5500, y, 10, l.unit);
-        c.printAt(6100, y, 10, l.quantity.toString());
-        c.printAt(7000, y, 10, formatPrice(l.price));
-        c.printAt(8000, y, 10, formatMoney(l.amount));
-        c.printAt(9100, y, 10, l.remark);
+        const QString& text = s.lines.at(i).name;
+        WrappedText name{10, {text}};
+        const FittedText oneLine = fitToWidth(c, text, nameWidth, 10, 8);
+        if (oneLine.text == text)
+            name.size = oneLine.size;
+        else
+            name.lines = wrapToWidth(c, text, nameWidth, 10);
+        if (name.lines.size() > capacity) {
+            name.lines.resize(capacity);
+            name.lines.last() = cutToWidth(c, name.lines.last() + QStringLiteral("…"), nameWidth, 10);
+        }
+        if (rowsUsed.last() + int(name.lines.size()) > capacity)
+            rowsUsed << 0;
+        placed << Placed{i, int(rowsUsed.size()) - 1, rowsUsed.last(), name};
+        rowsUsed.last() += int(name.lines.size());
     }
-    // A short quotation still gets five ruled rows.
-    const int rows = std::max(int(s.lines.size()), 5);
-    const int grow = 400 * rows;
-    c.line(700, 2000, 11200, 2000);
-    for (int x : {700, 1950, 5400, 6000, 6900, 7900, 9000})
-        c.line(x, 2000, x, 2390 + grow);
-    c.line(11200, 2000, 11200, 2350 + grow);
-    for (int k = 0; k <= rows; ++k)
-        c.line(700, 2390 + 400 * k, 11200, 2390 + 400 * k);
+    const int pages = int(rowsUsed.size());
 
-    const Decimal total = slipTotal(s.lines);
-    c.printAt(800, 2540 + grow, 10, tr("合计金额（大写）：") + AmountToCapitals(total));
-    c.printAt(8700, 2540 + grow, 10, AmountFigureForm(total));
-    c.line(700, 2000, 700, 2790 + grow);
-    c.line(11200, 2000, 11200, 2790 + grow);
-    c.line(700, 2790 + grow, 11200, 2790 + grow);
+    const auto cell = [&](int x, int y, const QString& text) {
+        const FittedText fitted = fitToWidth(c, text, cellWidth(x), 10);
+        c.printAt(x, y, fitted.size, fitted.text);
+    };
+    qsizetype next = 0;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            c.newPage();
+        c.printAt(centred(c.textWidth(unitName.size, unitName.text)), 400, unitName.size, unitName.text);
+        c.printAt(lineX, 800, lineSize, address.text);
+        c.printAt(lineX, 1000, lineSize, phone.text);
+        c.printAt(centred(c.textWidth(15, s.title)), 1200, 15, s.title);
+        if (pages > 1)
+            c.printAt(9200, 1400, 10, tr("第 %1 页 共 %2 页").arg(page + 1).arg(pages));
+        c.printAt(700, 1600, 11, tr("客名户称: ") + s.customer);
+        c.printAt(9200, 1600, 10, tr("日期: ") + s.date);
+
+        c.line(700, 1900, 11200, 1900);
+        const std::pair<int, const char*> headings[] = {{800, "编 号"},   {3000, "品 名 及 规 格"}, {5455, "单 位"},
+                                                        {6200, "数 量"},  {7150, "单 价"},         {8200, "金 额"},
+                                                        {9600, "备 注"}};
+        for (const auto& [x, text] : headings)
+            c.printAt(x, 2100, 10, tr(text));
+        QList<int> joined;
+        for (; next < placed.size() && placed.at(next).page == page; ++next) {
+            const Placed& at = placed.at(next);
+            const SlipLine& l = s.lines.at(at.line);
+            const int y = 2500 + RowStep * at.row;
+            cell(800, y, l.code);
+            for (qsizetype k = 0; k < at.name.lines.size(); ++k) {
+                c.printAt(2100, y + RowStep * int(k), at.name.size, at.name.lines.at(k));
+                if (k > 0)
+                    joined << at.row + int(k);
+            }
+            cell(5500, y, l.unit);
+            cell(6100, y, l.quantity.toString());
+            cell(7000, y, formatPrice(l.price));
+            cell(8000, y, formatMoney(l.amount));
+            cell(9100, y, l.remark);
+        }
+        // A short quotation still gets five ruled rows.
+        const int rows = std::max(rowsUsed.at(page), MinimumRows);
+        const int grow = RowStep * rows;
+        c.line(700, 2000, 11200, 2000);
+        for (int x : Rules)
+            c.line(x, 2000, x, 2390 + grow);
+        c.line(11200, 2000, 11200, 2350 + grow);
+        for (int k = 0; k <= rows; ++k)
+            if (!joined.contains(k))
+                c.line(700, 2390 + RowStep * k, 11200, 2390 + RowStep * k);
+
+        if (page == pages - 1) {
+            const Decimal total = slipTotal(s.lines);
+            c.printAt(800, 2540 + grow, 10, tr("合计金额（大写）：") + AmountToCapitals(total));
+            c.printAt(8700, 2540 + grow, 10, AmountFigureForm(total));
+        } else {
+            c.printAt(800, 2540 + grow, 10, tr("（续下页）"));
+        }
+        c.line(700, 2000, 700, 2790 + grow);
+        c.line(11200, 2000, 11200, 2790 + grow);
+        c.line(700, 2790 + grow, 11200, 2790 + grow);
+    }
 }

@@ -117,29 +117,17 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
     canvas.printAt((page.width() - canvas.textWidth(20, heading)) / 2, top + 150, 20, heading);
 
     const int valueX = left + 2100;
-    const int valueRight = right - 200;
-    // A long text shrinks until it fits its width; what still does not fit goes on a
-    // second line (`below` twips under the first, which moves up by `raise`).
-    auto printFitted = [&](int x, int y, int largest, const QString& text, int raise, int below) {
-        const int width = valueRight - x;
-        int size = largest;
-        while (size > 9 && canvas.textWidth(size, text) > width)
-            --size;
-        if (canvas.textWidth(size, text) <= width) {
-            canvas.printAt(x, y, size, text);
-            return;
-        }
-        int cut = text.size();
-        while (cut > 1 && canvas.textWidth(size, text.left(cut)) > width)
-            --cut;
-        QString rest = text.mid(cut);
-        while (rest.size() > 1 && canvas.textWidth(size, rest) > width)
-            rest.chop(1);
-        canvas.printAt(x, y - raise, size, text.left(cut));
-        canvas.printAt(x, y - raise + below, size, rest);
+    const int width = right - 200 - valueX;
+    // A value sits on its rule, smaller where it must be; a long one (an address) goes on
+    // two or more lines, and a third line and beyond push the rows under it down.
+    auto valueText = [&](const QString& text) {
+        WrappedText value = fitInLines(canvas, text, width, 1, 13, 9);
+        if (value.lines.size() > 1)
+            value = fitInLines(canvas, text, width, 2, 12, 9);
+        if (value.lines.size() > 2)
+            value = fitInLines(canvas, text, width, 3, 9, 6);
+        return value;
     };
-    // Values sit on their rule: a second line goes above it.
-    auto printValue = [&](int y, const QString& text) { printFitted(valueX, y, 13, text, 110, 220); };
     const struct
     {
         QString caption;
@@ -148,12 +136,21 @@ void CustomerDetails::drawLabel(PrintCanvas& canvas, const ShippingLabel& label)
         {tr("收件人姓名"), label.recipient}, {tr("收件人单位"), label.unit}, {tr("详细地址"), label.address},
         {tr("联系电话"), label.phone},       {tr("发件日期"), label.date},
     };
+    constexpr int RowHeight = 640, RuleBelow = 380, RoomAbove = 570;
     int y = top + 1000;
     for (const auto& row : rows) {
-        canvas.printAt(left + 250, y, 12, row.caption + tr("："));
-        printValue(y, row.value);
-        canvas.line(valueX, y + 380, valueRight, y + 380);
-        y += 640;
+        canvas.printAt(left + 250, y, 12, row.caption);
+        const WrappedText value = valueText(row.value);
+        const int lines = int(value.lines.size());
+        const int step = lineStep(value.size);
+        const int extra = std::max(0, lines * step - RoomAbove);
+        const int ruleY = y + RuleBelow + extra;
+        for (int k = 0; k < lines; ++k)
+            canvas.printAt(valueX, lines == 1 ? y : ruleY - 40 - (lines - k) * step, value.size, value.lines.at(k));
+        canvas.line(valueX, ruleY, right - 200, ruleY);
+        y += RowHeight + extra;
     }
-    printFitted(left + 250, y + 80, 12, tr("发货人：") + label.sender, 0, 240);
+    const WrappedText sender = fitInLines(canvas, tr("发货人：") + label.sender, right - 200 - (left + 250), 2, 12, 9);
+    for (qsizetype k = 0; k < sender.lines.size(); ++k)
+        canvas.printAt(left + 250, y + 80 + lineStep(sender.size) * int(k), sender.size, sender.lines.at(k));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Capitals.h"
 #include "common/Formats.h"
+#include "common/PaperFormat.h"
 
 #include <QCoreApplication>
 
@@ -128,6 +129,11 @@ const Geometry* geometryFor(const QString& code)
     return nullptr;
 }
 
+int paperHeight(const QString& code)
+{
+    return paperFormatFor(code)->sizeTwips().height();
+}
+
 bool isNarrow(const QString& code)
 {
     return code == u"2" || code == u"3";
@@ -155,7 +161,70 @@ struct SlipPrint
     int noteLine3X = NoColumn; // when it differs from the sheet's
 };
 
-void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
+constexpr int CellPadding = 60;
+
+// A cell's text ends before the grid's next rule to its right.
+int cellWidth(const Geometry& g, int x)
+{
+    int end = g.gridRight;
+    for (const Vertical& v : g.verticals)
+        if (v.x > x && v.x < end)
+            end = v.x;
+    return end - x - CellPadding;
+}
+
+// Where each line of a document goes: a name too long for its column even at a smaller
+// size wraps, and its line takes a row of the grid for every line of the name.
+struct PlacedLine
+{
+    qsizetype line;
+    int page;
+    int row;
+    WrappedText name;
+};
+
+struct SlipPages
+{
+    QList<PlacedLine> lines;
+    QList<int> rowsUsed; // per page
+};
+
+// Rows of a sheet: as many as leave the issuer line on the paper.
+int rowsPerPage(const Geometry& g, int paperHeight)
+{
+    const int room = paperHeight - printTextHeight(10) - g.issuerY;
+    return std::max(MinimumRows, room / g.rowStep);
+}
+
+SlipPages placeLines(const PrintCanvas& c, const Geometry& g, int paperHeight, const QList<SlipLine>& lines)
+{
+    const int capacity = rowsPerPage(g, paperHeight);
+    const int nameWidth = cellWidth(g, g.rowX[Name]);
+    SlipPages out;
+    out.rowsUsed << 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& text = lines.at(i).name;
+        WrappedText name{g.nameSize, {text}};
+        const FittedText oneLine = fitToWidth(c, text, nameWidth, g.nameSize, std::min(g.nameSize, 8));
+        if (oneLine.text == text)
+            name.size = oneLine.size;
+        else
+            name.lines = wrapToWidth(c, text, nameWidth, g.nameSize);
+        if (name.lines.size() > capacity) {
+            // Beyond a whole sheet of rows (no name of the catalogue is that long).
+            name.lines.resize(capacity);
+            name.lines.last() = cutToWidth(c, name.lines.last() + QStringLiteral("…"), nameWidth, name.size);
+        }
+        const int rows = int(name.lines.size());
+        if (out.rowsUsed.last() + rows > capacity)
+            out.rowsUsed << 0;
+        out.lines << PlacedLine{i, int(out.rowsUsed.size()) - 1, out.rowsUsed.last(), name};
+        out.rowsUsed.last() += rows;
+    }
+    return out;
+}
+
+void drawHeading(PrintCanvas& c, const Geometry& g, const SlipPrint& p, int page, int pages)
 {
     const SlipHeading& h = p.heading;
 
@@ -174,6 +243,8 @@ void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
     c.printAt(centred(g.band, g.centreOffset, lineWidth), g.headY[2], lineSize, phone.text);
     c.printAt(centred(g.band, g.centreOffset, titleWidth), g.headY[3], 15, h.title);
 
+    if (pages > 1)
+        c.printAt(g.customerX, g.numberY, 10, Texts::tr("第 %1 页 共 %2 页").arg(page + 1).arg(pages));
     c.printAt(g.numberX, g.numberY, 10, p.numberLine);
     c.printAt(g.customerX, g.customerY, g.customerSize, p.customerLine);
     c.printAt(g.dateX, g.dateY, 10, p.dateLine);
@@ -189,63 +260,97 @@ void drawSlip(PrintCanvas& c, const Geometry& g, const SlipPrint& p)
     for (int col = 0; col < ColumnCount; ++col)
         if (g.headingX[col] != NoColumn)
             c.printAt(g.headingX[col], g.headingY, 10, Texts::tr(headings[col]));
+}
 
+void drawSlip(PrintCanvas& c, const Geometry& g, int paperHeight, const SlipPrint& p)
+{
+    const SlipHeading& h = p.heading;
+    const SlipPages placed = placeLines(c, g, paperHeight, p.lines);
+    const int pages = int(placed.rowsUsed.size());
     const int priceX = p.priceX != NoColumn ? p.priceX : g.rowX[Price];
+    // Any cell too wide for its column prints smaller, so that it never runs into the next.
     const auto cell = [&](int col, int x, int y, int size, const QString& text) {
-        if (g.rowX[col] != NoColumn)
-            c.printAt(x, y, size, text);
+        if (g.rowX[col] == NoColumn)
+            return;
+        const FittedText fitted = fitToWidth(c, text, cellWidth(g, x), size);
+        c.printAt(x, y, fitted.size, fitted.text);
     };
-    for (qsizetype i = 0; i < p.lines.size(); ++i) {
-        const SlipLine& line = p.lines.at(i);
-        const int y = g.rowY + g.rowStep * int(i);
-        cell(Code, g.rowX[Code], y, 10, line.code);
-        cell(Name, g.rowX[Name], y, g.nameSize, line.name);
-        cell(Unit, g.rowX[Unit], y, 10, line.unit);
-        cell(Quantity, g.rowX[Quantity], y, 10, line.quantity.toString());
-        if (p.withPrices) {
-            cell(Price, priceX, y, 10, formatPrice(line.price));
-            cell(Amount, g.rowX[Amount], y, 10, formatMoney(line.amount));
+
+    qsizetype next = 0;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            c.newPage();
+        const bool last = page == pages - 1;
+        drawHeading(c, g, p, page, pages);
+
+        // A wrapped name's rows are one line of the document: no rule runs through it.
+        QList<int> joined;
+        for (; next < placed.lines.size() && placed.lines.at(next).page == page; ++next) {
+            const PlacedLine& at = placed.lines.at(next);
+            const SlipLine& line = p.lines.at(at.line);
+            const int y = g.rowY + g.rowStep * at.row;
+            cell(Code, g.rowX[Code], y, 10, line.code);
+            for (qsizetype k = 0; k < at.name.lines.size(); ++k) {
+                c.printAt(g.rowX[Name], y + g.rowStep * int(k), at.name.size, at.name.lines.at(k));
+                if (k > 0)
+                    joined << at.row + int(k);
+            }
+            cell(Unit, g.rowX[Unit], y, 10, line.unit);
+            cell(Quantity, g.rowX[Quantity], y, 10, line.quantity.toString());
+            if (p.withPrices) {
+                cell(Price, priceX, y, 10, formatPrice(line.price));
+                cell(Amount, g.rowX[Amount], y, 10, formatMoney(line.amount));
+            }
+            cell(Remark, g.rowX[Remark], y, 10, line.remark);
         }
-        cell(Remark, g.rowX[Remark], y, 10, line.remark);
-    }
 
-    // Each vertical reaches as far down as the last ruled row needs it.
-    const int rows = std::max(int(p.lines.size()), MinimumRows);
-    const int grow = g.rowStep * rows;
-    c.line(g.gridLeft, g.gridTop, g.gridRight, g.gridTop);
-    for (const Vertical& v : g.verticals)
-        c.line(v.x, g.gridTop, v.x, v.bottom + grow);
-    for (int k = 0; k <= rows; ++k) {
-        const int y = g.ruleY + g.rowStep * k;
-        c.line(g.gridLeft, y, g.gridRight, y);
-    }
+        // Each vertical reaches as far down as the last ruled row needs it.
+        const int rows = std::max(placed.rowsUsed.at(page), MinimumRows);
+        const int grow = g.rowStep * rows;
+        c.line(g.gridLeft, g.gridTop, g.gridRight, g.gridTop);
+        for (const Vertical& v : g.verticals)
+            c.line(v.x, g.gridTop, v.x, v.bottom + grow);
+        for (int k = 0; k <= rows; ++k) {
+            if (joined.contains(k))
+                continue;
+            const int y = g.ruleY + g.rowStep * k;
+            c.line(g.gridLeft, y, g.gridRight, y);
+        }
 
-    const QString totalLabel = g.shortTotalLabel ? Texts::tr("合计金额：") : Texts::tr("合计金额（大写）：");
-    const int totalY = g.totalY + grow;
-    if (p.withPrices) {
-        const Decimal total = slipTotal(p.lines);
-        c.printAt(g.totalX, totalY, g.totalSize, totalLabel + AmountToCapitals(total));
-        c.printAt(g.figureX, totalY, g.totalSize, AmountFigureForm(total));
-    } else {
-        // A paper without prices does not tell the total either, in words or in figures.
-        c.printAt(g.totalX, totalY, g.totalSize, totalLabel);
-    }
-    const int bandBottom = g.bandBottom + grow;
-    for (int x : g.bandX)
-        c.line(x, g.bandTop, x, bandBottom);
-    c.line(g.bandBottomLeft, bandBottom, g.bandBottomRight, bandBottom);
+        const int totalY = g.totalY + grow;
+        if (!last) {
+            c.printAt(g.totalX, totalY, g.totalSize, Texts::tr("（续下页）"));
+        } else {
+            const QString totalLabel =
+                g.shortTotalLabel ? Texts::tr("合计金额：") : Texts::tr("合计金额（大写）：");
+            if (p.withPrices) {
+                const Decimal total = slipTotal(p.lines);
+                c.printAt(g.totalX, totalY, g.totalSize, totalLabel + AmountToCapitals(total));
+                c.printAt(g.figureX, totalY, g.totalSize, AmountFigureForm(total));
+            } else {
+                // A paper without prices does not tell the total either, in words or in figures.
+                c.printAt(g.totalX, totalY, g.totalSize, totalLabel);
+            }
+        }
+        const int bandBottom = g.bandBottom + grow;
+        for (int x : g.bandX)
+            c.line(x, g.bandTop, x, bandBottom);
+        c.line(g.bandBottomLeft, bandBottom, g.bandBottomRight, bandBottom);
+        if (!last)
+            continue;
 
-    c.printAt(g.noteX, g.noteY + grow, 9, Texts::tr("说明: ") + h.noteLine2.trimmed());
-    const int issuerY = g.issuerY + grow;
-    c.printAt(g.issuerX, issuerY, 10, p.issuerLine);
-    // The third note stands at its place; only when a long issuer line would run into it
-    // does it move to just after that line.
-    const QString noteLine3 = h.noteLine3.trimmed();
-    int noteLine3X = p.noteLine3X != NoColumn ? p.noteLine3X : g.noteLine3X;
-    const int issuerEnd = g.issuerX + c.textWidth(10, p.issuerLine);
-    if (!noteLine3.isEmpty() && issuerEnd > noteLine3X)
-        noteLine3X = issuerEnd + 100;
-    c.printAt(noteLine3X, issuerY, 10, noteLine3);
+        c.printAt(g.noteX, g.noteY + grow, 9, Texts::tr("说明: ") + h.noteLine2.trimmed());
+        const int issuerY = g.issuerY + grow;
+        c.printAt(g.issuerX, issuerY, 10, p.issuerLine);
+        // The third note stands at its place; only when a long issuer line would run into it
+        // does it move to just after that line.
+        const QString noteLine3 = h.noteLine3.trimmed();
+        int noteLine3X = p.noteLine3X != NoColumn ? p.noteLine3X : g.noteLine3X;
+        const int issuerEnd = g.issuerX + c.textWidth(10, p.issuerLine);
+        if (!noteLine3.isEmpty() && issuerEnd > noteLine3X)
+            noteLine3X = issuerEnd + 100;
+        c.printAt(noteLine3X, issuerY, 10, noteLine3);
+    }
 }
 
 } // namespace
@@ -270,7 +375,7 @@ bool drawSaleSlip(PrintCanvas& canvas, const QString& layout, const SaleSlip& sl
     const Geometry* g = geometryFor(layout);
     if (!g)
         return false;
-    drawSlip(canvas, *g,
+    drawSlip(canvas, *g, paperHeight(layout),
              SlipPrint{slip.heading, Texts::tr("编号: ") + slip.number,
                        Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
                        Texts::tr("开票人：") + slip.issuer, slip.lines});
@@ -286,7 +391,7 @@ bool drawReturnSlip(PrintCanvas& canvas, const QString& layout, const ReturnSlip
                     Texts::tr("日期: ") + slip.date, Texts::tr("开票人：") + slip.issuer, slip.lines};
     if (isNarrow(layout))
         print.noteLine3X = 1500;
-    drawSlip(canvas, *g, print);
+    drawSlip(canvas, *g, paperHeight(layout), print);
     return true;
 }
 
@@ -302,7 +407,7 @@ bool drawReprint(PrintCanvas& canvas, const QString& layout, const ReprintSlip& 
     print.noteLine3X = isNarrow(layout) ? 800 : 1100;
     if (layout == u"2")
         print.priceX = 5400;
-    drawSlip(canvas, *g, print);
+    drawSlip(canvas, *g, paperHeight(layout), print);
     return true;
 }
 

@@ -82,8 +82,9 @@ ListSheet AuditLog::printSheet(const Session& session, const QList<Entry>& rows,
     sheet.noteRight = tr("打印日期：%1").arg(session.TodayText);
     const QStringList headings = columnHeadings().split(u',');
     const int widths[] = {2300, 1100, 1500, 1000, 4600}; // the 10500 twips between the rules
+    // 内容 says what changed: read whole, over as many lines as it takes.
     for (int i = 0; i < headings.size(); ++i)
-        sheet.columns << ListColumn{headings[i], widths[i], false};
+        sheet.columns << ListColumn{headings[i], widths[i], false, i == 4};
     for (const Entry& e : rows)
         sheet.rows << QStringList{e.when, e.who, e.action, e.number, e.detail};
     sheet.totalLine = tr("共 %1 条记录").arg(rows.size());

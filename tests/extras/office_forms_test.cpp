@@ -68,10 +68,20 @@ TEST(OfficeForms, LetterheadAndRequisition)
     OfficeForms::drawLetterhead(letter, heading);
     const auto name = letter.findText("顺发五金交电");
     ASSERT_TRUE(name);
-    // Centred between 700 and 12000.
-    EXPECT_EQ(name->x, (11300 - RecordingCanvas::fixedTextWidth(18, "顺发五金交电")) / 2 + 700);
+    // Centred on the A4 sheet between margins of 700.
+    EXPECT_EQ(name->x, (11906 - RecordingCanvas::fixedTextWidth(18, "顺发五金交电")) / 2);
     EXPECT_TRUE(letter.findText("电话：0371-5551234"));
-    EXPECT_EQ(horizontalRules(letter, 700, 12000).size(), 2);
+    EXPECT_EQ(horizontalRules(letter, 700, 11206).size(), 2);
+    // A name as long as the notes screen takes prints smaller and stays on the sheet too.
+    RecordingCanvas longLetter;
+    OfficeForms::drawLetterhead(longLetter, {QString(50, QChar(u'顺')), "地址：" + QString(60, QChar(u'路')), "电话"});
+    for (const PrintOp& t : longLetter.texts()) {
+        EXPECT_GE(t.x, 700);
+        EXPECT_LE(t.x + longLetter.textWidth(t.size, t.text), 11206) << t.text.toStdString();
+    }
+    EXPECT_TRUE(longLetter.findText(QString(50, QChar(u'顺'))));
+    for (const PrintOp& l : longLetter.lines())
+        EXPECT_LE(std::max(l.x, l.x2), OfficeForms::letterheadPaper().sizeTwips().width());
 
     RecordingCanvas form;
     OfficeForms::drawRequisition(form, "顺发五金交电");

@@ -1,6 +1,7 @@
 #include "TempShop.h"
 
 #include "common/Formats.h"
+#include "common/PaperFormat.h"
 #include "datastore/ScratchTables.h"
 #include "extras/Quotation.h"
 #include "reports/ExportTable.h"
@@ -96,4 +97,63 @@ TEST_F(QuotationTest, NeverTouchesTheDesksDocument)
     EXPECT_TRUE(quote.lines().isEmpty());
     ASSERT_EQ(scratch.deskLines().size(), 1);
     EXPECT_EQ(scratch.deskLines().first().pinming, "电工胶带");
+}
+
+namespace {
+
+Quotation::Sheet sheetOf(int lines, const QString& name = "尖嘴钳 6寸")
+{
+    Quotation::Sheet s{"顺发五金交电", "短", "电话：0371-5551234 5551235", "报 价 单", "顺达装饰公司", "2026-12-13", {}};
+    for (int i = 0; i < lines; ++i)
+        s.lines << SlipLine{"10010001", i == 0 ? name : QStringLiteral("品%1").arg(i), "把", val(u"2"), val(u"15"),
+                            val(u"30"), ""};
+    return s;
+}
+
+} // namespace
+
+// The telephone and the address share the centre of the wider one, as on the slips.
+TEST(QuotationPrint, AddressAndTelephoneShareTheWiderOnesCentre)
+{
+    const Quotation::Sheet s = sheetOf(1);
+    RecordingCanvas canvas;
+    Quotation::draw(canvas, s);
+    const int x = (10500 - RecordingCanvas::fixedTextWidth(10, s.phone)) / 2 + 700;
+    EXPECT_EQ(canvas.findText(s.phone)->x, x);
+    EXPECT_EQ(canvas.findText(s.address)->x, x);
+}
+
+TEST(QuotationPrint, ALongNameWrapsInsideItsColumn)
+{
+    const QString name = "YJV22-0.6/1kV 4×185+1×95铠装电力电缆（阻燃）500米/盘";
+    RecordingCanvas canvas;
+    Quotation::draw(canvas, sheetOf(2, name));
+    QString printed;
+    for (const PrintOp& op : canvas.texts())
+        if (op.x == 2100 && !op.text.isEmpty() && name.contains(op.text)) {
+            printed += op.text;
+            EXPECT_LT(op.x + RecordingCanvas::fixedTextWidth(op.size, op.text), 5400) << op.toString().toStdString();
+        }
+    EXPECT_EQ(printed.remove(u' '), QString(name).remove(u' '));
+    EXPECT_GT(canvas.findText("品1")->y, 2500 + 400) << "the next line comes after the wrapped name";
+}
+
+TEST(QuotationPrint, ALongQuotationGoesOnOverFurtherSheets)
+{
+    RecordingCanvas canvas;
+    canvas.beginJob();
+    Quotation::draw(canvas, sheetOf(30));
+    canvas.endJob();
+    const PrintJob job = canvas.jobs().constFirst();
+    EXPECT_GT(job.pages, 1);
+    const int bottom = paperFormatFor("0")->sizeTwips().height();
+    for (const PrintOp& op : job.texts)
+        EXPECT_LE(op.y + printTextHeight(op.size), bottom) << op.toString().toStdString();
+    for (const PrintOp& op : job.lines)
+        EXPECT_LE(std::max(op.y, op.y2), bottom) << op.toString().toStdString();
+    for (int i = 1; i < 30; ++i)
+        EXPECT_TRUE(job.findText(QStringLiteral("品%1").arg(i))) << i;
+    const auto total = job.findText("合计金额（大写）：玖佰零拾零元零角零分");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->page, job.pages - 1);
 }

@@ -60,8 +60,8 @@ TEST(CustomerDetails, ShippingLabel)
     canvas.endJob();
     ASSERT_TRUE(canvas.findText("发货标签"));
     const struct { const char* caption; const char* value; } rows[] = {
-        {"收件人姓名：", "王经理"}, {"收件人单位：", "东方五金有限公司"}, {"详细地址：", "杭州市解放路1号"},
-        {"联系电话：", "0571-8888"}, {"发件日期：", "2026-03-05"},
+        {"收件人姓名", "王经理"}, {"收件人单位", "东方五金有限公司"}, {"详细地址", "杭州市解放路1号"},
+        {"联系电话", "0571-8888"}, {"发件日期", "2026-03-05"},
     };
     int lastY = canvas.findText("发货标签")->y;
     for (const auto& r : rows) {
@@ -82,8 +82,9 @@ TEST(CustomerDetails, ShippingLabel)
         EXPECT_LE(t.y + t.size * 20, page.height()) << t.text.toStdString();
     }
 
-    // A long address is made smaller, then goes on two lines; it never leaves the label.
-    const struct { int length; int lines; } addresses[] = {{24, 1}, {60, 2}};
+    // A long address is made smaller, then goes on two lines, then on more; it is never cut
+    // and never leaves the label.
+    const struct { int length; int lines; } addresses[] = {{24, 1}, {60, 2}, {100, 3}, {150, 4}};
     for (const auto& a : addresses) {
         CustomerRecord r = sample();
         r.address = QString(a.length, QChar(0x8DEF));
@@ -102,6 +103,9 @@ TEST(CustomerDetails, ShippingLabel)
         }
         EXPECT_EQ(lines, a.lines) << a.length;
         EXPECT_EQ(printed, r.address) << a.length;
+        for (const PrintOp& t : c2.texts())
+            EXPECT_LE(t.y + lineStep(t.size), page.height() - 300) << a.length << t.text.toStdString();
+        EXPECT_GT(c2.findText("发件日期")->y, c2.findText("详细地址")->y);
     }
 
     // A long company name after "发货人：" stays inside the frame too.

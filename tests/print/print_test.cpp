@@ -4,7 +4,9 @@
 #include "SmallDisk.h"
 #include "pdf_inspect.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,28 @@ TEST(RecordingCanvas, FixedWidthsCountChineseAsOneEmAndOthersAsHalf)
         EXPECT_EQ(canvas.textWidth(row.size, QString::fromUtf8(row.text)), row.width) << row.text;
 }
 
+// Lines break after a blank or between Chinese characters; a word wider than the line goes
+// over character by character; nothing is dropped but the blank at a break.
+TEST(WrapToWidth, BreaksWhereALineMayBreakAndKeepsEveryCharacter)
+{
+    const struct
+    {
+        const char* text;
+        int width;
+        QStringList lines;
+    } rows[] = {
+        {"", 1000, {""}},
+        {"扳手", 1000, {"扳手"}},
+        {"铜芯线铜芯线铜芯线", 800, {"铜芯线铜", "芯线铜芯", "线"}},
+        {"ABCDEFGHIJ", 400, {"ABCD", "EFGH", "IJ"}},
+        {"YJV22 电力电缆", 600, {"YJV22", "电力电", "缆"}},
+        {"YJV22 电力电缆", 2000, {"YJV22 电力电缆"}},
+    };
+    const RecordingCanvas canvas;
+    for (const auto& row : rows)
+        EXPECT_EQ(wrapToWidth(canvas, QString::fromUtf8(row.text), row.width, 10), row.lines) << row.text;
+}
+
 TEST(RecordingCanvas, RecordsEachCopyAsItsOwnIdenticalJob)
 {
     RecordingCanvas canvas;
@@ -200,15 +224,36 @@ TEST(PdfCanvas, WritesOnePagePerCopyAtThePaperSize)
     }
 }
 
-TEST(PdfCanvas, AnUnwritablePathFailsTheJobWithTheFileName)
+// A file that cannot be written is named, and the reason is told in words, never as
+// "Unknown error".
+TEST(PdfCanvas, AnUnwritablePathFailsTheJobWithTheFileNameAndWhy)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("missing/slip.pdf"));
-    PdfCanvas canvas(path, paper("2"));
-    EXPECT_FALSE(printCopies(canvas, 2, [](PrintCanvas& c) { drawSample(c); }));
-    EXPECT_TRUE(canvas.errorText().contains(QStringLiteral("slip.pdf"))) << canvas.errorText().toStdString();
-    EXPECT_FALSE(canvas.finish());
-    EXPECT_FALSE(QFile::exists(path));
+    QDir(dir.path()).mkdir(QStringLiteral("taken.pdf"));
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        const char* name;
+        QString why;
+    } cases[] = {
+        {"missing/slip.pdf", QStringLiteral("文件夹“%1”不存在").arg(QDir::toNativeSeparators(dir.filePath("missing")))},
+        {"taken.pdf", QStringLiteral("同名的文件夹已经存在")},
+        {"plain/slip.pdf", QStringLiteral("不是文件夹")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        PdfCanvas canvas(path, paper("2"));
+        EXPECT_FALSE(printCopies(canvas, 2, [](PrintCanvas& c) { drawSample(c); }));
+        const QString error = canvas.errorText();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Unknown"), Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_FALSE(canvas.finish());
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
 }
 
 TEST(ImageCanvas, OneWhitePagePerCopyAtThePaperSizeAndResolution)
@@ -309,7 +354,7 @@ TEST(PdfCanvas, AFullDiskFailsTheSaveAndLeavesNoFile)
         PdfCanvas canvas(path, paper("0"));
         const bool printed = printCopies(canvas, 3, [](PrintCanvas& c) { drawSample(c); });
         EXPECT_FALSE(printed && canvas.finish());
-        EXPECT_FALSE(canvas.errorText().isEmpty());
+        EXPECT_TRUE(canvas.errorText().contains(QStringLiteral("磁盘空间已满"))) << canvas.errorText().toStdString();
     }
     EXPECT_FALSE(QFile::exists(path)) << QFile(path).size();
 }

@@ -5,7 +5,9 @@
 
 #include "pdf_inspect.h"
 
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
+#include <QSettings>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -39,8 +41,11 @@ class PrintServiceTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private Q_SLOTS:
     void initTestCase();
+    void pdfDialogStartsWhereTheLastPdfWent();
     void printerGetsEachCopyAsItsOwnDocument();
     void pagesOfAListAreOneDocument();
     void printFromThePreviewKeepsTheSlipPaper();
@@ -56,6 +61,43 @@ void PrintServiceTest::initTestCase()
 {
     // No print service answers here: the messages must say so.
     qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
+    // The user's own settings stay untouched.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+}
+
+// The save dialog opens in the Documents folder at first, in the folder an earlier run saved
+// to after that, and in the folder chosen last once a PDF was saved in this run.
+void PrintServiceTest::pdfDialogStartsWhereTheLastPdfWent()
+{
+    QTemporaryDir earlier, chosen;
+    QStringList startedIn;
+    QString answer;
+    const auto answerDialog = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            startedIn << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+            dialog->selectFile(answer);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const auto documents = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QVERIFY(!QSettings().contains(QStringLiteral("print/pdfFolder")));
+    QCOMPARE(QFileInfo(PrintService::pdfFolder()).absoluteFilePath(), documents.absoluteFilePath());
+
+    QSettings().setValue(QStringLiteral("print/pdfFolder"), earlier.path()); // an earlier run's
+    answer = chosen.filePath(QStringLiteral("销售单"));
+    answerDialog();
+    QCOMPARE(PrintService::askPdfPath(nullptr, QStringLiteral("销售单")), answer + QStringLiteral(".pdf"));
+
+    answer = chosen.filePath(QStringLiteral("第二张.pdf"));
+    answerDialog();
+    QCOMPARE(PrintService::askPdfPath(nullptr, QStringLiteral("销售单")), answer);
+    QCOMPARE(startedIn, (QStringList{QFileInfo(earlier.path()).canonicalFilePath(),
+                                     QFileInfo(chosen.path()).canonicalFilePath()}));
+    // Kept for the next run too.
+    QCOMPARE(QSettings().value(QStringLiteral("print/pdfFolder")).toString(), QFileInfo(answer).absolutePath());
 }
 
 void PrintServiceTest::printerGetsEachCopyAsItsOwnDocument()
@@ -111,7 +153,7 @@ void PrintServiceTest::withoutPrinterOffersPdf_data()
     QTest::addColumn<QString>("message");  // start of the message after the question
 
     // A machine whose print service is down says so, not that no printer was found.
-    QTest::newRow("saved") << true << "slip.pdf" << true << 2 << QString();
+    QTest::newRow("saved") << true << "slip.pdf" << true << 2 << QStringLiteral("PDF文件已保存：");
     QTest::newRow("declined") << false << "slip.pdf" << false << 0 << QString();
     QTest::newRow("dialog cancelled") << true << "" << false << 0 << QString();
     QTest::newRow("unwritable") << true << "missing/slip.pdf" << false << 0
@@ -146,6 +188,11 @@ void PrintServiceTest::withoutPrinterOffersPdf()
     } else {
         QCOMPARE(prompter.entries.size(), 2);
         QVERIFY2(prompter.last().startsWith(message), qPrintable(prompter.last()));
+        // Saved: where it went; not saved: why.
+        if (result)
+            QVERIFY2(prompter.last().contains(QDir::toNativeSeparators(path)), qPrintable(prompter.last()));
+        else
+            QVERIFY2(prompter.last().contains(QStringLiteral("不存在")), qPrintable(prompter.last()));
     }
     const QByteArray pdf = path.isEmpty() ? QByteArray() : readFileBytes(path);
     QCOMPARE(pdfPageCount(pdf), pages);

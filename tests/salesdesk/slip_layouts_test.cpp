@@ -1,5 +1,6 @@
 #include "salesdesk/SlipLayouts.h"
 
+#include "common/Capitals.h"
 #include "common/PaperFormat.h"
 
 #include <QStringList>
@@ -210,23 +211,126 @@ TEST(SlipLayouts, ThreeLinesOnLayout2GetFiveRuledRows)
     EXPECT_EQ(job.textsAt(2450).size(), 6); // the third row
 }
 
-TEST(SlipLayouts, TwentyLinesStayOnOnePage)
+// A document longer than its sheet goes on over further sheets, each with the heading and
+// the column headings; the total, the note and the issuer close the last one.
+TEST(SlipLayouts, ALongDocumentContinuesOnTheNextSheet)
 {
-    RecordingCanvas canvas;
-    canvas.beginJob();
-    SlipLayouts::drawSaleSlip(canvas, "2", sale(20));
-    canvas.endJob();
-    ASSERT_EQ(canvas.jobs().size(), 1);
-    const PrintJob job = canvas.jobs().constFirst();
-    EXPECT_EQ(job.findText("商品19")->y, 7550);
-    EXPECT_EQ(job.findText("合计金额（大写）：壹佰肆拾零元零角零分")->y, 1875 + 300 * 20);
-    EXPECT_TRUE(job.lines.contains(rule(200, 7800, 7400, 7800))); // the last row's rule
-    EXPECT_TRUE(job.lines.contains(rule(200, 8100, 7400, 8100))); // the totals band
-    int rules = 0;
-    for (const PrintOp& l : job.lines)
-        rules += l.x == 200 && l.x2 == 7400 && l.y == l.y2;
-    EXPECT_EQ(rules, 1 + 21 + 1);
-    EXPECT_EQ(job.findText("开票人：李四")->y, 2700 + 300 * 20);
+    struct Case
+    {
+        const char* layout;
+        int lines;
+    };
+    const Case cases[] = {{"2", 8}, {"3", 8}, {"1", 8}, {"0", 11}, {"2", 20}, {"0", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " with " + std::to_string(c.lines) + " lines");
+        RecordingCanvas canvas;
+        canvas.beginJob();
+        SlipLayouts::drawSaleSlip(canvas, c.layout, sale(c.lines));
+        canvas.endJob();
+        ASSERT_EQ(canvas.jobs().size(), 1) << "one copy stays one print job";
+        const PrintJob job = canvas.jobs().constFirst();
+        EXPECT_GT(job.pages, 1);
+
+        const QSize paper = paperFormatFor(c.layout)->sizeTwips();
+        for (const PrintOp& op : job.texts)
+            EXPECT_LE(op.y + printTextHeight(op.size), paper.height()) << op.toString().toStdString();
+        for (const PrintOp& op : job.lines)
+            EXPECT_LE(std::max(op.y, op.y2), paper.height()) << op.toString().toStdString();
+
+        for (int i = 0; i < c.lines; ++i)
+            EXPECT_TRUE(job.findText(QStringLiteral("商品%1").arg(i))) << i;
+        QList<int> headingPages, titlePages;
+        for (const PrintOp& op : job.texts) {
+            if (op.text == "顺发五金")
+                headingPages << op.page;
+            if (op.text == "数 量")
+                titlePages << op.page;
+        }
+        EXPECT_EQ(headingPages.size(), job.pages);
+        EXPECT_EQ(titlePages.size(), job.pages);
+        const auto issuer = job.findText("开票人：李四");
+        const auto total = job.findText("合计金额" + QString(c.layout == QString("3") ? "：" : "（大写）：")
+                                        + AmountToCapitals(slipTotal(lines(c.lines))));
+        ASSERT_TRUE(issuer);
+        ASSERT_TRUE(total);
+        EXPECT_EQ(issuer->page, job.pages - 1);
+        EXPECT_EQ(total->page, job.pages - 1);
+        EXPECT_TRUE(job.findText("电话联系"));
+        EXPECT_TRUE(job.findText(QStringLiteral("第 1 页 共 %1 页").arg(job.pages)));
+        EXPECT_TRUE(job.findText("（续下页）"));
+    }
+
+    // Seven lines still fit the 140x90 sheet.
+    const PrintJob seven = drawn([](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, "2", sale(7)); });
+    EXPECT_EQ(seven.pages, 1);
+    EXPECT_EQ(seven.findText("开票人：李四")->y, 2700 + 300 * 7);
+}
+
+// Names as long as the catalogue holds stay inside their column on every sheet, the return
+// slip and the reprint: smaller, or wrapped over further rows, never cut.
+TEST(SlipLayouts, ALongNameStaysInItsColumn)
+{
+    const QStringList names{QStringLiteral("BV2.5平方\"国标\"铜芯线 100米/卷"),
+                            QStringLiteral("YJV22-0.6/1kV 4×185+1×95铠装电力电缆（阻燃）500米/盘")};
+    for (const auto widths : {RecordingCanvas::Widths::Fixed, RecordingCanvas::Widths::RealFont}) {
+        for (const char* layout : {"2", "3", "1", "0"}) {
+            const std::function<void(PrintCanvas&, const QList<SlipLine>&)> prints[] = {
+                [&](PrintCanvas& c, const QList<SlipLine>& l) {
+                    SaleSlip slip = sale(0);
+                    slip.lines = l;
+                    SlipLayouts::drawSaleSlip(c, layout, slip);
+                },
+                [&](PrintCanvas& c, const QList<SlipLine>& l) {
+                    SlipLayouts::drawReturnSlip(c, layout, ReturnSlip{heading(), "客户", "2024-06-01", "王五", l});
+                },
+                [&](PrintCanvas& c, const QList<SlipLine>& l) {
+                    ReprintSlip slip{heading(), "000042", "老主顾", "2019-03-05", "赵六", l, true};
+                    SlipLayouts::drawReprint(c, layout, slip);
+                },
+            };
+            for (const auto& print : prints) {
+                SCOPED_TRACE(layout);
+                QList<SlipLine> l{line(0), line(1), line(2)};
+                l[0].name = names[0];
+                l[1].name = names[1];
+                RecordingCanvas canvas(widths);
+                canvas.beginJob();
+                print(canvas, l);
+                canvas.endJob();
+                const auto unitHeading = canvas.findText("单 位");
+                ASSERT_TRUE(unitHeading);
+                // The unit column starts at the grid's rule left of its heading.
+                int unitRule = 0;
+                for (const PrintOp& r : canvas.lines())
+                    if (r.x == r.x2 && r.x < unitHeading->x)
+                        unitRule = std::max(unitRule, r.x);
+                const auto third = canvas.findText("商品2");
+                ASSERT_TRUE(third);
+                for (int n = 0; n < 2; ++n) {
+                    QString printed;
+                    for (const PrintOp& op : canvas.texts()) {
+                        if (op.x != third->x || op.text.isEmpty() || !names[n].contains(op.text))
+                            continue;
+                        printed += op.text;
+                        EXPECT_LT(op.x + canvas.textWidth(op.size, op.text), unitRule) << op.toString().toStdString();
+                        EXPECT_GE(op.size, 8);
+                        // The line after a wrapped name starts below it.
+                        EXPECT_LT(op.y, third->y);
+                    }
+                    printed.remove(u' ');
+                    EXPECT_EQ(printed, QString(names[n]).remove(u' ')) << "the whole name";
+                }
+                // No rule runs through a wrapped name.
+                QList<int> rows;
+                for (const PrintOp& op : canvas.texts())
+                    if (op.x == third->x && !op.text.isEmpty() && names[1].contains(op.text))
+                        rows << op.y;
+                for (const PrintOp& r : canvas.lines())
+                    if (r.y == r.y2 && !rows.isEmpty())
+                        EXPECT_FALSE(r.y > rows.first() && r.y < rows.last()) << r.toString().toStdString();
+            }
+        }
+    }
 }
 
 TEST(SlipLayouts, EmptyDocumentPrintsFiveEmptyRulesAndZeroTotal)
@@ -347,7 +451,7 @@ TEST(SlipLayouts, TotalsBeyondCapitalsAndNegativeTotals)
     };
     const auto big = totalsOf("1000000");
     ASSERT_EQ(big.size(), 2);
-    EXPECT_EQ(big[0].text, "合计金额（大写）：");
+    EXPECT_EQ(big[0].text, "合计金额（大写）：壹佰零拾万零仟零佰零拾零元零角零分");
     EXPECT_EQ(big[1].text, "￥：1000000.00元");
     const auto negative = totalsOf("-25.5");
     EXPECT_EQ(negative[0].text, "合计金额（大写）：贰拾伍元伍角零分");

@@ -224,3 +224,48 @@ TEST(AuditLogPrint, TheColumnsFitBetweenTheRules)
     for (const PrintOp& t : canvas.texts())
         EXPECT_LE(t.x + canvas.textWidth(t.size, t.text), right) << t.text.toStdString();
 }
+
+// What changed is read whole: a long 内容 wraps inside its column, the row grows to hold
+// it, and a log of such rows goes on over as many pages as it takes.
+TEST(AuditLogPrint, LongContentWrapsInsteadOfBeingCut)
+{
+    Session session;
+    QList<AuditLog::Entry> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << AuditLog::Entry{"2026-12-13 08:08:16", "admin", "修改客户", QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')),
+                                QStringLiteral("第%1条：").arg(i) + QString(60 + 3 * i, QChar(u'改'))};
+    const ListSheet sheet = AuditLog::printSheet(session, rows, "2026-01-01", "");
+    RecordingCanvas canvas(RecordingCanvas::Widths::RealFont);
+    ASSERT_TRUE(printCopies(canvas, ListPrint::pageCount(sheet), ListPrint::pagesLayout(sheet)));
+
+    const QList<PrintJob> pages = canvas.jobs();
+    ASSERT_GT(pages.size(), 1);
+    EXPECT_TRUE(canvas.findText(QStringLiteral("第 %1 页 共 %1 页").arg(pages.size())));
+    const int contentX = 700 + 2300 + 1100 + 1500 + 1000;
+    for (int i = 0; i < rows.size(); ++i) {
+        QString printed;
+        int numberY = -1, lastLineY = -1, page = -1;
+        for (int p = 0; p < pages.size(); ++p)
+            for (const PrintOp& t : pages.at(p).texts) {
+                if (t.text == rows.at(i).number) {
+                    numberY = t.y;
+                    page = p;
+                }
+                if (page == p && t.x >= contentX && t.x < contentX + 200 && t.y >= numberY
+                    && rows.at(i).detail.startsWith(printed + t.text)) {
+                    printed += t.text;
+                    lastLineY = t.y;
+                }
+            }
+        EXPECT_EQ(printed, rows.at(i).detail) << i;
+        // The next row starts under the last line of this one.
+        if (i + 1 < rows.size() && pages.at(page).findText(rows.at(i + 1).number)) {
+            EXPECT_GT(pages.at(page).findText(rows.at(i + 1).number)->y, lastLineY) << i;
+        }
+    }
+    for (const PrintOp& t : canvas.texts()) {
+        EXPECT_LE(t.x + canvas.textWidth(t.size, t.text), 11906 - 700) << t.text.toStdString();
+        EXPECT_FALSE(t.text.endsWith(u'…')) << t.text.toStdString();
+        EXPECT_LE(t.y + printTextHeight(t.size), 16838) << t.text.toStdString();
+    }
+}

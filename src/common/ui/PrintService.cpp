@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <memory>
@@ -64,7 +65,9 @@ bool PrinterCanvas::startDocument()
     if (startPainting(m_printer))
         return true;
     if (m_printer.outputFormat() == QPrinter::PdfFormat)
-        setErrorText(tr("无法写入文件：%1").arg(QDir::toNativeSeparators(m_printer.outputFileName())));
+        setErrorText(tr("无法写入文件：%1\n原因：%2")
+                         .arg(QDir::toNativeSeparators(m_printer.outputFileName()),
+                              writeFailureReason(m_printer.outputFileName())));
     else
         setErrorText(tr("打印机“%1”无法开始打印。").arg(m_printer.printerName()));
     return false;
@@ -108,11 +111,27 @@ void PrinterCanvas::beginJob()
         ++m_pages;
 }
 
+void PrinterCanvas::newPage()
+{
+    if (!painting() || m_failed)
+        return;
+    if (!m_printer.newPage()) {
+        m_failed = true;
+        setErrorText(tr("无法开始新的一页。"));
+    }
+}
+
 bool PrinterCanvas::endJob()
 {
     if (!painting()) {
         if (errorText().isEmpty())
             setErrorText(tr("打印任务没有开始。"));
+        return false;
+    }
+    if (m_jobs == PrintJobs::EachCopy && m_failed) {
+        // A copy whose next sheet could not start is not sent half printed.
+        m_printer.abort();
+        stopPainting();
         return false;
     }
     return m_jobs == PrintJobs::OneDocument || endDocument();
@@ -198,10 +217,46 @@ bool PrintService::send(const PrintLayout& layout, const PaperFormat& paper, int
 
 QString PrintService::choosePdfPath(const QString& documentName) const
 {
-    QString path = QFileDialog::getSaveFileName(m_parent, tr("保存为PDF文件"), defaultPdfPath(documentName),
+    return askPdfPath(m_parent, documentName);
+}
+
+namespace {
+
+const QString PdfFolderKey = QStringLiteral("print/pdfFolder");
+
+QString& pdfFolderThisRun()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString PrintService::pdfFolder()
+{
+    for (const QString& folder : {pdfFolderThisRun(), QSettings().value(PdfFolderKey).toString()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void PrintService::rememberPdfFolder(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    pdfFolderThisRun() = folder;
+    QSettings().setValue(PdfFolderKey, folder);
+}
+
+QString PrintService::askPdfPath(QWidget* parent, const QString& documentName)
+{
+    QString path = QFileDialog::getSaveFileName(parent, tr("保存为PDF文件"), defaultPdfPath(documentName),
                                                 tr("PDF文件 (*.pdf)"));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    rememberPdfFolder(path);
     return path;
 }
 
@@ -266,6 +321,9 @@ bool PrintService::saveAsPdf(const PrintLayout& layout, const PaperFormat& paper
     if (!saved)
         m_prompter.inform(tr("保存PDF文件失败：%1").arg(canvas.errorText()), tr("警告"),
                           Prompter::Icon::Exclamation);
+    else
+        m_prompter.inform(tr("PDF文件已保存：%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                          tr("提示"), Prompter::Icon::Information);
     return saved;
 }
 
@@ -313,9 +371,7 @@ void PrintService::preview(const PrintLayout& layout, const PaperFormat& paper, 
 
 QString PrintService::defaultPdfPath(const QString& documentName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    const QString folder = pdfFolder();
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString base = documentName.trimmed();
     base.replace(unsafe, QStringLiteral("_"));

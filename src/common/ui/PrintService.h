@@ -32,6 +32,7 @@ public:
     ~PrinterCanvas() override;
 
     void beginJob() override;
+    void newPage() override;
     bool endJob() override;
     // Spools a OneDocument document; false when it was lost. Nothing to do for EachCopy.
     bool finish();
@@ -82,7 +83,8 @@ public:
     // print goes out as print() or printPages() sends it.
     void preview(const PrintLayout& layout, const PaperFormat& paper, int count = 1,
                  const QString& documentName = {}, PrintJobs jobs = PrintJobs::EachCopy);
-    // Writes all jobs to one PDF, one page each. A failure is shown.
+    // Writes all jobs to one PDF, one page each, and tells where it went. A failure is shown
+    // with its reason.
     bool saveAsPdf(const PrintLayout& layout, const PaperFormat& paper, const QString& path,
                    int count = 1);
 
@@ -99,8 +101,16 @@ public:
     bool paintRequested(QPrinter& target, const PrintLayout& layout, const PaperFormat& paper,
                         int count, const QString& documentName, PrintJobs jobs);
 
-    // Where a PDF of the document is saved unless the user says otherwise.
+    // Where a PDF of the document is saved unless the user says otherwise: in the folder the
+    // last PDF went to, else in the Documents folder.
     static QString defaultPdfPath(const QString& documentName);
+    // The folder the save dialog starts in: the last one a PDF was saved to, in this run or
+    // an earlier one (kept in the user's settings), while it exists; else Documents.
+    static QString pdfFolder();
+    static void rememberPdfFolder(const QString& filePath);
+    // The save dialog for a PDF of the document; empty when cancelled. The chosen folder is
+    // remembered, and ".pdf" added to a name without an ending.
+    static QString askPdfPath(QWidget* parent, const QString& documentName);
 
 private:
     bool send(const PrintLayout& layout, const PaperFormat& paper, int count,

@@ -5,7 +5,6 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace {
@@ -35,9 +34,7 @@ bool PrintButtons::send(AppContext ctx, QWidget* parent, Way way, const Job& job
         service.preview(job.layout, job.paper, 1, job.documentName);
         return true;
     case Way::Pdf: {
-        const QString path = QFileDialog::getSaveFileName(parent, tr("保存为PDF文件"),
-                                                          PrintService::defaultPdfPath(job.documentName),
-                                                          tr("PDF文件 (*.pdf)"));
+        const QString path = PrintService::askPdfPath(parent, job.documentName);
         return !path.isEmpty() && service.saveAsPdf(job.layout, job.paper, path);
     }
     }

@@ -8,8 +8,6 @@
 #include "datastore/Database.h"
 #include "masterdata/ui/MasterForms.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,12 +161,9 @@ void CustomerDetailsWindow::previewLabel()
 
 void CustomerDetailsWindow::saveLabelAsPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("保存为PDF文件"), PrintService::defaultPdfPath(tr("发货标签")),
-                                                tr("PDF文件 (*.pdf)"));
+    const QString path = PrintService::askPdfPath(this, tr("发货标签"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
     const ShippingLabel l = label();
     PrintService(m_ctx.prompter, this).saveAsPdf([l](PrintCanvas& c) { CustomerDetails::drawLabel(c, l); },
                                                  CustomerDetails::labelPaper(), path);

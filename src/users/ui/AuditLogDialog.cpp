@@ -117,7 +117,8 @@ void AuditLogDialog::printLog()
         const ListSheet sheet = AuditLog::printSheet(m_ctx.session, rows, m_from->text().trimmed(),
                                                      m_to->text().trimmed());
         PrintService(m_ctx.prompter, this)
-            .print(ListPrint::pagesLayout(sheet), ListPrint::paper(), ListPrint::pageCount(sheet), tr("操作记录"));
+            .printPages(ListPrint::pagesLayout(sheet), ListPrint::paper(), ListPrint::pageCount(sheet),
+                        tr("操作记录"));
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
