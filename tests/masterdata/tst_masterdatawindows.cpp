@@ -172,7 +172,11 @@ void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
     QVERIFY(!m->setData(m->index(1, PriceEdits::Name), "钢笔"));
     QCOMPARE(shop.prompter.last(), QString("已经有名称为“钢笔”的商品，请换另一个名称。"));
     QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔"));
+    // Half a character (a paste from a broken source) is told, and the grid keeps its edits.
     QVERIFY(m->setData(m->index(0, PriceEdits::PurchasePrice), "2"));
+    QVERIFY(!m->setData(m->index(1, PriceEdits::Name), QString("铅") + QChar(0xD800)));
+    QVERIFY(shop.prompter.last().contains("无法识别的字符"));
+    QCOMPARE(m->index(0, PriceEdits::PurchasePrice).data().toString(), QString("2"));
 
     shop.prompter.answers = {false};
     w.close();
