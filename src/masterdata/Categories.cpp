@@ -1,6 +1,7 @@
 #include "masterdata/Categories.h"
 
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -66,6 +67,8 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
         return EditOutcome::refused(tr("一级分类代号不能小于10！"));
     if (code.isEmpty() || name.isEmpty())
         return EditOutcome::refused(tr("     请填写一级分类代号,填写一级分类名称！    "));
+    if (const auto problem = Messages::nameProblem(name))
+        return EditOutcome::refused(*problem);
     // The code is the first two digits of every product code of the category.
     if (!twoDigits(code))
         return EditOutcome::refused(tr("一级分类代号只能是10到99之间的两位数字！"));
@@ -91,6 +94,8 @@ EditOutcome Categories::addLevel2(const QString& level1Code, const QString& type
     const QString name = typedName.trimmed();
     if (first.isEmpty() || name.isEmpty())
         return EditOutcome::refused(tr("     请选择一级分类,填写二级分类名称！    "));
+    if (const auto problem = Messages::nameProblem(name))
+        return EditOutcome::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         const int highest = highestCode(

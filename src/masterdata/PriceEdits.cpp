@@ -63,6 +63,10 @@ std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, cons
         return DeskNotice::stop(*refusal);
     if (isNumberColumn(column))
         return SalesDraft::numberProblem(text);
+    if (column == Name || column == Unit) {
+        if (const auto problem = Messages::nameProblem(text))
+            return DeskNotice::stop(*problem);
+    }
     if (column == Name) {
         const QString name = text.trimmed();
         if (name.isEmpty())

@@ -53,6 +53,8 @@ std::optional<CorrectionOutcome> personNameProblem(const QString& name)
 {
     if (name.contains(u'\'') || name.contains(u'"'))
         return refused(SuperUser::tr("姓名里不能有引号（' 或 \"），请重新输入。"));
+    if (const auto problem = Messages::nameProblem(name))
+        return refused(*problem);
     return std::nullopt;
 }
 
