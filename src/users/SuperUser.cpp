@@ -152,7 +152,8 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
     if (!error.isEmpty() || !copyIsSound(copy, &error)) {
         QFile::remove(copy);
         c.outcome = {false,
-                     {tr("清空前的安全副本没有写成，数据库没有清空。\n") + error, tr("警告"), Prompter::Icon::Exclamation}};
+                     {Messages::notChanged(tr("清空前的安全副本没有写成，数据库没有清空。"), error), tr("警告"),
+                      Prompter::Icon::Exclamation}};
         return c;
     }
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
