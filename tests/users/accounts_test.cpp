@@ -117,6 +117,28 @@ TEST_F(AccountsTest, ChangingTheSuperPasswordKeepsTheMarkerForTheNextLogin)
     EXPECT_FALSE(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE dongzuo = '修改超级用户密码'").toString().contains("secret"));
 }
 
+TEST_F(AccountsTest, TheSuperUsersOwnChangeKeepsTheirRightsInThisRun)
+{
+    // Only the password: the name stays, the key of the session must follow the new hash.
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("admin", "888888", "admin", "secret").done);
+    EXPECT_TRUE(shop.session.isAdministrator());
+    EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
+    EXPECT_TRUE(Personnel(shop.db, shop.session).addStaff("王五").done);
+    EXPECT_EQ(shop.session.AdminKey, DeskOpening::adminKeyFor(shop.db, "admin"));
+
+    // Name and password: the session goes by the new name.
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("admin", "secret", "boss", "s2").done);
+    EXPECT_EQ(shop.session.CurrentUser, "boss");
+    EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
+
+    // Another administrator's account changed from this session leaves its keys alone.
+    shop.addUser("chief", "88", "c1", true);
+    const Session before = shop.session;
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("chief", "c1", "chief", "c2").done);
+    EXPECT_EQ(shop.session.CurrentUserKey, before.CurrentUserKey);
+    EXPECT_EQ(shop.session.AdminKey, before.AdminKey);
+}
+
 TEST_F(AccountsTest, OperatorsCannotChangeTheSuperPassword)
 {
     shop.addUser("op", "80", "1", false);
