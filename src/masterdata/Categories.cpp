@@ -7,6 +7,7 @@
 #include "users/AuditLog.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -53,8 +54,24 @@ ListQuery Categories::level2Grid(const QString& level1Code)
 
 QString Categories::proposedLevel1Code() const
 {
-    const int highest = highestCode(m_db, QStringLiteral("SELECT DISTINCT shouhao FROM spfl"), {});
-    return highest < 10 ? QStringLiteral("10") : QString::number(highest + 1);
+    QSet<int> used;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT shouhao FROM spfl"));
+    int highest = 0;
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        if (twoDigits(code)) {
+            used.insert(code.toInt());
+            highest = std::max(highest, code.toInt());
+        }
+    }
+    q.finish();
+    if (highest < 99)
+        return QString::number(std::max(highest + 1, 10));
+    // After 99 a code freed by an earlier deletion is the only room left.
+    for (int code = 10; code <= 99; ++code)
+        if (!used.contains(code))
+            return QString::number(code);
+    return {};
 }
 
 EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typedName) const
@@ -83,7 +100,18 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
     }
-    return EditOutcome::ok(QString::number(code.toInt() + 1));
+    // The code after the one added; when that is taken or past 99, the proposal of the
+    // opened window.
+    QString next = code.toInt() < 99 ? QString::number(code.toInt() + 1) : QString();
+    try {
+        if (next.isEmpty() || m_db.exists(QStringLiteral("SELECT 1 FROM spfl WHERE shouhao = ?"), {next}))
+            next = proposedLevel1Code();
+    } catch (const DbError&) {
+        // The category is stored; only the proposal is missing.
+    }
+    if (next.isEmpty())
+        return {true, {level1FullText(), tr("提示"), Prompter::Icon::Information}, {}};
+    return EditOutcome::ok(next);
 }
 
 EditOutcome Categories::addLevel2(const QString& level1Code, const QString& typedName) const

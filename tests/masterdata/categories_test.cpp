@@ -104,6 +104,30 @@ TEST(Categories, NoHundredthSecondLevelAndOnlyForAdministrators)
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM spfl").toInt(), 1);
 }
 
+TEST(Categories, AfterNinetyNineAFreedCodeOrTheLevelIsFull)
+{
+    CategoryShop shop;
+    const Categories c = shop.categories();
+    ASSERT_TRUE(c.addLevel1("97", "甲").done);
+    EXPECT_EQ(c.addLevel1("98", "乙").value, "99");
+    // Never "100": a code left free below comes next.
+    const EditOutcome last = c.addLevel1("99", "丙");
+    EXPECT_TRUE(last.done);
+    EXPECT_EQ(last.value, "10");
+    EXPECT_EQ(c.proposedLevel1Code(), "10");
+
+    for (int code = 10; code <= 95; ++code)
+        shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)",
+                     {QString::number(code), QString::number(code) + "、类"})
+            .finish();
+    EXPECT_EQ(c.proposedLevel1Code(), "96");
+    const EditOutcome full = c.addLevel1("96", "丁");
+    EXPECT_TRUE(full.done);
+    EXPECT_EQ(full.value, QString());
+    EXPECT_EQ(full.notice.text, Categories::level1FullText());
+    EXPECT_EQ(c.proposedLevel1Code(), QString());
+}
+
 TEST(Categories, NamesWithControlCharactersAreRefused)
 {
     CategoryShop shop;

@@ -220,7 +220,7 @@ void MasterDataWindowsTest::recodeByWindow()
     clickRow(w.findChild<QListView*>("DataList2"), 0);
     QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QString("01、笔"));
     QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
-    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
+    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。新编号：12010002"));
     QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
     QVERIFY(code->text().isEmpty());
 
@@ -230,7 +230,9 @@ void MasterDataWindowsTest::recodeByWindow()
         .finish();
     QApplication::processEvents();
     const int width = w.width();
-    QTest::keyClicks(code, "11020008");
+    QTest::keyClicks(code, "1");
+    QVERIFY(w.findChild<QLabel*>("Label5")->text().isEmpty()); // the last move is not this product's
+    QTest::keyClicks(code, "1020008");
     QApplication::processEvents();
     QVERIFY(w.findChild<QLabel*>("Label3")->text().startsWith("不锈钢"));
     QCOMPARE(w.width(), width);
@@ -258,6 +260,12 @@ void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE bianma LIKE '1102%'").toInt(), 0);
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 2);
     QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 0);
+
+    // A typed name that no product has: said at once, nothing asked.
+    shop.prompter.clear();
+    w.findChild<QLineEdit*>("Text3")->setText("没有的商品");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.texts(), QStringList{"没有商品名称为“没有的商品”的商品，什么也没有删除。"});
 }
 
 void MasterDataWindowsTest::keywordEditorByKeyboard()
