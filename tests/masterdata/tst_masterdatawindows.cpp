@@ -8,7 +8,9 @@
 #include "masterdata/ui/KeywordEditor.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "common/ui/ClickLabel.h"
+#include "inventory/ui/InventoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
@@ -284,6 +286,8 @@ void MasterDataWindowsTest::keywordEditorByKeyboard()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian WHERE guanjian = '圆珠笔'").toInt(), 1);
     QCOMPARE(changed.count(), 1);
     QVERIFY(box->currentText().isEmpty());
+    // Back in the box for the next keyword.
+    QVERIFY(box->hasFocus());
     QCOMPARE(box->count(), 1);
 
     box->setEditText("圆珠笔");
@@ -404,6 +408,13 @@ void MasterDataWindowsTest::pickingWindowsOpenTheEditors()
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &w)
             top->close();
+
+    // Every "速查" that opens the editor says so.
+    InventoryWindow inventory(context(shop));
+    SalesReturnWindow salesReturn(context(shop));
+    for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&inventory),
+                            static_cast<QWidget*>(&salesReturn)})
+        QCOMPARE(window->findChild<ClickLabel*>("Label_sucha")->toolTip(), QString("双击可以增减商品的关键字"));
 }
 
 void MasterDataWindowsTest::priceEditorFromTheDeskForAdministratorsOnly()
