@@ -95,6 +95,22 @@ std::optional<QString> invalidTextRefusal(std::initializer_list<QString> texts)
     return std::nullopt;
 }
 
+std::optional<QString> nameProblem(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return tr("名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。");
+    return std::nullopt;
+}
+
+std::optional<QString> nameProblem(std::initializer_list<QString> names)
+{
+    for (const QString& n : names)
+        if (auto problem = nameProblem(n))
+            return problem;
+    return std::nullopt;
+}
+
 std::optional<QString> numberProblem(const QString& text)
 {
     // Typed numbers beyond this are refused: no shop sells a billion of anything.

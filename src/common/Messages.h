@@ -36,6 +36,12 @@ QString notChanged(const QString& what, const QString& engineText);
 std::optional<QString> invalidTextRefusal(std::initializer_list<QString> texts);
 bool isValidText(const QString& text);
 
+// The refusal of a name (product, customer, supplier, staff member, category, unit)
+// holding a control character (ESC, NUL, a line break …), which no screen or slip shows
+// and a printer may take as a command; nullopt when the name is fine.
+std::optional<QString> nameProblem(const QString& name);
+std::optional<QString> nameProblem(std::initializer_list<QString> names);
+
 // Why a typed number (quantity, price, money) is refused, in the desk's words: a letter,
 // a comma or a minus sign, a second point, a number too large. nullopt when the text is
 // empty or a number a box may hold.

@@ -297,6 +297,18 @@ void dropSupersededSalesIndexes(const Database& db)
     db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_songhuodan_kehu")).finish();
 }
 
+// SQLite's INSERT OR REPLACE removes the row it replaces without firing a DELETE trigger;
+// an insert may never take the id of a row the log already holds.
+void refuseReplacedAuditRows(const Database& db)
+{
+    if (!db.isSqlite())
+        return; // a server has no REPLACE; ON CONFLICT DO UPDATE meets the UPDATE trigger
+    db.exec(QStringLiteral("CREATE TRIGGER caozuojilu_no_replace BEFORE INSERT ON caozuojilu "
+                           "WHEN EXISTS (SELECT 1 FROM caozuojilu WHERE id = NEW.id) "
+                           "BEGIN SELECT RAISE(ABORT, 'caozuojilu is append-only'); END"))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -328,6 +340,7 @@ const std::vector<Migration>& migrations()
         {10, addReturnIndexes},
         {12, addKeywordIndexes},
         {13, dropSupersededSalesIndexes},
+        {14, refuseReplacedAuditRows},
     };
     return steps;
 }

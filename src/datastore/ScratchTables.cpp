@@ -223,10 +223,11 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
     return out;
 }
 
-bool ScratchTables::deleteDeskLine(qint64 id) const
+bool ScratchTables::deleteDeskLine(qint64 id, Owner owner) const
 {
     const DraftWrite draft(m_db);
-    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"), {id, m_desk});
+    QSqlQuery q = m_db.exec(QStringLiteral("DELETE FROM songhuodantmp WHERE id = ? AND yongtu = ?"),
+                            {id, tag(owner)});
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     return deleted;

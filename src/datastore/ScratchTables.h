@@ -93,7 +93,7 @@ public:
     void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
     QList<DeskLine> deskLines(Owner owner = Owner::Desk) const;
     // false when no such line.
-    bool deleteDeskLine(qint64 id) const;
+    bool deleteDeskLine(qint64 id, Owner owner = Owner::Desk) const;
     struct DeskSums
     {
         Decimal amount; // sum of jine

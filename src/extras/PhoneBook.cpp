@@ -1,8 +1,11 @@
 #include "extras/PhoneBook.h"
 
+#include "common/ReadingOrder.h"
 #include "datastore/Database.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 const std::array<const char*, PhoneBook::ColumnCount>& PhoneBook::columns()
 {
@@ -33,6 +36,9 @@ QList<PhoneBook::Entry> PhoneBook::entries() const
             e.values[c] = q.value(c + 1).toString();
         out << e;
     }
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        return ReadingOrder::before(a.values[0], b.values[0]);
+    });
     return out;
 }
 

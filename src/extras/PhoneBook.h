@@ -28,7 +28,7 @@ public:
 
     explicit PhoneBook(const Database& db);
 
-    QList<Entry> entries() const; // ordered by xingming
+    QList<Entry> entries() const; // by xingming in reading order (pinyin)
     qint64 add(const Entry& entry) const;
     // False when the entry is gone (deleted meanwhile).
     bool change(qint64 id, int column, const QString& value) const;

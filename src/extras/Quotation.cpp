@@ -10,6 +10,7 @@
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <algorithm>
 
@@ -55,6 +56,8 @@ QString Quotation::addLine(const LineInput& in) const
     for (const QString& number : {in.quantity, in.price, in.amount})
         if (const auto problem = SalesDraft::numberProblem(number.trimmed()))
             return problem->text;
+    if (const QString problem = dateProblem(in.date); !problem.isEmpty())
+        return problem;
     ScratchTables::DeskLine line;
     line.kehu = in.customer.trimmed();
     line.bianma = in.code.trimmed();
@@ -64,12 +67,28 @@ QString Quotation::addLine(const LineInput& in) const
     line.danjia = val(in.price);
     line.jine = val(in.amount);
     line.beizhu = in.remark;
-    line.shijian = in.date;
+    line.shijian = in.date.trimmed();
     // Working lines: kept through a crash of the program, not synced to disk each time.
     WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
     ScratchTables(m_db).addDeskLine(line, kOwner);
     tx.commit();
     return {};
+}
+
+QString Quotation::dateProblem(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() == 10 && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid())
+        return {};
+    return tr("日期请按“yyyy-mm-dd”输入，例如 2026-01-31。");
+}
+
+bool Quotation::deleteLine(qint64 id) const
+{
+    WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
+    const bool deleted = ScratchTables(m_db).deleteDeskLine(id, kOwner);
+    tx.commit();
+    return deleted;
 }
 
 void Quotation::clear() const

@@ -34,6 +34,10 @@ public:
     };
     // Empty when stored, else the refusal's text (title "提示").
     QString addLine(const LineInput& in) const;
+    // The refusal of a date box's text that is not a date "yyyy-mm-dd"; empty when it is.
+    static QString dateProblem(const QString& text);
+    // Removes one of its own lines; false when there is no such line. Throws DbError.
+    bool deleteLine(qint64 id) const;
 
     // Starts and ends with no lines of its own (the desk's document is left alone).
     void clear() const;

@@ -1,6 +1,7 @@
 #include "inventory/StockLimits.h"
 
 #include "common/Session.h"
+#include "common/Messages.h"
 #include "datastore/Database.h"
 #include "inventory/CodePrefix.h"
 
@@ -84,7 +85,7 @@ StockLimits::Saved StockLimits::save(const QList<Change>& changes) const
         tx.commit();
     } catch (const DbError& e) {
         out.products = 0;
-        out.message = tr("库存上下限没有保存：%1").arg(e.text());
+        out.message = Messages::notChanged(tr("库存上下限没有保存。"), e.text());
         return out;
     }
     out.ok = true;

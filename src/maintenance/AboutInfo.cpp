@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QtGlobal>
 
+#include <cups/cups.h>
+#include <openssl/opensslv.h>
 #include <sodium/version.h>
+#include <unicode/uversion.h>
 #include <xlsxwriter/utility.h>
+#include <zlib.h>
 
 QString AboutInfo::programName()
 {
@@ -42,13 +46,25 @@ QList<AboutInfo::Library> AboutInfo::libraries(const Database& db)
             // The version is only shown; the screen does without it.
         }
     }
+    // Every library on the program's link line, and those they bring along.
     return {
         {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("LGPL-3.0 / GPL-2.0"),
          tr("窗口、打印、数据库连接")},
+        {QStringLiteral("Qt Charts"), QString::fromLatin1(qVersion()), QStringLiteral("GPL-3.0"),
+         tr("销售分析和业绩统计的图表")},
+        {QStringLiteral("CUPS (libcups)"),
+         QStringLiteral("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH),
+         tr("Apache-2.0（附 GPL-2.0 链接例外）"), tr("打印机列表和小票打印")},
+        {QStringLiteral("ICU"), QString::fromLatin1(U_ICU_VERSION), QStringLiteral("Unicode-3.0 (ICU License)"),
+         tr("按拼音排序客户和电话簿")},
         {QStringLiteral("SQLite"), sqliteVersion, tr("公有领域 (public domain)"), tr("单机数据库")},
         {QStringLiteral("PostgreSQL libpq"), {}, QStringLiteral("PostgreSQL License"), tr("多台电脑共用的数据库")},
         {QStringLiteral("libxlsxwriter"), QString::fromLatin1(lxw_version()), QStringLiteral("BSD-2-Clause"),
          tr("输出电子表格 (.xlsx)")},
+        {QStringLiteral("minizip"), {}, QStringLiteral("Zlib"), tr("libxlsxwriter 用来打包 .xlsx 文件")},
+        {QStringLiteral("zlib"), QStringLiteral(ZLIB_VERSION), QStringLiteral("Zlib"), tr("压缩 .xlsx 文件")},
+        {QStringLiteral("OpenSSL libcrypto"), QStringLiteral(OPENSSL_VERSION_STR), QStringLiteral("Apache-2.0"),
+         tr("libxlsxwriter 用来给图片计算摘要")},
         {QStringLiteral("libsodium"), QString::fromLatin1(sodium_version_string()), QStringLiteral("ISC"),
          tr("密码保护 (Argon2id)")},
         {QStringLiteral("WenQuanYi Micro Hei (文泉驿微米黑)"), {},

@@ -1,11 +1,13 @@
 #include "masterdata/Categories.h"
 
 #include "common/Formats.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -52,8 +54,24 @@ ListQuery Categories::level2Grid(const QString& level1Code)
 
 QString Categories::proposedLevel1Code() const
 {
-    const int highest = highestCode(m_db, QStringLiteral("SELECT DISTINCT shouhao FROM spfl"), {});
-    return highest < 10 ? QStringLiteral("10") : QString::number(highest + 1);
+    QSet<int> used;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT shouhao FROM spfl"));
+    int highest = 0;
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        if (twoDigits(code)) {
+            used.insert(code.toInt());
+            highest = std::max(highest, code.toInt());
+        }
+    }
+    q.finish();
+    if (highest < 99)
+        return QString::number(std::max(highest + 1, 10));
+    // After 99 a code freed by an earlier deletion is the only room left.
+    for (int code = 10; code <= 99; ++code)
+        if (!used.contains(code))
+            return QString::number(code);
+    return {};
 }
 
 EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typedName) const
@@ -66,6 +84,8 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
         return EditOutcome::refused(tr("一级分类代号不能小于10！"));
     if (code.isEmpty() || name.isEmpty())
         return EditOutcome::refused(tr("     请填写一级分类代号,填写一级分类名称！    "));
+    if (const auto problem = Messages::nameProblem(name))
+        return EditOutcome::refused(*problem);
     // The code is the first two digits of every product code of the category.
     if (!twoDigits(code))
         return EditOutcome::refused(tr("一级分类代号只能是10到99之间的两位数字！"));
@@ -80,7 +100,18 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
     }
-    return EditOutcome::ok(QString::number(code.toInt() + 1));
+    // The code after the one added; when that is taken or past 99, the proposal of the
+    // opened window.
+    QString next = code.toInt() < 99 ? QString::number(code.toInt() + 1) : QString();
+    try {
+        if (next.isEmpty() || m_db.exists(QStringLiteral("SELECT 1 FROM spfl WHERE shouhao = ?"), {next}))
+            next = proposedLevel1Code();
+    } catch (const DbError&) {
+        // The category is stored; only the proposal is missing.
+    }
+    if (next.isEmpty())
+        return {true, {level1FullText(), tr("提示"), Prompter::Icon::Information}, {}};
+    return EditOutcome::ok(next);
 }
 
 EditOutcome Categories::addLevel2(const QString& level1Code, const QString& typedName) const
@@ -91,6 +122,8 @@ EditOutcome Categories::addLevel2(const QString& level1Code, const QString& type
     const QString name = typedName.trimmed();
     if (first.isEmpty() || name.isEmpty())
         return EditOutcome::refused(tr("     请选择一级分类,填写二级分类名称！    "));
+    if (const auto problem = Messages::nameProblem(name))
+        return EditOutcome::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         const int highest = highestCode(

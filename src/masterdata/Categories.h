@@ -19,10 +19,12 @@ public:
     Categories(const Database& db, const Session& session);
 
     // The code proposed for the next first-level category: the highest + 1, "10" when
-    // there is none. Throws DbError.
+    // there is none; after 99 the lowest free code, empty when all 90 are taken.
+    // Throws DbError.
     QString proposedLevel1Code() const;
+    static QString level1FullText() { return tr("一级分类代号10到99已经全部用完，不能再增加一级分类。"); }
 
-    // value = the code proposed next.
+    // value = the code proposed next (empty, with level1FullText(), when none is left).
     EditOutcome addLevel1(const QString& code, const QString& name) const;
     // value = the stored entry ("04、铅笔").
     EditOutcome addLevel2(const QString& level1Code, const QString& name) const;

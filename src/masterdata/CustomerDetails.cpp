@@ -1,5 +1,6 @@
 #include "masterdata/CustomerDetails.h"
 
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -40,6 +41,8 @@ EditOutcome CustomerDetails::save(const CustomerRecord& record) const
     const QString name = record.shortName.trimmed();
     if (name.isEmpty())
         return EditOutcome::quiet();
+    if (const auto problem = Messages::nameProblem(name))
+        return EditOutcome::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         QVariantList v = values(record);

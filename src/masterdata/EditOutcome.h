@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Messages.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,12 @@ struct EditOutcome
     static EditOutcome refused(const QString& text) { return {false, DeskNotice::stop(text), {}}; }
     static EditOutcome quiet() { return {}; }
     static EditOutcome ok(const QString& value = {}) { return {true, {}, value}; }
-    // The database refused: its text after "数据库错误：", under "警告".
+    // The database refused: what the operator can do about it (a full disk, a database
+    // another program holds) in their language, the engine's own text as the detail.
     static EditOutcome failed(const QString& error)
     {
         return {false,
-                {QCoreApplication::translate("Prompter", "数据库错误：%1").arg(error),
+                {Messages::databaseError(QCoreApplication::translate("Prompter", "操作没有完成。"), error),
                  QCoreApplication::translate("Prompter", "警告"), Prompter::Icon::Exclamation},
                 {}};
     }

@@ -1,6 +1,7 @@
 #include "masterdata/PriceEdits.h"
 
 #include "common/Decimal.h"
+#include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "users/AuditLog.h"
@@ -57,8 +58,15 @@ ListQuery PriceEdits::unpriced()
 
 std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, const QString& text) const
 {
+    // Half a character (a paste from a broken source) never reaches a query.
+    if (const auto refusal = Messages::invalidTextRefusal({text}))
+        return DeskNotice::stop(*refusal);
     if (isNumberColumn(column))
         return SalesDraft::numberProblem(text);
+    if (column == Name || column == Unit) {
+        if (const auto problem = Messages::nameProblem(text))
+            return DeskNotice::stop(*problem);
+    }
     if (column == Name) {
         const QString name = text.trimmed();
         if (name.isEmpty())

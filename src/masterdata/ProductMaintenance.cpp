@@ -106,7 +106,10 @@ EditOutcome ProductMaintenance::deleteWithPrefix(const QString& typedPrefix) con
 
 EditOutcome ProductMaintenance::deleteNamed(const QString& name) const
 {
-    return deleteWhere(QStringLiteral("pinming = ?"), {name}, tr("商品“%1”").arg(name));
+    EditOutcome r = deleteWhere(QStringLiteral("pinming = ?"), {name}, tr("商品“%1”").arg(name));
+    if (!r.done && r.notice.text.isEmpty())
+        return EditOutcome::refused(noSuchNameText(name));
+    return r;
 }
 
 EditOutcome ProductMaintenance::deleteWhere(const QString& where, const QVariantList& params, const QString& what) const

@@ -41,7 +41,12 @@ public:
     static QString question(const QString& what, const Extent& extent);
 
     EditOutcome deleteWithPrefix(const QString& prefix) const;
+    // Refused with noSuchNameText() when no product has the name.
     EditOutcome deleteNamed(const QString& name) const;
+    static QString noSuchNameText(const QString& name)
+    {
+        return tr("没有商品名称为“%1”的商品，什么也没有删除。").arg(name);
+    }
 
     // The product list of the deletion window under a prefix.
     static ListQuery namesWithPrefix(const QString& prefix) { return ProductCatalog::productsWithPrefix(prefix); }

@@ -1,5 +1,10 @@
 #include "masterdata/SearchKeywords.h"
 
+#include "common/ReadingOrder.h"
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+
 #include "datastore/Database.h"
 
 SearchKeywords::SearchKeywords(const Database& db) : m_db(db) {}
@@ -70,4 +75,18 @@ ListQuery SearchKeywords::customersNamedLike(const QString& typed)
         return {QStringLiteral("SELECT DISTINCT kehu FROM kehu ORDER BY kehu"), {}};
     return {QStringLiteral("SELECT DISTINCT kehu FROM kehu WHERE kehu LIKE ? ESCAPE '\\' ORDER BY kehu"),
             {ProductCatalog::likePattern(text)}};
+}
+
+QStringList SearchKeywords::customerNames(const QString& text) const
+{
+    const ListQuery list = customersNamedLike(text);
+    QStringList names;
+    QSqlQuery q = m_db.exec(list.sql, list.params);
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!name.trimmed().isEmpty())
+            names << name;
+    }
+    ReadingOrder::sort(names);
+    return names;
 }

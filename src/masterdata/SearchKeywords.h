@@ -27,6 +27,8 @@ public:
     static ListQuery customerKeywordList();
     // Customers whose name contains the text (all of them for an empty text).
     static ListQuery customersNamedLike(const QString& text);
+    // The same customers' names (none empty) in reading order (pinyin). Throws DbError.
+    QStringList customerNames(const QString& text = {}) const;
 
 private:
     EditOutcome add(const char* table, const QString& keyword, const QString& duplicateText) const;

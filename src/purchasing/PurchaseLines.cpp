@@ -18,6 +18,8 @@ std::optional<PurchaseResult> PurchaseLines::refuseInput(const PurchaseLineInput
     if (auto bad = Messages::invalidTextRefusal(
             {in.code, in.name, in.unit, in.quantity, in.price, in.amount, in.supplier, in.date, in.category}))
         return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+    if (auto bad = Messages::nameProblem({in.name, in.unit, in.supplier}))
+        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
     // The keys keep letters out of these boxes; a paste, or a caller without keys, does not.
     for (const QString* number : {&in.quantity, &in.price, &in.amount})
         if (auto problem = Messages::numberProblem(*number))

@@ -75,6 +75,8 @@ PurchaseResult Suppliers::save(const SupplierDetails& d)
     if (auto bad = Messages::invalidTextRefusal(
             {d.jianming, d.quanming, d.dianhua, d.lianxiren, d.dizhi, d.yinhang, d.shuoming, d.zhanghao}))
         return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+    if (auto bad = Messages::nameProblem({d.jianming, d.quanming}))
+        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
     const QString key = d.jianming.trimmed();
     if (key.isEmpty())
         return PurchaseResult::refused(tr("  请选择供货单位简名。"));

@@ -36,6 +36,10 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         r.refusal = DeskNotice::stop(*bad);
         return r;
     }
+    if (auto bad = Messages::nameProblem({in.customer, in.issuer, in.staff})) {
+        r.refusal = DeskNotice::stop(*bad);
+        return r;
+    }
     // A minus sign in the received box is told as what it means, not as a stray character.
     const QString receivedDigits =
         in.received.trimmed().startsWith(QLatin1Char('-')) ? in.received.trimmed().mid(1) : in.received;

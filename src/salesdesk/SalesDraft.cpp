@@ -231,6 +231,10 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(*bad);
         return r;
     }
+    if (auto bad = Messages::nameProblem({in.customer, in.issuer, in.name, in.unit})) {
+        r.refusal = DeskNotice::stop(*bad);
+        return r;
+    }
     for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
         if (auto problem = numberProblem(*box)) {
             r.refusal = problem;

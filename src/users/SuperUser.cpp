@@ -53,10 +53,14 @@ std::optional<CorrectionOutcome> personNameProblem(const QString& name)
 {
     if (name.contains(u'\'') || name.contains(u'"'))
         return refused(SuperUser::tr("姓名里不能有引号（' 或 \"），请重新输入。"));
+    if (const auto problem = Messages::nameProblem(name))
+        return refused(*problem);
     return std::nullopt;
 }
 
 SuperUser::SuperUser(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+SuperUser::SuperUser(const Database& db, Session& session) : m_db(db), m_session(session), m_ownSession(&session) {}
 
 CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
                                             const QString& newName, const QString& newPassword) const
@@ -75,10 +79,12 @@ CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QStrin
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, mima FROM yonghu WHERE name = ? ORDER BY id"),
                                 {oldName.trimmed()});
         qint64 id = 0;
+        QString oldKey;
         while (q.next()) {
             const QString mima = q.value(1).toString();
             if (mima.startsWith(QLatin1String("88")) && PasswordHasher::verify(mima.mid(2), oldPassword.trimmed())) {
                 id = q.value(0).toLongLong();
+                oldKey = oldName.trimmed() + mima.trimmed();
                 break;
             }
         }
@@ -92,6 +98,15 @@ CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QStrin
         AuditLog(m_db, m_session).record(tr("修改超级用户密码"), QString(),
                                          tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
         tx.commit();
+        // The logged-in account changed: the keys of this run follow it (as the next
+        // login would set them), or its rights would end until a restart.
+        if (m_ownSession && !m_ownSession->CurrentUserKey.isEmpty() && m_ownSession->CurrentUserKey == oldKey) {
+            const bool administrator = m_ownSession->AdminKey == oldKey;
+            m_ownSession->CurrentUser = name;
+            m_ownSession->CurrentUserKey = name + mima;
+            if (administrator)
+                m_ownSession->AdminKey = name + mima;
+        }
     } catch (const DbError& e) {
         return {false, {Messages::notChanged(tr("修改没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
     }
@@ -150,7 +165,8 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
     if (!error.isEmpty() || !copyIsSound(copy, &error)) {
         QFile::remove(copy);
         c.outcome = {false,
-                     {tr("清空前的安全副本没有写成，数据库没有清空。\n") + error, tr("警告"), Prompter::Icon::Exclamation}};
+                     {Messages::notChanged(tr("清空前的安全副本没有写成，数据库没有清空。"), error), tr("警告"),
+                      Prompter::Icon::Exclamation}};
         return c;
     }
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -17,6 +17,9 @@ class SuperUser
 
 public:
     SuperUser(const Database& db, const Session& session);
+    // The running program's own session: a change of the logged-in account's name or
+    // password carries over to it, so the rights of this run stay as they were.
+    SuperUser(const Database& db, Session& session);
 
     // "修改超级用户密码" → "确 认". The stored password stays a hash; the marker follows the
     // new name and password, so the next login has administrator rights.
@@ -44,6 +47,7 @@ public:
 private:
     const Database& m_db;
     const Session& m_session;
+    Session* m_ownSession = nullptr;
 };
 
 // A name a person is stored under: not empty, no quote characters (names are keys shown

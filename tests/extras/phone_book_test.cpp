@@ -51,3 +51,14 @@ TEST(PhoneBook, TheGridIsInNameOrderAndEveryEditIsStoredAtOnce)
     EXPECT_EQ(stored.at(1).values[2], "0371-1");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM dianhua WHERE xingming = 'wang'").toInt(), 0);
 }
+
+TEST(PhoneBook, ChineseNamesInPinyinOrder)
+{
+    TempShop shop;
+    for (const char* name : {"张三", "李四", "王五", "阿明"})
+        shop.db.exec("INSERT INTO dianhua(xingming) VALUES (?)", {QString::fromUtf8(name)}).finish();
+    QStringList order;
+    for (const PhoneBook::Entry& e : PhoneBook(shop.db).entries())
+        order << e.values[0];
+    EXPECT_EQ(order, (QStringList{"阿明", "李四", "王五", "张三"}));
+}

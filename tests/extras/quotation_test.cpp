@@ -80,6 +80,15 @@ TEST_F(QuotationTest, TitlesAndRefusals)
         EXPECT_EQ(quote.addLine(in), blank);
     EXPECT_NE(quote.addLine(line("扳手", "1x", "2", "2.00")), "");
     EXPECT_FALSE(quote.total());
+
+    const QString dateText = "日期请按“yyyy-mm-dd”输入，例如 2026-01-31。";
+    for (const char* date : {"", "明天", "2026-13-01", "2026-02-30", "2026-1-5", "20261213"}) {
+        auto in = line("扳手", "1", "2", "2.00");
+        in.date = date;
+        EXPECT_EQ(quote.addLine(in), dateText) << date;
+    }
+    EXPECT_FALSE(quote.total());
+    EXPECT_EQ(Quotation::dateProblem(" 2026-12-31 "), "");
 }
 
 TEST_F(QuotationTest, NeverTouchesTheDesksDocument)
@@ -93,6 +102,17 @@ TEST_F(QuotationTest, NeverTouchesTheDesksDocument)
     quote.clear();
     ASSERT_EQ(quote.addLine(line("扳手", "1", "2", "2.00")), "");
     EXPECT_EQ(quote.lines().size(), 1);
+    // A line deleted is the quotation's own; the desk's line of the same table stays.
+    const qint64 deskId = scratch.deskLines().first().id;
+    EXPECT_FALSE(quote.deleteLine(deskId));
+    ASSERT_EQ(quote.addLine(line("钳子", "2", "3", "6.00")), "");
+    QSqlQuery grid = quote.openGrid();
+    ASSERT_TRUE(grid.next());
+    const qint64 first = grid.value(0).toLongLong();
+    grid.finish();
+    EXPECT_TRUE(quote.deleteLine(first));
+    ASSERT_EQ(quote.lines().size(), 1);
+    EXPECT_EQ(quote.lines().first().name, "钳子");
     quote.clear();
     EXPECT_TRUE(quote.lines().isEmpty());
     ASSERT_EQ(scratch.deskLines().size(), 1);

@@ -5,6 +5,7 @@
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
+#include "common/ui/ClickLabel.h"
 #include "masterdata/ui/ProductPicker.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -121,9 +123,10 @@ private Q_SLOTS:
         auto* code = find<QLineEdit>(*w, "Text2");
         code->setFocus();
         QTest::keyClicks(code, "10010001");
-        for (const char* next : {"Text3", "Text4", "Text5"}) {
+        // The name box leads to the product found, whose Enter takes it and goes on to the quantity.
+        for (const char* next : {"Text3", "DataList3", "Text5"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(*w, next));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
         }
         // The comma is refused as it is typed, so the amount is never worked out from "1".
         QTest::keyClicks(QApplication::focusWidget(), "1,000");
@@ -155,6 +158,93 @@ private Q_SLOTS:
         w = QuotationWindow::showOver(contextOf(shop), nullptr);
         QCOMPARE(find<QTableView>(*w, "DataGrid1")->model()->rowCount(), 0);
         QCOMPARE(find<QLabel>(*w, "Label_heji")->text(), QString());
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+
+    void quotationDateNamesLinesAndTitle()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.signInAdmin();
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, xiaoshoujia) VALUES "
+                     "('10010001', '活动扳手 8寸', '把', 12.5), ('10010002', '尖嘴钳 6寸', '把', 15), "
+                     "('10010003', '梅花扳手', '把', 9)")
+            .finish();
+        for (const char* name : {"张三", "李四", "王五", "阿明"})
+            shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {QString(name)}).finish();
+        shop.session.QuoteTitle = "询 价 单";
+        QPointer<QuotationWindow> w = QuotationWindow::showOver(contextOf(shop), nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        // A custom title in use shows as the custom option with its text.
+        QVERIFY(find<QRadioButton>(*w, "Option3")->isChecked());
+        QCOMPARE(find<QLineEdit>(*w, "Text9")->text(), QStringLiteral("询 价 单"));
+        QCOMPARE(find<QLabel>(*w, "Label1")->text(), QStringLiteral("开 询 价 单"));
+
+        auto* customer = find<QComboBox>(*w, "DataCombo1");
+        QStringList customers;
+        for (int i = 0; i < customer->count(); ++i)
+            customers << customer->itemText(i);
+        QCOMPARE(customers, (QStringList{"阿明", "李四", "王五", "张三"}));
+
+        // The date takes digits and dashes only, and Enter stays on a date that is none.
+        auto* date = find<QLineEdit>(*w, "Text1");
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, "x2026-13-01");
+        QCOMPARE(date->text(), QStringLiteral("2026-13-01"));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(shop.prompter.last(), QStringLiteral("日期请按“yyyy-mm-dd”输入，例如 2026-01-31。"));
+        QCOMPARE(QApplication::focusWidget(), date);
+        date->setText("2026-12-01");
+        QTest::keyClick(date, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != date);
+
+        // Part of a name, then Enter: on to the products found, as on the desk.
+        auto* name = find<QLineEdit>(*w, "Text3");
+        name->setFocus();
+        name->insert("扳手");
+        Q_EMIT name->textEdited(name->text());
+        QTest::keyClick(name, Qt::Key_Return);
+        auto* found = find<QListView>(*w, "DataList3");
+        QCOMPARE(QApplication::focusWidget(), found);
+        QCOMPARE(found->model()->rowCount(), 2);
+        QTest::keyClick(found, Qt::Key_Down);
+        QTest::keyClick(found, Qt::Key_Return);
+        QCOMPARE(name->text(), QStringLiteral("活动扳手 8寸"));
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(*w, "Text5"));
+
+        // Two lines; the first deleted by Delete in the grid, the other by the button.
+        customer->setEditText("阿明");
+        for (const char* product : {"活动扳手 8寸", "尖嘴钳 6寸"}) {
+            Q_EMIT w->findChild<ProductPicker*>()->productChosen(product);
+            QTest::keyClicks(find<QLineEdit>(*w, "Text5"), "2");
+            find<QPushButton>(*w, "Command1")->click();
+        }
+        auto* grid = find<QTableView>(*w, "DataGrid1");
+        QCOMPARE(grid->model()->rowCount(), 2);
+        grid->setFocus();
+        grid->selectRow(0);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("尖嘴钳 6寸"));
+        QCOMPARE(find<QLabel>(*w, "Label_heji")->text(), QStringLiteral("30.00"));
+        grid->selectRow(0);
+        find<QPushButton>(*w, "Command5")->click();
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(find<QLabel>(*w, "Label_heji")->text(), QString());
+
+        // "速查": its tooltip says what its double-click does, which opens the keyword editor.
+        auto* sucha = w->findChild<ClickLabel*>("Label_sucha");
+        QCOMPARE(sucha->toolTip(), QStringLiteral("双击可以增减商品的关键字"));
+        Q_EMIT sucha->doubleClicked();
+        QWidget* editor = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("xiugaixinxi") && top->isVisible())
+                editor = top;
+        QVERIFY(editor);
+        editor->close();
         w->close();
         QTRY_VERIFY(!w);
     }

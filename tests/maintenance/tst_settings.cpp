@@ -26,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <link.h>
+
 namespace {
 
 AppContext contextOf(TempShop& shop)
@@ -56,6 +59,34 @@ QString text(QWidget& w, const char* name)
 }
 
 // Digits and Latin letters as key presses, anything else as typed text.
+// The shared libraries this program names on its link line (DT_NEEDED of the executable).
+QStringList linkedLibraries()
+{
+    QStringList out;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            auto* list = static_cast<QStringList*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                const auto* dyn = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                ElfW(Addr) strtab = 0;
+                for (const auto* d = dyn; d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_STRTAB)
+                        strtab = d->d_un.d_ptr;
+                // The loader may or may not have relocated the address in place.
+                if (strtab < info->dlpi_addr)
+                    strtab += info->dlpi_addr;
+                for (const auto* d = dyn; d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_NEEDED)
+                        *list << QString::fromLatin1(reinterpret_cast<const char*>(strtab + d->d_un.d_val));
+            }
+            return 1; // the first object is the program itself
+        },
+        &out);
+    return out;
+}
+
 void type(QWidget* w, const QString& s)
 {
     for (const QChar ch : s) {
@@ -545,7 +576,8 @@ void SettingsScreensTest::aboutScreen()
     QHash<QString, QString> licences;
     for (int r = 0; r < table->rowCount(); ++r) {
         licences.insert(table->item(r, 0)->text(), table->item(r, 2)->text());
-        if (table->item(r, 0)->text() != "PostgreSQL libpq" && !table->item(r, 0)->text().startsWith("WenQuanYi"))
+        if (table->item(r, 0)->text() != "PostgreSQL libpq" && table->item(r, 0)->text() != "minizip"
+            && !table->item(r, 0)->text().startsWith("WenQuanYi"))
             QVERIFY2(!table->item(r, 1)->text().isEmpty(), qPrintable(table->item(r, 0)->text()));
     }
     QCOMPARE(licences.value("Qt"), QString("LGPL-3.0 / GPL-2.0"));
@@ -554,6 +586,28 @@ void SettingsScreensTest::aboutScreen()
     QCOMPARE(licences.value("libsodium"), QString("ISC"));
     QCOMPARE(licences.value("PostgreSQL libpq"), QString("PostgreSQL License"));
     QCOMPARE(licences.value("WenQuanYi Micro Hei (文泉驿微米黑)"), QString("Apache-2.0 或 GPL-3.0+（附字体例外）"));
+    QCOMPARE(licences.value("Qt Charts"), QString("GPL-3.0"));
+    QCOMPARE(licences.value("CUPS (libcups)"), QString("Apache-2.0（附 GPL-2.0 链接例外）"));
+
+    // Every library this program is linked with (the screens' own link line) is named.
+    const struct { const char* soname; const char* listed; } known[] = {
+        {"libQt6Charts", "Qt Charts"}, {"libQt6", "Qt"},        {"libcups", "CUPS (libcups)"},
+        {"libsqlite3", "SQLite"},      {"libsodium", "libsodium"}, {"libxlsxwriter", "libxlsxwriter"},
+        {"libz.", "zlib"},             {"libminizip", "minizip"}, {"libcrypto", "OpenSSL libcrypto"},
+        {"libicu", "ICU"},             {"libpq", "PostgreSQL libpq"},
+    };
+    // The C and C++ runtimes, and what only the tests link.
+    const QStringList runtime = {"libc.", "libm.", "libstdc++", "libgcc_s", "ld-linux", "libgtest", "libQt6Test"};
+    const QStringList needed = linkedLibraries();
+    QVERIFY(needed.size() > 3);
+    for (const QString& lib : needed) {
+        if (std::any_of(runtime.begin(), runtime.end(), [&](const QString& r) { return lib.startsWith(r); }))
+            continue;
+        const auto k = std::find_if(std::begin(known), std::end(known),
+                                    [&](const auto& entry) { return lib.startsWith(QLatin1String(entry.soname)); });
+        QVERIFY2(k != std::end(known), qPrintable("not named on the about screen: " + lib));
+        QVERIFY2(licences.contains(QString::fromUtf8(k->listed)), k->listed);
+    }
 }
 
 QTEST_MAIN(SettingsScreensTest)

@@ -103,3 +103,43 @@ TEST(Categories, NoHundredthSecondLevelAndOnlyForAdministrators)
     EXPECT_EQ(shop.categories().addLevel1("30", "食品").notice.text, "权限不够！只有管理员可以处理。");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM spfl").toInt(), 1);
 }
+
+TEST(Categories, AfterNinetyNineAFreedCodeOrTheLevelIsFull)
+{
+    CategoryShop shop;
+    const Categories c = shop.categories();
+    ASSERT_TRUE(c.addLevel1("97", "甲").done);
+    EXPECT_EQ(c.addLevel1("98", "乙").value, "99");
+    // Never "100": a code left free below comes next.
+    const EditOutcome last = c.addLevel1("99", "丙");
+    EXPECT_TRUE(last.done);
+    EXPECT_EQ(last.value, "10");
+    EXPECT_EQ(c.proposedLevel1Code(), "10");
+
+    for (int code = 10; code <= 95; ++code)
+        shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)",
+                     {QString::number(code), QString::number(code) + "、类"})
+            .finish();
+    EXPECT_EQ(c.proposedLevel1Code(), "96");
+    const EditOutcome full = c.addLevel1("96", "丁");
+    EXPECT_TRUE(full.done);
+    EXPECT_EQ(full.value, QString());
+    EXPECT_EQ(full.notice.text, Categories::level1FullText());
+    EXPECT_EQ(c.proposedLevel1Code(), QString());
+}
+
+TEST(Categories, NamesWithControlCharactersAreRefused)
+{
+    CategoryShop shop;
+    const Categories c = shop.categories();
+    ASSERT_TRUE(c.addLevel1("12", "文具").done);
+    for (const QString& name : {QString("文\x1b具"), QString("笔") + QChar(0), QString("钢\n笔")}) {
+        const EditOutcome first = c.addLevel1("13", name);
+        const EditOutcome second = c.addLevel2("12", name);
+        EXPECT_FALSE(first.done || second.done);
+        EXPECT_TRUE(first.notice.text.contains("控制字符")) << first.notice.text.toStdString();
+        EXPECT_EQ(second.notice.text, first.notice.text);
+    }
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM spfl").toInt(), 1);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM spfl2").toInt(), 0);
+}

@@ -1,6 +1,7 @@
 #include "TempShop.h"
 
 #include "masterdata/CustomerDetails.h"
+#include "purchasing/Suppliers.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,21 @@ TEST(CustomerDetails, ShippingLabel)
         EXPECT_LE(t.x + c3.textWidth(t.size, t.text), page.width() - 400) << t.text.toStdString();
     }
     EXPECT_EQ(senderChars, 40);
+}
+
+TEST(CustomerDetails, NamesWithControlCharactersAreRefused)
+{
+    TempShop shop;
+    shop.signInAdmin();
+    CustomerRecord escaped = sample();
+    escaped.shortName = "东方\x1b[2J";
+    const EditOutcome customer = CustomerDetails(shop.db, shop.session).save(escaped);
+    EXPECT_FALSE(customer.done);
+    EXPECT_EQ(customer.notice.text, "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。");
+    const PurchaseResult supplier =
+        Suppliers(shop.db, &shop.session).save({QString("宏达") + QChar(0) + "五金", "", "", "", "", "", "", ""});
+    EXPECT_FALSE(supplier.done);
+    EXPECT_EQ(supplier.notice.text, customer.notice.text);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 0);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM gonghuodanwei").toInt(), 0);
 }

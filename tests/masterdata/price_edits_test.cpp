@@ -69,10 +69,19 @@ TEST(PriceEdits, CellChecksAndRefusedSaveChangesNothing)
         {PriceEdits::Name, "  ", "商品名称不能为空。"},
         {PriceEdits::Name, "红色圆珠笔", ""}, // its own name
         {PriceEdits::Name, "O'Brien 笔", ""},
+        {PriceEdits::Name, "红色\x1b圆珠笔", "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。"},
+        {PriceEdits::Unit, "支\r", "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。"},
     };
     for (const auto& c : cells) {
         const auto problem = e.cellProblem(red, c.column, c.text);
         EXPECT_EQ(problem ? problem->text : QString(), QString(c.problem)) << c.text;
+    }
+    // Half a character is refused as such, never thrown at the grid that asks.
+    const QString half = QString("红色") + QChar(0xD800);
+    for (const auto column : {PriceEdits::Name, PriceEdits::Unit, PriceEdits::SalePrice}) {
+        std::optional<DeskNotice> problem;
+        EXPECT_NO_THROW(problem = e.cellProblem(red, column, half));
+        ASSERT_TRUE(problem);
     }
 
     // One bad cell refuses the whole save: the good edit before it is not stored either.

@@ -79,6 +79,10 @@ TEST(ProductMaintenance, DeletionRemovesExactlyItsProductsAndSaysHowMany)
     EXPECT_TRUE(m.deleteWithPrefix("11").done);
     EXPECT_TRUE(m.deleteNamed("品03050001").done);
     EXPECT_EQ(shop.codes(), (QStringList{"01020003", "03050002"}));
+    // A name that matches nothing is said to, not passed over in silence.
+    const EditOutcome none = m.deleteNamed("品03050001");
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.notice.text, "没有商品名称为“品03050001”的商品，什么也没有删除。");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '删除商品'").toInt(), 3);
 
     shop.signInAdmin(false);

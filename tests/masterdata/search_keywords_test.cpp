@@ -67,3 +67,13 @@ TEST(SearchKeywords, CustomerKeywordsAndSearch)
     EXPECT_TRUE(k.removeCustomerKeyword("文具").done);
     EXPECT_TRUE(column0(shop.db, SearchKeywords::customerKeywordList()).isEmpty());
 }
+
+TEST(SearchKeywords, CustomerNamesReadInPinyinOrder)
+{
+    TempShop shop;
+    for (const char* name : {"张三", "李四", "王五", "阿明", "客户10", "客户2", ""})
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {QString(name)}).finish();
+    const SearchKeywords k(shop.db);
+    EXPECT_EQ(k.customerNames(), (QStringList{"阿明", "客户2", "客户10", "李四", "王五", "张三"}));
+    EXPECT_EQ(k.customerNames("客户"), (QStringList{"客户2", "客户10"}));
+}

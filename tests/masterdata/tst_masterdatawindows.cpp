@@ -8,7 +8,9 @@
 #include "masterdata/ui/KeywordEditor.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "common/ui/ClickLabel.h"
+#include "inventory/ui/InventoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
@@ -172,7 +174,11 @@ void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
     QVERIFY(!m->setData(m->index(1, PriceEdits::Name), "钢笔"));
     QCOMPARE(shop.prompter.last(), QString("已经有名称为“钢笔”的商品，请换另一个名称。"));
     QCOMPARE(m->index(1, PriceEdits::Name).data().toString(), QString("铅笔"));
+    // Half a character (a paste from a broken source) is told, and the grid keeps its edits.
     QVERIFY(m->setData(m->index(0, PriceEdits::PurchasePrice), "2"));
+    QVERIFY(!m->setData(m->index(1, PriceEdits::Name), QString("铅") + QChar(0xD800)));
+    QVERIFY(shop.prompter.last().contains("无法识别的字符"));
+    QCOMPARE(m->index(0, PriceEdits::PurchasePrice).data().toString(), QString("2"));
 
     shop.prompter.answers = {false};
     w.close();
@@ -216,7 +222,7 @@ void MasterDataWindowsTest::recodeByWindow()
     clickRow(w.findChild<QListView*>("DataList2"), 0);
     QCOMPARE(w.findChild<QLabel*>("Label7")->text(), QString("01、笔"));
     QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
-    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。"));
+    QCOMPARE(w.findChild<QLabel*>("Label5")->text(), QString("商品移动成功。新编号：12010002"));
     QCOMPARE(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品11020002'").toString(), QString("12010002"));
     QVERIFY(code->text().isEmpty());
 
@@ -226,7 +232,9 @@ void MasterDataWindowsTest::recodeByWindow()
         .finish();
     QApplication::processEvents();
     const int width = w.width();
-    QTest::keyClicks(code, "11020008");
+    QTest::keyClicks(code, "1");
+    QVERIFY(w.findChild<QLabel*>("Label5")->text().isEmpty()); // the last move is not this product's
+    QTest::keyClicks(code, "1020008");
     QApplication::processEvents();
     QVERIFY(w.findChild<QLabel*>("Label3")->text().startsWith("不锈钢"));
     QCOMPARE(w.width(), width);
@@ -254,6 +262,12 @@ void MasterDataWindowsTest::deletionAsksWithCountAndNoKeepsAll()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE bianma LIKE '1102%'").toInt(), 0);
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 2);
     QCOMPARE(w.findChild<QListView*>("DataList3")->model()->rowCount(), 0);
+
+    // A typed name that no product has: said at once, nothing asked.
+    shop.prompter.clear();
+    w.findChild<QLineEdit*>("Text3")->setText("没有的商品");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(shop.prompter.texts(), QStringList{"没有商品名称为“没有的商品”的商品，什么也没有删除。"});
 }
 
 void MasterDataWindowsTest::keywordEditorByKeyboard()
@@ -272,6 +286,8 @@ void MasterDataWindowsTest::keywordEditorByKeyboard()
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM guanjian WHERE guanjian = '圆珠笔'").toInt(), 1);
     QCOMPARE(changed.count(), 1);
     QVERIFY(box->currentText().isEmpty());
+    // Back in the box for the next keyword.
+    QVERIFY(box->hasFocus());
     QCOMPARE(box->count(), 1);
 
     box->setEditText("圆珠笔");
@@ -392,6 +408,13 @@ void MasterDataWindowsTest::pickingWindowsOpenTheEditors()
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &w)
             top->close();
+
+    // Every "速查" that opens the editor says so.
+    InventoryWindow inventory(context(shop));
+    SalesReturnWindow salesReturn(context(shop));
+    for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&inventory),
+                            static_cast<QWidget*>(&salesReturn)})
+        QCOMPARE(window->findChild<ClickLabel*>("Label_sucha")->toolTip(), QString("双击可以增减商品的关键字"));
 }
 
 void MasterDataWindowsTest::priceEditorFromTheDeskForAdministratorsOnly()

@@ -91,6 +91,8 @@ TEST_F(AccountsTest, BadNamesAndEmptyFieldsWriteNothing)
                           Case{people.addOperator("a", " "), "用户姓名和密码不能为空！"},
                           Case{people.addOperator("O'Neil", "1"), "姓名里不能有引号（' 或 \"），请重新输入。"},
                           Case{people.addStaff("\"x\""), "姓名里不能有引号（' 或 \"），请重新输入。"},
+                          Case{people.addStaff("张\x1b三"), "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。"},
+                          Case{people.addOperator(QString("李") + QChar(0), "1"), "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。"},
                           Case{people.changeOperator("a", "b", "", "c", false), "用户姓名和密码不能为空！"}}) {
         EXPECT_FALSE(c.outcome.done);
         EXPECT_EQ(c.outcome.notice.text, c.text);
@@ -113,6 +115,28 @@ TEST_F(AccountsTest, ChangingTheSuperPasswordKeepsTheMarkerForTheNextLogin)
               shop.db.scalar("SELECT yuangong FROM yonghu WHERE name = 'boss'").toString());
     EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
     EXPECT_FALSE(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE dongzuo = '修改超级用户密码'").toString().contains("secret"));
+}
+
+TEST_F(AccountsTest, TheSuperUsersOwnChangeKeepsTheirRightsInThisRun)
+{
+    // Only the password: the name stays, the key of the session must follow the new hash.
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("admin", "888888", "admin", "secret").done);
+    EXPECT_TRUE(shop.session.isAdministrator());
+    EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
+    EXPECT_TRUE(Personnel(shop.db, shop.session).addStaff("王五").done);
+    EXPECT_EQ(shop.session.AdminKey, DeskOpening::adminKeyFor(shop.db, "admin"));
+
+    // Name and password: the session goes by the new name.
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("admin", "secret", "boss", "s2").done);
+    EXPECT_EQ(shop.session.CurrentUser, "boss");
+    EXPECT_TRUE(SuperUser(shop.db, shop.session).isSuperUser());
+
+    // Another administrator's account changed from this session leaves its keys alone.
+    shop.addUser("chief", "88", "c1", true);
+    const Session before = shop.session;
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).changePassword("chief", "c1", "chief", "c2").done);
+    EXPECT_EQ(shop.session.CurrentUserKey, before.CurrentUserKey);
+    EXPECT_EQ(shop.session.AdminKey, before.AdminKey);
 }
 
 TEST_F(AccountsTest, OperatorsCannotChangeTheSuperPassword)
@@ -174,6 +198,11 @@ TEST_F(AccountsTest, TheAuditLogRefusesUpdateAndDelete)
     }
     EXPECT_THROW(shop.db.exec("UPDATE caozuojilu SET neirong = 'x'").finish(), DbError);
     EXPECT_THROW(shop.db.exec("DELETE FROM caozuojilu").finish(), DbError);
+    // SQLite's REPLACE deletes the old row without a DELETE trigger: refused all the same.
+    const qint64 id = shop.db.scalar("SELECT id FROM caozuojilu").toLongLong();
+    for (const char* replace : {"INSERT OR REPLACE INTO caozuojilu(id, neirong) VALUES (?, 'x')",
+                                "REPLACE INTO caozuojilu(id, neirong) VALUES (?, 'x')"})
+        EXPECT_THROW(shop.db.exec(replace, {id}).finish(), DbError) << replace;
     const auto rows = AuditLog(shop.db, shop.session).entries("2000-01-01", "2999-12-31");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].who, "admin");

@@ -1,6 +1,8 @@
 #include "extras/ui/PrintButtons.h"
 
+#include "common/Prompter.h"
 #include "common/ui/FormHelpers.h"
+#include "datastore/Database.h"
 #include "common/ui/PrintService.h"
 
 #include <QBoxLayout>
@@ -50,8 +52,13 @@ void PrintButtons::wire(AppContext ctx, QWidget* parent, QBoxLayout* row, QPushB
     row->insertWidget(at + 2, pdf);
     const auto connectWay = [=](QPushButton* button, Way way) {
         QObject::connect(button, &QPushButton::clicked, parent, [=] {
-            if (const auto job = make())
-                send(ctx, parent, way, *job);
+            // Reading the lines to print may fail; a slot never lets that reach the event loop.
+            try {
+                if (const auto job = make())
+                    send(ctx, parent, way, *job);
+            } catch (const DbError& e) {
+                informDatabaseError(ctx.prompter, e.text());
+            }
         });
     };
     connectWay(print, Way::Printer);

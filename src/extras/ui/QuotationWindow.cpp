@@ -10,6 +10,8 @@
 #include "datastore/Database.h"
 #include "extras/ui/PrintButtons.h"
 #include "masterdata/ProductCatalog.h"
+#include "masterdata/SearchKeywords.h"
+#include "masterdata/ui/MasterDataLinks.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
@@ -21,11 +23,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -68,6 +73,8 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     m_date = FormHelpers::box(QStringLiteral("Text1"), this);
     m_date->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     m_date->setMaximumWidth(110);
+    m_date->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]{0,10}")), m_date));
+    m_date->setToolTip(tr("日期按“yyyy-mm-dd”输入"));
     top->addWidget(FormHelpers::caption(tr("客  户："), this));
     top->addWidget(m_customer);
     top->addWidget(FormHelpers::caption(tr("日  期："), this));
@@ -83,7 +90,15 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     m_custom = FormHelpers::box(QStringLiteral("Text9"), titles, tr("填写自定义名称后再点击左圈"));
     m_custom->setMaximumWidth(120);
     m_titles[2]->setToolTip(tr("先填写自定义名称后再点击此圈"));
-    m_titles[m_ctx.session.QuoteTitle == tr("订 货 单") ? 1 : 0]->setChecked(true);
+    // The option shows the title in use, a custom one with its text in the box.
+    if (m_ctx.session.QuoteTitle == tr("报 价 单")) {
+        m_titles[0]->setChecked(true);
+    } else if (m_ctx.session.QuoteTitle == tr("订 货 单")) {
+        m_titles[1]->setChecked(true);
+    } else {
+        m_titles[2]->setChecked(true);
+        m_custom->setText(m_ctx.session.QuoteTitle);
+    }
     titleRow->addWidget(m_titles[0]);
     titleRow->addWidget(m_titles[1]);
     titleRow->addWidget(m_titles[2]);
@@ -117,7 +132,9 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     layout->addLayout(fields);
     enterMovesTo(m_remark, add);
 
-    m_picker = new ProductPicker(ctx.db, ProductPicker::Names{}, this);
+    ProductPicker::Names pickerNames;
+    pickerNames.keywordTip = tr("双击可以增减商品的关键字");
+    m_picker = new ProductPicker(ctx.db, pickerNames, this);
     m_picker->prefixBox()->setToolTip(tr("输入编号前一、二位可快速查找"));
     m_picker->setMaximumHeight(200);
     layout->addWidget(m_picker);
@@ -127,6 +144,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     m_grid->setTabKeyNavigation(false); // Tab moves on to the buttons; the arrows walk the lines
     m_grid->setItemDelegateForColumn(6, new NumberDelegate(false, m_grid));
@@ -139,6 +157,9 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     bottom->addWidget(FormHelpers::caption(tr("合计金额："), this));
     bottom->addWidget(m_total);
     bottom->addStretch();
+    QPushButton* removeLines = FormHelpers::button(QStringLiteral("Command5"), tr("删除选中行"), this);
+    removeLines->setToolTip(tr("删除表中选中的行（也可以按 Delete 键）"));
+    bottom->addWidget(removeLines);
     QPushButton* print = FormHelpers::button(QStringLiteral("Command2"), tr("打印报价单"), this);
     QPushButton* out = FormHelpers::button(QStringLiteral("Command3"), tr("数据输出"), this);
     QPushButton* close = FormHelpers::button(QStringLiteral("Command4"), tr("关闭"), this);
@@ -153,6 +174,13 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     });
 
     connect(add, &QPushButton::clicked, this, &QuotationWindow::addLine);
+    connect(removeLines, &QPushButton::clicked, this, &QuotationWindow::deleteSelectedLines);
+    // A custom title chosen follows its box as it is typed.
+    connect(m_custom, &QLineEdit::textEdited, this, [this] {
+        if (m_titles[2]->isChecked())
+            chooseTitle();
+    });
+    connect(m_picker, &ProductPicker::keywordEditRequested, this, [this] { openKeywordEditor(m_ctx, this); });
     connect(out, &QPushButton::clicked, this, &QuotationWindow::exportLines);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_picker, &ProductPicker::productChosen, this, &QuotationWindow::chooseProduct);
@@ -165,12 +193,15 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     // Enter moves on from these too, instead of falling through to "添 加".
     for (QWidget* w : {static_cast<QWidget*>(m_customer), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_custom)})
         enterMovesOn(w);
+    // Asked before the Enter keys above: a date that is not one stays to be put right.
+    m_date->installEventFilter(this);
+    // As on the desk: Enter after part of a name goes on to the products found.
+    enterGoesToFound(m_name, m_picker->productView());
+    m_grid->installEventFilter(this);
     resize(900, 640);
 
     try {
-        QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT DISTINCT kehu FROM kehu WHERE kehu <> '' ORDER BY kehu"));
-        while (q.next())
-            m_customer->addItem(q.value(0).toString());
+        m_customer->addItems(SearchKeywords(m_ctx.db).customerNames());
         m_customer->setCurrentIndex(-1);
         m_quote.clear();
         m_picker->reload();
@@ -230,10 +261,51 @@ void QuotationWindow::codeTyped()
             m_name->setText(p->name);
             m_unit->setText(p->unit);
             m_price->setText(p->salePrice.toString());
+            // The list shows the product found, so that Enter in the name box takes it.
+            m_picker->showNameSearch(p->name);
         }
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
+}
+
+bool QuotationWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == m_date && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        const QString problem = Quotation::dateProblem(m_date->text());
+        if (!problem.isEmpty()) {
+            m_ctx.prompter.inform(problem, tr("提示"), Prompter::Icon::Stop);
+            m_date->setFocus();
+            m_date->selectAll();
+            return true;
+        }
+    }
+    if (watched == m_grid && key == Qt::Key_Delete) {
+        deleteSelectedLines();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void QuotationWindow::deleteSelectedLines()
+{
+    QList<qint64> ids;
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows(0))
+        ids << m_model->data(row).toLongLong();
+    if (ids.isEmpty() && m_grid->currentIndex().isValid())
+        ids << m_model->data(m_model->index(m_grid->currentIndex().row(), 0)).toLongLong();
+    if (ids.isEmpty())
+        return;
+    try {
+        for (const qint64 id : ids)
+            m_quote.deleteLine(id);
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text(), tr("这一行没有删除。"));
+    }
+    refresh();
 }
 
 void QuotationWindow::recomputeAmount()

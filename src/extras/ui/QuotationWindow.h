@@ -29,6 +29,10 @@ public:
 public Q_SLOTS:
     void addLine();    // "添 加"
     void exportLines(); // "数据输出"
+    void deleteSelectedLines(); // "删除选中行", or Delete in the grid
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseTitle();

@@ -205,6 +205,7 @@ QWidget* InventoryWindow::buildBody()
 
     // Picking lists with the name search, "刷新" and the product picture.
     ProductPicker::Names names = ProductPicker::Names::backOffice();
+    names.keywordTip = tr("双击可以增减商品的关键字");
     m_picker = new ProductPicker(m_ctx.db, names, body);
     m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
     m_picker->prefixCaption()->setText(tr("商品首号："));

@@ -130,6 +130,8 @@ CategoryWindow::CategoryWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
+    if (m_newCode->text().isEmpty())
+        m_newCode->setPlaceholderText(Categories::level1FullText());
 }
 
 CategoryWindow* CategoryWindow::showOver(AppContext ctx, QWidget* parent)
@@ -163,6 +165,8 @@ void CategoryWindow::addLevel1()
         return;
     reloadLevel1();
     m_newCode->setText(r.value);
+    if (r.value.isEmpty())
+        m_newCode->setPlaceholderText(Categories::level1FullText());
     m_newName->clear();
 }
 

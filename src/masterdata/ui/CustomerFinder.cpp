@@ -1,6 +1,7 @@
 #include "masterdata/ui/CustomerFinder.h"
 
 #include "common/Prompter.h"
+#include "datastore/Database.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QStringListModel>
 #include <QStyle>
 
 using FormHelpers::box;
@@ -36,9 +38,12 @@ CustomerFinder::CustomerFinder(AppContext ctx, QWidget* parent) : QDialog(parent
     setWindowTitle(tr("快速查找客户"));
     auto* layout = new QGridLayout(this);
     m_search = box(QStringLiteral("Text2"), this, tr("输入客户名称中的字、词"));
-    m_customerModel = new QSqlQueryModel(this);
+    m_customerModel = new QStringListModel(this);
     m_keywordModel = new QSqlQueryModel(this);
-    m_customers = MasterForms::listView(QStringLiteral("DataList1"), m_customerModel, this);
+    m_customers = new QListView(this);
+    m_customers->setObjectName(QStringLiteral("DataList1"));
+    m_customers->setModel(m_customerModel);
+    m_customers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_keywords = MasterForms::listView(QStringLiteral("DataList2"), m_keywordModel, this);
     m_keyword = box(QStringLiteral("Text1"), this);
     QPushButton* add = button(QStringLiteral("Command1"), tr("增"), this);
@@ -88,7 +93,12 @@ CustomerFinder* CustomerFinder::showOver(AppContext ctx, QWidget* parent)
 
 void CustomerFinder::filter(const QString& text)
 {
-    MasterForms::bind(m_customerModel, m_ctx.db, SearchKeywords::customersNamedLike(text), m_ctx.prompter);
+    try {
+        m_customerModel->setStringList(SearchKeywords(m_ctx.db).customerNames(text));
+    } catch (const DbError& e) {
+        m_customerModel->setStringList({});
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
 }
 
 void CustomerFinder::showAll()

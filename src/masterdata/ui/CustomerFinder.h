@@ -7,6 +7,7 @@
 class QLineEdit;
 class QListView;
 class QSqlQueryModel;
+class QStringListModel;
 
 // "kehuA" (快速查找客户): finds a customer by part of the name or by a customer keyword;
 // the chosen customer goes into the desk's customer box.
@@ -36,6 +37,6 @@ private:
     QListView* m_customers = nullptr; // DataList1
     QListView* m_keywords = nullptr;  // DataList2
     QLineEdit* m_keyword = nullptr;   // Text1
-    QSqlQueryModel* m_customerModel = nullptr;
+    QStringListModel* m_customerModel = nullptr;
     QSqlQueryModel* m_keywordModel = nullptr;
 };

@@ -172,6 +172,10 @@ void DeleteProductsWindow::confirmAndDelete(const QString& what, bool byName, co
         informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
+    if (byName && extent.count == 0) {
+        m_ctx.prompter.inform(ProductMaintenance::noSuchNameText(key), tr("提示"), Prompter::Icon::Stop);
+        return;
+    }
     if (!m_ctx.prompter.ask(ProductMaintenance::question(what, extent), tr("提示")))
         return;
     const EditOutcome r = byName ? m.deleteNamed(key) : m.deleteWithPrefix(key);

@@ -76,10 +76,10 @@ void KeywordEditor::addKeyword()
     const EditOutcome r = SearchKeywords(m_ctx.db).addProductKeyword(m_keyword->currentText());
     MasterForms::tell(m_ctx.prompter, r);
     reloadList();
-    if (r.done) {
+    if (r.done)
         Q_EMIT keywordsChanged();
-        focusNextChild();
-    }
+    // Keywords are added one after another: the box is ready for the next.
+    m_keyword->setFocus(Qt::OtherFocusReason);
 }
 
 void KeywordEditor::removeKeyword()

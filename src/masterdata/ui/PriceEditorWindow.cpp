@@ -1,6 +1,7 @@
 #include "masterdata/ui/PriceEditorWindow.h"
 
 #include "common/KeyFilter.h"
+#include "common/Messages.h"
 #include "common/Prompter.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -87,8 +88,14 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     const Session& session = ctx.session;
     m_model = new PriceGridModel(
         editable,
-        [&db, &session](qint64 id, C::Column column, const QString& text) {
-            return PriceEdits(db, session).cellProblem(id, column, text);
+        [&db, &session](qint64 id, C::Column column, const QString& text) -> std::optional<DeskNotice> {
+            // The cell is checked inside the grid's editing: a failure is told, never thrown.
+            try {
+                return PriceEdits(db, session).cellProblem(id, column, text);
+            } catch (const DbError& e) {
+                return DeskNotice{Messages::databaseError(tr("这个格子没有改变。"), e.text()), tr("警告"),
+                                  Prompter::Icon::Exclamation};
+            }
         },
         this);
     connect(m_model, &PriceGridModel::refused, this, [this](const DeskNotice& n) {

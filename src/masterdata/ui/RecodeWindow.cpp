@@ -110,6 +110,9 @@ RecodeWindow* RecodeWindow::showOver(AppContext ctx, QWidget* parent)
 
 void RecodeWindow::codeTyped(const QString& code)
 {
+    // The last move's result belongs to the product moved, not to the next code.
+    if (!code.isEmpty())
+        m_result->clear();
     if (code.trimmed().isEmpty()) {
         m_name->clear();
         return;
@@ -140,8 +143,7 @@ void RecodeWindow::recode()
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;
-    m_result->setText(tr("商品移动成功。"));
-    m_result->setToolTip(r.value);
+    m_result->setText(tr("商品移动成功。新编号：%1").arg(r.value));
     m_code->clear();
     m_name->clear();
 }

@@ -103,7 +103,9 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
     header->addWidget(m_staff, 1);
     layout->addLayout(header);
 
-    m_picker = new ProductPicker(ctx.db, ProductPicker::Names(), this);
+    ProductPicker::Names pickerNames;
+    pickerNames.keywordTip = tr("双击可以增减商品的关键字");
+    m_picker = new ProductPicker(ctx.db, pickerNames, this);
     m_picker->bottomRow()->addWidget(caption(tr("输入编号前一、二位可快速查找"), this));
     layout->addWidget(m_picker, 2);
 
