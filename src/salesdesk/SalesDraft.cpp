@@ -45,9 +45,9 @@ SalesDraft::SalesDraft(const Database& db, Session& session)
 {
 }
 
-std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text)
+std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text, Messages::NumberKind kind)
 {
-    if (const auto problem = Messages::numberProblem(text))
+    if (const auto problem = Messages::numberProblem(text, kind))
         return DeskNotice::stop(*problem);
     return std::nullopt;
 }
@@ -231,8 +231,10 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(*bad);
         return r;
     }
-    for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
-        if (auto problem = numberProblem(*box)) {
+    using Kind = Messages::NumberKind;
+    for (const auto& [box, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
+                                    std::pair{&in.amount, Kind::Money}}) {
+        if (auto problem = numberProblem(*box, kind)) {
             r.refusal = problem;
             return r;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "common/Messages.h"
 #include "common/Prompter.h"
 #include "masterdata/ProductCatalog.h"
 
@@ -34,7 +35,9 @@ public:
 
     // nullopt when the text is empty or a number a box may hold; otherwise why not
     // (a letter, a second point, or a number too large for money).
-    static std::optional<DeskNotice> numberProblem(const QString& text);
+    // Money boxes refuse more than two decimals, quantity boxes more than the store keeps.
+    static std::optional<DeskNotice> numberProblem(const QString& text,
+                                                   Messages::NumberKind kind = Messages::NumberKind::Plain);
 
     // Amount of quantity × price, "####0.00"; empty when the product is too large.
     static QString amountText(const QString& quantity, const QString& price);
