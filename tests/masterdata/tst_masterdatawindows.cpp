@@ -40,6 +40,7 @@ private Q_SLOTS:
     void keywordEditorByKeyboard();
     void customerFinderFillsTheChoice();
     void customerDetailsSaveAndDelete();
+    void customerDetailsOpenedAgainComesToTheFront();
     void pickingWindowsOpenTheEditors();
     void priceEditorFromTheDeskForAdministratorsOnly();
 
@@ -355,6 +356,30 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
 
     CustomerDetailsWindow unknown(context(shop), "新客户");
     QCOMPARE(unknown.findChild<QLineEdit*>("Text1")->text(), QString("新客户"));
+}
+
+void MasterDataWindowsTest::customerDetailsOpenedAgainComesToTheFront()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO kehu(kehu, quanming) VALUES ('东方', '东方五金'), ('西城', '西城文具')").finish();
+    QWidget desk;
+    desk.show();
+    // A blank after the name in the desk's box is the same customer.
+    QPointer<CustomerDetailsWindow> w = CustomerDetailsWindow::showOver(context(shop), "东方 ", &desk);
+    QCOMPARE(w->findChild<QLineEdit*>("Text2")->text(), QString("东方五金"));
+    w->findChild<QLineEdit*>("Text3")->setText("0571-1234");
+    QCOMPARE(CustomerDetailsWindow::showOver(context(shop), "东方", &desk), w.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->findChild<QLineEdit*>("Text3")->text(), QString("0571-1234")); // typed, kept
+    // Another customer in the box: the same screen shows that one.
+    QCOMPARE(CustomerDetailsWindow::showOver(context(shop), "西城", &desk), w.data());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->findChild<QLineEdit*>("Text2")->text(), QString("西城文具"));
+    QVERIFY(w->findChild<QLineEdit*>("Text3")->text().isEmpty());
+    QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT quanming FROM kehu WHERE kehu = '东方'").toString(), QString("东方五金"));
+    delete w.data();
 }
 
 namespace {
