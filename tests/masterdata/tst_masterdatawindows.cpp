@@ -178,6 +178,7 @@ void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
     shop.prompter.answers = {false};
     w.close();
     QCOMPARE(shop.prompter.last(), QString("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"));
+    QVERIFY(shop.prompter.entries.last().yesByDefault); // Enter keeps the edits
     QCOMPARE(shop.db.scalar("SELECT jinhuojia FROM pinming WHERE pinming = '钢笔'").toString(), QString("1.5"));
 }
 
