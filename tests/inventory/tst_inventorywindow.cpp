@@ -352,6 +352,7 @@ void InventoryWindowTest::closingWithUnsavedLimitsAsks()
     shop.prompter.answers = {false};
     QVERIFY(w.close());
     QCOMPARE(shop.prompter.entries.last().kind, RecordingPrompter::Entry::Question);
+    QVERIFY(shop.prompter.entries.last().yesByDefault); // Enter keeps the typed limits
     QCOMPARE(limitsOf(shop.db, "10010001"), QString("|"));
 
     w.show();
