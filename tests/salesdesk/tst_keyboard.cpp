@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
 #include <QFileInfo>
@@ -345,6 +346,11 @@ void KeyboardTest::f10WalksTheMenus()
     QCOMPARE(openMenu()->activeAction()->objectName(), QString("hf"));
     QTest::keyClick(openMenu(), Qt::Key_Return);
     QTRY_VERIFY(restored);
+
+    // Alt alone highlights the menu bar as well.
+    QTest::keyClick(focus(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_VERIFY(desk->menuBar()->activeAction());
+    QCOMPARE(desk->menuBar()->activeAction()->objectName(), QString("bangzh"));
 }
 
 void KeyboardTest::backTabFromTheNameStaysInTheLine()
