@@ -172,6 +172,13 @@ std::optional<SalesDraft::Chosen> SalesDraft::chooseByCode(const QString& code) 
     return chosenFrom(m_catalog.byCode(code.trimmed()));
 }
 
+std::optional<DeskNotice> SalesDraft::otherCustomer(const QString& customer) const
+{
+    if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != customer)
+        return DeskNotice::stop(tr("同一张单只能用一个客户！"));
+    return std::nullopt;
+}
+
 std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
 {
     const QVariant stock = m_db.scalar(
@@ -254,8 +261,8 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
-    if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != in.customer) {
-        r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+    if (auto other = otherCustomer(in.customer)) {
+        r.refusal = other;
         return r;
     }
     if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {

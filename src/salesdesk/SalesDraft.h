@@ -138,6 +138,9 @@ public:
     Decimal runningTotal() const { return m_runningTotal; }
     Decimal runningProfit() const { return m_runningProfit; }
     QString lockedCustomer() const { return m_lockedCustomer; }
+    // The refusal of a customer other than the one the document's lines were sold to: the
+    // money of a document goes to the customer of its lines.
+    std::optional<DeskNotice> otherCustomer(const QString& customer) const;
     QString lockedIssuer() const { return m_lockedIssuer; }
 
     static DeskNotice databaseNotice(const QString& what, const QString& error);

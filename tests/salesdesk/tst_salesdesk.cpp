@@ -370,6 +370,11 @@ void SalesDeskTest::keyRulesAndRefusals()
     addLine("胶带", "1");
     QCOMPARE(shop->prompter.last(), QString("同一张单只能用一个客户！"));
     QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 1);
+    // Nor is the document's money taken for the customer typed over its own.
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"同一张单只能用一个客户！"});
+    QCOMPARE(count("SELECT COUNT(*) FROM xianjin"), 0);
 
     // Received above the total is refused and the document stays.
     find<QComboBox>("DataCombo1")->setEditText("O'Brien");

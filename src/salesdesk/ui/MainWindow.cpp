@@ -1251,6 +1251,11 @@ void MainWindow::resetTotalsAndLocks()
 
 void MainWindow::commitDocument()
 {
+    // A customer typed over after the lines were added would get this document's debt.
+    if (const auto other = m_draft.otherCustomer(m_customer->currentText())) {
+        tell(*other);
+        return;
+    }
     SalesCommit::Input in;
     in.customer = m_customer->currentText();
     in.issuer = m_issuer->currentText();
