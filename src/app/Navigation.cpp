@@ -62,6 +62,6 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     SuperUserPanel::registerScreen(QStringLiteral("Command9"), [](AppContext c, QWidget* panel) { openKeywordEditor(c, panel); });
     desk.setOpener(QStringLiteral("guanjian"), [ctx, &desk] { openKeywordEditor(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuchazhao"), [ctx, &desk] { QObject::connect(CustomerFinder::showOver(ctx, &desk), &CustomerFinder::customerChosen, &desk, &MainWindow::setCustomerText, Qt::UniqueConnection); });
-    desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { QObject::connect(CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk), &CustomerDetailsWindow::customersChanged, &desk, &MainWindow::reloadCustomers); });
+    desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { QObject::connect(CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk), &CustomerDetailsWindow::customersChanged, &desk, &MainWindow::reloadCustomers, Qt::UniqueConnection); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { linkMasterData(ctx, SalesReturnWindow::showOver(ctx, &desk, desk.issuerText())); });
 }

@@ -130,6 +130,26 @@ std::optional<QString> numberProblem(const QString& text)
     return std::nullopt;
 }
 
+std::optional<QString> numberProblem(const QString& text, NumberKind kind)
+{
+    if (auto problem = numberProblem(text))
+        return problem;
+    if (kind == NumberKind::Plain)
+        return std::nullopt;
+    QStringView t = QStringView(text).trimmed();
+    const qsizetype point = t.indexOf(u'.');
+    if (point < 0)
+        return std::nullopt;
+    QStringView decimals = t.mid(point + 1);
+    while (decimals.endsWith(u'0'))
+        decimals.chop(1);
+    if (kind == NumberKind::Money && decimals.size() > 2)
+        return tr("金额只能精确到分（最多两位小数），请重新输入。");
+    if (kind == NumberKind::Quantity && decimals.size() > Decimal::Decimals)
+        return tr("数量最多只能有六位小数，请重新输入。");
+    return std::nullopt;
+}
+
 std::optional<QString> administratorOnly(const Session& session)
 {
     if (session.isAdministrator())

@@ -47,6 +47,13 @@ std::optional<QString> nameProblem(std::initializer_list<QString> names);
 // empty or a number a box may hold.
 std::optional<QString> numberProblem(const QString& text);
 
+// What a number box holds: any number, money (kept to the cent) or a quantity (kept to the
+// millionth, as the store keeps it).
+enum class NumberKind { Plain, Money, Quantity };
+// numberProblem, and for money and quantities the refusal of more decimals than are kept
+// (trailing zeros do not count): such a value would be rounded away without a word.
+std::optional<QString> numberProblem(const QString& text, NumberKind kind);
+
 // The refusal every administrator-only service gives an operator's session by itself;
 // nullopt for an administrator.
 std::optional<QString> administratorOnly(const Session& session);

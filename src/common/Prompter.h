@@ -17,8 +17,10 @@ public:
     virtual ~Prompter() = default;
     // A message with an OK button. An empty title means the box has no title of its own.
     virtual void inform(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
-    // A Yes/No question; true means Yes.
+    // A Yes/No question; true means Yes. Enter answers No.
     virtual bool ask(const QString& text, const QString& title = {}) = 0;
+    // A Yes/No question whose No would throw typed work away: Enter answers Yes.
+    virtual bool askYesByDefault(const QString& text, const QString& title = {}) { return ask(text, title); }
     virtual void beep() = 0;
 };
 
@@ -35,8 +37,8 @@ inline void informDatabaseError(Prompter& prompter, const QString& error,
 // in the middle of it) offers it back; true means the user takes it.
 inline bool askToResumeDraft(Prompter& prompter)
 {
-    return prompter.ask(QCoreApplication::translate("Prompter", "上次有未完成的单据，是否恢复？"),
-                        QCoreApplication::translate("Prompter", "提示"));
+    return prompter.askYesByDefault(QCoreApplication::translate("Prompter", "上次有未完成的单据，是否恢复？"),
+                                    QCoreApplication::translate("Prompter", "提示"));
 }
 
 // Keeps every message and answers questions from a queue (default: Yes). Used by tests
@@ -50,6 +52,7 @@ public:
         QString text;
         QString title;
         Icon icon;
+        bool yesByDefault = false; // a question Enter answers with Yes
     };
 
     void inform(const QString& text, const QString& title, Icon icon) override
@@ -60,6 +63,12 @@ public:
     {
         entries.append({Entry::Question, text, title, Icon::Question});
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+    }
+    bool askYesByDefault(const QString& text, const QString& title) override
+    {
+        const bool yes = ask(text, title);
+        entries.last().yesByDefault = true;
+        return yes;
     }
     void beep() override { entries.append({Entry::Beep, {}, {}, Icon::None}); }
 

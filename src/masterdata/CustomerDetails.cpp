@@ -29,7 +29,7 @@ std::optional<CustomerRecord> CustomerDetails::load(const QString& shortName) co
 {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM kehu WHERE kehu = ? ORDER BY id LIMIT 1")
                                 .arg(QLatin1String(kColumns)),
-                            {shortName});
+                            {shortName.trimmed()});
     if (!q.next())
         return std::nullopt;
     return CustomerRecord{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),

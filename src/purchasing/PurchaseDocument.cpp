@@ -63,7 +63,8 @@ void PurchaseDocument::startIfNew()
 
 std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEdit& edit) const
 {
-    for (QString text : {edit.quantity, edit.price}) {
+    using Kind = Messages::NumberKind;
+    for (auto [text, kind] : {std::pair{edit.quantity, Kind::Quantity}, std::pair{edit.price, Kind::Plain}}) {
         text = text.trimmed();
         // A return's grid shows its quantities below zero.
         if (m_mode == Mode::Return && text.startsWith(QLatin1Char('-')))
@@ -71,7 +72,7 @@ std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEd
         if (auto bad = Messages::invalidTextRefusal({text}))
             return PurchaseResult::refused(*bad, QCoreApplication::translate("PurchaseResult", "提示"),
                                            Prompter::Icon::Stop);
-        if (auto problem = Messages::numberProblem(text))
+        if (auto problem = Messages::numberProblem(text, kind))
             return PurchaseResult::refused(*problem, QCoreApplication::translate("PurchaseResult", "提示"),
                                            Prompter::Icon::Stop);
     }

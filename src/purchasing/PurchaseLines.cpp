@@ -21,8 +21,11 @@ std::optional<PurchaseResult> PurchaseLines::refuseInput(const PurchaseLineInput
     if (auto bad = Messages::nameProblem({in.name, in.unit, in.supplier}))
         return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
     // The keys keep letters out of these boxes; a paste, or a caller without keys, does not.
-    for (const QString* number : {&in.quantity, &in.price, &in.amount})
-        if (auto problem = Messages::numberProblem(*number))
+    // A quantity or amount finer than the store keeps would be rounded away (to 0, even).
+    using Kind = Messages::NumberKind;
+    for (const auto& [number, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
+                                       std::pair{&in.amount, Kind::Money}})
+        if (auto problem = Messages::numberProblem(*number, kind))
             return PurchaseResult::refused(*problem, tr("提示"), Prompter::Icon::Stop);
     return std::nullopt;
 }

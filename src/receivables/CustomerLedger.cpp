@@ -96,7 +96,8 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
     QString digits = in.amount.trimmed();
     if (digits.startsWith(QLatin1Char('-')))
         digits.remove(0, 1);
-    if (auto problem = SalesDraft::numberProblem(digits)) {
+    // Paid to the cent: a thousandth left over would be a debt no one can pay.
+    if (auto problem = SalesDraft::numberProblem(digits, Messages::NumberKind::Money)) {
         r.refusal = problem;
         return r;
     }

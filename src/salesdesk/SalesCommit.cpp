@@ -44,7 +44,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     const QString receivedDigits =
         in.received.trimmed().startsWith(QLatin1Char('-')) ? in.received.trimmed().mid(1) : in.received;
     for (const QString* box : {&in.total, &receivedDigits, &in.totalDiscount}) {
-        if (auto problem = SalesDraft::numberProblem(*box)) {
+        if (auto problem = SalesDraft::numberProblem(*box, Messages::NumberKind::Money)) {
             r.refusal = problem;
             return r;
         }

@@ -45,9 +45,9 @@ SalesDraft::SalesDraft(const Database& db, Session& session)
 {
 }
 
-std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text)
+std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text, Messages::NumberKind kind)
 {
-    if (const auto problem = Messages::numberProblem(text))
+    if (const auto problem = Messages::numberProblem(text, kind))
         return DeskNotice::stop(*problem);
     return std::nullopt;
 }
@@ -172,6 +172,13 @@ std::optional<SalesDraft::Chosen> SalesDraft::chooseByCode(const QString& code) 
     return chosenFrom(m_catalog.byCode(code.trimmed()));
 }
 
+std::optional<DeskNotice> SalesDraft::otherCustomer(const QString& customer) const
+{
+    if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != customer)
+        return DeskNotice::stop(tr("同一张单只能用一个客户！"));
+    return std::nullopt;
+}
+
 std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
 {
     const QVariant stock = m_db.scalar(
@@ -235,8 +242,10 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(*bad);
         return r;
     }
-    for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
-        if (auto problem = numberProblem(*box)) {
+    using Kind = Messages::NumberKind;
+    for (const auto& [box, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
+                                    std::pair{&in.amount, Kind::Money}}) {
+        if (auto problem = numberProblem(*box, kind)) {
             r.refusal = problem;
             return r;
         }
@@ -256,8 +265,8 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
-    if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != in.customer) {
-        r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+    if (auto other = otherCustomer(in.customer)) {
+        r.refusal = other;
         return r;
     }
     if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "common/Messages.h"
 #include "common/Prompter.h"
 #include "masterdata/ProductCatalog.h"
 
@@ -34,7 +35,9 @@ public:
 
     // nullopt when the text is empty or a number a box may hold; otherwise why not
     // (a letter, a second point, or a number too large for money).
-    static std::optional<DeskNotice> numberProblem(const QString& text);
+    // Money boxes refuse more than two decimals, quantity boxes more than the store keeps.
+    static std::optional<DeskNotice> numberProblem(const QString& text,
+                                                   Messages::NumberKind kind = Messages::NumberKind::Plain);
 
     // Amount of quantity × price, "####0.00"; empty when the product is too large.
     static QString amountText(const QString& quantity, const QString& price);
@@ -135,6 +138,9 @@ public:
     Decimal runningTotal() const { return m_runningTotal; }
     Decimal runningProfit() const { return m_runningProfit; }
     QString lockedCustomer() const { return m_lockedCustomer; }
+    // The refusal of a customer other than the one the document's lines were sold to: the
+    // money of a document goes to the customer of its lines.
+    std::optional<DeskNotice> otherCustomer(const QString& customer) const;
     QString lockedIssuer() const { return m_lockedIssuer; }
 
     static DeskNotice databaseNotice(const QString& what, const QString& error);

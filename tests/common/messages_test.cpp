@@ -62,6 +62,26 @@ TEST(Messages, TextAndNumberChecks)
         EXPECT_EQ(Messages::numberProblem(QString::fromUtf8(c.text)).value_or(QString()), QString::fromUtf8(c.problem))
             << c.text;
 
+    // Money is kept to the cent and quantities to the millionth: more is refused, not
+    // rounded away; trailing zeros are no extra decimals.
+    using Kind = Messages::NumberKind;
+    const QString money = "金额只能精确到分（最多两位小数），请重新输入。";
+    const QString quantity = "数量最多只能有六位小数，请重新输入。";
+    const struct
+    {
+        const char* text;
+        Kind kind;
+        QString problem;
+    } kinds[] = {
+        {"0.001", Kind::Money, money},         {"120.005", Kind::Money, money},
+        {"0.01", Kind::Money, {}},             {"12.5000", Kind::Money, {}},
+        {"7", Kind::Money, {}},                {"0.001", Kind::Plain, {}},
+        {"0.0000001", Kind::Quantity, quantity}, {"0.000001", Kind::Quantity, {}},
+        {"2.50000000", Kind::Quantity, {}},    {"1,5", Kind::Money, "不能输入字符，只能输入数字。"},
+    };
+    for (const auto& c : kinds)
+        EXPECT_EQ(Messages::numberProblem(QString::fromUtf8(c.text), c.kind).value_or(QString()), c.problem) << c.text;
+
     Session s;
     EXPECT_TRUE(Messages::administratorOnly(s).has_value());
     s.CurrentUserKey = s.AdminKey = "admin88x";

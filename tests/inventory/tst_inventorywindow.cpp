@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
+#include <QClipboard>
 #include <QtTest>
 
 namespace {
@@ -255,6 +256,16 @@ void InventoryWindowTest::limitsAreEditedAndSavedOnExit()
     auto* editor = limits->findChild<QLineEdit*>();
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("4"));
+    // A limit is a quantity under the desk's rules: a letter or a pasted "1,5" is refused
+    // with its message, not dropped without a word.
+    QTest::keyClicks(editor, "x");
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QApplication::clipboard()->setText("1,5");
+    editor->selectAll();
+    editor->paste();
+    QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(shop.prompter.texts().size(), 2);
+    QCOMPARE(editor->text(), QString("4"));
     QTest::keyClick(editor, Qt::Key_Enter);
     QTRY_COMPARE(lower.data().toString(), QString("4"));
 
@@ -341,6 +352,7 @@ void InventoryWindowTest::closingWithUnsavedLimitsAsks()
     shop.prompter.answers = {false};
     QVERIFY(w.close());
     QCOMPARE(shop.prompter.entries.last().kind, RecordingPrompter::Entry::Question);
+    QVERIFY(shop.prompter.entries.last().yesByDefault); // Enter keeps the typed limits
     QCOMPARE(limitsOf(shop.db, "10010001"), QString("|"));
 
     w.show();

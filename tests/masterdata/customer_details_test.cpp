@@ -37,6 +37,13 @@ TEST(CustomerDetails, SaveRenameAndDelete)
     EXPECT_EQ(loaded->account, "6222");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
 
+    // A blank typed after the name on the desk finds the same customer, so saving what
+    // was loaded keeps the details instead of emptying them.
+    const auto padded = c.load("东方 ");
+    ASSERT_TRUE(padded);
+    ASSERT_TRUE(c.save(*padded).done);
+    EXPECT_EQ(c.load("东方")->phone, "0571-8888");
+
     // A changed short name is a new customer; the old row stays.
     CustomerRecord renamed = sample();
     renamed.shortName = "O'Brien";

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void keywordEditorByKeyboard();
     void customerFinderFillsTheChoice();
     void customerDetailsSaveAndDelete();
+    void customerDetailsOpenedAgainComesToTheFront();
     void pickingWindowsOpenTheEditors();
     void priceEditorFromTheDeskForAdministratorsOnly();
 
@@ -183,6 +184,7 @@ void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()
     shop.prompter.answers = {false};
     w.close();
     QCOMPARE(shop.prompter.last(), QString("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"));
+    QVERIFY(shop.prompter.entries.last().yesByDefault); // Enter keeps the edits
     QCOMPARE(shop.db.scalar("SELECT jinhuojia FROM pinming WHERE pinming = '钢笔'").toString(), QString("1.5"));
 }
 
@@ -371,6 +373,30 @@ void MasterDataWindowsTest::customerDetailsSaveAndDelete()
 
     CustomerDetailsWindow unknown(context(shop), "新客户");
     QCOMPARE(unknown.findChild<QLineEdit*>("Text1")->text(), QString("新客户"));
+}
+
+void MasterDataWindowsTest::customerDetailsOpenedAgainComesToTheFront()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO kehu(kehu, quanming) VALUES ('东方', '东方五金'), ('西城', '西城文具')").finish();
+    QWidget desk;
+    desk.show();
+    // A blank after the name in the desk's box is the same customer.
+    QPointer<CustomerDetailsWindow> w = CustomerDetailsWindow::showOver(context(shop), "东方 ", &desk);
+    QCOMPARE(w->findChild<QLineEdit*>("Text2")->text(), QString("东方五金"));
+    w->findChild<QLineEdit*>("Text3")->setText("0571-1234");
+    QCOMPARE(CustomerDetailsWindow::showOver(context(shop), "东方", &desk), w.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->findChild<QLineEdit*>("Text3")->text(), QString("0571-1234")); // typed, kept
+    // Another customer in the box: the same screen shows that one.
+    QCOMPARE(CustomerDetailsWindow::showOver(context(shop), "西城", &desk), w.data());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->findChild<QLineEdit*>("Text2")->text(), QString("西城文具"));
+    QVERIFY(w->findChild<QLineEdit*>("Text3")->text().isEmpty());
+    QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT quanming FROM kehu WHERE kehu = '东方'").toString(), QString("东方五金"));
+    delete w.data();
 }
 
 namespace {

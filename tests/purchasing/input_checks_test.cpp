@@ -21,6 +21,8 @@ TEST_F(PurchasingTest, QuantityAndPriceAreCheckedAsTheDeskChecksThem)
         {"abc", "1", letters}, {"1,000", "1", letters}, {"-2", "1", letters},  {"2", "-1", letters},
         {"NaN", "1", letters}, {"2", "1e5", letters},   {"1.2.3", "1", "数字格式不对，请重新输入。"},
         {"99999999999999999999999", "1", tooLarge},     {"2", "1000000000", tooLarge},
+        // Finer than the store keeps: refused, never rounded away to nothing.
+        {"0.0000001", "1", "数量最多只能有六位小数，请重新输入。"},
     };
     for (const bool isReturn : {false, true}) {
         document.switchTo(isReturn ? PurchaseDocument::Mode::Return : PurchaseDocument::Mode::Entry);
@@ -41,6 +43,7 @@ TEST_F(PurchasingTest, QuantityAndPriceAreCheckedAsTheDeskChecksThem)
     ASSERT_TRUE(in.addLine(line("笔", "2", "1")).done);
     const qint64 id = shop.db.scalar("SELECT id FROM songhuodantmp").toLongLong();
     EXPECT_EQ(document.editLine({id, "1,000", "1"}).notice.text, letters);
+    EXPECT_EQ(document.editLine({id, "2.00000001", "1"}).notice.text, "数量最多只能有六位小数，请重新输入。");
     EXPECT_EQ(in.commit(PurchaseGridEdit{id, "NaN", "1"}).notice.text, letters);
     EXPECT_EQ(stockOf("笔"), "10|1.000|10.00");
     EXPECT_TRUE(rowsOf("jinhuo", "pinming").isEmpty());

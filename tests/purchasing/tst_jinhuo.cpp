@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
+#include <QClipboard>
 #include <QtTest>
 
 class JinhuoTest : public QObject
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void aQueryItemShowsNothingUntilItRuns();
     void supplierBoxLineDeletionAndTheDesksLists();
     void aDeliveryWithKeysOnly();
+    void pastedNumbersAreChecked();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -503,6 +505,39 @@ void JinhuoTest::aDeliveryWithKeysOnly()
     QCOMPARE(details.result(), int(QDialog::Accepted));
     QCOMPARE(shop.db.scalar("SELECT quanming FROM gonghuodanwei WHERE jianming = '甲公司'").toString(),
              QString("甲贸易有限公司"));
+}
+
+void JinhuoTest::pastedNumbersAreChecked()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    const QString letters = "不能输入字符，只能输入数字。";
+    const struct
+    {
+        const char* box;
+        const char* pasted;
+        QString message; // empty: taken
+    } cases[] = {
+        {"Text4", "1,000", letters},
+        {"Text4", "０.５", letters},
+        {"Text4", "0.0000001", "数量最多只能有六位小数，请重新输入。"}, // would be stocked in as 0
+        {"Text4", "3", {}},
+        {"Text5", "2,5", letters},
+        {"Text5", "2.5", {}},
+    };
+    for (const auto& c : cases) {
+        shop.prompter.clear();
+        auto* box = find<QLineEdit>(w, c.box);
+        const QString before = box->text();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        box->selectAll();
+        box->paste();
+        QCOMPARE(shop.prompter.last(), c.message);
+        QCOMPARE(box->text(), c.message.isEmpty() ? QString::fromUtf8(c.pasted) : before);
+    }
+    QCOMPARE(text(w, "Text6"), QString("7.50"));
 }
 
 QTEST_MAIN(JinhuoTest)

@@ -163,6 +163,24 @@ void ReceivablesScreensTest::repaymentFromTheKeyboard()
     QApplication::sendEvent(amount, &chinese);
     QCOMPARE(amount->text(), QString("30"));
     QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    // Pasted text meets the same rules, and money is paid to the cent: 0.001 would leave a
+    // debt that shows as 80.00 and can never be paid.
+    const struct
+    {
+        const char* pasted;
+        const char* message;
+    } pastes[] = {
+        {"1,000", "不能输入字符，只能输入数字。"},
+        {"0.001", "金额只能精确到分（最多两位小数），请重新输入。"},
+    };
+    for (const auto& p : pastes) {
+        shop.prompter.clear();
+        QApplication::clipboard()->setText(QString::fromUtf8(p.pasted));
+        amount->selectAll();
+        amount->paste();
+        QCOMPARE(amount->text(), QString("30"));
+        QCOMPARE(shop.prompter.last(), QString::fromUtf8(p.message));
+    }
     // The panel names 李四, who owes 30.00; 张三's 80.00 is on screen.
     w.findChild<QLineEdit*>("Text3")->setText("李四");
     amount->clear();
@@ -215,11 +233,11 @@ void ReceivablesScreensTest::repaymentOfPastedAmountsAndQuotedNames()
     amount->setFocus();
     QApplication::clipboard()->setText("1,000");
     QTest::keySequence(amount, QKeySequence::Paste);
-    QCOMPARE(amount->text(), QString("1,000"));
-    confirm->click();
+    // Refused as it arrives, as on the desk: the box keeps what it held.
     QCOMPARE(shop.prompter.last(), QString("不能输入字符，只能输入数字。"));
+    QCOMPARE(amount->text(), QString());
+    confirm->click();
     QCOMPARE(rows(), 1);
-    QCOMPARE(amount->text(), QString("1,000")); // a refusal leaves the boxes as they were
 
     amount->clear();
     QApplication::clipboard()->setText(" 1000 ");

@@ -11,8 +11,14 @@
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/ui/LoginDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStyle>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +40,11 @@ private Q_SLOTS:
     void enterMovesOnFromTheDesksBoxes();
     void enterPressesTheFocusedButton();
     void titlesAreExactlyTheCaptions();
+    void f10WalksTheMenus();
+    void backTabFromTheNameStaysInTheLine();
+    void questionsThatWouldDiscardWorkDefaultToKeepingIt();
+    void aMessageOpensOverTheScreenThatAsks();
+    void noCalculatorIsSaid();
 
 private:
     // Keys go where the focus is, as on a keyboard.
@@ -299,7 +310,8 @@ void KeyboardTest::titlesAreExactlyTheCaptions()
             box->accept();
         });
         prompter.inform("x", QString::fromUtf8(t), Prompter::Icon::Stop);
-        QCOMPARE(title, QString::fromUtf8(t));
+        // A box with no title of its own shows the program's whole name.
+        QCOMPARE(title, *t ? QString::fromUtf8(t) : QString("Tandrel进销存软件"));
     }
 
     // A moment with no active window (the window manager between two windows, a notice
@@ -309,6 +321,119 @@ void KeyboardTest::titlesAreExactlyTheCaptions()
     QApplication::setActiveWindow(nullptr);
     QVERIFY(!QApplication::activeWindow());
     QCOMPARE(prompter.dialogParent(), &other);
+}
+
+void KeyboardTest::f10WalksTheMenus()
+{
+    setUpApplication(*qApp);
+    QVERIFY(QApplication::style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation)); // Alt reaches it too
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    QTest::keyClick(focus(), Qt::Key_F10);
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(openMenu()->objectName(), QString("bangzh"));
+    QCOMPARE(openMenu()->title(), QString("工具")); // the caption as it is, no key marker added
+    QTest::keyClick(openMenu(), Qt::Key_Right);
+    QTRY_COMPARE(openMenu()->objectName(), QString("chxun1"));
+    QTest::keyClick(openMenu(), Qt::Key_Left);
+    QTRY_COMPARE(openMenu()->objectName(), QString("bangzh"));
+    // Down to "数据恢复" and Enter opens it.
+    bool restored = false;
+    desk->setOpener("hf", [&] { restored = true; });
+    for (int i = 0; i < 4 && (!openMenu()->activeAction() || openMenu()->activeAction()->objectName() != "hf"); ++i)
+        QTest::keyClick(openMenu(), Qt::Key_Down);
+    QCOMPARE(openMenu()->activeAction()->objectName(), QString("hf"));
+    QTest::keyClick(openMenu(), Qt::Key_Return);
+    QTRY_VERIFY(restored);
+
+    // Alt alone highlights the menu bar as well.
+    QTest::keyClick(focus(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_VERIFY(desk->menuBar()->activeAction());
+    QCOMPARE(desk->menuBar()->activeAction()->objectName(), QString("bangzh"));
+}
+
+void KeyboardTest::backTabFromTheNameStaysInTheLine()
+{
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    auto* customer = named<QComboBox>(desk.get(), "DataCombo1");
+    customer->setEditText("张三");
+    auto* name = named<QLineEdit>(desk.get(), "Text5");
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text4")); // 商品编号, before 品名及规格
+    QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(focus() == customer || customer->isAncestorOf(focus()));
+    // Reached with the keyboard, the customer is not selected: a key typed is added, the
+    // customer is never replaced.
+    QVERIFY(!customer->lineEdit()->hasSelectedText());
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    QCOMPARE(focus(), name);
+    QCOMPARE(customer->currentText(), QString("张三"));
+}
+
+void KeyboardTest::questionsThatWouldDiscardWorkDefaultToKeepingIt()
+{
+    // The real boxes: Enter answers Yes where No would throw work away, No elsewhere.
+    MessageBoxPrompter prompter;
+    for (const bool keeping : {true, false}) {
+        QString defaultText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultText = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool yes = keeping ? prompter.askYesByDefault("恢复？", "提示") : prompter.ask("放弃？", "提示");
+        QCOMPARE(yes, keeping);
+        QCOMPARE(defaultText, keeping ? QString("是") : QString("否"));
+    }
+
+    // The desk's leftover sale is such a question, and Enter takes it back.
+    shop->db.exec("INSERT INTO songhuodantmp(kehu, pinming, shuliang, danjia, jine, fahuoren, yongtu) "
+                  "VALUES ('张三', '活动扳手', 2, 12.5, 25, 'admin', 'xiaoshou')")
+        .finish();
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    QCOMPARE(shop->prompter.texts(), QStringList{"上次有未完成的单据，是否恢复？"});
+    QVERIFY(shop->prompter.entries.first().yesByDefault);
+    QCOMPARE(named<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
+}
+
+void KeyboardTest::aMessageOpensOverTheScreenThatAsks()
+{
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    MessageBoxPrompter prompter(desk.get());
+    // A modal panel (the super user's) and a screen it opened: the screen's message opens
+    // over the screen, never over the panel, which would then cover the screen.
+    QDialog panel(desk.get());
+    QPointer<QWidget> over;
+    QDialog* screen = nullptr;
+    QTimer::singleShot(0, [&] {
+        const auto leave = qScopeGuard([&] { panel.reject(); });
+        screen = new QDialog(&panel);
+        screen->show();
+        screen->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), screen);
+        over = prompter.dialogParent();
+    });
+    panel.exec();
+    QCOMPARE(over.data(), screen);
+}
+
+void KeyboardTest::noCalculatorIsSaid()
+{
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    named<QAction>(desk.get(), "jisuanqi")->trigger();
+    qputenv("PATH", path);
+    QCOMPARE(shop->prompter.texts(), QStringList{"没有找到计算器程序。请安装一个计算器（例如 gnome-calculator）后再试。"});
 }
 
 QTEST_MAIN(KeyboardTest)

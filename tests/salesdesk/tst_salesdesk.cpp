@@ -7,6 +7,8 @@
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void sellTwoDocumentsAndPrintOne();
     void pickingListsAndDiscounts();
     void keyRulesAndRefusals();
+    void theLowStockWarningNeverTakesTypedKeys();
+    void pastedNumbersAreChecked();
     void deleteThroughTheGridAndCancel();
     void aFullDiskKeepsTheDocumentOnTheDesk();
 
@@ -126,8 +131,9 @@ void SalesDeskTest::sellTwoDocumentsAndPrintOne()
     QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
     QCOMPARE(edit("Text1")->text(), QString("4"));
     enter(edit("Text4"));
-    type(edit("Text6"), "2"); // below the lower limit of 5: warned
-    QCOMPARE(shop->prompter.last(), QString("     尖嘴钳\n  当前库存量3\n请及时补充库存"));
+    type(edit("Text6"), "2"); // below the lower limit of 5: warned in the status line
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(desk->statusBar()->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
     button("Command1")->click();
     QCOMPARE(edit("Text11")->text(), QString("45.50"));
     QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
@@ -276,6 +282,67 @@ void SalesDeskTest::pickingListsAndDiscounts()
     QCOMPARE(find<QLabel>("Label_danjia")->text(), QString("销售单价"));
 }
 
+void SalesDeskTest::theLowStockWarningNeverTakesTypedKeys()
+{
+    // Quantity typed at speed and Enter all the way to the line: a box popping up at the
+    // first digit would take the second, and the line would hold 1.
+    pickByName("尖嘴");
+    QTest::keyClicks(edit("Text6"), "12");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QVERIFY(edit("Text6")->hasFocus());
+    for (const char* box : {"Text6", "Text1", "Text10"})
+        enter(edit(box));
+    enter(find<QComboBox>("DataCombo3"));
+    QVERIFY(button("Command1")->hasFocus());
+    enter(button("Command1"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM songhuodantmp WHERE pinming = '尖嘴钳'").toString(), QString("12"));
+    // The warning stays in sight for the line just added, until another product is chosen.
+    QCOMPARE(desk->statusBar()->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
+    pickByName("胶带");
+    QVERIFY(desk->statusBar()->currentMessage().isEmpty());
+}
+
+void SalesDeskTest::pastedNumbersAreChecked()
+{
+    pickByName("扳手"); // 12.50
+    QTest::mouseClick(find<QLabel>("Label_dazhe"), Qt::LeftButton);
+    const QString letters = "不能输入字符，只能输入数字。";
+    const QString cents = "金额只能精确到分（最多两位小数），请重新输入。";
+    const struct
+    {
+        const char* box;
+        const char* pasted;
+        QString message; // empty: taken
+        const char* price; // 销售单价 afterwards
+    } cases[] = {
+        {"Text16", "1,000", letters, "12.5"}, // would read as 1: sold at 1.25
+        {"Text16", "0,5", letters, "12.5"},   // would read as 0
+        {"Text16", "abc", letters, "12.5"},
+        {"Text16", "９", letters, "12.5"},    // full-width digit
+        {"Text16", "9", {}, "11.250"},
+        {"Text3", "1,2", letters, "11.250"},     // 原价
+        {"Text3", "10", {}, "9.000"},
+        {"Text6", "0.0000001", "数量最多只能有六位小数，请重新输入。", "9.000"},
+        {"Text12", "0.001", cents, "9.000"},
+        {"Text14", "1.005", cents, "9.000"},
+    };
+    for (const auto& c : cases) {
+        shop->prompter.clear();
+        QLineEdit* box = edit(c.box);
+        const QString before = box->text();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        box->setFocus();
+        box->selectAll();
+        box->paste();
+        const QString what = QString("%1 %2").arg(c.box, QString::fromUtf8(c.pasted));
+        QVERIFY2(shop->prompter.last() == c.message, qPrintable(what + ": " + shop->prompter.last()));
+        QVERIFY2(edit("Text1")->text() == QString(c.price), qPrintable(what + ": " + edit("Text1")->text()));
+        if (!c.message.isEmpty())
+            QVERIFY2(box->text() == before, qPrintable(what));
+    }
+}
+
 void SalesDeskTest::keyRulesAndRefusals()
 {
     pickByName("扳手");
@@ -303,6 +370,11 @@ void SalesDeskTest::keyRulesAndRefusals()
     addLine("胶带", "1");
     QCOMPARE(shop->prompter.last(), QString("同一张单只能用一个客户！"));
     QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 1);
+    // Nor is the document's money taken for the customer typed over its own.
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"同一张单只能用一个客户！"});
+    QCOMPARE(count("SELECT COUNT(*) FROM xianjin"), 0);
 
     // Received above the total is refused and the document stays.
     find<QComboBox>("DataCombo1")->setEditText("O'Brien");

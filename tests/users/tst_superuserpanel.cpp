@@ -191,8 +191,10 @@ void SuperUserPanelTest::performanceRefusesPastedText()
     QTest::keyClicks(percent, "5");
     QCOMPARE(commission->text(), QString("50.00"));
     // Pasted text is refused as a typed letter is, and the box keeps what it had.
-    const struct { QLineEdit* box; const char* pasted; const char* kept; } cases[] = {
-        {sales, "1,000", "1000"}, {percent, "5%", "5"}, {sales, "abc", "1000"},
+    const QString letters = "不能输入字符，只能输入数字。";
+    const struct { QLineEdit* box; const char* pasted; const char* kept; QString message; } cases[] = {
+        {sales, "1,000", "1000", letters}, {percent, "5%", "5", letters}, {sales, "abc", "1000", letters},
+        {sales, "1.2.3", "1000", "数字格式不对，请重新输入。"}, // the desk's one number rule
     };
     for (const auto& c : cases) {
         shop.prompter.clear();
@@ -200,7 +202,7 @@ void SuperUserPanelTest::performanceRefusesPastedText()
         c.box->selectAll();
         QApplication::clipboard()->setText(c.pasted);
         QTest::keySequence(c.box, QKeySequence::Paste);
-        QCOMPARE(shop.prompter.texts(), QStringList{"不能输入字符，只能输入数字。"});
+        QCOMPARE(shop.prompter.texts(), QStringList{c.message});
         QCOMPARE(c.box->text(), QString(c.kept));
         QCOMPARE(commission->text(), QString("50.00"));
     }

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QTranslator>
 
 namespace {
@@ -30,6 +31,19 @@ void useChineseFont(QApplication& app)
     }
 }
 
+// Alt alone reaches the menu bar, whatever the platform's style says.
+class MenuKeysStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 void setUpApplication(QApplication& app)
@@ -37,6 +51,7 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Tandrel"));
     QApplication::setOrganizationName(QStringLiteral("Tandrel"));
     QApplication::setApplicationVersion(QStringLiteral("3.51"));
+    QApplication::setStyle(new MenuKeysStyle);
     useChineseFont(app);
     useChineseDialogs(app);
     ScreenFit::install(app);

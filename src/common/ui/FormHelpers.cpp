@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QPushButton>
 
 namespace FormHelpers {
@@ -30,6 +32,22 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent, c
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
+}
+
+void openMenusOnF10(QWidget* window, QMenuBar* bar)
+{
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    f10->setContext(Qt::WindowShortcut);
+    // The first menu opens, so that its items and (Left, Right) the other menus are walked
+    // from the keyboard.
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        for (QAction* a : bar->actions()) {
+            if (a->menu() && a->isVisible() && a->isEnabled()) {
+                bar->setActiveAction(a);
+                return;
+            }
+        }
+    });
 }
 
 } // namespace FormHelpers

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QWidget;
 
@@ -16,6 +17,9 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {});
 QLineEdit* box(const QString& name, QWidget* parent, const QString& tip = {});
 QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QString& tip = {});
 
+// F10 opens the first menu of `bar` (the menus of `window`); the arrow keys then walk the
+// menus and their items.
+void openMenusOnF10(QWidget* window, QMenuBar* bar);
 
 // Shows the one window of its kind, made by `make` when there is none (or it was closed),
 // and brings it to the front.

@@ -22,14 +22,34 @@ bool MessageBoxPrompter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// Whether `window` takes input while `modal` is open: it is that window or was opened over it
+// (a screen of the super-user panel, for instance).
+bool reachableOver(const QWidget* window, const QWidget* modal)
+{
+    if (!modal)
+        return true;
+    // isAncestorOf() stops at the window's edge; a screen is a window of its own.
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QWidget* MessageBoxPrompter::dialogParent() const
 {
-    if (QWidget* w = QApplication::activeModalWidget())
+    // The box belongs to the screen the user works in: parented on anything under it, it
+    // would raise that window above the screen.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (QWidget* w = QApplication::activeWindow(); w && !qobject_cast<QMessageBox*>(w) && reachableOver(w, modal))
         return w;
-    if (QWidget* w = QApplication::activeWindow(); w && !qobject_cast<QMessageBox*>(w))
-        return w;
-    if (m_lastActive && m_lastActive->isVisible())
+    if (m_lastActive && m_lastActive->isVisible() && reachableOver(m_lastActive, modal))
         return m_lastActive.data();
+    if (modal)
+        return modal;
     return m_parent.data();
 }
 
@@ -49,6 +69,11 @@ void setText(QMessageBox& box, const QString& text)
 
 } // namespace
 
+QString MessageBoxPrompter::programTitle()
+{
+    return QObject::tr("Tandrel进销存软件");
+}
+
 void MessageBoxPrompter::inform(const QString& text, const QString& title, Icon icon)
 {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
@@ -59,20 +84,32 @@ void MessageBoxPrompter::inform(const QString& text, const QString& title, Icon 
     case Icon::Stop: boxIcon = QMessageBox::Critical; break;
     case Icon::Question: boxIcon = QMessageBox::Question; break;
     }
-    // A box with no title of its own has an empty one: nothing is added to a caption.
-    QMessageBox box(boxIcon, title, QString(), QMessageBox::Ok, dialogParent());
+    // A box with no title of its own is captioned with the program's name, never a
+    // title the platform makes up.
+    QMessageBox box(boxIcon, title.isEmpty() ? programTitle() : title, QString(), QMessageBox::Ok, dialogParent());
     setText(box, text);
     box.exec();
 }
 
-bool MessageBoxPrompter::ask(const QString& text, const QString& title)
+bool MessageBoxPrompter::question(const QString& text, const QString& title, bool yesByDefault)
 {
-    QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No, dialogParent());
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? programTitle() : title, QString(),
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
     setText(box, text);
     box.button(QMessageBox::Yes)->setText(QObject::tr("是"));
     box.button(QMessageBox::No)->setText(QObject::tr("否"));
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool MessageBoxPrompter::ask(const QString& text, const QString& title)
+{
+    return question(text, title, false);
+}
+
+bool MessageBoxPrompter::askYesByDefault(const QString& text, const QString& title)
+{
+    return question(text, title, true);
 }
 
 void MessageBoxPrompter::beep()

@@ -17,15 +17,20 @@ public:
 
     void inform(const QString& text, const QString& title, Icon icon) override;
     bool ask(const QString& text, const QString& title) override;
+    bool askYesByDefault(const QString& text, const QString& title) override;
     void beep() override;
 
     // The window a box opens over.
     QWidget* dialogParent() const;
+    // The caption of a box that has no title of its own.
+    static QString programTitle();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool question(const QString& text, const QString& title, bool yesByDefault);
+
     QPointer<QWidget> m_parent;
     QPointer<QWidget> m_lastActive;
 };

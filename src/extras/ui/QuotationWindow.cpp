@@ -4,6 +4,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/NumberDelegate.h"
@@ -127,6 +128,8 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
         e->installEventFilter(filter);
         connect(filter, &NumericKeyFilter::moveOn, this, [this] { focusNextChild(); });
     }
+    NumberBoxes::guard(m_quantity, ctx.prompter, Messages::NumberKind::Quantity);
+    NumberBoxes::guard(m_price, ctx.prompter);
     QPushButton* add = FormHelpers::button(QStringLiteral("Command1"), tr("添 加"), this);
     fields->addWidget(add, 1, 7);
     layout->addLayout(fields);

@@ -4,6 +4,8 @@
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/KeyFilter.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -71,21 +73,30 @@ const ModeTexts kModes[] = {
     {StockMode::BelowLower, "库存小于下限的商品列表", "下列商品库存数量小于下限", ""},
 };
 
-// Limits are typed as plain numbers; Enter stores the cell.
+// Limits are quantities, typed and pasted under the desk's number rules; Enter stores the cell.
 class LimitDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LimitDelegate(Prompter& prompter, QObject* parent) : QStyledItemDelegate(parent), m_prompter(prompter) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,6})?")), line));
+            auto* filter = new NumericKeyFilter(m_prompter, line);
+            line->installEventFilter(filter);
+            auto* self = const_cast<LimitDelegate*>(this);
+            QObject::connect(filter, &NumericKeyFilter::moveOn, line, [self, line] {
+                Q_EMIT self->commitData(line);
+                Q_EMIT self->closeEditor(line, QAbstractItemDelegate::NoHint);
+            });
+            NumberBoxes::guard(line, m_prompter, Messages::NumberKind::Quantity);
         }
         return editor;
     }
+
+private:
+    Prompter& m_prompter;
 };
 
 using FormHelpers::button;
@@ -133,6 +144,7 @@ void InventoryWindow::buildMenus()
         connect(a, &QAction::triggered, this, [this, mode] { setMode(mode); });
         return a;
     };
+    FormHelpers::openMenusOnF10(this, menuBar());
     QMenu* query = menuBar()->addMenu(tr("库存查询"));
     query->setObjectName(QStringLiteral("kucunchaxun"));
     item(query, tr("全库查询"), StockMode::WholeStore);
@@ -270,7 +282,7 @@ QWidget* InventoryWindow::buildBody()
     m_limits->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_limits->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_limits->setItemDelegate(new LimitDelegate(m_limits));
+    m_limits->setItemDelegate(new LimitDelegate(m_ctx.prompter, m_limits));
     m_limitsModel = new StockLimitsModel(this);
     m_limits->setModel(m_limitsModel);
 
@@ -597,7 +609,7 @@ void InventoryWindow::closeEvent(QCloseEvent* event)
 {
     finishLimitEditing();
     if (m_limitsModel->hasChanges()) {
-        if (m_ctx.prompter.ask(tr("库存上下限的修改还没有保存。\n保存请按“是”，不保存请按“否”"), tr("提示"))) {
+        if (m_ctx.prompter.askYesByDefault(tr("库存上下限的修改还没有保存。\n保存请按“是”，不保存请按“否”"), tr("提示"))) {
             if (!saveLimits()) {
                 event->ignore();
                 return;

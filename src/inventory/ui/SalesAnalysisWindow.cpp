@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ChartAxis.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/ScreenFit.h"
@@ -125,6 +126,7 @@ SalesAnalysisWindow::SalesAnalysisWindow(AppContext ctx, QWidget* parent) : QDia
     m_days->setText(QStringLiteral("10"));
     m_days->setMaximumWidth(40);
     m_days->installEventFilter(new NumericKeyFilter(ctx.prompter, m_days));
+    NumberBoxes::guard(m_days, ctx.prompter);
     form->addWidget(new QLabel(tr("商品名称："), product), 0, 0);
     form->addWidget(m_name, 0, 1, 1, 3);
     form->addWidget(new QLabel(tr("目前库存量："), product), 1, 0);

@@ -80,23 +80,34 @@ CustomerDetailsWindow::CustomerDetailsWindow(AppContext ctx, const QString& cust
     installEnterKeys(this);
     resize(560, 380);
 
+    loadCustomer(customer);
+}
+
+void CustomerDetailsWindow::loadCustomer(const QString& customer)
+{
+    // Loaded and saved by one name: a blank typed after it on the desk is not a new customer.
+    const QString name = customer.trimmed();
+    m_customer = name;
+    for (QLineEdit* f : m_fields)
+        f->clear();
     try {
-        const auto found = CustomerDetails(m_ctx.db, m_ctx.session).load(customer);
+        const auto found = CustomerDetails(m_ctx.db, m_ctx.session).load(name);
         if (found)
             fill(*found);
         else
-            m_fields[ShortName]->setText(customer);
+            m_fields[ShortName]->setText(name);
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
-        m_fields[ShortName]->setText(customer);
+        m_fields[ShortName]->setText(name);
     }
 }
 
 CustomerDetailsWindow* CustomerDetailsWindow::showOver(AppContext ctx, const QString& customer, QWidget* parent)
 {
-    // The screen shows one customer: a second opening starts again from the desk's choice.
-    if (openWindow())
-        openWindow()->close();
+    // The screen shows one customer: opened again, it comes to the front with the desk's
+    // choice, and keeps what was typed when that is the customer it already shows.
+    if (openWindow() && openWindow()->m_customer != customer.trimmed())
+        openWindow()->loadCustomer(customer);
     return FormHelpers::showSingle(openWindow(), [&] { return new CustomerDetailsWindow(ctx, customer, parent); });
 }
 

@@ -33,8 +33,10 @@ Q_SIGNALS:
 
 private:
     void fill(const CustomerRecord& r);
+    void loadCustomer(const QString& customer);
 
     AppContext m_ctx;
+    QString m_customer; // the trimmed name the screen was opened for
     QLineEdit* m_fields[8] = {}; // Text1 … Text8
     QListWidget* m_banks = nullptr; // List1
 };

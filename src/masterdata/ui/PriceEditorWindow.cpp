@@ -224,7 +224,7 @@ void PriceEditorWindow::saveAndClose()
 void PriceEditorWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_saved && m_model->hasEdits()
-        && m_ctx.prompter.ask(tr("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"), tr("提示"))) {
+        && m_ctx.prompter.askYesByDefault(tr("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"), tr("提示"))) {
         const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session).save(m_model->edits());
         MasterForms::tell(m_ctx.prompter, r);
         if (!r.done) {

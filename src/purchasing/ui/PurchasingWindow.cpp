@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -180,6 +181,7 @@ void PurchasingWindow::buildMenus()
     connect(item(nullptr, "jinhuoluru", tr("进货录入")), &QAction::triggered, this, &PurchasingWindow::enterStockIn);
     connect(item(nullptr, "tuihuoluru", tr("退货录入")), &QAction::triggered, this, &PurchasingWindow::enterReturn);
 
+    FormHelpers::openMenusOnF10(this, menuBar());
     QMenu* stockInQueries = menuBar()->addMenu(tr("进货查询"));
     stockInQueries->setObjectName(QStringLiteral("jinhuochaxun"));
     QMenu* returnQueries = menuBar()->addMenu(tr("退货查询"));
@@ -391,6 +393,9 @@ QWidget* PurchasingWindow::buildBody()
     connect(m_units, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
     connect(m_units, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
     connect(m_name, &QLineEdit::textEdited, this, &PurchasingWindow::nameTyped);
+    // Pasted numbers are judged by the desk's rule before the amount is worked out.
+    NumberBoxes::guard(m_quantity, m_ctx.prompter, Messages::NumberKind::Quantity);
+    NumberBoxes::guard(m_price, m_ctx.prompter);
     connect(m_quantity, &QLineEdit::textChanged, this, &PurchasingWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &PurchasingWindow::recomputeAmount);
     connect(m_add, &QPushButton::clicked, this, &PurchasingWindow::addLine);

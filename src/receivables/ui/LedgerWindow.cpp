@@ -2,6 +2,7 @@
 
 #include "common/KeyFilter.h"
 #include "common/Session.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -130,6 +131,8 @@ QWidget* LedgerWindow::buildRepaymentPanel()
     m_summary->setText(tr("客户还款"));
     m_amount = FormHelpers::box(QStringLiteral("Text2"), panel);
     m_amount->installEventFilter(new AmountKeys(m_ctx.prompter, m_amount));
+    // Pasted text too; a minus sign is left for the service to refuse in its own words.
+    NumberBoxes::guard(m_amount, m_ctx.prompter, Messages::NumberKind::Money, true);
     m_payee = FormHelpers::box(QStringLiteral("Text5"), panel);
     m_number = FormHelpers::box(QStringLiteral("Text4"), panel);
     m_number->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ChartAxis.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -157,18 +158,10 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
         m_profitComm->setText(PerformanceStats::commission(m_profit->text(), m_profitPct->text()));
     };
     for (QLineEdit* e : {m_sales, m_salesPct, m_profit, m_profitPct}) {
-        connect(e, &QLineEdit::textEdited, this, [this, e, recompute](const QString& text) {
-            // Pasted text passes the key filter: "1,000" would count as 1.
-            QStringView digits = QStringView(text).trimmed();
-            if (digits.startsWith(u'-'))
-                digits = digits.mid(1);
-            if (!isNumericText(digits)) {
-                e->undo();
-                m_ctx.prompter.inform(tr("不能输入字符，只能输入数字。"), tr("提示"), Prompter::Icon::Stop);
-                return;
-            }
-            recompute();
-        });
+        // Pasted text passes the key filter: "1,000" would count as 1. Judged before the
+        // commission is worked out.
+        NumberBoxes::guard(e, m_ctx.prompter, Messages::NumberKind::Plain, true);
+        connect(e, &QLineEdit::textEdited, this, recompute);
     }
     connect(ok, &QPushButton::clicked, this, &PerformanceWindow::compute);
     connect(out, &QPushButton::clicked, this, &PerformanceWindow::exportAll);

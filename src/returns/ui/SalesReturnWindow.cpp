@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/NumberBoxes.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -176,12 +177,15 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    // Numbers through the desk's key rule; pasted text is checked by the service.
+    // Numbers through the desk's key rule, pasted text through its number rule.
     for (QLineEdit* e : {m_quantity, m_price, m_amount}) {
         auto* filter = new NumericKeyFilter(ctx.prompter, e);
         e->installEventFilter(filter);
         connect(filter, &NumericKeyFilter::moveOn, this, [this] { focusNextChild(); });
     }
+    NumberBoxes::guard(m_quantity, ctx.prompter, Messages::NumberKind::Quantity);
+    NumberBoxes::guard(m_price, ctx.prompter);
+    NumberBoxes::guard(m_amount, ctx.prompter, Messages::NumberKind::Money);
     connect(m_quantity, &QLineEdit::textEdited, this, &SalesReturnWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textEdited, this, &SalesReturnWindow::recomputeAmount);
     connect(m_name, &QLineEdit::textEdited, m_picker, &ProductPicker::showNameSearch);

@@ -8,6 +8,7 @@
 #include "common/ui/NumberDelegate.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/ScreenFit.h"
+#include "common/ui/NumberBoxes.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -40,6 +42,7 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -121,6 +124,24 @@ QComboBox* combo(const char* name, QWidget* parent, const QString& tip = {})
     return c;
 }
 
+// The customer's box: reached with Tab or Shift+Tab it puts the cursor after the name
+// instead of selecting it, so that a key typed there never replaces the customer.
+class KeepTextLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            deselect();
+            end(false);
+        }
+    }
+};
+
 // A list whose rows are read when it is opened (the remarks of every sale ever made, the
 // units of every product).
 class LazyCombo : public QComboBox
@@ -156,7 +177,10 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent)
     setObjectName(QStringLiteral("dayin1"));
     setWindowTitle(tr("Tandrel进销存软件 V3.51"));
     buildMenus();
+    FormHelpers::openMenusOnF10(this, menuBar());
     setCentralWidget(buildDesk());
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
     wireDesk();
     resize(1100, 720);
 }
@@ -256,6 +280,7 @@ QWidget* MainWindow::buildDesk()
     // Header of the document.
     auto* header = new QGridLayout;
     m_customer = combo("DataCombo1", central, tr("只要输入过一次电脑会自动记录下来."));
+    m_customer->setLineEdit(new KeepTextLineEdit(m_customer));
     m_number = box("Text2", central, tr("电脑自动生成永不重复"));
     m_number->setReadOnly(true);
     m_number->setFocusPolicy(Qt::NoFocus);
@@ -575,7 +600,10 @@ void MainWindow::wireDesk()
         o->installEventFilter(this);
     // Keyboard-only selling: customer, name, quantity, price, amount, remark, add; then the
     // money received and the commit.
-    setTabOrder(m_customer, m_name);
+    // Shift+Tab from the name goes back along the line-entry row (to the code), not up
+    // to the customer.
+    setTabOrder(m_customer, m_code);
+    setTabOrder(m_code, m_name);
     setTabOrder(m_name, m_picker->productView());
     setTabOrder(m_picker->productView(), m_quantity);
     setTabOrder(m_quantity, m_price);
@@ -607,8 +635,17 @@ void MainWindow::wireDesk()
     });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { guardNumber(m_amount); });
     connect(m_priceCaption, &ClickLabel::clicked, this, &MainWindow::toggleHistory);
-    connect(m_discount, &QLineEdit::textEdited, this, &MainWindow::lineDiscountEdited);
-    connect(m_originalPrice, &QLineEdit::textEdited, this, &MainWindow::lineDiscountEdited);
+    // A pasted "1,000" or "０.５" would read as 1 or 0 and set the price without a word.
+    for (QLineEdit* e : {m_discount, m_originalPrice}) {
+        connect(e, &QLineEdit::textChanged, this, [this, e] { guardNumber(e); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            if (guardNumber(e))
+                lineDiscountEdited();
+        });
+    }
+    // What each number box holds now is what a refused paste goes back to.
+    for (QLineEdit* e : {m_quantity, m_price, m_amount, m_received, m_totalDiscount, m_cash, m_discount, m_originalPrice})
+        guardNumber(e);
     connect(m_totalDiscount, &QLineEdit::textEdited, this, [this] {
         if (guardNumber(m_totalDiscount))
             totalDiscountEdited();
@@ -765,22 +802,14 @@ void MainWindow::tellDatabase(const QString& error)
 
 bool MainWindow::guardNumber(QLineEdit* box)
 {
+    using Kind = Messages::NumberKind;
+    Kind kind = Kind::Plain;
+    if (box == m_quantity)
+        kind = Kind::Quantity;
+    else if (box == m_amount || box == m_received || box == m_cash || box == m_totalDiscount)
+        kind = Kind::Money;
     // A pasted amount received below zero is left for the commit to refuse in its own words.
-    QString text = box->text().trimmed();
-    if (box == m_received && text.startsWith(QLatin1Char('-')))
-        text = text.mid(1);
-    const auto problem = SalesDraft::numberProblem(text);
-    if (!problem) {
-        box->setProperty("lastGood", box->text());
-        return true;
-    }
-    // A pasted or dropped text: back to what the box held, and say why.
-    {
-        const QSignalBlocker block(box);
-        box->setText(box->property("lastGood").toString());
-    }
-    tell(*problem);
-    return false;
+    return NumberBoxes::keep(box, m_ctx.prompter, kind, box == m_received);
 }
 
 void MainWindow::moveOn(QObject* from)
@@ -929,6 +958,7 @@ void MainWindow::showChosen(const SalesDraft::Chosen& c, bool withName)
 
 void MainWindow::chooseProduct(const QString& name)
 {
+    statusBar()->clearMessage();
     m_name->setText(name);
     try {
         if (const auto c = m_draft.choose(name))
@@ -968,12 +998,23 @@ void MainWindow::quantityEdited()
 {
     if (m_quantity->text().isEmpty() || m_name->text().isEmpty())
         return;
+    showStockWarning(m_name->text());
+}
+
+void MainWindow::showStockWarning(const QString& name)
+{
+    // In the status line, never in a box: a box would take the keys typed after the first
+    // digit of the quantity.
+    std::optional<DeskNotice> warning;
     try {
-        if (const auto warning = m_draft.lowStockWarning(m_name->text()))
-            tell(*warning);
-    } catch (const DbError& e) {
-        tellDatabase(e.text());
+        warning = m_draft.lowStockWarning(name);
+    } catch (const DbError&) {
+        // Only a hint: the line itself is checked when it is added.
     }
+    if (warning)
+        statusBar()->showMessage(warning->text.simplified());
+    else
+        statusBar()->clearMessage();
 }
 
 void MainWindow::recomputeAmount()
@@ -984,9 +1025,11 @@ void MainWindow::recomputeAmount()
         QLineEdit* changed = qobject_cast<QLineEdit*>(sender());
         if (!changed)
             changed = m_quantity;
-        const QSignalBlocker block(changed);
-        changed->clear();
-        changed->setProperty("lastGood", QString());
+        {
+            const QSignalBlocker block(changed);
+            changed->clear();
+        }
+        guardNumber(changed); // an empty box is the one to go back to
         m_amount->setText(SalesDraft::amountText(m_quantity->text(), m_price->text()));
         return;
     }
@@ -1088,6 +1131,8 @@ void MainWindow::addLine()
         tell(*r.refusal);
         return;
     }
+    // The warning stays in sight for the line just added.
+    showStockWarning(in.name);
     m_cancel->setEnabled(true);
     m_commit->setEnabled(true);
     m_total->setText(r.totals.total);
@@ -1215,6 +1260,11 @@ void MainWindow::resetTotalsAndLocks()
 
 void MainWindow::commitDocument()
 {
+    // A customer typed over after the lines were added would get this document's debt.
+    if (const auto other = m_draft.otherCustomer(m_customer->currentText())) {
+        tell(*other);
+        return;
+    }
     SalesCommit::Input in;
     in.customer = m_customer->currentText();
     in.issuer = m_issuer->currentText();
@@ -1358,11 +1408,11 @@ void MainWindow::startCalculator()
 {
     for (const char* program : {"gnome-calculator", "kcalc", "galculator", "xcalc"}) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(program));
-        if (!path.isEmpty()) {
-            QProcess::startDetached(path, {});
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
             return;
-        }
     }
+    m_ctx.prompter.inform(tr("没有找到计算器程序。请安装一个计算器（例如 gnome-calculator）后再试。"), tr("提示"),
+                          Prompter::Icon::Information);
 }
 
 QString MainWindow::customerText() const

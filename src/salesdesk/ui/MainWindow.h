@@ -78,6 +78,7 @@ private:
     void showChosen(const SalesDraft::Chosen& c, bool withName);
     void showPicture(const QString& name);
     void quantityEdited();
+    void showStockWarning(const QString& name);
     void recomputeAmount();
     void lineDiscountEdited();
     void totalDiscountEdited();
