@@ -336,10 +336,14 @@ void CupsPrintTest::printerWithoutCustomSizesOffersPdf()
         QCOMPARE(PrintService(prompter, nullptr)
                      .printOrOfferPdf(&printer, slipLayout(paper.code, sampleSlip(1)), paper, 1, [&] { return path; }),
                  answer);
-        QCOMPARE(prompter.entries.size(), 1);
+        // The question, and after a saved PDF the place it went to.
+        QCOMPARE(prompter.entries.size(), answer ? 2 : 1);
         QCOMPARE(prompter.entries[0].kind, RecordingPrompter::Entry::Question);
-        QVERIFY2(prompter.last().contains(queue) && prompter.last().contains(QStringLiteral("105×90毫米")),
-                 qPrintable(prompter.last()));
+        const QString question = prompter.entries[0].text;
+        QVERIFY2(question.contains(queue) && question.contains(QStringLiteral("105×90毫米")), qPrintable(question));
+        if (answer) {
+            QVERIFY2(prompter.last().contains(QDir::toNativeSeparators(path)), qPrintable(prompter.last()));
+        }
         QCOMPARE(QFile::exists(path), answer);
     }
     QCOMPARE(pdfInfo(path).pages, 1);
