@@ -1,6 +1,7 @@
 #include "maintenance/ui/AboutDialog.h"
 
 #include "common/ui/FormHelpers.h"
+#include "common/ui/ScreenFit.h"
 #include "maintenance/AboutInfo.h"
 
 #include <QFormLayout>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,8 +71,11 @@ AboutDialog::AboutDialog(AppContext ctx, QWidget* parent) : QDialog(parent)
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setMinimumWidth(720);
-    table->setMinimumHeight(table->verticalHeader()->length() + table->horizontalHeader()->height() + 4);
-    layout->addWidget(table);
+    // Whole where the screen has room; on a small screen the list scrolls.
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    const int fewRows = std::min(4, table->rowCount()) * table->verticalHeader()->defaultSectionSize();
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() + fewRows + 2 * table->frameWidth());
+    layout->addWidget(table, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -78,6 +84,7 @@ AboutDialog::AboutDialog(AppContext ctx, QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     close->setFocus();
+    ScreenFit::resizeWithin(this, sizeHint());
 }
 
 AboutDialog* AboutDialog::showOver(AppContext ctx, QWidget* desk)

@@ -89,7 +89,8 @@ QTreeView* fileTree(QFileSystemModel* model, const QString& name, QWidget* paren
     for (int c = 1; c < model->columnCount(); ++c)
         view->hideColumn(c);
     view->header()->hide();
-    view->setMinimumHeight(200);
+    // It scrolls: a small screen still has room for the rest of the window.
+    view->setMinimumHeight(120);
     return view;
 }
 
@@ -363,7 +364,7 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
         m_recent->setObjectName(QStringLiteral("List1"));
         m_recent->setHeaderLabels({tr("文件"), tr("种类"), tr("时间"), tr("大小")});
         m_recent->setRootIsDecorated(false);
-        m_recent->setMinimumHeight(130);
+        m_recent->setMinimumHeight(90);
         const QLocale chinese(QLocale::Chinese, QLocale::China);
         for (const Backup::Copy& c : Backup(ctx.db, ctx.folder).recentCopies()) {
             auto* item = new QTreeWidgetItem(m_recent, {QFileInfo(c.path).fileName(), c.kind,
