@@ -133,7 +133,7 @@ void SalesDeskTest::sellTwoDocumentsAndPrintOne()
     enter(edit("Text4"));
     type(edit("Text6"), "2"); // below the lower limit of 5: warned in the status line
     QCOMPARE(shop->prompter.texts(), QStringList());
-    QCOMPARE(desk->statusBar()->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
+    QCOMPARE(find<QStatusBar>("StatusBar1")->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
     button("Command1")->click();
     QCOMPARE(edit("Text11")->text(), QString("45.50"));
     QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
@@ -298,9 +298,9 @@ void SalesDeskTest::theLowStockWarningNeverTakesTypedKeys()
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(shop->db.scalar("SELECT shuliang FROM songhuodantmp WHERE pinming = '尖嘴钳'").toString(), QString("12"));
     // The warning stays in sight for the line just added, until another product is chosen.
-    QCOMPARE(desk->statusBar()->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
+    QCOMPARE(find<QStatusBar>("StatusBar1")->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
     pickByName("胶带");
-    QVERIFY(desk->statusBar()->currentMessage().isEmpty());
+    QVERIFY(find<QStatusBar>("StatusBar1")->currentMessage().isEmpty());
 }
 
 void SalesDeskTest::pastedNumbersAreChecked()

@@ -179,8 +179,6 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent)
     buildMenus();
     FormHelpers::openMenusOnF10(this, menuBar());
     setCentralWidget(buildDesk());
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
     wireDesk();
     resize(1100, 720);
 }
@@ -239,7 +237,14 @@ QWidget* MainWindow::buildDesk()
     cf.setPointSize(18);
     cf.setBold(true);
     m_company->setFont(cf);
-    topRow->addWidget(m_company, 1);
+    topRow->addWidget(m_company);
+    // The status line shares the company's row: a row of its own would not leave the desk
+    // room on a small screen.
+    m_status = new QStatusBar(central);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
+    topRow->addWidget(m_status, 1);
 
     auto navButton = [&](const char* name, QStyle::StandardPixmap pix) {
         auto* b = new QToolButton(central);
@@ -958,7 +963,7 @@ void MainWindow::showChosen(const SalesDraft::Chosen& c, bool withName)
 
 void MainWindow::chooseProduct(const QString& name)
 {
-    statusBar()->clearMessage();
+    m_status->clearMessage();
     m_name->setText(name);
     try {
         if (const auto c = m_draft.choose(name))
@@ -1012,9 +1017,9 @@ void MainWindow::showStockWarning(const QString& name)
         // Only a hint: the line itself is checked when it is added.
     }
     if (warning)
-        statusBar()->showMessage(warning->text.simplified());
+        m_status->showMessage(warning->text.simplified());
     else
-        statusBar()->clearMessage();
+        m_status->clearMessage();
 }
 
 void MainWindow::recomputeAmount()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 class QTableView;
 class QTextEdit;
 class QSqlQueryModel;
@@ -120,6 +121,7 @@ private:
     bool m_deletable = false;
     QString m_preferredShown; // the preferred customer the desk last put in the customer box
 
+    QStatusBar* m_status = nullptr;
     QLabel* m_company = nullptr;
     QComboBox* m_customer = nullptr;
     QLineEdit* m_number = nullptr;
