@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -608,6 +609,17 @@ void SettingsScreensTest::aboutScreen()
         QVERIFY2(k != std::end(known), qPrintable("not named on the about screen: " + lib));
         QVERIFY2(licences.contains(QString::fromUtf8(k->listed)), k->listed);
     }
+
+    // Where the screen is too small for the whole list it scrolls, and the keyboard alone
+    // reaches its last line.
+    w.resize(w.width(), w.minimumSizeHint().height());
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(table->verticalScrollBar()->maximum() > 0);
+    QVERIFY(find<QPushButton>(w, "Command1")->hasFocus());
+    QTest::keyClick(&w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
 }
 
 QTEST_MAIN(SettingsScreensTest)

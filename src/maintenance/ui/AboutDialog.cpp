@@ -61,7 +61,9 @@ AboutDialog::AboutDialog(AppContext ctx, QWidget* parent) : QDialog(parent)
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that the keyboard can scroll it on a small screen.
+    table->setFocusPolicy(Qt::TabFocus);
+    table->setTabKeyNavigation(false);
     for (int r = 0; r < libraries.size(); ++r) {
         const AboutInfo::Library& l = libraries.at(r);
         const QString cells[] = {l.name, l.version, l.licence, l.use};
