@@ -227,6 +227,32 @@ QList<QPair<QString, QString>> SafeFiles::places()
 
 // ---------------------------------------------------------------------------------------
 
+QTreeWidget* backupCopiesList(const QList<Backup::Copy>& copies, QWidget* parent,
+                              std::function<void(const QString&)> pick)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("List1"));
+    list->setHeaderLabels({QObject::tr("文件"), QObject::tr("种类"), QObject::tr("时间"), QObject::tr("大小")});
+    list->setRootIsDecorated(false);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const Backup::Copy& c : copies) {
+        auto* item = new QTreeWidgetItem(list, {QFileInfo(c.path).fileName(), c.kind,
+                                                c.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                                chinese.formattedDataSize(c.size, 1, QLocale::DataSizeTraditionalFormat)});
+        item->setData(0, Qt::UserRole, c.path);
+        item->setToolTip(0, QDir::toNativeSeparators(c.path));
+    }
+    for (int col = 0; col < list->columnCount(); ++col)
+        list->resizeColumnToContents(col);
+    const auto picked = [pick = std::move(pick)](QTreeWidgetItem* item) {
+        if (item)
+            pick(item->data(0, Qt::UserRole).toString());
+    };
+    QObject::connect(list, &QTreeWidget::itemActivated, list, picked);
+    QObject::connect(list, &QTreeWidget::itemClicked, list, picked);
+    return list;
+}
+
 BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("beifen"));
@@ -360,28 +386,10 @@ RestoreWindow::RestoreWindow(AppContext ctx, Kind kind, Restored restored, QWidg
     auto* layout = new QVBoxLayout(this);
     if (data) {
         layout->addWidget(new QLabel(tr("最近的备份（新的在前）："), this));
-        m_recent = new QTreeWidget(this);
-        m_recent->setObjectName(QStringLiteral("List1"));
-        m_recent->setHeaderLabels({tr("文件"), tr("种类"), tr("时间"), tr("大小")});
-        m_recent->setRootIsDecorated(false);
+        m_recent = backupCopiesList(Backup(ctx.db, ctx.folder).recentCopies(), this,
+                                    [this](const QString& path) { chooseFile(path); });
         m_recent->setMinimumHeight(90);
-        const QLocale chinese(QLocale::Chinese, QLocale::China);
-        for (const Backup::Copy& c : Backup(ctx.db, ctx.folder).recentCopies()) {
-            auto* item = new QTreeWidgetItem(m_recent, {QFileInfo(c.path).fileName(), c.kind,
-                                                        c.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                                        chinese.formattedDataSize(c.size, 1, QLocale::DataSizeTraditionalFormat)});
-            item->setData(0, Qt::UserRole, c.path);
-            item->setToolTip(0, QDir::toNativeSeparators(c.path));
-        }
-        for (int col = 0; col < m_recent->columnCount(); ++col)
-            m_recent->resizeColumnToContents(col);
         layout->addWidget(m_recent);
-        const auto pickRecent = [this](QTreeWidgetItem* item) {
-            if (item)
-                chooseFile(item->data(0, Qt::UserRole).toString());
-        };
-        connect(m_recent, &QTreeWidget::itemActivated, this, pickRecent);
-        connect(m_recent, &QTreeWidget::itemClicked, this, pickRecent);
     }
     layout->addWidget(new QLabel(data ? tr("请在备份文件夹中找到“shd.db”文件：") : tr("请在备份文件夹中找到“tdr”文件："), this));
     m_model = SafeFiles::model(this);

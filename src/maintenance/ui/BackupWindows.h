@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "maintenance/Backup.h"
 
 #include <QDialog>
 
@@ -34,6 +35,11 @@ QString chooseFile(QWidget* parent, const QString& title, const QString& start, 
 // each as its name shown and its path.
 QList<QPair<QString, QString>> places();
 } // namespace SafeFiles
+
+// "List1": the newest daily backups and kept copies (file, kind, time, size), newest first;
+// a click or Enter on a row hands its path to pick.
+QTreeWidget* backupCopiesList(const QList<Backup::Copy>& copies, QWidget* parent,
+                              std::function<void(const QString&)> pick);
 
 // "beifen" ("数据备份"): a checked copy of the shop and its pictures into a chosen folder,
 // the daily automatic backups, and the check of the live database.

@@ -33,27 +33,9 @@ StartRestoreDialog::StartRestoreDialog(Database& db, DataFolder& folder, Prompte
     layout->addWidget(what);
     layout->addWidget(new QLabel(tr("可以用下面的备份恢复数据后启动程序（新的在前）："), this));
 
-    m_copies = new QTreeWidget(this);
-    m_copies->setObjectName(QStringLiteral("List1"));
-    m_copies->setHeaderLabels({tr("文件"), tr("种类"), tr("时间"), tr("大小")});
-    m_copies->setRootIsDecorated(false);
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    for (const Backup::Copy& c : Backup(db, folder).recentCopies(12)) {
-        auto* item = new QTreeWidgetItem(m_copies, {QFileInfo(c.path).fileName(), c.kind,
-                                                    c.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                                    chinese.formattedDataSize(c.size, 1, QLocale::DataSizeTraditionalFormat)});
-        item->setData(0, Qt::UserRole, c.path);
-        item->setToolTip(0, QDir::toNativeSeparators(c.path));
-    }
-    for (int col = 0; col < m_copies->columnCount(); ++col)
-        m_copies->resizeColumnToContents(col);
+    m_copies = backupCopiesList(Backup(db, folder).recentCopies(12), this,
+                                [this](const QString& path) { choose(path); });
     layout->addWidget(m_copies);
-    const auto pick = [this](QTreeWidgetItem* item) {
-        if (item)
-            choose(item->data(0, Qt::UserRole).toString());
-    };
-    connect(m_copies, &QTreeWidget::itemActivated, this, pick);
-    connect(m_copies, &QTreeWidget::itemClicked, this, pick);
 
     auto* chosenRow = new QHBoxLayout;
     chosenRow->addWidget(new QLabel(tr("文件名："), this));
