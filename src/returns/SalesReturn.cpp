@@ -113,8 +113,10 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
         r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
         return r;
     }
-    for (const QString* box : {&in.quantity, &in.price, &in.amount}) {
-        if (auto problem = SalesDraft::numberProblem(*box)) {
+    using Kind = Messages::NumberKind;
+    for (const auto& [box, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
+                                    std::pair{&in.amount, Kind::Money}}) {
+        if (auto problem = SalesDraft::numberProblem(*box, kind)) {
             r.refusal = problem;
             return r;
         }

@@ -130,6 +130,15 @@ TEST_F(ReturnsTest, OneCustomerAndOneShipperPerReturnAndTypedNumbersChecked)
     auto letters = line("扳手", "1", "10");
     letters.quantity = "1a";
     EXPECT_EQ(ret.addLine(letters).refusal->text, "不能输入字符，只能输入数字。");
+    // Money finer than a cent, a quantity finer than the store keeps: refused, not rounded away.
+    auto cents = line("扳手", "1", "10");
+    cents.amount = "10.001";
+    const auto centsRefused = ret.addLine(cents).refusal;
+    ASSERT_TRUE(centsRefused);
+    EXPECT_TRUE(centsRefused->text.contains("最多两位小数")) << centsRefused->text.toStdString();
+    const auto tinyRefused = ret.addLine(line("扳手", "0.0000001", "10")).refusal;
+    ASSERT_TRUE(tinyRefused);
+    EXPECT_TRUE(tinyRefused->text.contains("六位小数")) << tinyRefused->text.toStdString();
     auto blank = line("扳手", "1", "10");
     blank.price.clear();
     EXPECT_EQ(ret.addLine(blank).refusal->text, "客户、发货人、数量、单价、金额不能空白！");
