@@ -2,6 +2,7 @@
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
+#include "maintenance/Backup.h"
 #include "maintenance/CompanyTexts.h"
 #include "maintenance/PrintSettings.h"
 #include "masterdata/PriceEdits.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void deleteThroughTheGridAndCancel();
     void aFullDiskKeepsTheDocumentOnTheDesk();
     void showsWhatOtherActionsStored();
+    void aRestoreShowsTheRestoredShop();
 
 private:
     template <typename T> T* find(const char* name)
@@ -555,6 +557,23 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     desk->show();
     QVERIFY(entriesOf(staff->model()).contains("赵六"));
     QCOMPARE(shop->prompter.texts(), QStringList());
+}
+
+void SalesDeskTest::aRestoreShowsTheRestoredShop()
+{
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("顺发五金", "", "").saved());
+    QTemporaryDir out;
+    const Backup backup(shop->db, *shop->folder);
+    const Backup::Result made = backup.backup(out.path());
+    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("新店名", "", "").saved());
+    QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
+
+    QString staged;
+    QVERIFY(backup.prepareRestore(made.path, &staged).ok);
+    const Backup::Result restored = backup.restore(made.path, staged, QDateTime::currentDateTime(), shop->session);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
+    QCOMPARE(find<QLabel>("Label_company")->text(), QString("顺发五金"));
 }
 
 QTEST_MAIN(SalesDeskTest)
