@@ -7,7 +7,8 @@
 #include <QUuid>
 
 Database::Database()
-    : m_name(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_name(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_changes(std::make_unique<ChangeNotifier>())
 {
 }
 
@@ -279,6 +280,12 @@ void WriteTransaction::commit()
     m_db.exec(QStringLiteral("COMMIT")).finish();
     m_done = true;
     --m_db.m_transactionDepth;
+    m_db.changes().notify(m_change);
+}
+
+void WriteTransaction::changed(ShopChange::Kinds kinds, const QStringList& productCodes)
+{
+    m_change.add(kinds, productCodes);
 }
 
 DraftWrite::DraftWrite(const Database& db) : m_db(db), m_relaxed(db.isSqlite() && !db.inTransaction())

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "datastore/ShopChange.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -103,6 +106,9 @@ public:
     int generation() const { return m_generation; }
     // Drops the kept statements (after a schema change on a server database).
     void clearStatementCache() const;
+    // Tells what each committed write changed. Every service reaches the database, so this is
+    // where they all report without being handed anything more.
+    ChangeNotifier& changes() const { return *m_changes; }
 
 private:
     friend class WriteTransaction;
@@ -119,6 +125,7 @@ private:
     mutable int m_transactionDepth = 0;
     QString m_damage;
     int m_generation = 0;
+    std::unique_ptr<ChangeNotifier> m_changes;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.
@@ -135,12 +142,17 @@ public:
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
+    // Commits, then tells what was reported through changed(); a failed or missing commit
+    // tells nothing.
     void commit();
+    // What this action changes; said once it has committed.
+    void changed(ShopChange::Kinds kinds, const QStringList& productCodes = {});
 
 private:
     const Database& m_db;
     bool m_done = false;
     bool m_draft = false;
+    ShopChange m_change;
 };
 
 // A single scratch statement outside any transaction, written as a draft (see

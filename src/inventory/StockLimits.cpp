@@ -82,6 +82,7 @@ StockLimits::Saved StockLimits::save(const QList<Change>& changes) const
             }
             ++out.products;
         }
+        tx.changed(ShopChange::Stock);
         tx.commit();
     } catch (const DbError& e) {
         out.products = 0;

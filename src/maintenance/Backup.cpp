@@ -475,6 +475,8 @@ Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, c
                       .arg(shown(m_folder.imageDir()));
         if (!recorded.isEmpty())
             message += QLatin1Char('\n') + tr("这次恢复没有记入操作记录：%1").arg(recorded);
+        // Another shop's data is in place, recorded or not.
+        m_db.changes().notify({ShopChange::Everything, {}});
         return {true, message, hadLive ? safety : live};
     }
     // Put the shop back exactly as it was.

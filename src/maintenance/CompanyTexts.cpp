@@ -71,6 +71,7 @@ SettingsResult CompanyTexts::save(const QString& noteBox, const QString& address
                   {stored(texts.name), stored(texts.note2), stored(texts.note3), stored(texts.address),
                    stored(texts.phone)})
             .finish();
+        tx.changed(ShopChange::Settings);
         tx.commit();
     } catch (const DbError& e) {
         return SettingsResult::databaseFailed(e.text());

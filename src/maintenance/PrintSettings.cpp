@@ -107,6 +107,7 @@ SettingsResult PrintSettings::save(const Values& values)
                                      "VALUES (?, ?, ?, ?, ?)"),
                       bound)
                 .finish();
+        tx.changed(ShopChange::Settings);
         tx.commit();
     } catch (const DbError& e) {
         return SettingsResult::databaseFailed(e.text());

@@ -96,6 +96,7 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
         m_db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)"),
                   {code, code + tr("、") + name})
             .finish();
+        tx.changed(ShopChange::Categories);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
@@ -134,6 +135,7 @@ EditOutcome Categories::addLevel2(const QString& level1Code, const QString& type
         const QString entry = twoDigitText(highest + 1) + tr("、") + name;
         m_db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES (?, ?)"), {first, entry})
             .finish();
+        tx.changed(ShopChange::Categories);
         tx.commit();
         return EditOutcome::ok(entry);
     } catch (const DbError& e) {
@@ -163,6 +165,7 @@ EditOutcome Categories::deleteLevel2(const QString& level1Code, const QString& t
         m_db.exec(QStringLiteral("DELETE FROM spfl2 WHERE yijihao = ? AND erjifenlei = ?"), {first, entry})
             .finish();
         AuditLog(m_db, m_session).record(tr("删除二级分类"), QString(), tr("一级分类：%1；二级分类：%2").arg(first, entry));
+        tx.changed(ShopChange::Categories);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());

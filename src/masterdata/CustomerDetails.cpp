@@ -58,6 +58,7 @@ EditOutcome CustomerDetails::save(const CustomerRecord& record) const
                       v)
                 .finish();
         }
+        tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
@@ -86,6 +87,7 @@ EditOutcome CustomerDetails::remove(const QString& shortName) const
                     tr("客户：%1；全名：%2；电话：%3；联系人：%4；地址：%5；开户银行：%6；账号：%7；说明：%8")
                         .arg(old->shortName, old->fullName, old->phone, old->contact, old->address, old->bank,
                              old->account, old->remarks));
+        tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());

@@ -89,6 +89,7 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
     try {
         WriteTransaction tx(m_db);
         AuditLog log(m_db, m_session);
+        QStringList changedCodes;
         for (const CellEdit& e : edits) {
             const char* column = columnName(e.column);
             if (!column)
@@ -120,9 +121,13 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
                 .finish();
             log.record(tr(actions[e.column]), QString(),
                        tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
+            changedCodes << code;
         }
         m_db.exec(QStringLiteral("UPDATE pinming SET jine = ROUND(jinhuojia * shuliang, 2) WHERE shuliang >= 0"))
             .finish();
+        // The purchase price sets the stock value.
+        if (!changedCodes.isEmpty())
+            tx.changed(ShopChange::Products | ShopChange::Stock, changedCodes);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());

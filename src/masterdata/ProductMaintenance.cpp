@@ -61,6 +61,7 @@ EditOutcome ProductMaintenance::recode(const QString& typedCode, const QString& 
             .finish();
         AuditLog(m_db, m_session)
             .record(tr("更改商品编号"), QString(), tr("商品：%1；编号：%2 → %3").arg(product->name, oldCode, *next));
+        tx.changed(ShopChange::Products, {oldCode, *next});
         tx.commit();
         return EditOutcome::ok(*next);
     } catch (const DbError& e) {
@@ -122,8 +123,10 @@ EditOutcome ProductMaintenance::deleteWhere(const QString& where, const QVariant
                                     + where + QStringLiteral(" ORDER BY bianma"),
                                 params);
         QStringList gone;
+        QStringList codes;
         Decimal value;
         while (q.next()) {
+            codes << q.value(0).toString();
             value += Decimal::fromVariant(q.value(4));
             gone << tr("%1 %2 ×%3 @%4").arg(q.value(0).toString(), q.value(1).toString(),
                                             Decimal::fromVariant(q.value(2)).toString(),
@@ -139,6 +142,7 @@ EditOutcome ProductMaintenance::deleteWhere(const QString& where, const QVariant
                         .arg(what)
                         .arg(gone.size())
                         .arg(formatMoney(value), gone.join(tr("；"))));
+        tx.changed(ShopChange::Products | ShopChange::Stock, codes);
         tx.commit();
         return EditOutcome::ok(QString::number(gone.size()));
     } catch (const DbError& e) {

@@ -23,6 +23,7 @@ EditOutcome SearchKeywords::add(const char* table, const QString& typed, const Q
             return {false, {duplicateText, tr("提示"), Prompter::Icon::Stop}, {}};
         }
         m_db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES (?)").arg(t), {keyword}).finish();
+        tx.changed(ShopChange::Keywords);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
@@ -36,6 +37,7 @@ EditOutcome SearchKeywords::remove(const char* table, const QString& typed) cons
     try {
         WriteTransaction tx(m_db);
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %1 = ?").arg(QLatin1String(table)), {keyword}).finish();
+        tx.changed(ShopChange::Keywords);
         tx.commit();
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());

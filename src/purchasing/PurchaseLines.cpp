@@ -79,6 +79,11 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
         if (auto refusal = postLines(lines, number))
             return *refusal;
         ScratchTables(db).markDocumentCommitted(number);
+        QStringList codes;
+        for (const ScratchTables::DocumentLine& line : lines)
+            codes << line.bianma;
+        // Posting may add products and suppliers and set purchase prices, besides the stock.
+        tx.changed(ShopChange::Products | ShopChange::Stock | ShopChange::Documents | ShopChange::Suppliers, codes);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::refused(Messages::databaseError(failure, e.text()), tr("警告"),

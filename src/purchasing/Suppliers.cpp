@@ -94,6 +94,7 @@ PurchaseResult Suppliers::save(const SupplierDetails& d)
                                      "shuoming, zhanghao, jianming) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                       values)
                 .finish();
+        tx.changed(ShopChange::Suppliers);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());
@@ -112,6 +113,7 @@ PurchaseResult Suppliers::remove(const QString& jianming)
         WriteTransaction tx(m_db);
         m_db.exec(QStringLiteral("DELETE FROM gonghuodanwei WHERE jianming = ?"), {key}).finish();
         m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = '' WHERE beizhu = ?"), {key}).finish();
+        tx.changed(ShopChange::Suppliers | ShopChange::Documents);
         tx.commit();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());

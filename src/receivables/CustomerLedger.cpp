@@ -129,6 +129,7 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
                    number})
             .finish();
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+        tx.changed(ShopChange::Documents);
         tx.commit();
         r.number = number;
     } catch (const DbError& e) {

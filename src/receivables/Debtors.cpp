@@ -12,6 +12,7 @@ void Debtors::rebuild() const
     // SQLite's BEGIN IMMEDIATE already keeps other writers out; a server database needs
     // the table itself held, or a second rebuild would delete before our insert shows.
     rebuildIn(m_db);
+    tx.changed(ShopChange::Customers);
     tx.commit();
 }
 

@@ -25,6 +25,14 @@ struct Line
     qint64 productId = 0;
 };
 
+QStringList codesOf(const QList<Line>& lines)
+{
+    QStringList codes;
+    for (const Line& l : lines)
+        codes << l.code;
+    return codes;
+}
+
 CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
                           const QString& title = Corrections::tr("提示"))
 {
@@ -226,6 +234,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
         AuditLog(m_db, m_session)
             .record(tr("作废销售单"), number,
                     tr("客户：%1；金额：%2；%3；%4").arg(customer, formatMoney(total), detail.join(tr("，")), marker));
+        tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
         tx.commit();
     } catch (const DbError& e) {
         return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
@@ -279,6 +288,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
         AuditLog(m_db, m_session)
             .record(tr("作废进货单"), number,
                     tr("供货商：%1；金额：%2；%3；%4").arg(supplier, formatMoney(total), detail.join(tr("，")), marker));
+        tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
         tx.commit();
     } catch (const DbError& e) {
         return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
@@ -375,6 +385,9 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
             .record(tr("报废、赠送"), number,
                     tr("商品：%1（%2）×%3；价值：%4%5；%6")
                         .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
+        // Carried into the cost, the purchase price and stock value change.
+        tx.changed(ShopChange::Documents | (w.intoCost ? ShopChange::Products | ShopChange::Stock : ShopChange::Kinds()),
+                   {code});
         tx.commit();
     } catch (const DbError& e) {
         return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
@@ -407,6 +420,7 @@ CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
             .record(tr("删除错单"), number,
                     tr("客户：%1；%2 行；金额：%3；应收：%4")
                         .arg(customer, QString::number(lines), formatMoney(total), blankToNone(money.amount)));
+        tx.changed(ShopChange::Documents);
         tx.commit();
     } catch (const DbError& e) {
         return refused(Messages::notChanged(tr("删除没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));

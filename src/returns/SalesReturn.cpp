@@ -253,6 +253,10 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
                 .finish();
         }
         scratch.clearDesk(kOwner);
+        QStringList codes;
+        for (const auto& line : lines)
+            codes << line.bianma;
+        tx.changed(ShopChange::Documents | ShopChange::Stock, codes);
         tx.commit();
         r.number = number;
         r.totals = totalsFor(total, debt);

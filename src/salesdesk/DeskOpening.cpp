@@ -41,6 +41,20 @@ QString adminKeyFor(const Database& db, const QString& user)
     return adminKey;
 }
 
+void applySettings(const Database& db, Session& session)
+{
+    const PrintSettings::Values settings = PrintSettings::read(db);
+    if (!settings.preferredCustomer.isEmpty())
+        session.PreferredCustomer = settings.preferredCustomer;
+    if (!settings.copies.isEmpty())
+        session.PrintCopies = settings.copies;
+    session.PaperFormat = settings.paperFormat;
+    session.DefaultSlipType = settings.slipType;
+    session.DocNumberPrefix = settings.numberPrefix;
+    // The shop's own texts name the company on the desk and head every print.
+    CompanyTexts::apply(CompanyTexts::read(db), session);
+}
+
 DeskStart open(const Database& db, Session& session, const QDate& today)
 {
     DeskStart start;
@@ -50,14 +64,7 @@ DeskStart open(const Database& db, Session& session, const QDate& today)
     session.TodayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     start.date = session.TodayText;
 
-    const PrintSettings::Values settings = PrintSettings::read(db);
-    if (!settings.preferredCustomer.isEmpty())
-        session.PreferredCustomer = settings.preferredCustomer;
-    if (!settings.copies.isEmpty())
-        session.PrintCopies = settings.copies;
-    session.PaperFormat = settings.paperFormat;
-    session.DefaultSlipType = settings.slipType;
-    session.DocNumberPrefix = settings.numberPrefix;
+    applySettings(db, session);
     start.slipOption = optionForSlipType(session.DefaultSlipType);
     start.issuer = session.CurrentUser;
 
@@ -71,9 +78,6 @@ DeskStart open(const Database& db, Session& session, const QDate& today)
     }
     start.draftLeftOver = scratch.deskHasLines();
     start.documentNumber = DocumentNumbers::next(db, session.DocNumberPrefix);
-
-    // The shop's own texts name the company on the desk and head every print.
-    CompanyTexts::apply(CompanyTexts::read(db), session);
 
     session.AdminKey = adminKeyFor(db, session.CurrentUser);
     return start;

@@ -24,6 +24,10 @@ namespace DeskOpening {
 // the window to offer back. Throws DbError.
 DeskStart open(const Database& db, Session& session, const QDate& today);
 
+// Reads the stored print settings and company texts into the session, as opening does;
+// again whenever they change. Throws DbError.
+void applySettings(const Database& db, Session& session);
+
 // Print option caption for a stored slip type ("销 售 单" → "销售单"); empty for others.
 QString optionForSlipType(const QString& slipType);
 

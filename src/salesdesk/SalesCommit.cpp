@@ -81,8 +81,11 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                    val(discount).toString(), val(in.profit).toString()})
             .finish();
 
-        if (!m_db.exists(QStringLiteral("SELECT 1 FROM kehu WHERE kehu = ?"), {in.customer}))
+        tx.changed(ShopChange::Documents);
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM kehu WHERE kehu = ?"), {in.customer})) {
             m_db.exec(QStringLiteral("INSERT INTO kehu(kehu) VALUES (?)"), {in.customer}).finish();
+            tx.changed(ShopChange::Customers);
+        }
 
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
 
@@ -105,6 +108,10 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                                      "WHERE pinming = ?"),
                       {left.toString(), value.toString(), line.bianma, line.danwei, name})
                 .finish();
+            // The line's code and unit become the product's own.
+            if (product->code != line.bianma || product->unit != line.danwei)
+                tx.changed(ShopChange::Products, {product->code, line.bianma});
+            tx.changed(ShopChange::Stock, {line.bianma});
         }
 
         scratch.clearDesk();

@@ -318,13 +318,17 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
                                      "shuliang, jine, shangxian, xiaxian) VALUES (?, ?, '', 0, 0, 0, 0, 0, 0)"),
                       {name, code})
                 .finish();
+            tx.changed(ShopChange::Products, {code});
         }
         if (!blank(in.unit)
             && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit})) {
             m_db.exec(QStringLiteral("INSERT INTO danwei(danwei) VALUES (?)"), {in.unit}).finish();
+            tx.changed(ShopChange::Keywords);
         }
-        if (!m_db.exists(QStringLiteral("SELECT 1 FROM fahuoren WHERE fahuoren = ?"), {in.issuer}))
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM fahuoren WHERE fahuoren = ?"), {in.issuer})) {
             m_db.exec(QStringLiteral("INSERT INTO fahuoren(fahuoren) VALUES (?)"), {in.issuer}).finish();
+            tx.changed(ShopChange::Staff);
+        }
         tx.commit();
         r.code = code;
     } catch (const DbError& e) {

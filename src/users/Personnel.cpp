@@ -55,6 +55,7 @@ CorrectionOutcome Personnel::run(const QString& action, const QString& detail,
         if (auto r = body())
             return *r;
         AuditLog(m_db, m_session).record(action, QString(), detail);
+        tx.changed(ShopChange::Staff);
         tx.commit();
     } catch (const DbError& e) {
         return {false, {Messages::notChanged(tr("没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};
@@ -244,6 +245,7 @@ CorrectionOutcome Personnel::changeCredits(const QList<Credit>& changes) const
                 .finish();
             log.record(tr("修改业绩归属"), number, tr("业绩归属：%1 → %2").arg(old, c.staff.trimmed()));
         }
+        tx.changed(ShopChange::Documents);
         tx.commit();
     } catch (const DbError& e) {
         return {false, {Messages::notChanged(tr("没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};

@@ -97,6 +97,7 @@ CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QStrin
             .finish();
         AuditLog(m_db, m_session).record(tr("修改超级用户密码"), QString(),
                                          tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
+        tx.changed(ShopChange::Staff);
         tx.commit();
         // The logged-in account changed: the keys of this run follow it (as the next
         // login would set them), or its rights would end until a restart.
@@ -189,6 +190,7 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                     tr("安全副本：%1%2")
                         .arg(QFileInfo(copy).fileName(),
                              skipped.isEmpty() ? QString() : tr("；没有的表：%1").arg(skipped.join(u','))));
+        tx.changed(ShopChange::Everything);
         tx.commit();
     } catch (const DbError& e) {
         c.outcome = {false, {Messages::notChanged(tr("清空没有完成，什么也没有改变。"), e.text()), tr("警告"), Prompter::Icon::Exclamation}};

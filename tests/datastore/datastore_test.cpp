@@ -467,6 +467,60 @@ TEST(WriteTransaction, RollsBackUnlessCommitted)
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 1);
 }
 
+TEST(WriteTransaction, TellsWhatChangedOnlyAfterItCommits)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    QList<ShopChange> heard;
+    QObject::connect(&shop.db.changes(), &ChangeNotifier::changed, [&](const ShopChange& c) {
+        // The notice comes after the commit: what a listener reads again is already stored.
+        EXPECT_FALSE(shop.db.inTransaction());
+        heard << c;
+    });
+
+    {
+        WriteTransaction tx(shop.db);
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES ('甲')").finish();
+        tx.changed(ShopChange::Customers);
+    }
+    try {
+        WriteTransaction tx(shop.db);
+        tx.changed(ShopChange::Customers);
+        shop.db.exec("INSERT INTO no_such_table VALUES (1)").finish();
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    {
+        WriteTransaction tx(shop.db);
+        tx.commit(); // a write that changed no kind of shop data says nothing
+    }
+    EXPECT_TRUE(heard.isEmpty());
+
+    {
+        WriteTransaction tx(shop.db);
+        tx.changed(ShopChange::Products, {"001", "002"});
+        tx.changed(ShopChange::Products | ShopChange::Stock, {"002", "003"});
+        tx.changed(ShopChange::Documents);
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(shop.db);
+        tx.changed(ShopChange::Products, {"001"});
+        tx.changed(ShopChange::Products); // no codes: any product
+        tx.changed(ShopChange::Products, {"002"});
+        tx.commit();
+    }
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0].kinds, ShopChange::Products | ShopChange::Stock | ShopChange::Documents);
+    EXPECT_EQ(heard[0].productCodes, QStringList({"001", "002", "003"}));
+    EXPECT_FALSE(heard[0].allProducts());
+    EXPECT_TRUE(heard[1].allProducts());
+
+    const ShopChange everything{ShopChange::Everything, {}};
+    EXPECT_TRUE(everything.touches(ShopChange::Settings));
+    EXPECT_TRUE(everything.allProducts());
+}
+
 namespace {
 
 void copyFolder(const QString& from, const QString& to)

@@ -4,6 +4,7 @@
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/PicturePreview.h"
+#include "masterdata/Categories.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ui/ExportSaver.h"
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void exportWritesTheListedRowsAndOpensTheFile();
     void administratorMenuOpensThePanel();
     void imagesWindowStoresAndDeletesAPicture();
+    void categoryListsFollowWhatIsStoredElsewhere();
 };
 
 void InventoryWindowTest::queriesByModeWithTheirTotals()
@@ -478,6 +480,36 @@ void InventoryWindowTest::imagesWindowStoresAndDeletesAPicture()
 
     w.findChild<QPushButton*>("Command3")->click();
     QVERIFY(w.findChild<QLineEdit*>("Text1")->text().isEmpty());
+}
+
+void InventoryWindowTest::categoryListsFollowWhatIsStoredElsewhere()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    auto* level1 = w.findChild<QListView*>("DataList7");
+    auto* level2 = w.findChild<QListView*>("DataList2");
+    QVERIFY(clickEntry(level1, "01、五金"));
+    const auto entries = [](QListView* v) {
+        QStringList out;
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            out << v->model()->index(r, 0).data().toString();
+        return out;
+    };
+
+    // Shown: at once, the chosen first-level category still chosen.
+    QVERIFY(Categories(shop.db, shop.session).addLevel2("01", "钉子").done);
+    QVERIFY(entries(level2).contains("04、钉子"));
+    QCOMPARE(level1->currentIndex().data().toString(), QString("01、五金"));
+
+    // Hidden: when shown again.
+    w.hide();
+    QVERIFY(Categories(shop.db, shop.session).addLevel1("30", "电器").done);
+    w.show();
+    QVERIFY(entries(level1).contains("30、电器"));
+    QCOMPARE(level1->currentIndex().data().toString(), QString("01、五金"));
 }
 
 QTEST_MAIN(InventoryWindowTest)

@@ -4,6 +4,8 @@
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierDialog.h"
+#include "masterdata/Categories.h"
+#include "masterdata/PriceEdits.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
 #include <QListView>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void supplierBoxLineDeletionAndTheDesksLists();
     void aDeliveryWithKeysOnly();
     void pastedNumbersAreChecked();
+    void listsFollowWhatOtherWindowsStore();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -538,6 +541,38 @@ void JinhuoTest::pastedNumbersAreChecked()
         QCOMPARE(box->text(), c.message.isEmpty() ? QString::fromUtf8(c.pasted) : before);
     }
     QCOMPARE(text(w, "Text6"), QString("7.50"));
+}
+
+void JinhuoTest::listsFollowWhatOtherWindowsStore()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia) VALUES ('10010001', '胶带', '卷', 5, 1)")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    type(w, "Text8", "胶带"); // the product list shows the names found by it
+    const auto entries = [&](const char* list) {
+        QStringList out;
+        const QAbstractItemModel* m = find<QAbstractItemView>(w, list)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    };
+
+    QVERIFY(Categories(shop.db, shop.session).addLevel1("20", "电器").done);
+    QVERIFY(entries("DataList7").contains("20、电器"));
+
+    const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
+    QVERIFY(PriceEdits(shop.db, shop.session)
+                .save({{id, PriceEdits::Name, "宽胶带"}, {id, PriceEdits::Unit, "箱"}})
+                .done);
+    QVERIFY(entries("DataList1").contains("宽胶带"));
+    QVERIFY(!entries("DataList1").contains("胶带"));
+    QVERIFY(entries("DataList5").contains("箱"));
+    QCOMPARE(find<QLineEdit>(w, "Text8")->text(), QString("胶带"));
 }
 
 QTEST_MAIN(JinhuoTest)

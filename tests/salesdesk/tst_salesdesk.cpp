@@ -2,6 +2,14 @@
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
+#include "maintenance/Backup.h"
+#include "maintenance/CompanyTexts.h"
+#include "maintenance/PrintSettings.h"
+#include "masterdata/PriceEdits.h"
+#include "receivables/CustomerLedger.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+#include "users/Personnel.h"
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -18,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -38,6 +47,8 @@ private Q_SLOTS:
     void pastedNumbersAreChecked();
     void deleteThroughTheGridAndCancel();
     void aFullDiskKeepsTheDocumentOnTheDesk();
+    void showsWhatOtherActionsStored();
+    void aRestoreShowsTheRestoredShop();
 
 private:
     template <typename T> T* find(const char* name)
@@ -452,6 +463,117 @@ void SalesDeskTest::aFullDiskKeepsTheDocumentOnTheDesk()
     QCOMPARE(edit("Text2")->text(), QString("000002"));
     desk.reset();
     shop.reset();
+}
+
+namespace {
+
+QStringList entriesOf(const QAbstractItemModel* model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}
+
+} // namespace
+
+void SalesDeskTest::showsWhatOtherActionsStored()
+{
+    // A line half typed: the product chosen by its code, its quantity typed.
+    type(edit("Text4"), "01020001");
+    enter(edit("Text4"));
+    type(edit("Text6"), "2");
+    QCOMPARE(edit("Text9")->text(), QString("3"));
+    QCOMPARE(edit("Text2")->text(), QString("000001"));
+    QListView* products = find<QListView>("DataList3");
+    products->setCurrentIndex(products->model()->match(products->model()->index(0, 0), Qt::DisplayRole, "胶带").value(0));
+    QVERIFY(products->currentIndex().isValid());
+
+    // Renamed in the price editor: the list shows the new name and keeps the chosen entry.
+    const qint64 id = shop->db.scalar("SELECT id FROM pinming WHERE bianma = '01010001'").toLongLong();
+    QVERIFY(PriceEdits(shop->db, shop->session).save({{id, PriceEdits::Name, "大号活动扳手"}}).done);
+    QVERIFY(entriesOf(products->model()).contains("大号活动扳手"));
+    QVERIFY(!entriesOf(products->model()).contains("活动扳手"));
+    QCOMPARE(products->currentIndex().data().toString(), QString("胶带"));
+
+    // Staff added in the personnel screen: the attribution list has them, the box keeps its text.
+    QComboBox* staff = find<QComboBox>("DataCombo4");
+    const QString attributed = staff->currentText();
+    QVERIFY(Personnel(shop->db, shop->session).addStaff("王五").done);
+    QVERIFY(entriesOf(staff->model()).contains("王五"));
+    QCOMPARE(staff->currentText(), attributed);
+
+    // A repayment takes the shown number: the next one is shown.
+    shop->db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shijian) "
+                  "VALUES ('', '张三', '发货', 30, 0, 30, '2026-12-13')")
+        .finish();
+    QVERIFY(!CustomerLedger(shop->db, shop->session).repay({"张三", "还款", "10", "admin", "2026-12-13"}).refusal);
+    QCOMPARE(edit("Text2")->text(), QString("000002"));
+
+    // Sold elsewhere: the stock shown follows, the next number too.
+    {
+        SalesDraft other(shop->db, shop->session);
+        SalesDraft::LineInput line;
+        line.customer = "李四";
+        line.issuer = "admin";
+        line.name = "尖嘴钳";
+        line.unit = "把";
+        line.quantity = "2";
+        line.price = "4";
+        line.amount = "8.00";
+        line.date = "2026-12-13";
+        line.received = "0";
+        QVERIFY(!other.addLine(line).refusal);
+        SalesCommit::Input in;
+        in.customer = "李四";
+        in.issuer = "admin";
+        in.date = "2026-12-13";
+        in.total = "8.00";
+        in.received = "0";
+        QVERIFY(!SalesCommit(shop->db, shop->session).commit(in).refusal);
+    }
+    QCOMPARE(edit("Text9")->text(), QString("1"));
+    QCOMPARE(edit("Text2")->text(), QString("000003"));
+    QVERIFY(entriesOf(find<QComboBox>("DataCombo1")->model()).contains("李四"));
+
+    // Settings stored from another session: the desk's print option and heading follow.
+    Session elsewhere = shop->session;
+    PrintSettings::Values settings = PrintSettings::read(shop->db);
+    settings.slipType = "收  据";
+    QVERIFY(PrintSettings(shop->db, elsewhere).save(settings).saved());
+    QVERIFY(find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(CompanyTexts(shop->db, elsewhere).save("新店名", "", "").saved());
+    QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
+
+    // Nothing typed was touched.
+    QCOMPARE(edit("Text4")->text(), QString("01020001"));
+    QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
+    QCOMPARE(edit("Text6")->text(), QString("2"));
+    QCOMPARE(find<QComboBox>("DataCombo1")->currentText(), QString("O'Brien"));
+
+    // Hidden, the desk catches up when shown again.
+    desk->hide();
+    QVERIFY(Personnel(shop->db, shop->session).addStaff("赵六").done);
+    desk->show();
+    QVERIFY(entriesOf(staff->model()).contains("赵六"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
+}
+
+void SalesDeskTest::aRestoreShowsTheRestoredShop()
+{
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("顺发五金", "", "").saved());
+    QTemporaryDir out;
+    const Backup backup(shop->db, *shop->folder);
+    const Backup::Result made = backup.backup(out.path());
+    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("新店名", "", "").saved());
+    QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
+
+    QString staged;
+    QVERIFY(backup.prepareRestore(made.path, &staged).ok);
+    const Backup::Result restored = backup.restore(made.path, staged, QDateTime::currentDateTime(), shop->session);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
+    QCOMPARE(find<QLabel>("Label_company")->text(), QString("顺发五金"));
 }
 
 QTEST_MAIN(SalesDeskTest)

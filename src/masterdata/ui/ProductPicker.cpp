@@ -98,10 +98,68 @@ ProductPicker::ProductPicker(const Database& db, const Names& names, QWidget* pa
     connect(m_keywords, &QListView::activated, this,
             byKey([this](const QModelIndex& i) { chooseKeyword(i); }));
     connect(m_keywordLabel, &ClickLabel::doubleClicked, this, &ProductPicker::keywordEditRequested);
+    connect(&db.changes(), &ChangeNotifier::changed, this, &ProductPicker::shopChanged);
+}
+
+void ProductPicker::shopChanged(const ShopChange& change)
+{
+    const ShopChange::Kinds shown = ShopChange::Kinds(ShopChange::Products) | ShopChange::Categories
+        | ShopChange::Keywords;
+    const ShopChange::Kinds kinds = change.kinds & shown;
+    if (!kinds)
+        return;
+    if (isVisible())
+        refresh(kinds);
+    else
+        m_stale |= kinds;
+}
+
+void ProductPicker::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) {
+        const ShopChange::Kinds kinds = m_stale;
+        m_stale = {};
+        refresh(kinds);
+    }
+}
+
+void ProductPicker::refresh(ShopChange::Kinds kinds)
+{
+    if (kinds & ShopChange::Categories) {
+        rebindKeepingChoice(m_level1, m_level1Model);
+        rebindKeepingChoice(m_level2, m_level2Model);
+    }
+    if (kinds & ShopChange::Keywords)
+        rebindKeepingChoice(m_keywords, m_keywordModel);
+    if (kinds & ShopChange::Products)
+        rebindKeepingChoice(m_products, m_productModel);
+}
+
+void ProductPicker::rebindKeepingChoice(QListView* view, QSqlQueryModel* model)
+{
+    const auto list = m_shown.constFind(model);
+    if (list == m_shown.constEnd())
+        return; // never filled
+    const QModelIndex current = view->currentIndex();
+    const QString entry = current.isValid() ? current.data().toString() : QString();
+    const int row = current.isValid() ? current.row() : -1;
+    bind(model, *list);
+    if (entry.isEmpty())
+        return;
+    // The lists fetch lazily: only as far as the chosen entry was.
+    while (model->rowCount() <= row + 1 && model->canFetchMore())
+        model->fetchMore();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return;
+    view->setCurrentIndex(found.first());
+    view->scrollTo(found.first());
 }
 
 void ProductPicker::bind(QSqlQueryModel* model, const ListQuery& list)
 {
+    m_shown.insert(model, list);
     try {
         model->setQuery(m_catalog.open(list));
     } catch (const DbError& e) {

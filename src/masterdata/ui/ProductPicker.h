@@ -1,6 +1,9 @@
 #pragma once
 
+#include "datastore/ShopChange.h"
 #include "masterdata/ProductCatalog.h"
+
+#include <QHash>
 
 #include <QWidget>
 
@@ -85,6 +88,9 @@ public Q_SLOTS:
     // Reloads every list from the database: all products, keywords, categories
     // ("刷新显示"). Errors are reported through failed().
     void reload();
+    // Reads again the lists showing what changed, each with the filter it shows and the
+    // entry chosen in it where that entry is still there. Hidden, it does so when shown.
+    void shopChanged(const ShopChange& change);
     void showAllProducts();
     // Names containing the text (the screen's name box).
     void showNameSearch(const QString& text);
@@ -103,8 +109,13 @@ Q_SIGNALS:
     void keywordEditRequested();
     void failed(const QString& databaseMessage);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void bind(QSqlQueryModel* model, const ListQuery& list);
+    void refresh(ShopChange::Kinds kinds);
+    void rebindKeepingChoice(QListView* view, QSqlQueryModel* model);
     void prefixTyped(const QString& text);
     void chooseLevel1(const QModelIndex& index);
     void chooseLevel2(const QModelIndex& index);
@@ -126,4 +137,6 @@ private:
     QGridLayout* m_grid = nullptr;
     QHBoxLayout* m_bottom = nullptr;
     QString m_currentPrefix;
+    QHash<const QSqlQueryModel*, ListQuery> m_shown; // what each list was last bound to
+    ShopChange::Kinds m_stale;
 };

@@ -38,6 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <utility>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -122,6 +124,7 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     refreshLists();
     refreshDocumentGrid();
     showModeButtons();
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &PurchasingWindow::shopChanged);
     enterPressesButtons(this);
     m_grid->installEventFilter(this);
     m_supplier->installEventFilter(this);
@@ -666,11 +669,32 @@ void PurchasingWindow::refreshLists()
 {
     try {
         setSupplierList(Suppliers(m_ctx.db).stockInSuppliers());
+        const QString chosenUnit = m_units->currentItem() ? m_units->currentItem()->text() : QString();
         m_units->clear();
         m_units->addItems(PurchaseProducts(m_ctx.db, m_ctx.session).units());
+        if (const QList<QListWidgetItem*> found = m_units->findItems(chosenUnit, Qt::MatchExactly);
+            !chosenUnit.isEmpty() && !found.isEmpty())
+            m_units->setCurrentItem(found.first());
     } catch (const DbError& e) {
         showDatabaseError(e.text());
     }
+}
+
+void PurchasingWindow::shopChanged(const ShopChange& change)
+{
+    if (!change.touches(ShopChange::Kinds(ShopChange::Suppliers) | ShopChange::Products | ShopChange::Keywords))
+        return;
+    if (isVisible())
+        refreshLists();
+    else
+        m_listsStale = true;
+}
+
+void PurchasingWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_listsStale, false))
+        refreshLists();
 }
 
 bool PurchasingWindow::gridEdited(qint64 lineId, const QString& quantity, const QString& price)

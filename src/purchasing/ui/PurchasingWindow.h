@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/ShopChange.h"
+
 #include "common/AppContext.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/PurchasePrint.h"
@@ -61,8 +63,12 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Suppliers, units or products stored elsewhere: the supplier and unit lists read again,
+    // at once or when the window is shown again (the product lists follow on their own).
+    void shopChanged(const ShopChange& change);
     void buildMenus();
     QWidget* buildBody();
     bool switchMode(PurchaseDocument::Mode mode);
@@ -142,4 +148,5 @@ private:
     QPushButton* m_exportPictures = nullptr; // Command13 "输出数据(图)"
     QPushButton* m_newProduct = nullptr;   // Command5
     QPushButton* m_supplierInfo = nullptr; // Command4
+    bool m_listsStale = false;
 };

@@ -51,6 +51,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The menu bar in its order. depth 0: top-level menu, 1: item, 2: item of a submenu.
@@ -721,6 +723,7 @@ bool MainWindow::openDesk()
     m_number->setText(start.documentNumber);
     showCompanyTexts();
     m_picker->reload();
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &MainWindow::shopChanged, Qt::UniqueConnection);
     if (start.draftLeftOver)
         offerLeftoverDraft();
     // Selling starts with the customer.
@@ -789,6 +792,67 @@ void MainWindow::settingsChanged()
         m_number->setText(DocumentNumbers::next(m_ctx.db, m_ctx.session.DocNumberPrefix));
     } catch (const DbError& e) {
         tellDatabase(e.text());
+    }
+}
+
+void MainWindow::shopChanged(const ShopChange& change)
+{
+    if (isVisible())
+        showChange(change);
+    else
+        m_unseen.add(change.kinds, change.productCodes);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_unseen.kinds) {
+        const ShopChange unseen = std::exchange(m_unseen, ShopChange());
+        showChange(unseen);
+    }
+}
+
+void MainWindow::showChange(const ShopChange& change)
+{
+    using K = ShopChange;
+    // The product lists follow on their own (ProductPicker).
+    if (change.touches(K::Settings)) {
+        try {
+            DeskOpening::applySettings(m_ctx.db, m_ctx.session);
+        } catch (const DbError& e) {
+            tellDatabase(e.text());
+        }
+        settingsChanged(); // shows the next number too
+    } else if (change.touches(K::Documents)) {
+        try {
+            m_number->setText(DocumentNumbers::next(m_ctx.db, m_ctx.session.DocNumberPrefix));
+        } catch (const DbError& e) {
+            tellDatabase(e.text());
+        }
+    }
+    // Both lists keep the text in their boxes.
+    if (change.touches(K::Staff)) {
+        rebindCombo(m_issuer, SalesDraft::issuerList());
+        rebindCombo(m_staff, SalesDraft::staffList());
+    }
+    if (change.touches(K::Customers))
+        reloadCustomers();
+    // Units and remarks are read when their list is next opened.
+    if (change.touches(K::Kinds(K::Products) | K::Keywords))
+        static_cast<LazyCombo*>(m_unit)->setStale();
+    if (change.touches(K::Documents))
+        static_cast<LazyCombo*>(m_remark)->setStale();
+    const QString chosenCode = m_code->text().trimmed();
+    if (change.touches(K::Kinds(K::Stock) | K::Products) && !m_stockShown->text().isEmpty()
+        && (change.allProducts() || change.productCodes.contains(chosenCode))) {
+        try {
+            // The code box names the product whose stock is shown.
+            const auto c = chosenCode.isEmpty() ? m_draft.choose(m_name->text()) : m_draft.chooseByCode(chosenCode);
+            if (c)
+                m_stockShown->setText(c->stock);
+        } catch (const DbError& e) {
+            tellDatabase(e.text());
+        }
     }
 }
 

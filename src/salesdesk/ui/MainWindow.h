@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "datastore/ShopChange.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QHash>
@@ -55,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,6 +74,10 @@ private:
     void showPreferredCustomer();
     // Lines an earlier run left on the desk: taken back or discarded, as the user says.
     void offerLeftoverDraft();
+    // Another action stored a change: what the desk shows of it is read again, at once or
+    // when the desk is shown again; what is being typed is left as typed.
+    void shopChanged(const ShopChange& change);
+    void showChange(const ShopChange& change);
 
     // Entry
     void chooseProduct(const QString& name);
@@ -120,6 +126,7 @@ private:
     SalesDraft m_draft;
     bool m_deletable = false;
     QString m_preferredShown; // the preferred customer the desk last put in the customer box
+    ShopChange m_unseen;      // changes stored while the desk was hidden
 
     QStatusBar* m_status = nullptr;
     QLabel* m_company = nullptr;
