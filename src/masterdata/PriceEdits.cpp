@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductImages.h"
 #include "users/AuditLog.h"
 
 #include <QSqlQuery>
@@ -39,7 +40,10 @@ ListQuery prefixed(const QString& prefix, const char* order)
 
 } // namespace
 
-PriceEdits::PriceEdits(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+PriceEdits::PriceEdits(const Database& db, const Session& session, QString imageDir)
+    : m_db(db), m_session(session), m_imageDir(std::move(imageDir))
+{
+}
 
 ListQuery PriceEdits::rowsWithPrefix(const QString& prefix)
 {
@@ -86,6 +90,9 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
         nullptr, nullptr, QT_TR_NOOP("修改商品名称"), QT_TR_NOOP("修改商品单位"), nullptr,
         QT_TR_NOOP("修改进货价"), nullptr, QT_TR_NOOP("修改销售价"), QT_TR_NOOP("修改批发价"),
     };
+    // In the order stored, so that a name freed by one rename and taken by the next moves
+    // its picture out before the other moves in.
+    QList<std::pair<QString, QString>> renames;
     try {
         WriteTransaction tx(m_db);
         AuditLog log(m_db, m_session);
@@ -122,6 +129,8 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
             log.record(tr(actions[e.column]), QString(),
                        tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
             changedCodes << code;
+            if (e.column == Name)
+                renames.append({name, value.toString()});
         }
         m_db.exec(QStringLiteral("UPDATE pinming SET jine = ROUND(jinhuojia * shuliang, 2) WHERE shuliang >= 0"))
             .finish();
@@ -132,5 +141,17 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
     } catch (const DbError& e) {
         return EditOutcome::failed(e.text());
     }
-    return EditOutcome::ok();
+    if (m_imageDir.isEmpty())
+        return EditOutcome::ok();
+    QStringList stuck;
+    for (const auto& [from, to] : renames) {
+        if (!ProductImages::follow(m_imageDir, from, to))
+            stuck << tr("“%1”→“%2”").arg(Messages::shortened(from), Messages::shortened(to));
+    }
+    if (stuck.isEmpty())
+        return EditOutcome::ok();
+    return {true,
+            {tr("商品名称已经修改，但这些商品的图像没有跟着改名：\n%1\n请在“图像管理”里重新录入。").arg(stuck.join(u'\n')),
+             tr("警告"), Prompter::Icon::Exclamation},
+            {}};
 }

@@ -29,7 +29,8 @@ public:
         QString text;
     };
 
-    PriceEdits(const Database& db, const Session& session);
+    // With an imageDir, a renamed product's picture there is renamed along after the save.
+    PriceEdits(const Database& db, const Session& session, QString imageDir = {});
 
     // Products of a first-level category (two digits) or a second-level one (four), by code.
     static ListQuery rowsWithPrefix(const QString& prefix);
@@ -48,10 +49,12 @@ public:
     std::optional<DeskNotice> cellProblem(qint64 id, Column column, const QString& text) const;
 
     // Stores the edits, then "jine = jinhuojia * shuliang" for every product whose stock
-    // is not negative, in one transaction with an audit row per changed cell.
+    // is not negative, in one transaction with an audit row per changed cell. A picture
+    // that cannot follow its product's new name is told; the stored edits stand.
     EditOutcome save(const QList<CellEdit>& edits) const;
 
 private:
     const Database& m_db;
     const Session& m_session;
+    QString m_imageDir;
 };

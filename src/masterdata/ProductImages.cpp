@@ -1,6 +1,7 @@
 #include "masterdata/ProductImages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ProductImages {
@@ -32,6 +33,17 @@ QString existingPathFor(const QString& imageDir, const QString& productName)
         return {};
     const QString path = pathFor(imageDir, productName);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool follow(const QString& imageDir, const QString& oldName, const QString& newName)
+{
+    const QString from = existingPathFor(imageDir, oldName);
+    if (from.isEmpty())
+        return true;
+    const QString to = pathFor(imageDir, newName);
+    if (from == to)
+        return true;
+    return !QFileInfo::exists(to) && QFile::rename(from, to);
 }
 
 } // namespace ProductImages

@@ -12,5 +12,8 @@ QString fileNameFor(const QString& productName);
 QString pathFor(const QString& imageDir, const QString& productName);
 // The picture's path when the product has one, else empty.
 QString existingPathFor(const QString& imageDir, const QString& productName);
+// A renamed product takes its picture along. True when there was none to move or it
+// moved; a picture already stored under the new name is never overwritten.
+bool follow(const QString& imageDir, const QString& oldName, const QString& newName);
 
 } // namespace ProductImages

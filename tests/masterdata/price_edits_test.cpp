@@ -1,6 +1,12 @@
 #include "TempShop.h"
 
 #include "masterdata/PriceEdits.h"
+#include "masterdata/ProductImages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +119,76 @@ TEST(PriceEdits, GridStatements)
     shop.db.exec("UPDATE pinming SET xiaoshoujia = 2 WHERE bianma <> '12020001'").finish();
     shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('12020002', '新到')").finish(); // no price at all
     EXPECT_EQ(codes(PriceEdits::unpriced()), (QStringList{"12020001", "12020002"}));
+}
+
+namespace {
+
+QString writePicture(const QString& dir, const QString& name, const QByteArray& content)
+{
+    QDir().mkpath(dir);
+    QFile f(ProductImages::pathFor(dir, name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    return f.fileName();
+}
+
+QByteArray pictureOf(const QString& dir, const QString& name)
+{
+    QFile f(ProductImages::pathFor(dir, name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PriceEdits, RenamedProductsTakeTheirPicturesAlong)
+{
+    PriceShop shop;
+    ASSERT_TRUE(shop.ok());
+    const QString img = shop.home() + "/img";
+    writePicture(img, "蓝色圆珠笔", "blue");
+    writePicture(img, "铅笔", "pencil");
+    // The pencil takes the name the blue pen gives up in the same save; the red pen has
+    // no picture; the new name needs an encoded file name.
+    const EditOutcome r = PriceEdits(shop.db, shop.session, img)
+                              .save({{shop.id("蓝色圆珠笔"), PriceEdits::Name, "蓝笔/细"},
+                                     {shop.id("铅笔"), PriceEdits::Name, "蓝色圆珠笔"},
+                                     {shop.id("红色圆珠笔"), PriceEdits::Name, "红笔"}});
+    ASSERT_TRUE(r.done);
+    EXPECT_TRUE(r.notice.text.isEmpty()) << r.notice.text.toStdString();
+    EXPECT_EQ(pictureOf(img, "蓝笔/细"), "blue");
+    EXPECT_EQ(pictureOf(img, "蓝色圆珠笔"), "pencil");
+    EXPECT_FALSE(QFileInfo::exists(ProductImages::pathFor(img, "铅笔")));
+    EXPECT_FALSE(QFileInfo::exists(ProductImages::pathFor(img, "红笔")));
+    EXPECT_EQ(QDir(img).entryList(QDir::Files).size(), 2);
+}
+
+TEST(PriceEdits, PictureThatCannotFollowIsToldAndTheRenameStands)
+{
+    PriceShop shop;
+    ASSERT_TRUE(shop.ok());
+    const QString img = shop.home() + "/img";
+    writePicture(img, "铅笔", "pencil");
+    // A picture left behind by a product deleted long ago is never overwritten.
+    writePicture(img, "木杆铅笔", "old");
+    const EditOutcome r =
+        PriceEdits(shop.db, shop.session, img).save({{shop.id("铅笔"), PriceEdits::Name, "木杆铅笔"}});
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.notice.icon, Prompter::Icon::Exclamation);
+    EXPECT_TRUE(r.notice.text.contains("“铅笔”→“木杆铅笔”")) << r.notice.text.toStdString();
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE pinming = '木杆铅笔'").toInt(), 1);
+    EXPECT_EQ(pictureOf(img, "铅笔"), "pencil");
+    EXPECT_EQ(pictureOf(img, "木杆铅笔"), "old");
+
+    // A folder that cannot be written keeps the picture under its old name, and says so.
+    writePicture(img, "红色圆珠笔", "red");
+    QFile::setPermissions(img, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const EditOutcome locked =
+        PriceEdits(shop.db, shop.session, img).save({{shop.id("红色圆珠笔"), PriceEdits::Name, "红笔"}});
+    QFile::setPermissions(img, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(locked.done);
+    if (getuid() != 0) {
+        EXPECT_TRUE(locked.notice.text.contains("“红色圆珠笔”→“红笔”")) << locked.notice.text.toStdString();
+        EXPECT_EQ(pictureOf(img, "红色圆珠笔"), "red");
+    }
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM pinming WHERE pinming = '红笔'").toInt(), 1);
 }

@@ -6,6 +6,7 @@
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/NumberDelegate.h"
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ui/MasterForms.h"
@@ -212,7 +213,7 @@ void PriceEditorWindow::showUnpriced()
 
 void PriceEditorWindow::saveAndClose()
 {
-    const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session).save(m_model->edits());
+    const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;
@@ -225,7 +226,7 @@ void PriceEditorWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_saved && m_model->hasEdits()
         && m_ctx.prompter.askYesByDefault(tr("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"), tr("提示"))) {
-        const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session).save(m_model->edits());
+        const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
         MasterForms::tell(m_ctx.prompter, r);
         if (!r.done) {
             event->ignore();
