@@ -1,12 +1,14 @@
 #include "TempShop.h"
 #include "XlsxReader.h"
 
+#include "returns/Corrections.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/PerformanceWindow.h"
+#include "users/AuditLog.h"
 #include "users/ui/AuditLogDialog.h"
 #include "users/ui/CreditsDialog.h"
 #include "users/ui/PersonnelDialog.h"
@@ -25,6 +27,8 @@
 #include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQueryModel>
 #include <QtTest>
 
 // The super-user panel and the return window as a user drives them.
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void passwordDialogByKeyboard();
     void personnelByKeyboard();
     void auditLogRefusesMistypedDatesEverywhere();
+    void openAuditLogShowsNewCorrections();
     void performanceRefusesPastedText();
     void creditsChangeOnlyByTheirButton();
     void creditsOfferTheStaffList();
@@ -173,6 +178,50 @@ void SuperUserPanelTest::auditLogRefusesMistypedDatesEverywhere()
     }
     QVERIFY(!saved);
     ExportSaver::setHooks({}, {});
+}
+
+void SuperUserPanelTest::openAuditLogShowsNewCorrections()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    for (int i = 0; i < 80; ++i)
+        AuditLog(shop.db, shop.session).record("修改客户资料", QString(), QString("客户 %1").arg(i));
+    const auto correct = [&](const QString& number) {
+        shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, danjia, jine, bianhao, shijian) "
+                     "VALUES ('甲', '01010001', '螺丝', 1, 2, 2, ?, '2026-01-05')",
+                     {number})
+            .finish();
+        QVERIFY(Corrections(shop.db, shop.session).deleteDocument(number).done);
+    };
+    AuditLogDialog dlg(context(shop));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* grid = dlg.findChild<QTableView*>("DataGrid1");
+    const auto cell = [&](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+    const QString chosen = cell(40, 4);
+    grid->setCurrentIndex(grid->model()->index(40, 4));
+    grid->verticalScrollBar()->setValue(30);
+    // Dates half typed and not yet queried are neither used nor refused by a notice.
+    dlg.findChild<QLineEdit*>("Text1")->setText("2026/0");
+    shop.prompter.clear();
+
+    correct("XS0001");
+    QCOMPARE(cell(0, 2), QString("删除错单"));
+    QCOMPARE(cell(0, 3), QString("XS0001"));
+    QCOMPARE(grid->currentIndex().row(), 41);
+    QCOMPARE(grid->currentIndex().column(), 4);
+    QCOMPARE(cell(41, 4), chosen);
+    QCOMPARE(grid->verticalScrollBar()->value(), 30);
+    QVERIFY(shop.prompter.texts().isEmpty());
+
+    // Hidden, the log is read again when it shows.
+    dlg.hide();
+    correct("XS0002");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(cell(0, 3), QString("XS0002"));
+    QCOMPARE(cell(42, 4), chosen);
+    QVERIFY(shop.prompter.texts().isEmpty());
 }
 
 void SuperUserPanelTest::performanceRefusesPastedText()

@@ -7,6 +7,7 @@
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/Database.h"
+#include "datastore/ShopChange.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -62,7 +64,7 @@ AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent
     for (QPushButton* b : {run, print, out, close})
         bar->addWidget(b);
     layout->addLayout(bar);
-    auto* grid = new QTableView(this);
+    auto* grid = m_grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DataGrid1"));
     grid->setTabKeyNavigation(false); // Tab goes back to the dates and buttons
     m_model = new QSqlQueryModel(this);
@@ -75,6 +77,7 @@ AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent
     connect(out, &QPushButton::clicked, this, &AuditLogDialog::exportLog);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterKeys(this);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &AuditLogDialog::shopChanged);
     query();
     grid->setColumnWidth(0, 150);
     grid->setColumnWidth(2, 110);
@@ -103,9 +106,70 @@ void AuditLogDialog::query()
         const ListQuery list = AuditLog::listing(m_from->text().trimmed(), m_to->text().trimmed());
         // Paged by the model: the first screen of rows comes without reading the year.
         m_model->setQuery(ProductCatalog(m_ctx.db).open(list));
+        m_shownFrom = m_from->text().trimmed();
+        m_shownTo = m_to->text().trimmed();
+        m_stale = false;
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
+}
+
+void AuditLogDialog::shopChanged(const ShopChange& change)
+{
+    // The kinds whose writers leave an audit row.
+    const ShopChange::Kinds logged = ShopChange::Kinds(ShopChange::Documents) | ShopChange::Products
+        | ShopChange::Staff | ShopChange::Categories | ShopChange::Customers;
+    if (!change.touches(logged))
+        return;
+    if (isVisible())
+        reload();
+    else
+        m_stale = true;
+}
+
+void AuditLogDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_stale)
+        reload();
+}
+
+void AuditLogDialog::reload()
+{
+    m_stale = false;
+    QStringList chosen;
+    const int chosenRow = m_grid->currentIndex().row();
+    if (chosenRow >= 0) {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            chosen << m_model->index(chosenRow, c).data().toString();
+    }
+    const int column = qMax(0, m_grid->currentIndex().column());
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    const int loaded = m_model->rowCount();
+    try {
+        m_model->setQuery(ProductCatalog(m_ctx.db).open(AuditLog::listing(m_shownFrom, m_shownTo)));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+        return;
+    }
+    // As many rows as were read before, so the scroll position means the same.
+    while (m_model->rowCount() < loaded && m_model->canFetchMore())
+        m_model->fetchMore();
+    if (chosenRow >= 0) {
+        // New rows come first, so the chosen one is looked for from where it was on down.
+        const int rows = m_model->rowCount();
+        for (int i = 0; i < rows; ++i) {
+            const int r = (chosenRow + i) % rows;
+            bool same = true;
+            for (int c = 0; same && c < chosen.size(); ++c)
+                same = m_model->index(r, c).data().toString() == chosen.at(c);
+            if (same) {
+                m_grid->setCurrentIndex(m_model->index(r, column));
+                break;
+            }
+        }
+    }
+    m_grid->verticalScrollBar()->setValue(scrolled);
 }
 
 void AuditLogDialog::printLog()

@@ -6,6 +6,8 @@
 
 class QLineEdit;
 class QSqlQueryModel;
+class QTableView;
+struct ShopChange;
 
 // "操作记录": the audit log between two dates, newest first, with print and export.
 class AuditLogDialog : public QDialog
@@ -20,7 +22,13 @@ public Q_SLOTS:
     void printLog();    // "打印"
     void exportLog();   // "数据输出"
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void shopChanged(const ShopChange& change);
+    // Reads the shown range again, keeping the chosen row and the scroll position.
+    void reload();
     // Both dates empty or "yyyy-mm-dd"; otherwise says so.
     bool datesTyped();
 
@@ -28,4 +36,9 @@ private:
     QLineEdit* m_from = nullptr; // Text1
     QLineEdit* m_to = nullptr;   // Text2
     QSqlQueryModel* m_model = nullptr;
+    QTableView* m_grid = nullptr;
+    // The range the list shows: a notice reads it again, not half-typed dates.
+    QString m_shownFrom;
+    QString m_shownTo;
+    bool m_stale = false;
 };
