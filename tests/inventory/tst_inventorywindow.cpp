@@ -5,6 +5,7 @@
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/PicturePreview.h"
 #include "masterdata/Categories.h"
+#include "masterdata/PriceEdits.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ui/ExportSaver.h"
 
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void administratorMenuOpensThePanel();
     void imagesWindowStoresAndDeletesAPicture();
     void categoryListsFollowWhatIsStoredElsewhere();
+    void gridsFollowStockChangedElsewhere();
 };
 
 void InventoryWindowTest::queriesByModeWithTheirTotals()
@@ -510,6 +512,63 @@ void InventoryWindowTest::categoryListsFollowWhatIsStoredElsewhere()
     w.show();
     QVERIFY(entries(level1).contains("30、电器"));
     QCOMPARE(level1->currentIndex().data().toString(), QString("01、五金"));
+}
+
+
+void InventoryWindowTest::gridsFollowStockChangedElsewhere()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    const auto idOf = [&](const char* code) {
+        return shop.db.scalar("SELECT id FROM pinming WHERE bianma = ?", {QString(code)}).toLongLong();
+    };
+    const auto edit = [&](const PriceEdits::CellEdit& e) { QVERIFY(PriceEdits(shop.db, shop.session).save({e}).done); };
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* grid = w.findChild<QTableView*>("DataGrid1");
+    auto* total = w.findChild<QLineEdit*>("Text2");
+    auto* condition = w.findChild<QLineEdit*>("Text1");
+    menuItem(w, "全库查询")->trigger();
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(total->text(), QString("56.63"));
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    // Text typed after the query is not a condition until it is run.
+    condition->setText("螺");
+
+    // A new purchase price sets the stock value: the listing and its total follow.
+    edit({idOf("01020001"), PriceEdits::PurchasePrice, "2"});
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), QString("2.000"));
+    QCOMPARE(total->text(), QString("66.63"));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(condition->text(), QString("螺"));
+
+    // Hidden, it is read again when it shows.
+    w.hide();
+    edit({idOf("01030001"), PriceEdits::PurchasePrice, "1"});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(total->text(), QString("69.13"));
+
+    // The limits grid waits while a cell is typed in, and keeps what was typed.
+    menuItem(w, "按商品分类查找设置")->trigger();
+    QVERIFY(clickEntry(w.findChild<QListView*>("DataList7"), "01、五金"));
+    auto* limits = w.findChild<QTableView*>("DataGrid2");
+    QCOMPARE(limits->model()->rowCount(), 3);
+    limits->setCurrentIndex(limits->model()->index(1, 5));
+    limits->setFocus();
+    QTest::keyClicks(limits, "4");
+    QPointer<QLineEdit> editor = limits->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    edit({idOf("01020001"), PriceEdits::Name, "螺丝 M8"});
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("4"));
+    QCOMPARE(limits->model()->index(0, 2).data().toString(), QString("螺丝 M6"));
+    QTest::keyClick(editor, Qt::Key_Enter);
+    QTRY_COMPARE(limits->model()->index(0, 2).data().toString(), QString("螺丝 M8"));
+    QCOMPARE(limits->model()->index(1, 5).data().toString(), QString("4"));
 }
 
 QTEST_MAIN(InventoryWindowTest)

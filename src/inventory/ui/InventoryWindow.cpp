@@ -13,6 +13,7 @@
 #include "common/ui/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/ShopChange.h"
 #include "inventory/StockLimits.h"
 #include "inventory/StockLimitsModel.h"
 #include "inventory/StockListModel.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -130,6 +132,83 @@ InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(
         databaseError(e.text());
     }
     setMode(StockMode::None);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &InventoryWindow::shopChanged);
+    // Queued: the typed value is in the model by then.
+    connect(m_limits->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] {
+                if (m_limitsStale && isVisible())
+                    rereadLimits();
+            },
+            Qt::QueuedConnection);
+}
+
+void InventoryWindow::shopChanged(const ShopChange& change)
+{
+    if (!change.touches(ShopChange::Kinds(ShopChange::Stock) | ShopChange::Products))
+        return;
+    m_listingStale = m_listed;
+    m_limitsStale = !m_limitsSql.isEmpty();
+    if (!isVisible())
+        return;
+    rereadListing();
+    rereadLimits();
+}
+
+void InventoryWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    rereadListing();
+    rereadLimits();
+}
+
+void InventoryWindow::rereadListing()
+{
+    if (!m_listingStale)
+        return;
+    m_listingStale = false;
+    const int scrolled = m_results->verticalScrollBar()->value();
+    const int row = m_results->currentIndex().row();
+    const int column = m_results->currentIndex().column();
+    StockListing listing;
+    try {
+        listing = StockQuery(m_ctx.db, m_ctx.session).run(m_listedMode, m_listedCondition);
+        if (listing.outcome != StockListing::Outcome::Listed)
+            return;
+        const int loaded = m_resultModel->rowCount();
+        m_resultModel->setQuery(ProductCatalog(m_ctx.db).open(listing.rows));
+        while (m_resultModel->rowCount() < loaded && m_resultModel->canFetchMore())
+            m_resultModel->fetchMore();
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    m_resultModel->setValueComputed(listing.valueComputed);
+    m_total->setText(formatMoney(listing.total));
+    if (row >= 0 && row < m_resultModel->rowCount())
+        m_results->setCurrentIndex(m_resultModel->index(row, column));
+    m_results->verticalScrollBar()->setValue(scrolled);
+}
+
+void InventoryWindow::rereadLimits()
+{
+    // Never under a cell being typed in: it is read once the cell is left.
+    if (!m_limitsStale)
+        return;
+    // An editor is hidden as soon as its cell is left.
+    for (const QWidget* editor : m_limits->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible())
+            return;
+    }
+    m_limitsStale = false;
+    const QModelIndex current = m_limits->currentIndex();
+    const int scrolled = m_limits->verticalScrollBar()->value();
+    const int loaded = m_limitsModel->rowCount();
+    bindLimits({m_limitsSql, m_limitsParams});
+    while (m_limitsModel->rowCount() < loaded && m_limitsModel->canFetchMore())
+        m_limitsModel->fetchMore();
+    if (current.isValid() && current.row() < m_limitsModel->rowCount())
+        m_limits->setCurrentIndex(m_limitsModel->index(current.row(), current.column()));
+    m_limits->verticalScrollBar()->setValue(scrolled);
 }
 
 InventoryWindow* InventoryWindow::showOver(AppContext ctx, QWidget* desk)
@@ -491,9 +570,10 @@ void InventoryWindow::productChosen(const QString& name)
 
 void InventoryWindow::runQuery()
 {
+    const StockCondition asked = condition();
     StockListing listing;
     try {
-        listing = StockQuery(m_ctx.db, m_ctx.session).run(m_mode, condition());
+        listing = StockQuery(m_ctx.db, m_ctx.session).run(m_mode, asked);
         if (listing.outcome == StockListing::Outcome::Listed)
             m_resultModel->setQuery(ProductCatalog(m_ctx.db).open(listing.rows));
     } catch (const DbError& e) {
@@ -508,6 +588,10 @@ void InventoryWindow::runQuery()
     }
     if (!listing.condition.isEmpty())
         m_condition->setText(listing.condition);
+    m_listed = true;
+    m_listedMode = m_mode;
+    m_listedCondition = asked;
+    m_listingStale = false;
     m_resultModel->setValueComputed(listing.valueComputed);
     m_total->setText(formatMoney(listing.total));
     m_results->horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "inventory/StockQuery.h"
 
 #include <QMainWindow>
 #include <QVariantList>
@@ -18,8 +19,7 @@ class QTableView;
 class StockLimitsModel;
 class StockListModel;
 struct ListClick;
-struct ListQuery;
-struct StockCondition;
+struct ShopChange;
 
 // "kucunguanli" (库存管理): what is in stock and what it is worth, by category, product,
 // code, supplier or the whole store; the stock limits and the products beyond them;
@@ -52,6 +52,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -68,6 +69,11 @@ private:
     void refuse(const QString& text);
     bool takeClick(const ListClick& click);
     void databaseError(const QString& text);
+    void shopChanged(const ShopChange& change);
+    // Read again what the grids show: the last listing as it was asked for, and the limits
+    // list unless one of its cells is being typed in.
+    void rereadListing();
+    void rereadLimits();
 
     AppContext m_ctx;
     int m_mode = 0;
@@ -97,4 +103,10 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_exportPictures = nullptr;
     QPushButton* m_print = nullptr;
+    // What the result grid lists (the boxes may have changed since).
+    bool m_listed = false;
+    int m_listedMode = 0;
+    StockCondition m_listedCondition;
+    bool m_listingStale = false;
+    bool m_limitsStale = false;
 };
