@@ -309,6 +309,12 @@ void refuseReplacedAuditRows(const Database& db)
         .finish();
 }
 
+// The unit lists step through the units in order instead of reading every product.
+void indexProductUnits(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_pinming_danwei ON pinming(danwei)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -341,6 +347,7 @@ const std::vector<Migration>& migrations()
         {12, addKeywordIndexes},
         {13, dropSupersededSalesIndexes},
         {14, refuseReplacedAuditRows},
+        {15, indexProductUnits},
     };
     return steps;
 }

@@ -4,6 +4,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/DistinctValues.h"
 
 #include <QSqlQuery>
 
@@ -62,7 +63,7 @@ QString PurchaseProducts::newProductName(const QString& typed)
 
 QStringList PurchaseProducts::units() const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT danwei FROM pinming WHERE danwei <> '' ORDER BY danwei"));
+    QSqlQuery q = m_db.exec(distinctValuesSql("pinming", "danwei"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/DistinctValues.h"
 
 #include <QSqlQuery>
 
@@ -32,9 +33,13 @@ std::optional<PurchaseResult> Suppliers::refuseOperator() const
 
 QStringList Suppliers::stockInSuppliers() const
 {
-    return firstColumn(m_db.exec(QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE beizhu <> '' "
-                                                "AND substr(beizhu, 1, 3) <> ? ORDER BY beizhu"),
-                                 {tr("退货给")}));
+    // Returns to a supplier are stored as "退货给…" in the same column.
+    QStringList out;
+    for (const QString& name : firstColumn(m_db.exec(distinctValuesSql("jinhuo", "beizhu")))) {
+        if (!name.startsWith(tr("退货给")))
+            out << name;
+    }
+    return out;
 }
 
 QStringList Suppliers::suppliersOf(const QString& productName) const

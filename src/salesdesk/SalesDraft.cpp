@@ -4,6 +4,7 @@
 #include "common/KeyFilter.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/DistinctValues.h"
 #include "datastore/ScratchTables.h"
 #include "inventory/StockLimits.h"
 
@@ -129,7 +130,7 @@ ListQuery SalesDraft::staffList()
 
 ListQuery SalesDraft::productUnitList()
 {
-    return {QStringLiteral("SELECT DISTINCT danwei FROM pinming ORDER BY danwei"), {}};
+    return {distinctValuesSql("pinming", "danwei"), {}};
 }
 
 ListQuery SalesDraft::registeredUnitList()
@@ -141,7 +142,7 @@ ListQuery SalesDraft::remarkList()
 {
     // The index of the lines that carry a remark serves the list; a blank remark is no
     // choice.
-    return {QStringLiteral("SELECT DISTINCT beizhu FROM songhuodan WHERE beizhu > '' ORDER BY beizhu"), {}};
+    return {distinctValuesSql("songhuodan", "beizhu"), {}};
 }
 
 std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const

@@ -3,6 +3,7 @@
 
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/DistinctValues.h"
 #include "datastore/Schema.h"
 #include "users/LoginService.h"
 
@@ -109,6 +110,27 @@ TEST(Schema, NumericColumnsSumAsNumbersAndQuotesAreStoredAsTyped)
     EXPECT_DOUBLE_EQ(shop.db.scalar("SELECT SUM(jine) FROM songhuodan WHERE kehu = ?", {name}).toDouble(), 20.0);
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE jine > 9").toInt(), 2);
     EXPECT_EQ(shop.db.scalar("SELECT pinming FROM songhuodan LIMIT 1").toString(), name);
+}
+
+// The short lists (units, suppliers, remarks) step through their index: each value once, in
+// order, without blanks; the plan names the index, not a scan of the table.
+TEST(Schema, DistinctValuesComeFromTheIndexInOrder)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    for (const QVariant& unit : {QVariant("箱"), QVariant("个"), QVariant(""), QVariant("个"), QVariant(QMetaType(QMetaType::QString)), QVariant("2")})
+        shop.db.exec("INSERT INTO pinming(pinming, danwei) VALUES ('p', ?)", {unit}).finish();
+    QStringList units;
+    QSqlQuery q = shop.db.exec(distinctValuesSql("pinming", "danwei"));
+    while (q.next())
+        units << q.value(0).toString();
+    EXPECT_EQ(units, (QStringList{"2", "个", "箱"}));
+
+    QStringList plan;
+    QSqlQuery p = shop.db.exec("EXPLAIN QUERY PLAN " + distinctValuesSql("pinming", "danwei"));
+    while (p.next())
+        plan << p.value(3).toString();
+    EXPECT_FALSE(plan.join('\n').contains("SCAN pinming")) << plan.join('\n').toStdString();
 }
 
 TEST(Schema, DocumentNumbersAreUnique)
