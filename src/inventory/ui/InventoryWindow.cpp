@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/KeyFilter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/NumberBoxes.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
@@ -24,6 +25,7 @@
 #include "masterdata/ui/ProductPicker.h"
 #include "reports/ui/ExportSaver.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -132,40 +134,30 @@ InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(
         databaseError(e.text());
     }
     setMode(StockMode::None);
-    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &InventoryWindow::shopChanged);
-    // Queued: the typed value is in the model by then.
-    connect(m_limits->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] {
-                if (m_limitsStale && isVisible())
-                    rereadLimits();
-            },
+    const ShopChange::Kinds shown = ShopChange::Kinds(ShopChange::Stock) | ShopChange::Products;
+    new ChangeFollower(this, m_ctx.db.changes(), shown, [this](const ShopChange&) { rereadListing(); });
+    auto* limits = new ChangeFollower(this, m_ctx.db.changes(), shown, [this](const ShopChange&) { rereadLimits(); });
+    // Never under a cell being typed in (its editor is hidden as soon as the cell is left);
+    // queued, so the typed value is in the model by the time the list is read again.
+    limits->setBusy([this] {
+        const auto editors = m_limits->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(editors.begin(), editors.end(), [](const QWidget* e) { return e->isVisible(); });
+    });
+    connect(m_limits->itemDelegate(), &QAbstractItemDelegate::closeEditor, limits, &ChangeFollower::catchUp,
             Qt::QueuedConnection);
-}
-
-void InventoryWindow::shopChanged(const ShopChange& change)
-{
-    if (!change.touches(ShopChange::Kinds(ShopChange::Stock) | ShopChange::Products))
-        return;
-    m_listingStale = m_listed;
-    m_limitsStale = !m_limitsSql.isEmpty();
-    if (!isVisible())
-        return;
-    rereadListing();
-    rereadLimits();
-}
-
-void InventoryWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    rereadListing();
-    rereadLimits();
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Suppliers, [this](const ShopChange&) {
+        try {
+            refreshSuppliers();
+        } catch (const DbError& e) {
+            databaseError(e.text());
+        }
+    });
 }
 
 void InventoryWindow::rereadListing()
 {
-    if (!m_listingStale)
+    if (!m_listed)
         return;
-    m_listingStale = false;
     const int scrolled = m_results->verticalScrollBar()->value();
     const int row = m_results->currentIndex().row();
     const int column = m_results->currentIndex().column();
@@ -191,15 +183,8 @@ void InventoryWindow::rereadListing()
 
 void InventoryWindow::rereadLimits()
 {
-    // Never under a cell being typed in: it is read once the cell is left.
-    if (!m_limitsStale)
+    if (m_limitsSql.isEmpty())
         return;
-    // An editor is hidden as soon as its cell is left.
-    for (const QWidget* editor : m_limits->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (editor->isVisible())
-            return;
-    }
-    m_limitsStale = false;
     const QModelIndex current = m_limits->currentIndex();
     const int scrolled = m_limits->verticalScrollBar()->value();
     const int loaded = m_limitsModel->rowCount();
@@ -443,9 +428,11 @@ QWidget* InventoryWindow::buildBody()
 
 void InventoryWindow::refreshSuppliers()
 {
+    // A supplier added elsewhere joins the list; the chosen one stays chosen.
+    const QString chosen = m_supplier->currentIndex() >= 0 ? m_supplier->currentText() : QString();
     const ListQuery list = StockQuery::supplierList();
     m_supplierModel->setQuery(ProductCatalog(m_ctx.db).open(list));
-    m_supplier->setCurrentIndex(-1);
+    m_supplier->setCurrentIndex(chosen.isEmpty() ? -1 : m_supplier->findText(chosen));
 }
 
 void InventoryWindow::showResultGrid(bool results)
@@ -591,7 +578,6 @@ void InventoryWindow::runQuery()
     m_listed = true;
     m_listedMode = m_mode;
     m_listedCondition = asked;
-    m_listingStale = false;
     m_resultModel->setValueComputed(listing.valueComputed);
     m_total->setText(formatMoney(listing.total));
     m_results->horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);

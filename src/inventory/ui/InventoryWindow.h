@@ -52,7 +52,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -69,7 +68,6 @@ private:
     void refuse(const QString& text);
     bool takeClick(const ListClick& click);
     void databaseError(const QString& text);
-    void shopChanged(const ShopChange& change);
     // Read again what the grids show: the last listing as it was asked for, and the limits
     // list unless one of its cells is being typed in.
     void rereadListing();
@@ -107,6 +105,4 @@ private:
     bool m_listed = false;
     int m_listedMode = 0;
     StockCondition m_listedCondition;
-    bool m_listingStale = false;
-    bool m_limitsStale = false;
 };

@@ -1,5 +1,6 @@
 #include "masterdata/ui/ProductPicker.h"
 
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -98,30 +99,9 @@ ProductPicker::ProductPicker(const Database& db, const Names& names, QWidget* pa
     connect(m_keywords, &QListView::activated, this,
             byKey([this](const QModelIndex& i) { chooseKeyword(i); }));
     connect(m_keywordLabel, &ClickLabel::doubleClicked, this, &ProductPicker::keywordEditRequested);
-    connect(&db.changes(), &ChangeNotifier::changed, this, &ProductPicker::shopChanged);
-}
-
-void ProductPicker::shopChanged(const ShopChange& change)
-{
-    const ShopChange::Kinds shown = ShopChange::Kinds(ShopChange::Products) | ShopChange::Categories
-        | ShopChange::Keywords;
-    const ShopChange::Kinds kinds = change.kinds & shown;
-    if (!kinds)
-        return;
-    if (isVisible())
-        refresh(kinds);
-    else
-        m_stale |= kinds;
-}
-
-void ProductPicker::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_stale) {
-        const ShopChange::Kinds kinds = m_stale;
-        m_stale = {};
-        refresh(kinds);
-    }
+    new ChangeFollower(this, db.changes(),
+                       ShopChange::Kinds(ShopChange::Products) | ShopChange::Categories | ShopChange::Keywords,
+                       [this](const ShopChange& change) { refresh(change.kinds); });
 }
 
 void ProductPicker::refresh(ShopChange::Kinds kinds)

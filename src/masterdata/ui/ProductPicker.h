@@ -88,9 +88,6 @@ public Q_SLOTS:
     // Reloads every list from the database: all products, keywords, categories
     // ("刷新显示"). Errors are reported through failed().
     void reload();
-    // Reads again the lists showing what changed, each with the filter it shows and the
-    // entry chosen in it where that entry is still there. Hidden, it does so when shown.
-    void shopChanged(const ShopChange& change);
     void showAllProducts();
     // Names containing the text (the screen's name box).
     void showNameSearch(const QString& text);
@@ -109,11 +106,10 @@ Q_SIGNALS:
     void keywordEditRequested();
     void failed(const QString& databaseMessage);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void bind(QSqlQueryModel* model, const ListQuery& list);
+    // Reads again the lists showing what changed, each with the filter it shows and the
+    // entry chosen in it where that entry is still there.
     void refresh(ShopChange::Kinds kinds);
     void rebindKeepingChoice(QListView* view, QSqlQueryModel* model);
     void prefixTyped(const QString& text);
@@ -138,5 +134,4 @@ private:
     QHBoxLayout* m_bottom = nullptr;
     QString m_currentPrefix;
     QHash<const QSqlQueryModel*, ListQuery> m_shown; // what each list was last bound to
-    ShopChange::Kinds m_stale;
 };

@@ -7,7 +7,7 @@
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
 #include "datastore/Database.h"
-#include "datastore/ShopChange.h"
+#include "common/ui/ChangeFollower.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
@@ -77,7 +77,11 @@ AuditLogDialog::AuditLogDialog(AppContext ctx, QWidget* parent) : QDialog(parent
     connect(out, &QPushButton::clicked, this, &AuditLogDialog::exportLog);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterKeys(this);
-    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, &AuditLogDialog::shopChanged);
+    // The kinds whose writers leave an audit row.
+    new ChangeFollower(this, m_ctx.db.changes(),
+                       ShopChange::Kinds(ShopChange::Documents) | ShopChange::Products | ShopChange::Staff
+                           | ShopChange::Categories | ShopChange::Customers,
+                       [this](const ShopChange&) { reload(); });
     query();
     grid->setColumnWidth(0, 150);
     grid->setColumnWidth(2, 110);
@@ -108,35 +112,13 @@ void AuditLogDialog::query()
         m_model->setQuery(ProductCatalog(m_ctx.db).open(list));
         m_shownFrom = m_from->text().trimmed();
         m_shownTo = m_to->text().trimmed();
-        m_stale = false;
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
 }
 
-void AuditLogDialog::shopChanged(const ShopChange& change)
-{
-    // The kinds whose writers leave an audit row.
-    const ShopChange::Kinds logged = ShopChange::Kinds(ShopChange::Documents) | ShopChange::Products
-        | ShopChange::Staff | ShopChange::Categories | ShopChange::Customers;
-    if (!change.touches(logged))
-        return;
-    if (isVisible())
-        reload();
-    else
-        m_stale = true;
-}
-
-void AuditLogDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_stale)
-        reload();
-}
-
 void AuditLogDialog::reload()
 {
-    m_stale = false;
     QStringList chosen;
     const int chosenRow = m_grid->currentIndex().row();
     if (chosenRow >= 0) {

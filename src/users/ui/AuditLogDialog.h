@@ -7,7 +7,6 @@
 class QLineEdit;
 class QSqlQueryModel;
 class QTableView;
-struct ShopChange;
 
 // "操作记录": the audit log between two dates, newest first, with print and export.
 class AuditLogDialog : public QDialog
@@ -22,11 +21,7 @@ public Q_SLOTS:
     void printLog();    // "打印"
     void exportLog();   // "数据输出"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void shopChanged(const ShopChange& change);
     // Reads the shown range again, keeping the chosen row and the scroll position.
     void reload();
     // Both dates empty or "yyyy-mm-dd"; otherwise says so.
@@ -40,5 +35,4 @@ private:
     // The range the list shows: a notice reads it again, not half-typed dates.
     QString m_shownFrom;
     QString m_shownTo;
-    bool m_stale = false;
 };
