@@ -1,5 +1,7 @@
 #include "common/ui/FormHelpers.h"
 
+#include <QAbstractItemView>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -48,6 +50,33 @@ void openMenusOnF10(QWidget* window, QMenuBar* bar)
             }
         }
     });
+}
+
+bool cellBeingEdited(const QAbstractItemView* view)
+{
+    // An editor is hidden as soon as its cell is left.
+    const auto editors = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(), [](const QWidget* e) { return e->isVisible(); });
+}
+
+void keepingChoice(QAbstractItemView* view, const std::function<void()>& reread)
+{
+    const QModelIndex current = view->currentIndex();
+    const QString entry = current.isValid() ? current.siblingAtColumn(0).data().toString() : QString();
+    const int row = current.isValid() ? current.row() : -1;
+    const int column = current.isValid() ? current.column() : 0;
+    reread();
+    QAbstractItemModel* model = view->model();
+    if (entry.isEmpty() || !model)
+        return;
+    while (model->rowCount() <= row + 1 && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return;
+    const QModelIndex again = found.first().siblingAtColumn(column);
+    view->setCurrentIndex(again);
+    view->scrollTo(again);
 }
 
 } // namespace FormHelpers

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -20,6 +23,13 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent, c
 // F10 opens the first menu of `bar` (the menus of `window`); the arrow keys then walk the
 // menus and their items.
 void openMenusOnF10(QWidget* window, QMenuBar* bar);
+
+// Runs `reread` (which binds the view's model again) and chooses again the entry that was
+// chosen, found by the text of its first column, fetching a lazy model as far as it was.
+void keepingChoice(QAbstractItemView* view, const std::function<void()>& reread);
+
+// A cell of the grid is being typed in (its editor is open).
+bool cellBeingEdited(const QAbstractItemView* view);
 
 // Shows the one window of its kind, made by `make` when there is none (or it was closed),
 // and brings it to the front.

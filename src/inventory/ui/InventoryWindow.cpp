@@ -25,7 +25,6 @@
 #include "masterdata/ui/ProductPicker.h"
 #include "reports/ui/ExportSaver.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -139,10 +138,7 @@ InventoryWindow::InventoryWindow(AppContext ctx, QWidget* parent) : QMainWindow(
     auto* limits = new ChangeFollower(this, m_ctx.db.changes(), shown, [this](const ShopChange&) { rereadLimits(); });
     // Never under a cell being typed in (its editor is hidden as soon as the cell is left);
     // queued, so the typed value is in the model by the time the list is read again.
-    limits->setBusy([this] {
-        const auto editors = m_limits->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        return std::any_of(editors.begin(), editors.end(), [](const QWidget* e) { return e->isVisible(); });
-    });
+    limits->setBusy([this] { return FormHelpers::cellBeingEdited(m_limits); });
     connect(m_limits->itemDelegate(), &QAbstractItemDelegate::closeEditor, limits, &ChangeFollower::catchUp,
             Qt::QueuedConnection);
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Suppliers, [this](const ShopChange&) {

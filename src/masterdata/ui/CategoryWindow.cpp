@@ -1,6 +1,7 @@
 #include "masterdata/ui/CategoryWindow.h"
 
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -132,6 +133,22 @@ CategoryWindow::CategoryWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     }
     if (m_newCode->text().isEmpty())
         m_newCode->setPlaceholderText(Categories::level1FullText());
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Categories, [this](const ShopChange&) { categoriesChanged(); });
+}
+
+void CategoryWindow::categoriesChanged()
+{
+    FormHelpers::keepingChoice(m_level1, [this] { reloadLevel1(); });
+    if (!m_shownLevel1.isEmpty())
+        FormHelpers::keepingChoice(m_grid2, [this] { reloadLevel2(); });
+    // The proposed code moves on unless the user typed one.
+    if (m_newCode->isModified())
+        return;
+    try {
+        m_newCode->setText(Categories(m_ctx.db, m_ctx.session).proposedLevel1Code());
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
 }
 
 CategoryWindow* CategoryWindow::showOver(AppContext ctx, QWidget* parent)

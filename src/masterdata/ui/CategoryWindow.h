@@ -24,6 +24,8 @@ public Q_SLOTS:
     void deleteLevel2(); // Command3
 
 private:
+    // Categories added or removed elsewhere, with the chosen ones kept.
+    void categoriesChanged();
     void reloadLevel1();
     void chooseLevel1();
     void reloadLevel2();

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "datastore/Database.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -84,6 +85,12 @@ CustomerFinder::CustomerFinder(AppContext ctx, QWidget* parent) : QDialog(parent
     resize(480, 420);
     showAll();
     reloadKeywords();
+    // Customers added, renamed or removed elsewhere: the list as searched, the chosen one kept.
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Kinds(ShopChange::Customers) | ShopChange::Keywords,
+                       [this](const ShopChange&) {
+                           FormHelpers::keepingChoice(m_customers, [this] { filter(m_search->text()); });
+                           FormHelpers::keepingChoice(m_keywords, [this] { reloadKeywords(); });
+                       });
 }
 
 CustomerFinder* CustomerFinder::showOver(AppContext ctx, QWidget* parent)

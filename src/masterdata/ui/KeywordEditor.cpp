@@ -1,8 +1,10 @@
 #include "masterdata/ui/KeywordEditor.h"
 
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "datastore/Database.h"
 #include "masterdata/SearchKeywords.h"
 #include "masterdata/ui/MasterForms.h"
 
@@ -57,6 +59,13 @@ KeywordEditor::KeywordEditor(AppContext ctx, QWidget* parent) : QDialog(parent),
     installEnterKeys(this);
     resize(380, 220);
     reloadList();
+    // Keywords added elsewhere join the list; what is typed in the box stays.
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Keywords, [this](const ShopChange&) {
+        const QString typed = m_keyword->currentText();
+        MasterForms::bind(m_model, m_ctx.db, ProductCatalog::keywordList(), m_ctx.prompter);
+        m_keyword->setCurrentIndex(-1);
+        m_keyword->setEditText(typed);
+    });
 }
 
 KeywordEditor* KeywordEditor::showOver(AppContext ctx, QWidget* parent)

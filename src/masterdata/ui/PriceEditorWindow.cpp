@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Messages.h"
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/NumberDelegate.h"
@@ -12,6 +13,7 @@
 #include "masterdata/ui/MasterForms.h"
 #include "masterdata/ui/PriceGridModel.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -157,6 +159,25 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
 
     MasterForms::bind(m_level1Model, m_ctx.db, ProductCatalog::level1List(), m_ctx.prompter);
     bindGrid(PriceEdits::rowsWithPrefix({}));
+    // Products renamed, added or removed elsewhere, and their stock: read again under the
+    // typed prices, which are kept by product, never while a cell is being typed in.
+    auto* follower = new ChangeFollower(
+        this, m_ctx.db.changes(), ShopChange::Kinds(ShopChange::Products) | ShopChange::Categories | ShopChange::Stock,
+        [this](const ShopChange& change) {
+            if (change.touches(ShopChange::Categories)) {
+                FormHelpers::keepingChoice(m_level1, [this] {
+                    MasterForms::bind(m_level1Model, m_ctx.db, ProductCatalog::level1List(), m_ctx.prompter);
+                });
+                if (m_shownLevel2)
+                    FormHelpers::keepingChoice(m_level2, [this] {
+                        MasterForms::bind(m_level2Model, m_ctx.db, *m_shownLevel2, m_ctx.prompter);
+                    });
+            }
+            FormHelpers::keepingChoice(m_grid, [this] { bindGrid(m_shownGrid); });
+        });
+    follower->setBusy([this] { return FormHelpers::cellBeingEdited(m_grid); });
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, follower, &ChangeFollower::catchUp,
+            Qt::QueuedConnection);
 }
 
 PriceEditorWindow* PriceEditorWindow::showOver(AppContext ctx, Kind kind, QWidget* parent)
@@ -166,6 +187,7 @@ PriceEditorWindow* PriceEditorWindow::showOver(AppContext ctx, Kind kind, QWidge
 
 void PriceEditorWindow::bindGrid(const ListQuery& list)
 {
+    m_shownGrid = list;
     MasterForms::bind(m_model, m_ctx.db, list, m_ctx.prompter);
     m_grid->hideColumn(PriceEdits::Id);
     const bool sales = m_kind == Kind::SalePrices;
@@ -192,7 +214,8 @@ void PriceEditorWindow::chooseLevel1()
     }
     m_prefix->setText(code);
     bindGrid(PriceEdits::rowsWithPrefix(code));
-    MasterForms::bind(m_level2Model, m_ctx.db, ProductCatalog::level2List(code), m_ctx.prompter);
+    m_shownLevel2 = ProductCatalog::level2List(code);
+    MasterForms::bind(m_level2Model, m_ctx.db, *m_shownLevel2, m_ctx.prompter);
 }
 
 void PriceEditorWindow::chooseLevel2()

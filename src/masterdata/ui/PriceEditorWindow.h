@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class PriceGridModel;
 class QLineEdit;
 class QListView;
@@ -50,4 +52,6 @@ private:
     QSqlQueryModel* m_level2Model = nullptr;
     PriceGridModel* m_model = nullptr;
     bool m_saved = false;
+    ListQuery m_shownGrid;
+    std::optional<ListQuery> m_shownLevel2;
 };

@@ -121,20 +121,8 @@ void ProductPicker::rebindKeepingChoice(QListView* view, QSqlQueryModel* model)
     const auto list = m_shown.constFind(model);
     if (list == m_shown.constEnd())
         return; // never filled
-    const QModelIndex current = view->currentIndex();
-    const QString entry = current.isValid() ? current.data().toString() : QString();
-    const int row = current.isValid() ? current.row() : -1;
-    bind(model, *list);
-    if (entry.isEmpty())
-        return;
-    // The lists fetch lazily: only as far as the chosen entry was.
-    while (model->rowCount() <= row + 1 && model->canFetchMore())
-        model->fetchMore();
-    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    view->setCurrentIndex(found.first());
-    view->scrollTo(found.first());
+    const ListQuery shown = *list;
+    FormHelpers::keepingChoice(view, [&] { bind(model, shown); });
 }
 
 void ProductPicker::bind(QSqlQueryModel* model, const ListQuery& list)
