@@ -1,11 +1,15 @@
 #include "TempShop.h"
 
+#include "masterdata/Categories.h"
+#include "masterdata/CustomerDetails.h"
 #include "masterdata/PriceEdits.h"
+#include "masterdata/SearchKeywords.h"
 #include "masterdata/ui/CategoryWindow.h"
 #include "masterdata/ui/CustomerDetailsWindow.h"
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/MasterForms.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "common/ui/ClickLabel.h"
 #include "inventory/ui/InventoryWindow.h"
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void customerDetailsOpenedAgainComesToTheFront();
     void pickingWindowsOpenTheEditors();
     void priceEditorFromTheDeskForAdministratorsOnly();
+    void openWindowsShowWhatOthersStore();
 
 private:
     static AppContext context(TempShop& shop)
@@ -457,6 +462,58 @@ void MasterDataWindowsTest::priceEditorFromTheDeskForAdministratorsOnly()
     Q_EMIT caption->doubleClicked();
     QCOMPARE(opened, 1);
     QCOMPARE(shop.prompter.last(), QString("权限不够  无法打开"));
+}
+
+// Each window open beside another that stores: what it shows follows at once, with the
+// chosen entry, what is typed and the typed prices kept.
+void MasterDataWindowsTest::openWindowsShowWhatOthersStore()
+{
+    TempShop shop;
+    addCatalogue(shop);
+    const AppContext ctx = context(shop);
+    auto texts = [](const QAbstractItemModel* m, int column = 0) {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
+        return out;
+    };
+
+    CategoryWindow categories(ctx);
+    categories.show();
+    auto* level1 = categories.findChild<QListView*>("DataList1");
+    clickRow(level1, 1);
+    QCOMPARE(MasterForms::currentText(level1), QString("11、五金"));
+    PriceEditorWindow prices(ctx, PriceEditorWindow::Kind::SalePrices);
+    prices.show();
+    clickRow(prices.findChild<QListView*>("DataList6"), 2);
+    QAbstractItemModel* grid = prices.grid()->model();
+    const int penRow = texts(grid, PriceEdits::Code).indexOf("12010001");
+    QVERIFY(penRow >= 0);
+    QVERIFY(grid->setData(grid->index(penRow, PriceEdits::SalePrice), "9.5"));
+    KeywordEditor keywords(ctx);
+    keywords.show();
+    auto* keywordBox = keywords.findChild<QComboBox*>("DataCombo5");
+    keywordBox->setEditText("半截");
+    CustomerFinder finder(ctx);
+    finder.show();
+
+    QVERIFY(Categories(shop.db, shop.session).addLevel1("13", "玩具").done);
+    QVERIFY(texts(level1->model()).contains("13、玩具"));
+    QCOMPARE(MasterForms::currentText(level1), QString("11、五金"));
+    QCOMPARE(categories.findChild<QLineEdit*>("Text3")->text(), QString("14"));
+
+    const qint64 penId = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '12010001'").toLongLong();
+    QVERIFY(PriceEdits(shop.db, shop.session).save({{penId, PriceEdits::Name, "金笔"}}).done);
+    const int renamedRow = texts(grid, PriceEdits::Code).indexOf("12010001");
+    QCOMPARE(grid->index(renamedRow, PriceEdits::Name).data().toString(), QString("金笔"));
+    QCOMPARE(grid->index(renamedRow, PriceEdits::SalePrice).data().toString(), QString("9.5"));
+
+    QVERIFY(SearchKeywords(shop.db).addProductKeyword("尺").done);
+    QVERIFY(texts(keywordBox->model()).contains("尺"));
+    QCOMPARE(keywordBox->currentText(), QString("半截"));
+
+    QVERIFY(CustomerDetails(shop.db, shop.session).save({"新客户", "", "", "", "", "", "", ""}).done);
+    QVERIFY(texts(finder.findChild<QListView*>("DataList1")->model()).contains("新客户"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)
