@@ -180,120 +180,110 @@ Corrections::LineSummary Corrections::lineSummary(const QString& number, const Q
             formatMoney(Decimal::fromVariant(q.value(2)))};
 }
 
+// What tells a sale's void from a purchase's: where its lines are, which way the goods move
+// back, what else it zeroes and how it is named.
+struct Corrections::VoidKind
+{
+    QString readLines;  // id, party, code, name, quantity, amount of the document's lines
+    QString zeroLine;   // marker, line id
+    QString zeroMoney;  // marker, number; empty when the document has no money row
+    bool goodsComeBack = true; // into stock (a sale), else they leave it (a purchase)
+    bool blockedByReturns = false;
+    QString alreadyVoided;
+    QString auditAction;
+    QString auditDetail; // party, amount, lines, marker
+    QString doneText;
+};
+
 CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QString& note) const
 {
-    const QString number = typedNumber.trimmed();
-    if (number.isEmpty())
-        return refused(tr("请填写要处理的单据单号。"), Prompter::Icon::Question);
-    if (auto r = refuseWithoutRights())
-        return *r;
-    try {
-        WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan "
-                                               "WHERE bianhao = ? ORDER BY id"),
-                                {number});
-        QList<Line> live;
-        bool any = false;
-        QString customer;
-        while (q.next()) {
-            any = true;
-            const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {}};
-            if (!isVoided(l.party)) {
-                live << l;
-                customer = l.party;
-            }
-        }
-        q.finish();
-        if (!any)
-            return refused(tr("编号错误，没有这个编号的单据！"));
-        if (live.isEmpty())
-            return refused(tr("此单已经作废，不能再次作废。"));
-        if (auto r = findProducts(m_db, live))
-            return *r;
-        if (const QStringList returns = blockingReturns(m_db, customer, live); !returns.isEmpty())
-            return refused(tr("此单的商品客户已经退过货（退货单号：%1），不能作废。\n请先作废退货单，再作废此单。")
-                               .arg(returns.join(tr("、"))));
-
-        const QString marker = voidMarker(note.trimmed());
-        QStringList detail;
-        Decimal total;
-        for (const Line& l : live) {
-            moveStock(m_db, l.productId, l.quantity);
-            m_db.exec(QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, "
-                                     "beiyong1 = 0 WHERE id = ?"),
-                      {marker, l.id})
-                .finish();
-            detail << l.name + u'×' + l.quantity.toString();
-            total += l.amount;
-        }
-        m_db.exec(QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, "
-                                 "y2 = 0 WHERE bianhao = ?"),
-                  {marker, number})
-            .finish();
-        AuditLog(m_db, m_session)
-            .record(tr("作废销售单"), number,
-                    tr("客户：%1；金额：%2；%3；%4").arg(customer, formatMoney(total), detail.join(tr("，")), marker));
-        tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
-        tx.commit();
-    } catch (const DbError& e) {
-        return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
-    }
-    return done(tr("此单被作废,错销的数量已加回到库存。"));
+    const VoidKind sale{
+        QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan WHERE bianhao = ? ORDER BY id"),
+        QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, beiyong1 = 0 WHERE id = ?"),
+        QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, y2 = 0 "
+                       "WHERE bianhao = ?"),
+        true,
+        true,
+        tr("此单已经作废，不能再次作废。"),
+        tr("作废销售单"),
+        tr("客户：%1；金额：%2；%3；%4"),
+        tr("此单被作废,错销的数量已加回到库存。"),
+    };
+    return voidDocument(sale, typedNumber, note);
 }
 
 CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
 {
     const QString number = typedNumber.trimmed();
+    const VoidKind purchase{
+        QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang, jine FROM jinhuo WHERE b = ? ORDER BY id"),
+        QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
+        {},
+        false,
+        false,
+        tr("进货单号：%1。 此单已经作废，不能再次作废。").arg(number),
+        tr("作废进货单"),
+        tr("供货商：%1；金额：%2；%3；%4"),
+        tr("进货单号：") + number + tr("。 此单已作废,错进的数量已从库存中减去。"),
+    };
+    return voidDocument(purchase, typedNumber, note);
+}
+
+CorrectionOutcome Corrections::voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const
+{
+    const QString number = typedNumber.trimmed();
     if (number.isEmpty())
         return refused(tr("请填写要处理的单据单号。"), Prompter::Icon::Question);
     if (auto r = refuseWithoutRights())
         return *r;
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang, jine FROM jinhuo "
-                                               "WHERE b = ? ORDER BY id"),
-                                {number});
+        QSqlQuery q = m_db.exec(kind.readLines, {number});
         QList<Line> live;
         bool any = false;
-        QString supplier;
+        QString party;
         while (q.next()) {
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                          q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {}};
             if (!isVoided(l.party)) {
                 live << l;
-                supplier = l.party;
+                party = l.party;
             }
         }
         q.finish();
         if (!any)
             return refused(tr("编号错误，没有这个编号的单据！"));
         if (live.isEmpty())
-            return refused(tr("进货单号：%1。 此单已经作废，不能再次作废。").arg(number));
+            return refused(kind.alreadyVoided);
         if (auto r = findProducts(m_db, live))
             return *r;
+        if (kind.blockedByReturns) {
+            if (const QStringList returns = blockingReturns(m_db, party, live); !returns.isEmpty())
+                return refused(tr("此单的商品客户已经退过货（退货单号：%1），不能作废。\n请先作废退货单，再作废此单。")
+                                   .arg(returns.join(tr("、"))));
+        }
 
         const QString marker = voidMarker(note.trimmed());
         QStringList detail;
         Decimal total;
         for (const Line& l : live) {
-            moveStock(m_db, l.productId, -l.quantity);
-            m_db.exec(QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
-                      {marker, l.id})
-                .finish();
+            moveStock(m_db, l.productId, kind.goodsComeBack ? l.quantity : -l.quantity);
+            m_db.exec(kind.zeroLine, {marker, l.id}).finish();
             detail << l.name + u'×' + l.quantity.toString();
             total += l.amount;
         }
+        if (!kind.zeroMoney.isEmpty())
+            m_db.exec(kind.zeroMoney, {marker, number}).finish();
         AuditLog(m_db, m_session)
-            .record(tr("作废进货单"), number,
-                    tr("供货商：%1；金额：%2；%3；%4").arg(supplier, formatMoney(total), detail.join(tr("，")), marker));
+            .record(kind.auditAction, number,
+                    kind.auditDetail.arg(party, formatMoney(total), detail.join(tr("，")), marker));
         tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
         tx.commit();
     } catch (const DbError& e) {
         return refused(Messages::notChanged(tr("处理没有完成，什么也没有改变。"), e.text()), Prompter::Icon::Exclamation, tr("警告"));
     }
-    return done(tr("进货单号：") + number + tr("。 此单已作废,错进的数量已从库存中减去。"));
+    return done(kind.doneText);
 }
 
 std::optional<Decimal> Corrections::carriedPrice(const Decimal& written, const Decimal& stock, const Decimal& price)

@@ -70,7 +70,10 @@ public:
     static QString voidMarker(const QString& note) { return tr("说明：") + note; }
 
 private:
+    struct VoidKind;
     std::optional<CorrectionOutcome> refuseWithoutRights() const;
+    // Voids a sale or a purchase the one way both are voided.
+    CorrectionOutcome voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const;
 
     const Database& m_db;
     const Session& m_session;
