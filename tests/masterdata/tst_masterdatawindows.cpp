@@ -496,9 +496,15 @@ void MasterDataWindowsTest::openWindowsShowWhatOthersStore()
     keywordBox->setEditText("半截");
     CustomerFinder finder(ctx);
     finder.show();
+    RecodeWindow recode(ctx);
+    recode.show();
+    DeleteProductsWindow removal(ctx);
+    removal.show();
 
     QVERIFY(Categories(shop.db, shop.session).addLevel1("13", "玩具").done);
     QVERIFY(texts(level1->model()).contains("13、玩具"));
+    for (const QWidget* w : std::initializer_list<const QWidget*>{&recode, &removal})
+        QVERIFY(texts(w->findChild<QListView*>("DataList1")->model()).contains("13、玩具"));
     QCOMPARE(MasterForms::currentText(level1), QString("11、五金"));
     QCOMPARE(categories.findChild<QLineEdit*>("Text3")->text(), QString("14"));
 

@@ -138,9 +138,7 @@ CategoryWindow::CategoryWindow(AppContext ctx, QWidget* parent) : QDialog(parent
 
 void CategoryWindow::categoriesChanged()
 {
-    FormHelpers::keepingChoice(m_level1, [this] { reloadLevel1(); });
-    if (!m_shownLevel1.isEmpty())
-        FormHelpers::keepingChoice(m_grid2, [this] { reloadLevel2(); });
+    MasterForms::rereadLists(this, m_ctx.db, m_ctx.prompter);
     // The proposed code moves on unless the user typed one.
     if (m_newCode->isModified())
         return;

@@ -105,6 +105,7 @@ DeleteProductsWindow::DeleteProductsWindow(AppContext ctx, QWidget* parent) : QD
     installEnterKeys(this);
     resize(820, 560);
     MasterForms::bind(m_level1Model, m_ctx.db, ProductCatalog::level1List(), m_ctx.prompter);
+    MasterForms::followLists(this, m_ctx, ShopChange::Kinds(ShopChange::Categories) | ShopChange::Products);
 }
 
 DeleteProductsWindow* DeleteProductsWindow::showOver(AppContext ctx, QWidget* parent)

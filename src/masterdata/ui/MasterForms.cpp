@@ -1,6 +1,8 @@
 #include "masterdata/ui/MasterForms.h"
 
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
+#include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
 
 #include <QAbstractItemView>
@@ -9,6 +11,11 @@
 #include <QSqlQueryModel>
 
 namespace MasterForms {
+
+namespace {
+const char* const kShownSql = "shownSql";
+const char* const kShownParams = "shownParams";
+} // namespace
 
 QLabel* heading(const QString& text, QWidget* parent, int extraPoints)
 {
@@ -40,6 +47,9 @@ QListView* listView(const QString& name, QSqlQueryModel* model, QWidget* parent)
 
 bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prompter& prompter)
 {
+    // Kept on the model, so that what it shows can be read again.
+    model->setProperty(kShownSql, list.sql);
+    model->setProperty(kShownParams, list.params);
     try {
         model->setQuery(ProductCatalog(db).open(list));
         return true;
@@ -62,6 +72,23 @@ QString currentText(const QAbstractItemView* view)
     if (!i.isValid())
         return {};
     return i.sibling(i.row(), 0).data().toString();
+}
+
+void rereadLists(QWidget* window, const Database& db, Prompter& prompter)
+{
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        auto* model = qobject_cast<QSqlQueryModel*>(view->model());
+        if (!model || !model->property(kShownSql).isValid())
+            continue;
+        const ListQuery shown{model->property(kShownSql).toString(), model->property(kShownParams).toList()};
+        FormHelpers::keepingChoice(view, [&] { bind(model, db, shown, prompter); });
+    }
+}
+
+void followLists(QWidget* window, const AppContext& ctx, ShopChange::Kinds kinds)
+{
+    new ChangeFollower(window, ctx.db.changes(), kinds,
+                       [window, ctx](const ShopChange&) { rereadLists(window, ctx.db, ctx.prompter); });
 }
 
 } // namespace MasterForms

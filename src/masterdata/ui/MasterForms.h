@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AppContext.h"
+#include "datastore/ShopChange.h"
 #include "masterdata/EditOutcome.h"
 #include "masterdata/ProductCatalog.h"
 
@@ -25,6 +27,11 @@ QListView* listView(const QString& name, QSqlQueryModel* model, QWidget* parent)
 // A list or grid over a lazy model of the query; false (after the message) when the
 // database refused.
 bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prompter& prompter);
+// Binds again every list and grid of the window that bind() filled, each with the query it
+// shows and its chosen entry kept.
+void rereadLists(QWidget* window, const Database& db, Prompter& prompter);
+// Reads the window's lists again whenever a change of one of the kinds is stored.
+void followLists(QWidget* window, const AppContext& ctx, ShopChange::Kinds kinds);
 // Shows the outcome's message when it has one.
 void tell(Prompter& prompter, const EditOutcome& outcome);
 // Text of column 0 of the view's current row ("" when none).

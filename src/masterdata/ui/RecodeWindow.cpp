@@ -1,6 +1,7 @@
 #include "masterdata/ui/RecodeWindow.h"
 
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
@@ -101,6 +102,12 @@ RecodeWindow::RecodeWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     installEnterKeys(this);
     resize(560, 480);
     MasterForms::bind(m_level1Model, m_ctx.db, ProductCatalog::level1List(), m_ctx.prompter);
+    MasterForms::followLists(this, m_ctx, ShopChange::Categories);
+    // The name beside a typed code follows a rename or a move made elsewhere.
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Products, [this](const ShopChange&) {
+        if (!m_code->text().trimmed().isEmpty() && !m_name->text().isEmpty())
+            codeTyped(m_code->text());
+    });
 }
 
 RecodeWindow* RecodeWindow::showOver(AppContext ctx, QWidget* parent)
