@@ -1,5 +1,5 @@
 // Runs against a real PostgreSQL server when TANDREL_TEST_PG names one, e.g.
-// TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=shoptest user=shop password=pw".
+// TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=postgres user=shoptest password=pw".
 // Each test makes a database of its own beside the named one (the role needs CREATEDB).
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"

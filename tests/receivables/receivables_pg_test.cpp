@@ -1,5 +1,5 @@
 // The receivables and sales queries on PostgreSQL, when TANDREL_TEST_PG names a server,
-// e.g. TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=shoptest user=shop password=pw".
+// e.g. TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=postgres user=shoptest password=pw".
 // Each test makes a database of its own beside the named one (the role needs CREATEDB).
 #include "common/Formats.h"
 #include "common/Session.h"

@@ -24,7 +24,7 @@ PgTestFolder::PgTestFolder(const QString& name)
 {
     const auto pg = pgSettings();
     if (pg.isEmpty()) {
-        skipReason = QStringLiteral("TANDREL_TEST_PG not set");
+        skipReason = QStringLiteral("no PostgreSQL test server: TANDREL_TEST_PG is not set (./test starts a cluster of its own where PostgreSQL's server programs are installed)");
         return;
     }
     ConnectionSettings s;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 // A data folder whose shd.ini names a fresh database of its own on the server given by
-// TANDREL_TEST_PG (e.g. "host=127.0.0.1 port=5432 dbname=shoptest user=shop password=pw"),
+// TANDREL_TEST_PG (e.g. "host=127.0.0.1 port=5432 dbname=postgres user=shoptest password=pw", as ./test sets it),
 // so that server tests running side by side never empty each other's tables.
 struct PgTestFolder
 {
