@@ -49,9 +49,37 @@ QString diskFullAdvice()
 
 namespace {
 
+QString lostSentence()
+{
+    return tr("与数据库服务器的连接中断，请检查网络和服务器，然后再试。");
+}
+
+QString unknownSentence()
+{
+    return tr("与数据库服务器的连接在保存这一步时中断，这一步是否已经保存，要等连接恢复后才能知道。");
+}
+
+} // namespace
+
+QString connectionLost(const QString& serverAddress, const QString& engineText)
+{
+    return lostSentence() + tr("（服务器：%1）").arg(serverAddress) + QLatin1Char('\n') + engineText;
+}
+
+QString commitUnknown(const QString& serverAddress)
+{
+    return unknownSentence() + tr("（服务器：%1）").arg(serverAddress) + QLatin1Char('\n')
+        + tr("连接恢复后，请先查看这张单据是否已经存在，再决定是否重新录入。");
+}
+
+namespace {
+
 // What helps when the engine refused for a cause the operator can do something about.
 QString adviceFor(const QString& engineText)
 {
+    // The first line names the server; the engine's own text follows as the detail.
+    if (engineText.startsWith(lostSentence()))
+        return engineText.section(QLatin1Char('\n'), 0, 0);
     if (isDiskFull(engineText))
         return diskFullAdvice();
     if (engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
@@ -62,13 +90,17 @@ QString adviceFor(const QString& engineText)
 
 QString detail(const QString& engineText)
 {
-    return detailMarker() + shortened(engineText.simplified(), 400);
+    const QString engine = engineText.startsWith(lostSentence()) ? engineText.section(QLatin1Char('\n'), 1) : engineText;
+    return detailMarker() + shortened(engine.simplified(), 400);
 }
 
 } // namespace
 
 QString databaseError(const QString& what, const QString& engineText)
 {
+    // Whether it was saved is not known yet: "nothing saved" would be a guess.
+    if (engineText.startsWith(unknownSentence()))
+        return what + QLatin1Char('\n') + engineText;
     // Restoring a backup helps neither a full disk nor a database another program holds.
     QString advice = adviceFor(engineText);
     if (advice.isEmpty())
@@ -78,6 +110,8 @@ QString databaseError(const QString& what, const QString& engineText)
 
 QString notChanged(const QString& what, const QString& engineText)
 {
+    if (engineText.startsWith(unknownSentence()))
+        return engineText;
     const QString advice = adviceFor(engineText);
     return advice.isEmpty() ? what + detail(engineText) : what + QLatin1Char('\n') + advice + detail(engineText);
 }

@@ -24,6 +24,13 @@ bool isDiskFull(const QString& engineText);
 // What to do about it, in the operator's language.
 QString diskFullAdvice();
 
+// The text of a database failure when the connection to the server broke: what to check,
+// with the server's address, then the engine's text.
+QString connectionLost(const QString& serverAddress, const QString& engineText);
+// The connection broke while an action was being committed and the server cannot yet say
+// whether it was: the text says so and what to do.
+QString commitUnknown(const QString& serverAddress);
+
 // A database refusal in the operator's language: what failed, that nothing was saved and
 // what to try, with the engine's own text as the detail.
 QString databaseError(const QString& what, const QString& engineText);

@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "datastore/IniText.h"
+#include "datastore/ServerLink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -435,7 +436,13 @@ bool DataFolder::readSettings(ConnectionSettings* out, QString* message) const
     s.port = ini.text(QStringLiteral("port"), QStringLiteral("5432")).toInt();
     s.user = ini.text(QStringLiteral("user"), {});
     s.password = ini.text(QStringLiteral("password"), kDefaultServerPassword);
+    s.sslmode = ini.text(QStringLiteral("sslmode"), {}).trimmed();
     const bool server = s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
+    if (server && !s.sslmode.isEmpty() && !ServerLink::isValidSslMode(s.sslmode)) {
+        *message = tr("数据源设置中的 sslmode “%1”不受支持，可用：disable、allow、prefer、require、verify-ca、verify-full。")
+                       .arg(s.sslmode);
+        return false;
+    }
     if (!server && s.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {
         *message = tr("数据源设置中的驱动 %1 不受支持。").arg(s.driver);
         return false;

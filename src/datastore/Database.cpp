@@ -1,7 +1,9 @@
 #include "datastore/Database.h"
 
 #include "common/Messages.h"
+#include "datastore/ServerLink.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -24,6 +26,12 @@ bool Database::open(const ConnectionSettings& settings, QString* error)
     ++m_generation;
     m_settings = settings;
     m_sqlite = settings.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0;
+    return connect(error);
+}
+
+bool Database::connect(QString* error)
+{
+    m_lost = false;
     const QString driver = m_sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         if (error)
@@ -31,14 +39,20 @@ bool Database::open(const ConnectionSettings& settings, QString* error)
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
-    db.setDatabaseName(settings.database);
+    db.setDatabaseName(m_settings.database);
     if (m_sqlite) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        db.setHostName(settings.host);
-        db.setPort(settings.port);
-        db.setUserName(settings.user);
-        db.setPassword(settings.password);
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        // A server that does not answer is told within seconds, not after the system's
+        // minutes; sslmode is one of libpq's own words (checked when the settings are read).
+        QString options = QStringLiteral("connect_timeout=5");
+        if (ServerLink::isValidSslMode(m_settings.sslmode))
+            options += QStringLiteral(";sslmode=") + m_settings.sslmode;
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         if (error)
@@ -47,11 +61,53 @@ bool Database::open(const ConnectionSettings& settings, QString* error)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    if (!m_sqlite)
+        listenToOtherTills();
     return true;
+}
+
+void Database::listenToOtherTills()
+{
+    m_listener = std::make_unique<ServerLink::NoticeListener>(
+        m_settings.host, m_settings.port, m_settings.database, m_settings.user, m_settings.password,
+        ServerLink::isValidSslMode(m_settings.sslmode) ? m_settings.sslmode : QString(),
+        [this] { return ServerLink::backendOf(handle()); },
+        [this](const QString& payload) {
+            if (const auto change = ServerLink::decode(payload))
+                m_changes->notify(*change);
+        },
+        [this] { m_lost = true; });
+    // Without it the tills see each other's changes when their windows are next read.
+}
+
+QString Database::serverAddress() const
+{
+    return m_settings.host + QLatin1Char(':') + QString::number(m_settings.port);
+}
+
+void Database::reconnectIfLost() const
+{
+    if (!m_lost)
+        return;
+    // The action under way lost its transaction with the connection: it fails as a whole,
+    // and the next one connects again.
+    if (m_transactionDepth > 0)
+        throw DbError(Messages::connectionLost(serverAddress(), QStringLiteral("(transaction lost)")));
+    // The kept statements belonged to the broken connection.
+    auto* self = const_cast<Database*>(this);
+    self->close();
+    QString error;
+    if (!self->connect(&error)) {
+        m_lost = true;
+        throw DbError(Messages::connectionLost(serverAddress(), error));
+    }
+    // What other tills changed while this one could not hear them.
+    m_changes->notify({ShopChange::Everything, {}});
 }
 
 void Database::close()
 {
+    m_listener.reset();
     m_statements.clear();
     m_transactionDepth = 0;
     if (!QSqlDatabase::contains(m_name))
@@ -83,23 +139,47 @@ namespace {
 // DDL run at start-up would otherwise pile up; the actions use far fewer texts.
 constexpr int kMaxKeptStatements = 256;
 
-[[noreturn]] void fail(const QSqlQuery& q, const QString& sql)
+} // namespace
+
+void Database::fail(const QSqlQuery& q, const QString& sql) const
 {
-    throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    const QString engine = q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']');
+    if (!m_sqlite && ServerLink::connectionLost(handle())) {
+        m_lost = true;
+        throw DbError(Messages::connectionLost(serverAddress(), engine));
+    }
+    throw DbError(engine);
 }
 
-} // namespace
+// Outside a transaction a statement on a broken connection did nothing: the connection is
+// opened again and the statement run once more, so the first action after the server is back
+// just works. Inside one, the transaction is gone with the connection and the action fails.
+template <typename Run>
+auto Database::retrying(Run&& run) const
+{
+    try {
+        return run();
+    } catch (const DbError&) {
+        if (!m_lost || m_transactionDepth > 0)
+            throw;
+        reconnectIfLost();
+        return run();
+    }
+}
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
 {
+    reconnectIfLost();
     // PostgreSQL cannot prepare DDL or transaction control; statements without values
     // need no preparing there.
     if (!m_sqlite && params.isEmpty()) {
-        QSqlQuery q(handle());
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            fail(q, sql);
-        return q;
+        return retrying([&] {
+            QSqlQuery q(handle());
+            q.setForwardOnly(true);
+            if (!q.exec(sql))
+                fail(q, sql);
+            return q;
+        });
     }
     QSqlQuery q = prepared(sql, params, false);
     if (!q.isSelect())
@@ -107,7 +187,28 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
     return q;
 }
 
+QSqlQuery Database::browse(const QString& sql, const QVariantList& params) const
+{
+    reconnectIfLost();
+    return retrying([&] {
+        QSqlQuery q(handle());
+        if (!q.prepare(sql))
+            fail(q, sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec())
+            fail(q, sql);
+        return q;
+    });
+}
+
 QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, bool reading) const
+{
+    reconnectIfLost();
+    return retrying([&] { return preparedOnce(sql, params, reading); });
+}
+
+QSqlQuery Database::preparedOnce(const QString& sql, const QVariantList& params, bool reading) const
 {
     QSqlQuery q;
     const auto it = m_statements.constFind(sql);
@@ -260,7 +361,10 @@ WriteTransaction::~WriteTransaction()
 {
     if (!m_done) {
         --m_db.m_transactionDepth;
-        try {
+        // A server whose connection broke rolled the transaction back itself.
+        if (m_db.m_lost)
+            m_db.m_transactionDepth = 0;
+        else try {
             m_db.exec(QStringLiteral("ROLLBACK")).finish();
         } catch (const DbError&) {
             // Nothing more can be done while unwinding; the database rolls back on close.
@@ -277,7 +381,38 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
-    m_db.exec(QStringLiteral("COMMIT")).finish();
+    if (m_db.isSqlite()) {
+        m_db.exec(QStringLiteral("COMMIT")).finish();
+        m_done = true;
+        --m_db.m_transactionDepth;
+        m_db.changes().notify(m_change);
+        return;
+    }
+    // The other tills hear of it when, and only if, it commits.
+    if (m_change.kinds)
+        m_db.exec(QStringLiteral("SELECT pg_notify(?, ?)"),
+                  {QLatin1String(ServerLink::kChangeChannel), QString::fromUtf8(ServerLink::encode(m_change))})
+            .finish();
+    // Kept to learn, should the connection break during the commit, whether it took.
+    const QVariant xid = m_db.scalar(QStringLiteral("SELECT CAST(txid_current() AS TEXT)"));
+    try {
+        m_db.exec(QStringLiteral("COMMIT")).finish();
+    } catch (const DbError&) {
+        if (!m_db.m_lost)
+            throw;
+        m_done = true; // nothing to roll back on a broken connection
+        m_db.m_transactionDepth = 0;
+        QVariant status;
+        try {
+            status = m_db.scalar(QStringLiteral("SELECT txid_status(CAST(? AS BIGINT))"), {xid});
+        } catch (const DbError&) {
+            throw DbError(Messages::commitUnknown(m_db.serverAddress()));
+        }
+        if (status.toString() != QLatin1String("committed"))
+            throw;
+        m_db.changes().notify(m_change);
+        return;
+    }
     m_done = true;
     --m_db.m_transactionDepth;
     m_db.changes().notify(m_change);

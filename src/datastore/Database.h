@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <utility>
 
+namespace ServerLink {
+class NoticeListener;
+}
+
 // A database failure inside a service. Services catch it at the end of a user action,
 // roll back, and report the text to the operator.
 class DbError : public std::runtime_error
@@ -33,6 +37,7 @@ struct ConnectionSettings
     int port = 5432;
     QString user;
     QString password; // only used by a server database
+    QString sslmode;  // a server's libpq sslmode ("require" across a network); empty: libpq's default
 };
 
 // The one connection of a run. Every value reaches SQL as a bound parameter.
@@ -60,6 +65,9 @@ public:
     // Statements that change rows are prepared once per text and kept; a returned query
     // that reads rows is the caller's own.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
+    // A reading statement for a grid or list model, which may scroll back over its rows;
+    // never kept. Throws DbError on failure.
+    QSqlQuery browse(const QString& sql, const QVariantList& params = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     bool exists(const QString& sql, const QVariantList& params = {}) const;
@@ -110,10 +118,22 @@ public:
     // where they all report without being handed anything more.
     ChangeNotifier& changes() const { return *m_changes; }
 
+    // "host:port" of a server database, as the messages name it.
+    QString serverAddress() const;
+
 private:
     friend class WriteTransaction;
     friend class DraftWrite;
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
+    QSqlQuery preparedOnce(const QString& sql, const QVariantList& params, bool reading) const;
+    bool connect(QString* error);
+    // A server connection found broken is opened again by the next statement; until the
+    // server answers again, every statement says the connection is gone.
+    void reconnectIfLost() const;
+    template <typename Run>
+    auto retrying(Run&& run) const;
+    [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    void listenToOtherTills();
     void keep(const QString& sql, const QSqlQuery& q) const;
     void setSynchronous(bool full) const;
 
@@ -125,7 +145,9 @@ private:
     mutable int m_transactionDepth = 0;
     QString m_damage;
     int m_generation = 0;
+    mutable bool m_lost = false;
     std::unique_ptr<ChangeNotifier> m_changes;
+    std::unique_ptr<ServerLink::NoticeListener> m_listener;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.

@@ -93,12 +93,8 @@ QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) con
 
 QSqlQuery ScratchTables::openDocumentLines() const
 {
-    QSqlQuery q(m_db.handle());
-    q.prepare(QStringLiteral("SELECT %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)));
-    q.addBindValue(m_backOffice);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return m_db.browse(QStringLiteral("SELECT %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+                       {m_backOffice});
 }
 
 void ScratchTables::updateDocumentLine(qint64 id, const Decimal& shuliang, const Decimal& danjia,
@@ -272,12 +268,7 @@ void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const
 
 QSqlQuery ScratchTables::openDeskGrid(Owner owner) const
 {
-    QSqlQuery q(m_db.handle());
-    if (!q.prepare(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
-                                  "beizhu FROM songhuodantmp WHERE yongtu = ? ORDER BY id")))
-        throw DbError(q.lastError().text());
-    q.addBindValue(tag(owner));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return m_db.browse(QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, jine, "
+                                      "beizhu FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
+                       {tag(owner)});
 }

@@ -117,14 +117,7 @@ ListQuery ProductCatalog::productsNamedLike(const QString& text)
 
 QSqlQuery ProductCatalog::open(const ListQuery& list) const
 {
-    QSqlQuery q(m_db.handle());
-    if (!q.prepare(list.sql))
-        throw DbError(q.lastError().text());
-    for (const QVariant& p : list.params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return m_db.browse(list.sql, list.params);
 }
 
 QString ProductCatalog::normalisedPrefix(const QString& typed)

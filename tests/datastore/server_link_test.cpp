@@ -1,0 +1,223 @@
+// Tills on one server database: hearing each other's changes, and the server going away.
+// The server tests run on the cluster TANDREL_TEST_PG names (./test starts one of its own);
+// the restart tests also need TANDREL_TEST_PG_CTL, the command that controls that cluster.
+#include "common/Messages.h"
+#include "common/Session.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/ServerLink.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include "DeskLines.h"
+#include "PgTestFolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(ServerLink, NoticesTravelAsPlainValues)
+{
+    const ShopChange products{ShopChange::Products | ShopChange::Stock, {"01010001", "01010002"}};
+    const auto back = ServerLink::decode(QString::fromUtf8(ServerLink::encode(products)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->kinds, products.kinds);
+    EXPECT_EQ(back->productCodes, products.productCodes);
+
+    // Too many codes for one notice: it stands for any product.
+    ShopChange many{ShopChange::Stock, {}};
+    for (int i = 0; i < 2000; ++i)
+        many.productCodes << QString::number(10000000 + i);
+    const QByteArray big = ServerLink::encode(many);
+    EXPECT_LT(big.size(), 8000);
+    EXPECT_TRUE(ServerLink::decode(QString::fromUtf8(big))->productCodes.isEmpty());
+
+    // Whatever else someone sends on the channel is no notice.
+    for (const char* junk : {"", "hello", "{\"k\":\"x\"}", "{\"k\":0}", "[1,2]", "{\"c\":[\"1\"]}"})
+        EXPECT_FALSE(ServerLink::decode(QString::fromUtf8(junk))) << junk;
+    EXPECT_EQ(ServerLink::decode("{\"k\":4294967295}")->kinds, ShopChange::Kinds(ShopChange::Everything));
+}
+
+// Runs the event loop until `done` or the time is up.
+template <typename Done>
+bool waitFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+struct Till
+{
+    QTemporaryDir home;
+    DataFolder folder;
+    Database db;
+    Session session;
+    QString error;
+
+    explicit Till(const QString& serverHome) : folder(home.path())
+    {
+        QFile::copy(serverHome + "/shd.ini", home.filePath("shd.ini"));
+        folder.openDatabase(db, &error);
+        session.CurrentUser = "admin";
+        session.AdminKey = session.CurrentUserKey = "admin88key";
+    }
+};
+
+TEST(PostgreSql, OtherTillsHearWhatOneCommits)
+{
+    PgTestFolder server(QStringLiteral("notices"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    Till a(server.path()), b(server.path());
+    ASSERT_TRUE(a.error.isEmpty() && b.error.isEmpty()) << a.error.toStdString() << b.error.toStdString();
+    QList<ShopChange> heardA, heardB;
+    QObject::connect(&a.db.changes(), &ChangeNotifier::changed, [&](const ShopChange& c) { heardA << c; });
+    QObject::connect(&b.db.changes(), &ChangeNotifier::changed, [&](const ShopChange& c) { heardB << c; });
+
+    {
+        WriteTransaction tx(a.db);
+        a.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('01010001', '扳手')").finish();
+        tx.changed(ShopChange::Products, {"01010001"});
+        // Not committed: nobody hears of it.
+    }
+    {
+        WriteTransaction tx(a.db);
+        a.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('01010002', '钳子')").finish();
+        tx.changed(ShopChange::Products, {"01010002"});
+        tx.commit();
+    }
+    ASSERT_TRUE(waitFor([&] { return !heardB.isEmpty(); }));
+    waitFor([] { return false; }, 300); // anything more would come by now
+    ASSERT_EQ(heardB.size(), 1);
+    EXPECT_EQ(heardB[0].kinds, ShopChange::Kinds(ShopChange::Products));
+    EXPECT_EQ(heardB[0].productCodes, QStringList{"01010002"});
+    // The till that wrote heard it once, when it committed, not again from the server.
+    EXPECT_EQ(heardA.size(), 1);
+
+    // A sale on B: A hears of the number and the stock.
+    heardA.clear();
+    SalesDraft desk(b.db, b.session);
+    ASSERT_FALSE(desk.addLine(deskLine("钳子", "1", "5")).refusal);
+    ASSERT_FALSE(SalesCommit(b.db, b.session)
+                     .commit({"张三", "admin", "", "2026-12-13", "5.00", "0", "0", "0"})
+                     .refusal);
+    ASSERT_TRUE(waitFor([&] {
+        for (const ShopChange& c : heardA)
+            if (c.touches(ShopChange::Documents))
+                return true;
+        return false;
+    }));
+}
+
+QString pgCtl()
+{
+    return qEnvironmentVariable("TANDREL_TEST_PG_CTL");
+}
+
+bool restartServer(const QString& mode)
+{
+    QProcess p;
+    p.start(pgCtl(), {"restart", "-m", mode, "-w", "-t", "60"});
+    return p.waitForFinished(90000) && p.exitCode() == 0;
+}
+
+// The server restarted between two actions: the next action reconnects by itself and works.
+// Restarted in the middle of a run of sales: each sale is stored whole or not at all, and a
+// sale reported done is stored.
+TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
+{
+    PgTestFolder server(QStringLiteral("restart"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    if (pgCtl().isEmpty())
+        GTEST_SKIP() << "TANDREL_TEST_PG_CTL not set: the test cannot restart the server";
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    Till till(server.path());
+    ASSERT_TRUE(till.error.isEmpty()) << till.error.toStdString();
+    till.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                 "VALUES ('01010001', '扳手', '个', 1000, 8, 8000, 12.5)")
+        .finish();
+    const auto sell = [&](QString* failure) {
+        SalesDraft desk(till.db, till.session);
+        // A line typed before the server went away is dropped, so every sale holds one line.
+        DeskNotice ignored;
+        desk.cancel(&ignored);
+        const auto added = desk.addLine(deskLine("扳手", "1", "12.5"));
+        if (added.refusal) {
+            *failure = added.refusal->text;
+            return false;
+        }
+        const auto sold = SalesCommit(till.db, till.session)
+                              .commit({"张三", "admin", "", "2026-12-13", "12.50", "0", "0", "0"});
+        if (sold.refusal)
+            *failure = sold.refusal->text;
+        return !sold.refusal;
+    };
+    QString failure;
+    ASSERT_TRUE(sell(&failure)) << failure.toStdString();
+
+    for (const char* mode : {"fast", "immediate"}) {
+        ASSERT_TRUE(restartServer(mode)) << mode;
+        ASSERT_TRUE(sell(&failure)) << mode << ": " << failure.toStdString();
+    }
+
+    // In the middle of sales.
+    std::atomic<bool> restarted = false;
+    std::thread restart([&] {
+        QThread::msleep(150);
+        restarted = restartServer("immediate");
+    });
+    int reportedDone = 2 + 1;
+    int lostTold = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 8000) {
+        QString why;
+        if (sell(&why)) {
+            ++reportedDone;
+        } else {
+            // Said as the server going away, never a bare engine error.
+            EXPECT_TRUE(why.contains(QStringLiteral("与数据库服务器的连接"))) << why.toStdString();
+            ++lostTold;
+            QThread::msleep(100);
+        }
+        if (restarted && clock.elapsed() > 3000)
+            break;
+    }
+    restart.join();
+    ASSERT_TRUE(restarted);
+    EXPECT_GT(lostTold, 0) << "the restart fell between sales";
+    ASSERT_TRUE(sell(&failure)) << failure.toStdString();
+    ++reportedDone;
+
+    // Every sale is whole: its lines, its money row and its stock move together.
+    Database check;
+    QString msg;
+    DataFolder folder(server.path());
+    ASSERT_TRUE(folder.openDatabase(check, &msg)) << msg.toStdString();
+    const int documents = check.scalar("SELECT COUNT(*) FROM xianjin").toInt();
+    EXPECT_EQ(check.scalar("SELECT COUNT(DISTINCT bianhao) FROM songhuodan").toInt(), documents);
+    EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), documents);
+    EXPECT_EQ(check.scalar("SELECT CAST(shuliang AS INTEGER) FROM pinming").toInt(), 1000 - documents);
+    // A sale told done is there; one told lost may have been stored only when the commit
+    // itself was cut, which the message then says.
+    EXPECT_GE(documents, reportedDone);
+    EXPECT_LE(documents, reportedDone + lostTold);
+}
+
+} // namespace
