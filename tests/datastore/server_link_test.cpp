@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -218,6 +219,104 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
     // itself was cut, which the message then says.
     EXPECT_GE(documents, reportedDone);
     EXPECT_LE(documents, reportedDone + lostTold);
+}
+
+// Tills as processes of their own on one server database, each waiting for a "go" file so
+// that all start at the same moment; what each printed and how it ended.
+struct TillRun
+{
+    QString output;
+    int exitCode = -1;
+};
+
+QList<TillRun> runTills(const QString& serverHome, const QList<QStringList>& actions)
+{
+    QList<std::shared_ptr<QTemporaryDir>> homes;
+    QList<std::shared_ptr<QProcess>> processes;
+    for (const QStringList& action : actions) {
+        auto home = std::make_shared<QTemporaryDir>();
+        QFile::copy(serverHome + "/shd.ini", home->filePath("shd.ini"));
+        auto p = std::make_shared<QProcess>();
+        p->start(QStringLiteral(TILL_WORKER), QStringList{home->path()} + action);
+        homes << home;
+        processes << p;
+    }
+    for (const auto& p : processes)
+        p->waitForStarted();
+    QThread::msleep(300); // every till has opened its connection
+    for (const auto& home : homes) {
+        QFile go(home->filePath("go"));
+        go.open(QIODevice::WriteOnly);
+    }
+    QList<TillRun> out;
+    for (const auto& p : processes) {
+        p->waitForFinished(120000);
+        out << TillRun{QString::fromUtf8(p->readAllStandardOutput()), p->exitCode()};
+    }
+    return out;
+}
+
+void addSpanner(const QString& serverHome, int stock)
+{
+    Till till(serverHome);
+    till.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                 "VALUES ('01010001', '扳手', '个', ?, 8, ?, 12.5)",
+                 {stock, stock * 8})
+        .finish();
+}
+
+TEST(PostgreSql, FourTillsSellingAtOnceGetNumbersOfTheirOwnAndTheStockAddsUp)
+{
+    PgTestFolder server(QStringLiteral("fourtills"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    addSpanner(server.path(), 1000);
+    constexpr int kSales = 40;
+    const QList<TillRun> runs = runTills(server.path(), {{"sell", QString::number(kSales), "甲"},
+                                                         {"sell", QString::number(kSales), "乙"},
+                                                         {"sell", QString::number(kSales), "丙"},
+                                                         {"sell", QString::number(kSales), "丁"}});
+    QStringList numbers;
+    for (const TillRun& r : runs) {
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        numbers += r.output.split('\n', Qt::SkipEmptyParts);
+    }
+    numbers.sort();
+    QStringList expected;
+    for (int i = 1; i <= 4 * kSales; ++i)
+        expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(numbers, expected) << "every number once, none skipped";
+
+    Till check(server.path());
+    EXPECT_EQ(check.db.scalar("SELECT CAST(shuliang AS INTEGER) FROM pinming").toInt(), 1000 - 4 * kSales);
+    EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 4 * kSales);
+    EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 4 * kSales);
+    EXPECT_DOUBLE_EQ(check.db.scalar("SELECT SUM(yingshou) FROM xianjin").toDouble(), 4 * kSales * 12.5);
+}
+
+TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
+{
+    PgTestFolder server(QStringLiteral("lastdebt"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    addSpanner(server.path(), 10);
+    const QList<TillRun> sale = runTills(server.path(), {{"sell", "1", "张三"}});
+    ASSERT_EQ(sale[0].exitCode, 0) << sale[0].output.toStdString();
+
+    const QList<TillRun> runs = runTills(server.path(), {{"repay", "张三", "12.5"}, {"repay", "张三", "12.5"}});
+    int paid = 0;
+    for (const TillRun& r : runs) {
+        if (r.exitCode == 0)
+            ++paid;
+        else
+            EXPECT_TRUE(r.output.startsWith("refused: ")) << r.output.toStdString();
+    }
+    EXPECT_EQ(paid, 1);
+    Till check(server.path());
+    EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM xianjin WHERE yishou > 0").toInt(), 1);
+    EXPECT_DOUBLE_EQ(check.db.scalar("SELECT SUM(qiankuan) FROM xianjin WHERE kehu = '张三'").toDouble(), 0.0);
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+// One till as its own process, for the tests of several tills on one server database:
+//   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
+//   till_worker HOME repay CUSTOMER AMOUNT
+// Waits for the file HOME/go before it starts, so that every till starts at the same moment.
+// Prints "refused: …" and exits 2 when an action is refused, 1 when the database cannot be opened.
+#include "common/Session.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "receivables/CustomerLedger.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include "DeskLines.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 64;
+    const QString home = args[1];
+    DataFolder folder(home);
+    Database db;
+    QString error;
+    if (!folder.openDatabase(db, &error)) {
+        say(QStringLiteral("refused: ") + error);
+        return 1;
+    }
+    Session session;
+    session.CurrentUser = QStringLiteral("admin");
+    session.AdminKey = session.CurrentUserKey = QStringLiteral("admin88key");
+    while (!QFileInfo::exists(home + QStringLiteral("/go")))
+        QThread::msleep(2);
+
+    if (args[2] == QLatin1String("sell") && args.size() >= 5) {
+        const int count = args[3].toInt();
+        const QString customer = args[4];
+        for (int i = 0; i < count; ++i) {
+            SalesDraft desk(db, session);
+            const auto added = desk.addLine(deskLine(QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("12.5"), customer));
+            if (added.refusal) {
+                say(QStringLiteral("refused: ") + added.refusal->text);
+                return 2;
+            }
+            const auto sold = SalesCommit(db, session)
+                                  .commit({customer, QStringLiteral("admin"), QString(), QStringLiteral("2026-12-13"),
+                                           desk.runningTotal().toFixed(2), QStringLiteral("0"), QStringLiteral("0"),
+                                           desk.runningProfit().toFixed(2)});
+            if (sold.refusal) {
+                say(QStringLiteral("refused: ") + sold.refusal->text);
+                return 2;
+            }
+            say(sold.number);
+        }
+        return 0;
+    }
+    if (args[2] == QLatin1String("repay") && args.size() >= 5) {
+        const auto paid = CustomerLedger(db, session)
+                              .repay({args[3], QStringLiteral("还款"), args[4], QStringLiteral("admin"),
+                                      QStringLiteral("2026-12-13")});
+        if (paid.refusal) {
+            say(QStringLiteral("refused: ") + paid.refusal->text);
+            return 2;
+        }
+        say(paid.number);
+        return 0;
+    }
+    return 64;
+}
