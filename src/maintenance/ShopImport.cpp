@@ -316,6 +316,24 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         // The debt table comes over as it is; rebuilt on the way from each money row it
         // would be counted twice.
         db.exec(QStringLiteral("ALTER TABLE xianjin DISABLE TRIGGER tr_xianjin_qiankuan")).finish();
+        // A million sales lines load faster into bare tables, their lookup indexes built once
+        // afterwards (same transaction, same definitions) than kept up row by row.
+        QStringList indexes;
+        {
+            QSqlQuery q(db.handle());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT i.indexname, i.indexdef FROM pg_indexes i WHERE i.schemaname = current_schema() "
+                                       "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conname = i.indexname)")))
+                failed(q, tr("无法读取服务器数据库的索引。"));
+            QStringList names;
+            while (q.next()) {
+                names << q.value(0).toString();
+                indexes << q.value(1).toString();
+            }
+            for (const QString& name : std::as_const(names))
+                db.exec(QStringLiteral("DROP INDEX %1").arg(ident(name))).finish();
+        }
+        db.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")).finish();
         qint64 done = 0;
         if (progress && !progress(QString(), 0, total))
             throw Cancelled{};
@@ -394,6 +412,8 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             }
         }
         db.exec(QStringLiteral("ALTER TABLE xianjin ENABLE TRIGGER tr_xianjin_qiankuan")).finish();
+        for (const QString& definition : std::as_const(indexes))
+            db.exec(definition).finish();
 
         // Both sides counted and summed before anything is kept.
         bool allEqual = true;

@@ -145,6 +145,12 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
     EXPECT_EQ(one(db, "SELECT COUNT(DISTINCT id) FROM songhuodan").toInt(), 2);
     EXPECT_EQ(one(db, "SELECT CAST(\"欠款\" AS TEXT) FROM qiankuan WHERE \"客户\" = '张三'").toString().toDouble(), 37.5);
     EXPECT_EQ(one(db, "SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 97);
+    // The lookup indexes are all there again, the unique one on the numbers enforced.
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('ix_songhuodan_kehu_bianma', "
+                      "'ix_songhuodan_beizhu', 'ix_qiankuan_kehu', 'ix_caozuojilu_shijian')")
+                  .toInt(),
+              4);
+    EXPECT_THROW(db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')"), DbError);
 }
 
 // A server database that holds a shop is never filled over; one that holds only what a new

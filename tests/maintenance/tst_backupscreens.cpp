@@ -365,6 +365,8 @@ private Q_SLOTS:
         QVERIFY(bring);
         QCOMPARE(bring->text(), QStringLiteral("导入单机版数据…"));
         QCOMPARE(bring->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        // The extra button still leaves the window on the small screen.
+        QVERIFY(backup.minimumSizeHint().width() <= 1366 && backup.minimumSizeHint().height() <= 728);
 
         prompter.answers = {false};
         backup.importFrom(embedded.home() + "/shd.db");
@@ -381,6 +383,7 @@ private Q_SLOTS:
         QVERIFY(grid->rowCount() > 20);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("pinming"));
         QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("一致"));
+        QVERIFY(report->frameGeometry().width() <= 1366 && report->frameGeometry().height() <= 728);
         report->grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("import-report.png"));
         backup.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("backup-server.png"));
     }
