@@ -130,7 +130,7 @@ int importFromCommandLine(int argc, char** argv)
     const ShopImport::Result r =
         ShopImport(home).run(parser.value(importOption), [&](const QString& table, qint64 done, qint64 total) {
             const int percent = total > 0 ? int(done * 100 / total) : 100;
-            if (table != current || percent != lastPercent) {
+            if (!table.isEmpty() && (table != current || percent != lastPercent)) {
                 say(stderr, QObject::tr("正在导入 %1  %2/%3 行（%4%）\n").arg(table).arg(done).arg(total).arg(percent));
                 current = table;
                 lastPercent = percent;
