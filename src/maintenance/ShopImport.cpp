@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,13 +42,6 @@ const QHash<QString, int>& newDatabaseRows()
                                           {QStringLiteral("geshi"), 1}, {QStringLiteral("a"), 1},
                                           {QStringLiteral("yonghu"), 1}};
     return rows;
-}
-
-// Kept by triggers of the embedded database only; a server counts these itself.
-const QSet<QString>& embeddedOnlyTables()
-{
-    static const QSet<QString> tables{QStringLiteral("bianhao_count"), QStringLiteral("stock_total")};
-    return tables;
 }
 
 // The shop's own names are plain letters; the debt table's columns are Chinese.
@@ -284,7 +276,8 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             db.exec(QStringLiteral("DELETE FROM %1").arg(it.key())).finish();
         db.exec(QStringLiteral("DELETE FROM shop_meta")).finish();
 
-        // The tables to copy: the program's own, in a fixed order.
+        // The tables to copy: the program's own, in a fixed order. The embedded file's
+        // running counts (bianhao_count, stock_total) stay behind: a server counts itself.
         const QStringList targetTables = db.handle().tables();
         QStringList order = Schema::coreTables();
         order << QStringLiteral("caozuojilu") << QStringLiteral("shop_meta");
