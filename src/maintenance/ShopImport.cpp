@@ -443,6 +443,8 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             result.message = untouched + QLatin1Char('\n') + tr("复制后两边的行数或金额合计不一致（见下表），已全部撤销。");
             return result;
         }
+        // Every till on the server reads the whole shop again.
+        tx.changed(ShopChange::Everything);
         tx.commit();
     } catch (const Cancelled&) {
         return refuse(tr("导入已取消，服务器数据库 %1 没有改动。").arg(settings.database));
