@@ -222,6 +222,10 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
     const DataFolder folder(m_home);
     ConnectionSettings settings;
     QString message;
+    if (!QFileInfo::exists(folder.settingsPath()))
+        return refuse(tr("数据文件夹 %1 中没有数据源设置 shd.ini。\n请先在 shd.ini 中写上服务器上新建的空数据库"
+                         "（driver=QPSQL、host、database、user、password），然后再导入。")
+                          .arg(shown(m_home)));
     if (!folder.readSettings(&settings, &message))
         return refuse(message);
     if (settings.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0)

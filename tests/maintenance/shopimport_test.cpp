@@ -14,6 +14,7 @@
 #include "users/LoginService.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -284,6 +285,53 @@ TEST(ShopImport, ADifferenceAfterTheCopyRollsBack)
     ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
     EXPECT_EQ(one(db, "SELECT COUNT(*) FROM jinhuo").toInt(), 0);
     EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pinming").toInt(), 0);
+}
+
+// What cannot be imported is said before anything is written: a data folder not set up for
+// a server, a file that is not a shop's, or one of an older version that only opening it
+// with this version would bring up to date.
+TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
+{
+    QTemporaryDir bare;
+    TempShop embedded;
+    embedded.db.close();
+    EXPECT_TRUE(ShopImport(bare.path()).run(embedded.home() + "/shd.db").message.contains("没有数据源设置 shd.ini"));
+    EXPECT_TRUE(ShopImport(embedded.home()).run(embedded.home() + "/shd.db").message.contains("不是服务器数据库"));
+
+    PgTestFolder server(QStringLiteral("import_sources"));
+    NEED_SERVER(server);
+    QTemporaryDir older;
+    // The steps up to the last but one.
+    ASSERT_TRUE(makeOlderShop(DataFolder(older.path()), int(Schema::migrations().size()) - 1, {}));
+    QTemporaryDir foreign;
+    {
+        Database other;
+        ConnectionSettings s;
+        s.database = foreign.filePath("shd.db");
+        ASSERT_TRUE(other.open(s, nullptr));
+        other.exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC)").finish();
+    }
+    const struct
+    {
+        QString file;
+        const char* said;
+    } cases[] = {
+        {older.filePath("shd.db"), "旧版本"},
+        {foreign.filePath("shd.db"), "不是本程序的数据库文件"},
+        {foreign.filePath("missing.db"), "找不到单机版数据文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const ShopImport::Result r = ShopImport(server.path()).run(c.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.said))) << r.message.toStdString();
+    }
+    Database db;
+    ConnectionSettings s;
+    QString msg;
+    ASSERT_TRUE(DataFolder(server.path()).readSettings(&s, &msg));
+    ASSERT_TRUE(db.open(s, &msg)) << msg.toStdString();
+    EXPECT_EQ(Schema::storedVersion(db), 0);
 }
 
 // The same through the program: progress and comparison on the terminal, the exit code.
