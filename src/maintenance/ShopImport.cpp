@@ -193,9 +193,9 @@ QString ShopImport::Result::comparisonText() const
     QString out;
     int width = 0;
     for (const Line& l : compared)
-        width = std::max<int>(width, (l.table + QLatin1Char('.') + l.column).size());
+        width = std::max<int>(width, (l.table + QLatin1Char(' ') + l.label).size());
     for (const Line& l : compared) {
-        const QString name = l.column.isEmpty() ? l.table + QLatin1Char(' ') + tr("行数") : l.table + QLatin1Char('.') + l.column;
+        const QString name = l.table + QLatin1Char(' ') + l.label;
         out += QStringLiteral("%1  %2  %3  %4\n")
                    .arg(name, -width - 4)
                    .arg(l.source, 16)
@@ -428,19 +428,38 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             if (!q.exec(sql) || !q.next())
                 failed(q, tr("无法核对服务器数据库的表 %1。").arg(plan.name));
             const qint64 rows = q.value(0).toLongLong();
-            result.compared.append({plan.name, {}, QString::number(plan.rows), QString::number(rows), rows == plan.rows});
+            result.compared.append(
+                {plan.name, {}, QString::number(plan.rows), QString::number(rows), rows == plan.rows, tr("行数")});
             int at = 0;
             for (const Column& c : plan.columns) {
                 if (!c.numeric)
                     continue;
                 const Decimal there = parsedSum(q.value(1 + at));
                 const Decimal here = plan.sums[at];
-                result.compared.append({plan.name, c.name, here.toString(), there.toString(), here == there});
+                result.compared.append(
+                    {plan.name, c.name, here.toString(), there.toString(), here == there, c.name + tr(" 合计")});
                 ++at;
             }
-            for (const Line& l : std::as_const(result.compared))
-                allEqual = allEqual && l.equal;
         }
+        // What the tills show first: the next document number and the stock value, as the
+        // embedded file kept them in running counts and as the server works them out.
+        QSqlQuery issued = sourceQuery(src, QStringLiteral("SELECT n FROM bianhao_count"));
+        if (issued.next()) {
+            const qint64 here = issued.value(0).toLongLong() + 1;
+            const qint64 there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong() + 1;
+            result.compared.append({QStringLiteral("bianhao"), QStringLiteral("next"), QString::number(here),
+                                    QString::number(there), here == there, tr("下一个单号")});
+        }
+        QSqlQuery stock = sourceQuery(src, QStringLiteral("SELECT cents FROM stock_total WHERE odd = 0"));
+        if (stock.next()) {
+            const Decimal here = Decimal::fromRaw(stock.value(0).toLongLong() * (Decimal::Scale / 100));
+            const Decimal there =
+                parsedSum(db.scalar(QStringLiteral("SELECT CAST(SUM(ROUND(jine, 2)) AS TEXT) FROM pinming")));
+            result.compared.append({QStringLiteral("pinming"), QStringLiteral("stock"), here.toString(), there.toString(),
+                                    here == there, tr("库存金额")});
+        }
+        for (const Line& l : std::as_const(result.compared))
+            allEqual = allEqual && l.equal;
         result.rows = done;
         if (!allEqual) {
             result.milliseconds = clock.elapsed();

@@ -16,8 +16,9 @@
 class ShopImport
 {
 public:
-    // One line of the comparison: a table's row count (column empty) or one amount
-    // column's sum, as read on each side.
+    // One line of the comparison, as read on each side: a table's row count (column
+    // empty), one amount column's sum, or a figure the program works out from the rows
+    // (the next document number, the stock value).
     struct Line
     {
         QString table;
@@ -25,6 +26,7 @@ public:
         QString source;
         QString target;
         bool equal = false;
+        QString label; // what is compared, as shown: "行数", "jine 合计", "下一个单号" …
     };
 
     struct Result

@@ -119,6 +119,11 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
     ASSERT_NE(lineOf(r, "qiankuan", QString::fromUtf8("欠款")), nullptr);
     EXPECT_EQ(lineOf(r, "qiankuan", QString::fromUtf8("欠款"))->target.toStdString(), "25");
     EXPECT_EQ(lineOf(r, "songhuodan", {})->target.toStdString(), "1");
+    // What the embedded file counted as it went: the next number and the stock value.
+    ASSERT_NE(lineOf(r, "bianhao", "next"), nullptr);
+    EXPECT_EQ(lineOf(r, "bianhao", "next")->target.toStdString(), "2");
+    ASSERT_NE(lineOf(r, "pinming", "stock"), nullptr);
+    EXPECT_EQ(lineOf(r, "pinming", "stock")->source.toStdString(), "12346462.9");
 
     DataFolder folder(server.path());
     Database db;

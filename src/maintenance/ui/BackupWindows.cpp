@@ -405,8 +405,7 @@ QDialog* importReport(const ShopImport::Result& r, QWidget* parent)
     grid->verticalHeader()->hide();
     for (int row = 0; row < r.compared.size(); ++row) {
         const ShopImport::Line& l = r.compared[row];
-        const QStringList cells{l.table, l.column.isEmpty() ? QObject::tr("行数") : l.column + QObject::tr(" 合计"), l.source,
-                                l.target, l.equal ? QObject::tr("一致") : QObject::tr("不一致")};
+        const QStringList cells{l.table, l.label, l.source, l.target, l.equal ? QObject::tr("一致") : QObject::tr("不一致")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             if (col == 2 || col == 3)
