@@ -6,6 +6,7 @@
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"
 #include "maintenance/LiveCheck.h"
+#include "maintenance/ShopImport.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/StartRestoreDialog.h"
 #include "salesdesk/ui/MainWindow.h"
@@ -13,6 +14,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
 
 #include <memory>
 #include <thread>
@@ -100,10 +105,61 @@ int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter
     return rc;
 }
 
+// --import-sqlite PATH: the embedded shop in PATH copied onto the server database that the
+// data folder's settings name; on a terminal, with no window and no display needed.
+int importFromCommandLine(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tandrel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tandrel"));
+    QCommandLineParser parser;
+    QCommandLineOption homeOption(QStringLiteral("home"), QObject::tr("数据文件夹"), QStringLiteral("DIR"));
+    QCommandLineOption importOption(QStringLiteral("import-sqlite"), QObject::tr("把单机版数据文件导入服务器数据库"),
+                                    QStringLiteral("PATH"));
+    parser.addOption(homeOption);
+    parser.addOption(importOption);
+    parser.addHelpOption();
+    parser.process(app);
+    const auto say = [](FILE* to, const QString& text) {
+        std::fputs(text.toUtf8().constData(), to);
+        std::fflush(to);
+    };
+    const QString home = DataFolder::resolveHome(parser.value(homeOption));
+    QString current;
+    int lastPercent = -1;
+    const ShopImport::Result r =
+        ShopImport(home).run(parser.value(importOption), [&](const QString& table, qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (!table.isEmpty() && (table != current || percent != lastPercent)) {
+                say(stderr, QObject::tr("正在导入 %1  %2/%3 行（%4%）\n").arg(table).arg(done).arg(total).arg(percent));
+                current = table;
+                lastPercent = percent;
+            }
+            return true;
+        });
+    if (!r.compared.isEmpty())
+        say(stdout, r.comparisonText());
+    say(r.ok ? stdout : stderr, r.message + QLatin1Char('\n'));
+    if (r.ok && r.milliseconds > 0)
+        say(stdout, QObject::tr("每秒 %1 行。\n").arg(qint64(r.rows * 1000 / r.milliseconds)));
+    return r.ok ? 0 : 2;
+}
+
+bool asksForImport(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--import-sqlite") == 0 || std::strncmp(argv[i], "--import-sqlite=", 16) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (asksForImport(argc, argv))
+        return importFromCommandLine(argc, argv);
     QApplication app(argc, argv);
     setUpApplication(app);
 
@@ -113,6 +169,9 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     QCommandLineOption homeOption(QStringLiteral("home"), QObject::tr("数据文件夹"), QStringLiteral("DIR"));
     parser.addOption(homeOption);
+    // Handled before any window exists (see importFromCommandLine); listed here for --help.
+    parser.addOption(QCommandLineOption(QStringLiteral("import-sqlite"), QObject::tr("把单机版数据文件导入服务器数据库"),
+                                        QStringLiteral("PATH")));
     parser.process(app);
 
     MessageBoxPrompter prompter;

@@ -277,7 +277,16 @@ QString DataFolder::resolveHome(const QString& commandLineHome)
 QString DataFolder::databasePath() const { return m_home + QStringLiteral("/shd.db"); }
 QString DataFolder::settingsPath() const { return m_home + QStringLiteral("/shd.ini"); }
 QString DataFolder::markerPath() const { return m_home + QStringLiteral("/sn.txt"); }
-QString DataFolder::imageDir() const { return m_home + QStringLiteral("/img"); }
+QString DataFolder::imageDir() const
+{
+    // Tills on one server database share one folder of pictures when the settings name it;
+    // a relative name is taken inside the data folder.
+    const QString shared =
+        IniText::SectionReader(settingsPath(), QStringLiteral("pictures")).text(QStringLiteral("folder"), {}).trimmed();
+    if (shared.isEmpty())
+        return m_home + QStringLiteral("/img");
+    return QDir::cleanPath(QDir(m_home).absoluteFilePath(QDir::fromNativeSeparators(shared)));
+}
 QString DataFolder::companionPath() const { return m_home + QStringLiteral("/tdr"); }
 
 bool DataFolder::lock(QString* message)

@@ -22,6 +22,8 @@ public:
     QString databasePath() const;
     QString settingsPath() const;
     QString markerPath() const;
+    // The product pictures: the folder set as pictures/folder in the settings (shared by
+    // the tills of one server database), else img/ in the data folder.
     QString imageDir() const;
     QString companionPath() const;
 

@@ -4,6 +4,7 @@
 #include "datastore/ServerLink.h"
 
 #include <QSqlDriver>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -68,6 +69,10 @@ bool Database::connect(QString* error)
 
 void Database::listenToOtherTills()
 {
+    // Only a thread with an event loop can hear the server; a worker's connection (an
+    // import, a test's till on a plain thread) has nothing to show the notices in anyway.
+    if (!QThread::currentThread()->eventDispatcher())
+        return;
     m_listener = std::make_unique<ServerLink::NoticeListener>(
         m_settings.host, m_settings.port, m_settings.database, m_settings.user, m_settings.password,
         ServerLink::isValidSslMode(m_settings.sslmode) ? m_settings.sslmode : QString(),

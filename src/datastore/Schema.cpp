@@ -406,6 +406,13 @@ Check check(const Database& db, QString* detail, const std::vector<Migration>& s
 void upgrade(const Database& db, const std::vector<Migration>& steps)
 {
     WriteTransaction tx(db);
+    upgradeWithin(db, steps);
+    tx.commit();
+    db.clearStatementCache();
+}
+
+void upgradeWithin(const Database& db, const std::vector<Migration>& steps)
+{
     if (!db.tableExists(QLatin1String(kMetaTable))) {
         db.exec(QStringLiteral("CREATE TABLE shop_meta (k TEXT PRIMARY KEY, v TEXT)")).finish();
         db.exec(QStringLiteral("INSERT INTO shop_meta(k, v) VALUES (?, ?)"),
@@ -419,8 +426,6 @@ void upgrade(const Database& db, const std::vector<Migration>& steps)
         step.apply(db);
         writeVersion(db, step.version);
     }
-    tx.commit();
-    db.clearStatementCache();
 }
 
 void seed(const Database& db, const InitialAccount& account)

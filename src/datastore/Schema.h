@@ -34,6 +34,9 @@ Check check(const Database& db, QString* detail, const std::vector<Migration>& s
 // Brings an empty or older database to the latest version in one transaction.
 // Throws DbError when a step fails; nothing of the upgrade is then kept.
 void upgrade(const Database& db, const std::vector<Migration>& steps = migrations());
+// The same steps inside a transaction the caller holds (a new database filled in the
+// same transaction as its schema).
+void upgradeWithin(const Database& db, const std::vector<Migration>& steps = migrations());
 
 struct InitialAccount
 {

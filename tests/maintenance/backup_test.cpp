@@ -1,6 +1,7 @@
 #include "DeskLines.h"
 #include "TempShop.h"
 
+#include "datastore/IniText.h"
 #include "maintenance/Backup.h"
 #include "maintenance/LiveCheck.h"
 #include "salesdesk/SalesCommit.h"
@@ -617,4 +618,33 @@ TEST_F(BackupTest, TheKeptCopyHoldsTheLastSaleWhileAReaderOfOurOwnIsOpen)
     QSqlDatabase::removeDatabase("reader");
     sell("1");
     EXPECT_EQ(sales(), 1) << "the restored shop goes on";
+}
+
+// Tills of one server database keep their pictures in one shared folder set in the
+// settings; without the setting each keeps its own img/. Saving, showing and backing up a
+// picture all go to the folder in force.
+TEST_F(BackupTest, PicturesLiveInTheFolderTheSettingsName)
+{
+    QTemporaryDir shared;
+    const struct
+    {
+        const char* name;
+        QString setting;
+        QString expected;
+    } cases[] = {
+        {"unset", {}, shop.home() + "/img"},
+        {"relative", "pictures", shop.home() + "/pictures"},
+        {"absolute", QDir::toNativeSeparators(shared.path()) + "/", shared.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(IniText::setValue(shop.folder->settingsPath(), "pictures", "folder",
+                                      c.setting.isEmpty() ? std::nullopt : std::optional<QString>(c.setting)));
+        EXPECT_EQ(shop.folder->imageDir(), c.expected);
+        ASSERT_TRUE(shop.addPicture(QString::fromUtf8(c.name), {8, 8}, Qt::blue));
+        EXPECT_TRUE(QFile::exists(c.expected + "/" + c.name + ".jpg"));
+        ASSERT_TRUE(backup.backup(out.path()).ok);
+        EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("img1/%1.jpg").arg(c.name))));
+    }
+    EXPECT_FALSE(QFile::exists(shop.home() + "/img/absolute.jpg"));
 }

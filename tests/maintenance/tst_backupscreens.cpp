@@ -1,4 +1,5 @@
 #include "HeldLocks.h"
+#include "PgTestFolder.h"
 #include "TempShop.h"
 
 #include "maintenance/Backup.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QTreeView>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -116,6 +118,8 @@ private Q_SLOTS:
 
         backup.findChild<QPushButton*>("Command4")->click();
         QCOMPARE(shop.prompter.last(), QStringLiteral("数据库检查完毕，没有发现问题。"));
+        // Importing an embedded shop is for a program on a server database only.
+        QVERIFY(!backup.findChild<QPushButton*>("Command6"));
 
         shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
         RestoreWindow restore(ctx, RestoreWindow::Kind::Data, {});
@@ -330,6 +334,58 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT caozuoyuan FROM caozuojilu WHERE dongzuo = '数据恢复'").toString(),
                  QStringLiteral("（启动时恢复）"));
         QCOMPARE(DataFolder::safetyCopies(shop.folder->databasePath()).size(), 1);
+    }
+
+    // On a server database the screen brings an embedded shop over: Tab to the button, the
+    // file chosen, the question answered, and the comparison shown beside the message.
+    void importAnEmbeddedShopOnAServerDatabase()
+    {
+        PgTestFolder server(QStringLiteral("import_screen"));
+        if (!server.skipReason.isEmpty())
+            QSKIP(qPrintable(server.skipReason));
+        QVERIFY2(server.ready(), qPrintable(server.error));
+        TempShop embedded;
+        QVERIFY(embedded.ok());
+        embedded.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jine) VALUES ('01', '扳手', 3, 0.005)").finish();
+        embedded.db.close();
+
+        DataFolder folder(server.path());
+        Database db;
+        QString message;
+        QVERIFY2(folder.openDatabase(db, &message), qPrintable(message));
+        Session session;
+        session.CurrentUser = "admin";
+        session.AdminKey = session.CurrentUserKey = "admin88key";
+        RecordingPrompter prompter;
+        AppContext ctx{db, session, folder, prompter};
+        BackupWindow backup(ctx);
+        backup.show();
+        QVERIFY(QTest::qWaitForWindowActive(&backup));
+        auto* bring = backup.findChild<QPushButton*>("Command6");
+        QVERIFY(bring);
+        QCOMPARE(bring->text(), QStringLiteral("导入单机版数据…"));
+        QCOMPARE(bring->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        // The extra button still leaves the window on the small screen.
+        QVERIFY(backup.minimumSizeHint().width() <= 1366 && backup.minimumSizeHint().height() <= 728);
+
+        prompter.answers = {false};
+        backup.importFrom(embedded.home() + "/shd.db");
+        QCOMPARE(prompter.entries.last().kind, RecordingPrompter::Entry::Question);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM pinming").toInt(), 0);
+
+        prompter.answers = {true};
+        backup.importFrom(embedded.home() + "/shd.db");
+        QVERIFY2(prompter.last().contains("已导入服务器数据库"), qPrintable(prompter.last()));
+        QCOMPARE(db.scalar("SELECT CAST(jine AS TEXT) FROM pinming").toString(), QStringLiteral("0.005"));
+        auto* report = backup.findChild<QDialog*>("ImportReport");
+        QVERIFY(report);
+        auto* grid = report->findChild<QTableWidget*>("DataGrid1");
+        QVERIFY(grid->rowCount() > 20);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("pinming"));
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("一致"));
+        QVERIFY(report->frameGeometry().width() <= 1366 && report->frameGeometry().height() <= 728);
+        report->grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("import-report.png"));
+        backup.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("backup-server.png"));
     }
 };
 

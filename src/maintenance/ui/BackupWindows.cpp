@@ -10,6 +10,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"
+#include "maintenance/ShopImport.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -310,6 +312,17 @@ BackupWindow::BackupWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m
     QHBoxLayout* buttons = closingButtons(this, &ok, &cancel);
     QPushButton* check = FormHelpers::button(QStringLiteral("Command4"), tr("检查数据库"), this);
     buttons->insertWidget(0, check);
+    // A shop that moved onto a server brings its embedded data along once, from here.
+    if (!ctx.db.isSqlite()) {
+        QPushButton* bring = FormHelpers::button(QStringLiteral("Command6"), tr("导入单机版数据…"), this);
+        buttons->insertWidget(1, bring);
+        connect(bring, &QPushButton::clicked, this, [this] {
+            const QString file = SafeFiles::chooseFile(this, tr("选择单机版的数据文件 shd.db"), QDir::homePath(),
+                                                       tr("单机版数据文件 (*.db)"));
+            if (!file.isEmpty())
+                importFrom(file);
+        });
+    }
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &BackupWindow::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] { m_chosen->clear(); });
@@ -368,6 +381,89 @@ void BackupWindow::confirm()
     tell(m_ctx.prompter, r);
     if (r.ok)
         accept();
+}
+
+namespace {
+
+// The comparison of both sides after an import: one row per table's count and per amount
+// column's sum. Stays open beside the window after the message is read.
+QDialog* importReport(const ShopImport::Result& r, QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("ImportReport"));
+    dialog->setWindowTitle(QObject::tr("导入核对"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* said = new QLabel(r.message, dialog);
+    said->setWordWrap(true);
+    layout->addWidget(said);
+    auto* grid = new QTableWidget(int(r.compared.size()), 5, dialog);
+    grid->setObjectName(QStringLiteral("DataGrid1"));
+    grid->setHorizontalHeaderLabels(
+        {QObject::tr("表"), QObject::tr("项目"), QObject::tr("单机版"), QObject::tr("服务器"), QObject::tr("结果")});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    for (int row = 0; row < r.compared.size(); ++row) {
+        const ShopImport::Line& l = r.compared[row];
+        const QStringList cells{l.table, l.label, l.source, l.target, l.equal ? QObject::tr("一致") : QObject::tr("不一致")};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto* item = new QTableWidgetItem(cells[col]);
+            if (col == 2 || col == 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!l.equal)
+                item->setForeground(QColor(0xb0, 0, 0));
+            grid->setItem(row, col, item);
+        }
+    }
+    grid->resizeColumnsToContents();
+    grid->resizeRowsToContents();
+    // The sums may run to many digits: the two number columns take the room left.
+    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    layout->addWidget(grid, 1);
+    QPushButton* close = FormHelpers::button(QStringLiteral("Command1"), QObject::tr("关闭"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    layout->addLayout(row);
+    close->setDefault(true);
+    dialog->resize(600, 520);
+    return dialog;
+}
+
+} // namespace
+
+void BackupWindow::importFrom(const QString& file)
+{
+    if (auto refusal = Messages::administratorOnly(m_ctx.session)) {
+        m_ctx.prompter.inform(*refusal, tr("提示"), Prompter::Icon::Stop);
+        return;
+    }
+    if (!m_ctx.prompter.ask(tr("将把单机版数据文件 %1 中的全部数据导入服务器数据库 %2。\n"
+                               "服务器数据库必须是新建的空数据库；导入时其他收银台请不要开单。是否继续？")
+                                .arg(QDir::toNativeSeparators(file), m_ctx.db.settings().database),
+                            tr("导入单机版数据")))
+        return;
+    ShopImport::Result r;
+    const ShopImport import(m_ctx.folder.home());
+    constexpr qint64 kSteps = 1000;
+    BackgroundWork::run(this, tr("导入单机版数据"), tr("正在把单机版数据导入服务器数据库……"), kSteps,
+                        [&](const BackgroundWork::Progress& p) {
+                            r = import.run(file, [&](const QString&, qint64 done, qint64 total) {
+                                return p(total > 0 ? done * kSteps / total : kSteps);
+                            });
+                        });
+    if (!r.compared.isEmpty())
+        importReport(r, this)->show();
+    if (r.ok) {
+        r.message += QLatin1Char('\n') + tr("请关闭程序后重新打开，用单机版中的帐号登录。");
+        // Every open window reads the imported shop at once.
+        ShopChange everything;
+        everything.kinds = ShopChange::Everything;
+        m_ctx.db.changes().notify(everything);
+    }
+    m_ctx.prompter.inform(r.message, tr("导入单机版数据"), r.ok ? Prompter::Icon::Information : Prompter::Icon::Stop);
 }
 
 void BackupWindow::checkDatabase()

@@ -51,6 +51,9 @@ public:
     static BackupWindow* showOver(AppContext ctx, QWidget* desk);
 
     void chooseFolder(const QString& folder); // a click in the folder list
+    // "导入单机版数据…" once the file is chosen: asks, copies the embedded shop onto the
+    // server database off the interface thread, and shows the comparison.
+    void importFrom(const QString& file);
 
 public Q_SLOTS:
     void confirm();     // "确定"

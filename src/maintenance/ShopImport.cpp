@@ -1,0 +1,488 @@
+#include "maintenance/ShopImport.h"
+
+#include "common/Decimal.h"
+#include "common/Formats.h"
+#include "common/Messages.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ShopImport", text);
+}
+
+QString shown(const QString& path)
+{
+    return Messages::shortened(QDir::toNativeSeparators(path));
+}
+
+// What a new server database holds before anyone works on it: the built-in category, the
+// print settings, the company texts and the first account, one row each. More than that is
+// someone's shop.
+const QHash<QString, int>& newDatabaseRows()
+{
+    static const QHash<QString, int> rows{{QStringLiteral("spfl"), 1}, {QStringLiteral("spfl2"), 1},
+                                          {QStringLiteral("geshi"), 1}, {QStringLiteral("a"), 1},
+                                          {QStringLiteral("yonghu"), 1}};
+    return rows;
+}
+
+// The shop's own names are plain letters; the debt table's columns are Chinese.
+QString ident(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+struct Failure
+{
+    QString text;
+};
+
+struct Cancelled
+{
+};
+
+[[noreturn]] void failed(const QSqlQuery& q, const QString& what)
+{
+    throw Failure{what + QLatin1Char('\n') + q.lastError().text()};
+}
+
+// The embedded file, opened read-only for the length of the import.
+class SourceConnection
+{
+public:
+    explicit SourceConnection(const QString& file)
+        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
+    }
+    ~SourceConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase handle() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+struct Column
+{
+    QString name;
+    bool numeric = false;
+};
+
+struct TablePlan
+{
+    QString name;
+    QList<Column> columns;
+    qint64 rows = 0;
+    bool hasId = false;
+    // The amount columns' sums as read from the embedded file.
+    QList<Decimal> sums;
+};
+
+QSqlQuery sourceQuery(const SourceConnection& src, const QString& sql)
+{
+    QSqlQuery q(src.handle());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        failed(q, tr("无法读取单机版数据文件。"));
+    return q;
+}
+
+// The schema version of the embedded file, or why it cannot be imported.
+QString checkSource(const SourceConnection& src, const QString& file)
+{
+    const QStringList tables = src.handle().tables();
+    if (!tables.contains(QStringLiteral("shop_meta"), Qt::CaseInsensitive))
+        return tr("%1 不是本程序的数据库文件。").arg(shown(file));
+    for (const QString& t : Schema::coreTables()) {
+        if (!tables.contains(t, Qt::CaseInsensitive))
+            return tr("%1 不是本程序的数据库文件（缺少表 %2）。").arg(shown(file), t);
+    }
+    QSqlQuery q = sourceQuery(src, QStringLiteral("SELECT v FROM shop_meta WHERE k = 'schema_version'"));
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    if (version > Schema::latestVersion())
+        return tr("%1 由更新版本的程序建立，请使用新版本程序导入。").arg(shown(file));
+    if (version < Schema::latestVersion())
+        return tr("%1 由旧版本的程序建立。请先在原来的电脑上用本程序打开它一次（程序会把它升级），然后再导入。")
+            .arg(shown(file));
+    return {};
+}
+
+// A value of an amount column as the server takes it: the embedded file keeps numbers,
+// but also texts (a blank typed into a quantity), which the program reads the forgiving way.
+QVariant serverNumber(const QVariant& v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return QString::number(0);
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        break;
+    }
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
+    if (Decimal::parse(text))
+        return text;
+    return val(text).toString();
+}
+
+QVariant serverText(const QVariant& v)
+{
+    if (v.isNull() || v.typeId() == QMetaType::QString)
+        return v;
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+Decimal parsedSum(const QVariant& v)
+{
+    return v.isNull() ? Decimal() : Decimal::parse(v.toString()).value_or(Decimal::max());
+}
+
+} // namespace
+
+QString ShopImport::Result::comparisonText() const
+{
+    QString out;
+    int width = 0;
+    for (const Line& l : compared)
+        width = std::max<int>(width, (l.table + QLatin1Char(' ') + l.label).size());
+    for (const Line& l : compared) {
+        const QString name = l.table + QLatin1Char(' ') + l.label;
+        out += QStringLiteral("%1  %2  %3  %4\n")
+                   .arg(name, -width - 4)
+                   .arg(l.source, 16)
+                   .arg(l.target, 16)
+                   .arg(l.equal ? tr("一致") : tr("不一致"));
+    }
+    return out;
+}
+
+ShopImport::ShopImport(QString dataFolder) : m_home(std::move(dataFolder)) {}
+
+ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& progress) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    Result result;
+    const auto refuse = [&](const QString& why) {
+        result.ok = false;
+        result.message = why;
+        result.milliseconds = clock.elapsed();
+        return result;
+    };
+
+    const DataFolder folder(m_home);
+    ConnectionSettings settings;
+    QString message;
+    if (!QFileInfo::exists(folder.settingsPath()))
+        return refuse(tr("数据文件夹 %1 中没有数据源设置 shd.ini。\n请先在 shd.ini 中写上服务器上新建的空数据库"
+                         "（driver=QPSQL、host、database、user、password），然后再导入。")
+                          .arg(shown(m_home)));
+    if (!folder.readSettings(&settings, &message))
+        return refuse(message);
+    if (settings.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0)
+        return refuse(tr("数据源设置 %1 指向的不是服务器数据库。\n请先把其中的 driver 改为 QPSQL，"
+                         "并写上新建的空数据库的 host、database、user 和 password，然后再导入。")
+                          .arg(shown(folder.settingsPath())));
+    if (!QFileInfo(sqliteFile).isFile())
+        return refuse(tr("找不到单机版数据文件：%1").arg(shown(sqliteFile)));
+
+    SourceConnection src(sqliteFile);
+    if (!src.isOpen())
+        return refuse(tr("无法打开单机版数据文件：%1\n%2").arg(shown(sqliteFile), src.error()));
+    Database db;
+    QString error;
+    if (!db.open(settings, &error))
+        return refuse(tr("无法连接服务器数据库 %1：%2").arg(settings.database, error));
+    const QString untouched = tr("导入没有完成，服务器数据库 %1 没有改动。").arg(settings.database);
+
+    try {
+        if (const QString why = checkSource(src, sqliteFile); !why.isEmpty())
+            return refuse(why);
+
+        // What the server holds decides whether it may be filled.
+        const int version = Schema::storedVersion(db);
+        if (version < 0)
+            return refuse(tr("服务器数据库 %1 中有别的程序的表，不能导入到这里。请使用一个新建的空数据库。")
+                              .arg(settings.database));
+        if (version > Schema::latestVersion())
+            return refuse(tr("服务器数据库 %1 由更新版本的程序建立，请使用新版本程序导入。").arg(settings.database));
+
+        WriteTransaction tx(db);
+        if (version >= 1) {
+            const QStringList present = db.handle().tables();
+            QStringList owned = Schema::coreTables();
+            owned << QStringLiteral("caozuojilu");
+            for (const QString& t : owned) {
+                if (!present.contains(t, Qt::CaseInsensitive))
+                    continue;
+                const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ident(t))).toLongLong();
+                if (n > newDatabaseRows().value(t.toLower(), 0))
+                    return refuse(tr("服务器数据库 %1 中已经有商店的数据（表 %2 有 %3 行），导入会覆盖它们，所以没有导入。\n"
+                                     "请为导入新建一个空数据库。")
+                                      .arg(settings.database, t)
+                                      .arg(n));
+            }
+        }
+        // The schema exactly as a new database gets it, in this same transaction: a
+        // failure leaves no half-made database behind.
+        Schema::upgradeWithin(db);
+        // The first account and settings of the new database give way to the shop's own.
+        for (auto it = newDatabaseRows().cbegin(); it != newDatabaseRows().cend(); ++it)
+            db.exec(QStringLiteral("DELETE FROM %1").arg(it.key())).finish();
+        db.exec(QStringLiteral("DELETE FROM shop_meta")).finish();
+
+        // The tables to copy: the program's own, in a fixed order. The embedded file's
+        // running counts (bianhao_count, stock_total) stay behind: a server counts itself.
+        const QStringList targetTables = db.handle().tables();
+        QStringList order = Schema::coreTables();
+        order << QStringLiteral("caozuojilu") << QStringLiteral("shop_meta");
+        QList<TablePlan> plans;
+        qint64 total = 0;
+        for (const QString& t : order) {
+            if (!targetTables.contains(t, Qt::CaseInsensitive))
+                throw Failure{tr("服务器数据库中没有表 %1。").arg(t)};
+            TablePlan plan;
+            plan.name = t;
+            const QSqlRecord target = db.handle().record(t.toLower());
+            QSqlQuery info = sourceQuery(src, QStringLiteral("PRAGMA table_info(%1)").arg(ident(t)));
+            while (info.next()) {
+                const QString name = info.value(1).toString();
+                if (target.indexOf(name.toLower()) < 0 && target.indexOf(name) < 0)
+                    throw Failure{tr("服务器数据库的表 %1 中没有栏 %2。").arg(t, name)};
+                const bool numeric = info.value(2).toString().compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0;
+                plan.columns.append({name, numeric});
+                plan.hasId = plan.hasId || name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
+                if (numeric)
+                    plan.sums.append(Decimal());
+            }
+            QSqlQuery count = sourceQuery(src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ident(t)));
+            plan.rows = count.next() ? count.value(0).toLongLong() : 0;
+            total += plan.rows;
+            plans.append(plan);
+        }
+
+        // The debt table comes over as it is; rebuilt on the way from each money row it
+        // would be counted twice.
+        db.exec(QStringLiteral("ALTER TABLE xianjin DISABLE TRIGGER tr_xianjin_qiankuan")).finish();
+        // A million sales lines load faster into bare tables, their lookup indexes built once
+        // afterwards (same transaction, same definitions) than kept up row by row.
+        QStringList indexes;
+        {
+            QSqlQuery q(db.handle());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT i.indexname, i.indexdef FROM pg_indexes i WHERE i.schemaname = current_schema() "
+                                       "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conname = i.indexname)")))
+                failed(q, tr("无法读取服务器数据库的索引。"));
+            QStringList names;
+            while (q.next()) {
+                names << q.value(0).toString();
+                indexes << q.value(1).toString();
+            }
+            for (const QString& name : std::as_const(names))
+                db.exec(QStringLiteral("DROP INDEX %1").arg(ident(name))).finish();
+        }
+        db.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")).finish();
+        qint64 done = 0;
+        if (progress && !progress(QString(), 0, total))
+            throw Cancelled{};
+        for (TablePlan& plan : plans) {
+            if (progress && !progress(plan.name, done, total))
+                throw Cancelled{};
+            QStringList names;
+            for (const Column& c : plan.columns)
+                names << ident(c.name);
+            const int width = int(plan.columns.size());
+            // Many rows per statement: one round trip to the server for each batch.
+            const int batch = std::max(1, std::min(500, 30000 / std::max(1, width)));
+            const QString oneRow = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(','))
+                + QLatin1Char(')');
+            const auto insertFor = [&](int rows) {
+                QSqlQuery q(db.handle());
+                const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                        .arg(ident(plan.name), names.join(QLatin1Char(',')),
+                                             QStringList(rows, oneRow).join(QLatin1Char(',')));
+                if (!q.prepare(sql))
+                    failed(q, tr("无法写入服务器数据库的表 %1。").arg(plan.name));
+                return q;
+            };
+            QSqlQuery full = insertFor(batch);
+            QSqlQuery read = sourceQuery(src, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
+                                                  .arg(names.join(QLatin1Char(',')), ident(plan.name)));
+            QVariantList pending;
+            pending.reserve(batch * width);
+            int pendingRows = 0;
+            const auto flush = [&] {
+                if (pendingRows == 0)
+                    return;
+                QSqlQuery partial;
+                QSqlQuery& q = pendingRows == batch ? full : (partial = insertFor(pendingRows));
+                for (const QVariant& v : std::as_const(pending))
+                    q.addBindValue(v);
+                if (!q.exec())
+                    failed(q, tr("无法写入服务器数据库的表 %1。").arg(plan.name));
+                done += pendingRows;
+                pending.clear();
+                pendingRows = 0;
+                if (progress && !progress(plan.name, done, total))
+                    throw Cancelled{};
+            };
+            while (read.next()) {
+                int sum = 0;
+                for (int i = 0; i < width; ++i) {
+                    const QVariant v = read.value(i);
+                    if (plan.columns[i].numeric) {
+                        plan.sums[sum] += Decimal::fromVariant(v);
+                        ++sum;
+                        pending.append(serverNumber(v));
+                    } else {
+                        const QVariant text = serverText(v);
+                        // libpq cuts a text at a NUL without a word: refused, never shortened.
+                        if (text.typeId() == QMetaType::QString
+                            && (!Messages::isValidText(text.toString()) || text.toString().contains(QChar(0))))
+                            throw Failure{tr("表 %1 的栏 %2 中有无法保存的文字：%3")
+                                              .arg(plan.name, plan.columns[i].name,
+                                                   Messages::shortened(text.toString()))};
+                        pending.append(text);
+                    }
+                }
+                if (++pendingRows == batch)
+                    flush();
+            }
+            if (read.lastError().isValid())
+                failed(read, tr("无法读取单机版数据文件的表 %1。").arg(plan.name));
+            flush();
+            // Later inserts number on from the highest id brought over.
+            if (plan.hasId) {
+                db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                       "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
+                            .arg(plan.name.toLower()))
+                    .finish();
+            }
+        }
+        db.exec(QStringLiteral("ALTER TABLE xianjin ENABLE TRIGGER tr_xianjin_qiankuan")).finish();
+        for (const QString& definition : std::as_const(indexes))
+            db.exec(definition).finish();
+
+        // Both sides counted and summed before anything is kept.
+        bool allEqual = true;
+        for (const TablePlan& plan : std::as_const(plans)) {
+            QStringList sums;
+            for (const Column& c : plan.columns) {
+                if (c.numeric)
+                    sums << QStringLiteral("CAST(SUM(ROUND(%1, %2)) AS TEXT)").arg(ident(c.name)).arg(Decimal::Decimals);
+            }
+            QSqlQuery q(db.handle());
+            q.setForwardOnly(true);
+            const QString sql = QStringLiteral("SELECT COUNT(*)%1 FROM %2")
+                                    .arg(sums.isEmpty() ? QString() : QLatin1Char(',') + sums.join(QLatin1Char(',')),
+                                         ident(plan.name));
+            if (!q.exec(sql) || !q.next())
+                failed(q, tr("无法核对服务器数据库的表 %1。").arg(plan.name));
+            const qint64 rows = q.value(0).toLongLong();
+            result.compared.append(
+                {plan.name, {}, QString::number(plan.rows), QString::number(rows), rows == plan.rows, tr("行数")});
+            int at = 0;
+            for (const Column& c : plan.columns) {
+                if (!c.numeric)
+                    continue;
+                const Decimal there = parsedSum(q.value(1 + at));
+                const Decimal here = plan.sums[at];
+                result.compared.append(
+                    {plan.name, c.name, here.toString(), there.toString(), here == there, c.name + tr(" 合计")});
+                ++at;
+            }
+        }
+        // What the tills show first: the next document number and the stock value, as the
+        // embedded file kept them in running counts and as the server works them out.
+        QSqlQuery issued = sourceQuery(src, QStringLiteral("SELECT n FROM bianhao_count"));
+        if (issued.next()) {
+            const qint64 here = issued.value(0).toLongLong() + 1;
+            const qint64 there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong() + 1;
+            result.compared.append({QStringLiteral("bianhao"), QStringLiteral("next"), QString::number(here),
+                                    QString::number(there), here == there, tr("下一个单号")});
+        }
+        QSqlQuery stock = sourceQuery(src, QStringLiteral("SELECT cents FROM stock_total WHERE odd = 0"));
+        if (stock.next()) {
+            const Decimal here = Decimal::fromRaw(stock.value(0).toLongLong() * (Decimal::Scale / 100));
+            const Decimal there =
+                parsedSum(db.scalar(QStringLiteral("SELECT CAST(SUM(ROUND(jine, 2)) AS TEXT) FROM pinming")));
+            result.compared.append({QStringLiteral("pinming"), QStringLiteral("stock"), here.toString(), there.toString(),
+                                    here == there, tr("库存金额")});
+        }
+        for (const Line& l : std::as_const(result.compared))
+            allEqual = allEqual && l.equal;
+        result.rows = done;
+        if (!allEqual) {
+            result.milliseconds = clock.elapsed();
+            result.message = untouched + QLatin1Char('\n') + tr("复制后两边的行数或金额合计不一致（见下表），已全部撤销。");
+            return result;
+        }
+        // Every till on the server reads the whole shop again.
+        tx.changed(ShopChange::Everything);
+        tx.commit();
+    } catch (const Cancelled&) {
+        return refuse(tr("导入已取消，服务器数据库 %1 没有改动。").arg(settings.database));
+    } catch (const Failure& f) {
+        return refuse(untouched + QLatin1Char('\n') + f.text);
+    } catch (const DbError& e) {
+        return refuse(untouched + QLatin1Char('\n') + e.text());
+    }
+    result.ok = true;
+    result.milliseconds = clock.elapsed();
+    result.message = tr("单机版数据已导入服务器数据库 %1：%2 个表，共 %3 行，用时 %4 秒。\n两边的行数和金额合计一致。")
+                         .arg(settings.database)
+                         .arg(result.compared.isEmpty() ? 0 : int(std::count_if(result.compared.cbegin(), result.compared.cend(),
+                                                                                 [](const Line& l) { return l.column.isEmpty(); })))
+                         .arg(result.rows)
+                         .arg(QString::number(result.milliseconds / 1000.0, 'f', 1));
+    return result;
+}

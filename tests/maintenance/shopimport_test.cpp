@@ -1,0 +1,370 @@
+// Moving an embedded shop onto a server database. Runs against a real PostgreSQL server
+// when TANDREL_TEST_PG names one (see PgTestFolder); skips otherwise.
+#include "DeskLines.h"
+#include "PgTestFolder.h"
+#include "TempShop.h"
+
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
+#include "maintenance/ShopImport.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+#include "users/LoginService.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+#define NEED_SERVER(server)                                                                        \
+    if (!(server).skipReason.isEmpty())                                                            \
+        GTEST_SKIP() << (server).skipReason.toStdString();                                         \
+    ASSERT_TRUE((server).ready()) << (server).error.toStdString()
+
+// Sells on credit to 张三 through the desk: a document, its number, a stock move and a debt.
+QString sellOnCredit(const Database& db, Session& session, const QString& quantity, const QString& price)
+{
+    SalesDraft desk(db, session);
+    SalesDraft::LineInput line = deskLine(QStringLiteral("扳手"), quantity, price);
+    line.documentNumber = DeskOpening::open(db, session, QDate(2026, 12, 13)).documentNumber;
+    const auto added = desk.addLine(line);
+    if (added.refusal)
+        return QStringLiteral("refused: ") + added.refusal->text;
+    SalesCommit::Input in{QStringLiteral("张三"), QStringLiteral("admin"), {}, QStringLiteral("2026-12-13"),
+                          desk.runningTotal().toFixed(2), QStringLiteral("0"), QStringLiteral("0"),
+                          desk.runningProfit().toFixed(2)};
+    const auto sold = SalesCommit(db, session).commit(in);
+    return sold.refusal ? QStringLiteral("refused: ") + sold.refusal->text : sold.number;
+}
+
+// A small shop with what a server must take exactly as it is: NULLs beside blank texts, a
+// blank typed into an amount column, 0.005 and 12345678.90.
+void fillSmallShop(TempShop& shop)
+{
+    const Database& db = shop.db;
+    db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by1, by2, by5) "
+            "VALUES ('01010001', '扳手', '个', 100, 8, 800, 12.5, NULL, '', 0.005)")
+        .finish();
+    db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, shangxian) "
+            "VALUES ('01010002', '大机床', '台', 1, 12345678.90, 12345678.90, '', ' ')")
+        .finish();
+    db.exec("INSERT INTO kehu(kehu, dianhua, dizhi, shuoming) VALUES ('张三', '', NULL, 'O''Neil \"老\" 客户')").finish();
+    db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) "
+            "VALUES ('01010001', '扳手', '个', 3, 0.005, 0.015, '甲公司', '2026-12-01', '1')")
+        .finish();
+}
+
+struct Shop
+{
+    TempShop shop;
+    QString file;
+    explicit Shop(const std::function<void(TempShop&)>& more = {})
+    {
+        shop.signInAdmin();
+        fillSmallShop(shop);
+        sold = sellOnCredit(shop.db, shop.session, "2", "12.5");
+        if (more)
+            more(shop);
+        shop.db.close();
+        file = shop.home() + "/shd.db";
+    }
+    QString sold;
+};
+
+QVariant one(const Database& db, const QString& sql)
+{
+    return db.scalar(sql);
+}
+
+const ShopImport::Line* lineOf(const ShopImport::Result& r, const QString& table, const QString& column)
+{
+    for (const ShopImport::Line& l : r.compared)
+        if (l.table == table && l.column == column)
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
+{
+    PgTestFolder server(QStringLiteral("import_copy"));
+    NEED_SERVER(server);
+    Shop source;
+    ASSERT_EQ(source.sold, "000001");
+
+    qint64 lastDone = -1, total = -1;
+    QStringList tables;
+    const ShopImport::Result r = ShopImport(server.path()).run(source.file, [&](const QString& t, qint64 done, qint64 all) {
+        lastDone = done;
+        total = all;
+        if (!t.isEmpty() && !tables.contains(t))
+            tables << t;
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << "\n" << r.comparisonText().toStdString();
+    EXPECT_EQ(lastDone, total);
+    EXPECT_EQ(r.rows, total);
+    EXPECT_TRUE(tables.contains("xianjin") && tables.contains("caozuojilu") && tables.contains("shop_meta"));
+    for (const ShopImport::Line& l : r.compared)
+        EXPECT_TRUE(l.equal) << l.table.toStdString() << " " << l.column.toStdString();
+    const ShopImport::Line* amount = lineOf(r, "pinming", "jine");
+    ASSERT_NE(amount, nullptr);
+    // 800 less the two sold at cost 8, and 12345678.9.
+    EXPECT_EQ(amount->target.toStdString(), "12346462.9");
+    ASSERT_NE(lineOf(r, "qiankuan", QString::fromUtf8("欠款")), nullptr);
+    EXPECT_EQ(lineOf(r, "qiankuan", QString::fromUtf8("欠款"))->target.toStdString(), "25");
+    EXPECT_EQ(lineOf(r, "songhuodan", {})->target.toStdString(), "1");
+    // What the embedded file counted as it went: the next number and the stock value.
+    ASSERT_NE(lineOf(r, "bianhao", "next"), nullptr);
+    EXPECT_EQ(lineOf(r, "bianhao", "next")->target.toStdString(), "2");
+    ASSERT_NE(lineOf(r, "pinming", "stock"), nullptr);
+    EXPECT_EQ(lineOf(r, "pinming", "stock")->source.toStdString(), "12346462.9");
+
+    DataFolder folder(server.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(Schema::storedVersion(db), Schema::latestVersion());
+    // Values as they were: NULL stays NULL, a blank text blank, decimals exact; a blank in
+    // an amount column is the empty value the program reads as 0.
+    EXPECT_TRUE(one(db, "SELECT by1 FROM pinming WHERE bianma = '01010001'").isNull());
+    EXPECT_EQ(one(db, "SELECT by2 FROM pinming WHERE bianma = '01010001'").toString(), "");
+    EXPECT_EQ(one(db, "SELECT CAST(by5 AS TEXT) FROM pinming WHERE bianma = '01010001'").toString(), "0.005");
+    EXPECT_EQ(one(db, "SELECT CAST(jinhuojia AS TEXT) FROM pinming WHERE bianma = '01010002'").toString(), "12345678.9");
+    EXPECT_TRUE(one(db, "SELECT xiaoshoujia FROM pinming WHERE bianma = '01010002'").isNull());
+    EXPECT_TRUE(one(db, "SELECT shangxian FROM pinming WHERE bianma = '01010002'").isNull());
+    EXPECT_EQ(one(db, "SELECT shuoming FROM kehu").toString(), QString::fromUtf8("O'Neil \"老\" 客户"));
+    EXPECT_TRUE(one(db, "SELECT dizhi FROM kehu").isNull());
+    EXPECT_EQ(one(db, "SELECT CAST(danjia AS TEXT) FROM jinhuo").toString(), "0.005");
+
+    // The shop's own account logs in, and the next sale numbers on, with ids past the
+    // copied ones and the debt following the money rows again.
+    Session session;
+    ASSERT_EQ(LoginService(db, session).check("admin", "888888").outcome, LoginService::Outcome::Success);
+    session.CurrentUser = "admin";
+    EXPECT_EQ(sellOnCredit(db, session, "1", "12.5"), "000002");
+    EXPECT_EQ(one(db, "SELECT COUNT(DISTINCT id) FROM songhuodan").toInt(), 2);
+    EXPECT_EQ(one(db, "SELECT CAST(\"欠款\" AS TEXT) FROM qiankuan WHERE \"客户\" = '张三'").toString().toDouble(), 37.5);
+    EXPECT_EQ(one(db, "SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 97);
+    // The lookup indexes are all there again, the unique one on the numbers enforced.
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('ix_songhuodan_kehu_bianma', "
+                      "'ix_songhuodan_beizhu', 'ix_qiankuan_kehu', 'ix_caozuojilu_shijian')")
+                  .toInt(),
+              4);
+    EXPECT_THROW(db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')"), DbError);
+}
+
+// A server database that holds a shop is never filled over; one that holds only what a new
+// database gets (the program opened it once) is.
+TEST(ShopImport, RefusesATargetThatHoldsAShopAndLeavesItAsItWas)
+{
+    Shop source;
+    const struct
+    {
+        const char* name;
+        const char* write;
+        const char* table;
+    } cases[] = {
+        {"product", "INSERT INTO pinming(bianma, pinming) VALUES ('09', '锤子')", "pinming"},
+        {"customer", "INSERT INTO kehu(kehu) VALUES ('李四')", "kehu"},
+        {"document", "INSERT INTO songhuodan(bianhao, kehu, jine) VALUES ('000007', '李四', 3)", "songhuodan"},
+        {"second account", "INSERT INTO yonghu(name, mima) VALUES ('lisi', '80x')", "yonghu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgTestFolder server(QStringLiteral("import_refuse"));
+        NEED_SERVER(server);
+        DataFolder folder(server.path());
+        {
+            Database db;
+            QString msg;
+            ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+            db.exec(QString::fromUtf8(c.write)).finish();
+        }
+        const ShopImport::Result r = ShopImport(server.path()).run(source.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8("已经有商店的数据"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromLatin1(c.table))) << r.message.toStdString();
+        Database db;
+        QString msg;
+        ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM songhuodan").toInt(), QByteArray(c.name) == "document" ? 1 : 0);
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM xianjin").toInt(), 0);
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM bianhao").toInt(), 0);
+    }
+
+    PgTestFolder opened(QStringLiteral("import_opened"));
+    NEED_SERVER(opened);
+    {
+        DataFolder folder(opened.path());
+        Database db;
+        QString msg;
+        ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    }
+    const ShopImport::Result r = ShopImport(opened.path()).run(source.file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    DataFolder folder(opened.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    // The new database's own first rows gave way to the shop's.
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM yonghu").toInt(), 1);
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM spfl").toInt(), 1);
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM shop_meta WHERE k = 'schema_version'").toInt(), 1);
+}
+
+// Whatever stops the import half-way, the server database is left as it was: empty, not a
+// half-filled shop without an account.
+TEST(ShopImport, AFailureOrCancelInTheMiddleLeavesTheTargetEmpty)
+{
+    // A text the server would silently cut short, in one of the last tables copied.
+    Shop nul([](TempShop& s) {
+        s.db.exec("INSERT INTO chaxun(neirong) VALUES (?)", {QStringLiteral("前") + QChar(0) + QStringLiteral("后")})
+            .finish();
+    });
+    Shop plain;
+    const struct
+    {
+        const char* name;
+        const Shop& source;
+        bool cancel;
+        const char* said;
+    } cases[] = {
+        {"unstorable text", nul, false, "chaxun"},
+        {"cancelled", plain, true, "已取消"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgTestFolder server(QStringLiteral("import_fail"));
+        NEED_SERVER(server);
+        bool pastHalf = false;
+        const ShopImport::Result r = ShopImport(server.path()).run(c.source.file, [&](const QString& t, qint64, qint64) {
+            pastHalf = pastHalf || t == "xianjin";
+            return !(c.cancel && t == "kehu");
+        });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(pastHalf);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.said))) << r.message.toStdString();
+        Database db;
+        ConnectionSettings s;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).readSettings(&s, &msg)) << msg.toStdString();
+        ASSERT_TRUE(db.open(s, &msg)) << msg.toStdString();
+        EXPECT_EQ(Schema::storedVersion(db), 0) << db.handle().tables().join(' ').toStdString();
+    }
+}
+
+// Something on the server that changes rows as they arrive (here a trigger of someone
+// else's) makes the comparison differ: nothing is kept, and the difference is shown.
+TEST(ShopImport, ADifferenceAfterTheCopyRollsBack)
+{
+    PgTestFolder server(QStringLiteral("import_differs"));
+    NEED_SERVER(server);
+    Shop source;
+    DataFolder folder(server.path());
+    {
+        Database db;
+        QString msg;
+        ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+        db.exec("CREATE FUNCTION add_cent() RETURNS trigger AS $$ BEGIN NEW.jine = NEW.jine + 0.01; RETURN NEW; END "
+                "$$ LANGUAGE plpgsql")
+            .finish();
+        db.exec("CREATE TRIGGER add_cent BEFORE INSERT ON jinhuo FOR EACH ROW EXECUTE FUNCTION add_cent()").finish();
+    }
+    const ShopImport::Result r = ShopImport(server.path()).run(source.file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QString::fromUtf8("不一致"))) << r.message.toStdString();
+    const ShopImport::Line* jine = lineOf(r, "jinhuo", "jine");
+    ASSERT_NE(jine, nullptr);
+    EXPECT_FALSE(jine->equal);
+    EXPECT_EQ(jine->source.toStdString(), "0.015");
+    EXPECT_EQ(jine->target.toStdString(), "0.025");
+    EXPECT_TRUE(lineOf(r, "pinming", "jine")->equal);
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM jinhuo").toInt(), 0);
+    EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pinming").toInt(), 0);
+}
+
+// What cannot be imported is said before anything is written: a data folder not set up for
+// a server, a file that is not a shop's, or one of an older version that only opening it
+// with this version would bring up to date.
+TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
+{
+    QTemporaryDir bare;
+    TempShop embedded;
+    embedded.db.close();
+    EXPECT_TRUE(ShopImport(bare.path()).run(embedded.home() + "/shd.db").message.contains("没有数据源设置 shd.ini"));
+    EXPECT_TRUE(ShopImport(embedded.home()).run(embedded.home() + "/shd.db").message.contains("不是服务器数据库"));
+
+    PgTestFolder server(QStringLiteral("import_sources"));
+    NEED_SERVER(server);
+    QTemporaryDir older;
+    // The steps up to the last but one.
+    ASSERT_TRUE(makeOlderShop(DataFolder(older.path()), int(Schema::migrations().size()) - 1, {}));
+    QTemporaryDir foreign;
+    {
+        Database other;
+        ConnectionSettings s;
+        s.database = foreign.filePath("shd.db");
+        ASSERT_TRUE(other.open(s, nullptr));
+        other.exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC)").finish();
+    }
+    const struct
+    {
+        QString file;
+        const char* said;
+    } cases[] = {
+        {older.filePath("shd.db"), "旧版本"},
+        {foreign.filePath("shd.db"), "不是本程序的数据库文件"},
+        {foreign.filePath("missing.db"), "找不到单机版数据文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const ShopImport::Result r = ShopImport(server.path()).run(c.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.said))) << r.message.toStdString();
+    }
+    Database db;
+    ConnectionSettings s;
+    QString msg;
+    ASSERT_TRUE(DataFolder(server.path()).readSettings(&s, &msg));
+    ASSERT_TRUE(db.open(s, &msg)) << msg.toStdString();
+    EXPECT_EQ(Schema::storedVersion(db), 0);
+}
+
+// The same through the program: progress and comparison on the terminal, the exit code.
+TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
+{
+    PgTestFolder server(QStringLiteral("import_cli"));
+    NEED_SERVER(server);
+    Shop source;
+    const auto runProgram = [&](const QString& file, QByteArray* out) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TANDREL_PROGRAM), {"--home", server.path(), "--import-sqlite", file});
+        if (!p.waitForFinished(120000))
+            return -2;
+        *out = p.readAll();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QByteArray out;
+    ASSERT_EQ(runProgram(source.file, &out), 0) << out.toStdString();
+    const QString text = QString::fromUtf8(out);
+    EXPECT_TRUE(text.contains("xianjin")) << out.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("一致"))) << out.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("不一致"))) << out.toStdString();
+
+    // A second import meets the shop the first one brought.
+    EXPECT_NE(runProgram(source.file, &out), 0);
+    EXPECT_TRUE(QString::fromUtf8(out).contains(QString::fromUtf8("已经有商店的数据"))) << out.toStdString();
+}
