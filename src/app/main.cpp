@@ -1,4 +1,5 @@
 #include "app/Navigation.h"
+#include "common/HashSeed.h"
 #include "common/Session.h"
 #include "common/ui/AppSetup.h"
 #include "common/ui/MessageBoxPrompter.h"
@@ -104,6 +105,7 @@ int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter
 
 int main(int argc, char** argv)
 {
+    keepHashesOffWideAes();
     QApplication app(argc, argv);
     setUpApplication(app);
 
