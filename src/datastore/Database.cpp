@@ -1,6 +1,7 @@
 #include "datastore/Database.h"
 
 #include "common/Messages.h"
+#include "datastore/RowReader.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -52,6 +53,9 @@ bool Database::open(const ConnectionSettings& settings, QString* error)
 
 void Database::close()
 {
+    // A statement of its own left open would keep SQLite from closing the file.
+    for (RowReader* reader : std::exchange(m_readers, {}))
+        reader->release();
     m_statements.clear();
     m_transactionDepth = 0;
     if (!QSqlDatabase::contains(m_name))
