@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "datastore/Database.h"
 
+#include <QAnyStringView>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -194,4 +195,23 @@ QVariant RowReader::value(int column) const
     default:
         return text(column);
     }
+}
+
+QString RowReader::text(int column, const QString& previous) const
+{
+    if (!m_query && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const QUtf8StringView bytes(p, sqlite3_column_bytes(m_stmt, column));
+        if (!previous.isNull() && QAnyStringView::equal(bytes, previous))
+            return previous;
+    }
+    return text(column);
+}
+
+QVariant RowReader::value(int column, const QVariant& previous) const
+{
+    if (!m_query && previous.typeId() == QMetaType::QString && !previous.isNull()
+        && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT)
+        return text(column, *static_cast<const QString*>(previous.constData()));
+    return value(column);
 }

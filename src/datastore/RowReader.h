@@ -38,6 +38,11 @@ public:
     Decimal decimal(int column) const;
     // The value as QSqlQuery::value() would give it.
     QVariant value(int column) const;
+    // The same, sharing `previous` (the column's value in the row before) when the text is
+    // the same: a list in date or document order repeats its dates, numbers and customers,
+    // and a shared text costs no memory of its own.
+    QString text(int column, const QString& previous) const;
+    QVariant value(int column, const QVariant& previous) const;
 
 private:
     friend class Database;

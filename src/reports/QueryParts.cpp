@@ -113,8 +113,9 @@ int AmountsModel::readBlock()
             m_reader.reset();
             break;
         }
+        const qsizetype previous = m_cells.size() - columns;
         for (int c = 0; c < columns; ++c)
-            m_cells.append(m_reader->value(c));
+            m_cells.append(previous >= 0 ? m_reader->value(c, m_cells.at(previous + c)) : m_reader->value(c));
     }
     return n;
 }

@@ -182,13 +182,18 @@ ExportTable SalesQuery::exportTable(int typeNumber, const QString& first, const 
     if (where) {
         const auto rows = rowsOf(*where);
         RowReader& q = *rows;
+        // A document's lines follow each other: its number, customer and date are shared.
+        QString number, customer, date;
         while (q.next()) {
             const Decimal amount = q.decimal(6);
             const QString product = q.text(2);
-            QList<ExportCell> cells = {ExportCell::text(q.text(0)),          ExportCell::text(q.text(1)),
+            number = q.text(0, number);
+            customer = q.text(1, customer);
+            date = q.text(7, date);
+            QList<ExportCell> cells = {ExportCell::text(number),             ExportCell::text(customer),
                                        ExportCell::text(product),            ExportCell::text(q.text(3)),
                                        ExportCell::number(q.decimal(4)),     ExportCell::price(q.decimal(5)),
-                                       ExportCell::money(amount),            ExportCell::text(q.text(7))};
+                                       ExportCell::money(amount),            ExportCell::text(date)};
             if (typeNumber == 35)
                 cells << ExportCell::text(q.text(8));
             const bool picture = withPictures && table.rows.size() < MaxPictures;

@@ -144,6 +144,11 @@ TEST(RowReader, ReadsWhatQtSqlReads)
             EXPECT_EQ(reader.isNull(c), expected.isNull());
             EXPECT_EQ(reader.text(c), expected.toString());
             EXPECT_EQ(reader.decimal(c), Decimal::fromVariant(expected));
+            // Told the value before, the reader gives the same whether or not it matches.
+            for (const QVariant& before : {QVariant("个"), QVariant("扳手 5\""), null, QVariant(12)}) {
+                EXPECT_EQ(reader.value(c, before), expected);
+                EXPECT_EQ(reader.text(c, before.toString()), expected.toString());
+            }
         }
         ++n;
     }
