@@ -58,7 +58,7 @@ private:
     QLineEdit* m_monthProfit = nullptr;   // Text16
     QStandardItemModel* m_table = nullptr;
     QChartView* m_chart = nullptr;
-    // The chart's parts, made once; held by the chart while it shows a month.
+    // The chart's series and axes, made once; held by the chart while it shows a month.
     QBarSeries* m_bars = nullptr;
     QBarSet* m_salesBars = nullptr;
     QBarSet* m_profitBars = nullptr;
