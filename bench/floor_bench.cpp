@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,14 +81,28 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
         return p ? std::string(p, size_t(sqlite3_column_bytes(m_stmt, c))) : std::string();
     }
-    // Reads every row and every column as the program's grid would (text of each cell).
-    size_t drain()
+    // Reads every cell of up to `limit` rows as the program does: a text as its bytes, a
+    // number as a number (the program never asks a stored number for its text).
+    size_t drain(size_t limit = size_t(-1))
     {
         size_t rows = 0;
         const int columns = sqlite3_column_count(m_stmt);
-        while (row()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(m_stmt, c));
+        while (rows < limit && row()) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(m_stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(m_stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(m_stmt, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(m_stmt, c));
+                }
+            }
             ++rows;
         }
         reset();
@@ -218,10 +233,11 @@ void BM_SalesCommit20(benchmark::State& state)
                   "yuangong, y1, y2) VALUES (?, '基准客户', '发货', 500, 0, 500, 'admin', '2025-07-01', 'admin', 0, 20)");
     Stmt customer(db, "SELECT 1 FROM kehu WHERE kehu = '基准客户'");
     Stmt issued(db, "INSERT INTO bianhao(bianhao) VALUES (?)");
-    Stmt product(db, "SELECT id, bianma, pinming, danwei, shuliang, jinhuojia FROM pinming WHERE pinming = ? "
-                     "ORDER BY id LIMIT 1");
+    Stmt product(db, "SELECT bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5, shangxian, "
+                     "xiaxian FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1");
     Stmt stock(db, "UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE pinming = ?");
     Stmt clear(db, "DELETE FROM songhuodantmp WHERE yongtu = 'xiaoshou'");
+    Stmt copies(db, "SELECT kucun1 FROM geshi ORDER BY id LIMIT 1");
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -250,9 +266,9 @@ void BM_SalesCommit20(benchmark::State& state)
         for (const auto& [name, quantity] : rows) {
             product.text(1, name);
             if (product.row()) {
-                const double left = product.real(4) - quantity;
-                const double value = left < 0 ? 0 : left * product.real(5);
-                const std::string code = product.str(1), unit = product.str(3);
+                const double left = product.real(3) - quantity;
+                const double value = left < 0 ? 0 : left * product.real(4);
+                const std::string code = product.str(0), unit = product.str(2);
                 product.reset();
                 stock.number(1, left).number(2, value).text(3, code).text(4, unit).text(5, name).run();
             } else {
@@ -261,6 +277,15 @@ void BM_SalesCommit20(benchmark::State& state)
         }
         clear.run();
         exec(db, "COMMIT");
+        // After the commit: the slip's copies and the number shown for the next document.
+        copies.row();
+        benchmark::DoNotOptimize(copies.str(0));
+        copies.reset();
+        number.row();
+        const std::string next = "F" + std::to_string(number.id(0) + 1);
+        number.reset();
+        taken.text(1, next).row();
+        taken.reset();
     }
 }
 
@@ -313,61 +338,176 @@ void addDeskLine(benchmark::State& state, bool underLoad)
 void BM_AddDeskLine(benchmark::State& state) { addDeskLine(state, false); }
 void BM_AddDeskLineUnderDiskLoad(benchmark::State& state) { addDeskLine(state, true); }
 
-// A purchase commit of `lines` lines: the document's lines read, the next number from the
-// index on its value, per line the purchase row, the product lookup and its stock and
-// average cost, the supplier check; the document cleared; one commit with the full sync.
-void purchaseCommit(benchmark::State& state, int count, double sign)
+// The statements both purchase commits share: the document's lines, the next number from
+// the index on its value, the purchase row of each line, the lines marked as committed.
+struct PurchaseStatements
 {
-    Shop& shop = Shop::get();
-    sqlite3* db = shop.copy;
-    Stmt doc(db, "INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, "
-                 "yongtu) VALUES ('11010001', ?, '个', ?, 3.25, ?, '基准供货商', '2025-07-01', 'jinhuo')");
-    Stmt lines(db, "SELECT id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian FROM songhuodantmp "
-                   "WHERE yongtu = 'jinhuo' ORDER BY id");
-    Stmt next(db, "SELECT MAX(CAST(b AS INTEGER)) FROM jinhuo");
-    Stmt purchase(db, "INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, "
-                      "jingshouren, b) VALUES ('11010001', ?, '个', ?, 3.25, ?, '基准供货商', '2025-07-01', 'admin', ?)");
-    Stmt product(db, "SELECT id, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1");
-    Stmt stock(db, "UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?");
-    Stmt supplier(db, "SELECT 1 FROM gonghuodanwei WHERE jianming = '基准供货商'");
-    Stmt clear(db, "DELETE FROM songhuodantmp WHERE yongtu = 'jinhuo'");
-    const auto& names = sign > 0 ? shop.names : shop.stocked;
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int k = 0; k < count; ++k, ++n)
-            doc.text(1, names[size_t(n * 7) % names.size()]).number(2, sign * 5).number(3, sign * 16.25).run();
-        state.ResumeTiming();
-        exec(db, "BEGIN IMMEDIATE");
+    explicit PurchaseStatements(sqlite3* db)
+        : doc(db, "INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, "
+                  "yongtu) VALUES (?, ?, '个', ?, 3.25, ?, ?, '2025-07-01', ?)"),
+          lines(db, "SELECT id, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, dingdan "
+                    "FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
+          next(db, "SELECT MAX(CAST(b AS INTEGER)) FROM jinhuo"),
+          purchase(db, "INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, "
+                       "jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'admin', ?)"),
+          committed(db, "UPDATE songhuodantmp SET bianhao = ? WHERE yongtu = ?"),
+          clear(db, "DELETE FROM songhuodantmp WHERE yongtu = ?")
+    {
+    }
+    struct Line
+    {
+        std::string code, name, unit, supplier;
+        double quantity;
+    };
+    std::string number()
+    {
         next.row();
         const std::string b = std::to_string(next.id(0) + 1);
         next.reset();
-        std::vector<std::pair<std::string, double>> rows;
+        return b;
+    }
+    std::vector<Line> read(const char* owner)
+    {
+        std::vector<Line> rows;
+        lines.text(1, owner);
         while (lines.row())
-            rows.emplace_back(lines.str(2), lines.real(4));
+            rows.push_back({lines.str(1), lines.str(2), lines.str(3), lines.str(7), lines.real(4)});
         lines.reset();
-        for (const auto& [name, quantity] : rows) {
-            purchase.text(1, name).number(2, quantity).number(3, quantity * 3.25).text(4, b).run();
-            product.text(1, name);
+        return rows;
+    }
+    void post(const Line& line, const std::string& b)
+    {
+        purchase.text(1, line.code).text(2, line.name).text(3, line.unit).number(4, line.quantity).number(5, 3.25)
+            .number(6, line.quantity * 3.25).text(7, line.supplier).text(8, "2025-07-01").text(9, b).run();
+    }
+    Stmt doc, lines, next, purchase, committed, clear;
+};
+
+// A 20-line delivery as the program commits it: 18 known products and two new ones (the
+// new ones inserted into the catalogue), the supplier looked up once and added when it is
+// new, the lines marked as committed, one commit with the full sync. The document is
+// entered and cleared outside the timing.
+void BM_StockInCommit20(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    sqlite3* db = shop.copy;
+    PurchaseStatements s(db);
+    Stmt product(db, "SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1");
+    Stmt stock(db, "UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?");
+    Stmt added(db, "INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5) "
+                   "VALUES (?, ?, ?, ?, ?, ?, 0, 0)");
+    Stmt supplier(db, "SELECT 1 FROM gonghuodanwei WHERE jianming = ?");
+    Stmt newSupplier(db, "INSERT INTO gonghuodanwei(jianming) VALUES (?)");
+    Stmt codeOf(db, "SELECT bianma FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1");
+    int n = 0;
+    int fresh = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 20; ++k, ++n) {
+            std::string name, code;
+            if (k < 18) {
+                name = shop.names[size_t(n * 7) % shop.names.size()];
+                codeOf.text(1, name);
+                if (codeOf.row())
+                    code = codeOf.str(0);
+                codeOf.reset();
+            } else {
+                ++fresh;
+                name = "基准新商品" + std::to_string(fresh);
+                code = std::to_string(11010000 + 5000 + fresh % 4000);
+            }
+            const double quantity = 5 + n % 20;
+            s.doc.text(1, code).text(2, name).number(3, quantity).number(4, quantity * 3.25).text(5, "基准供货商")
+                .text(6, "jinhuo").run();
+        }
+        state.ResumeTiming();
+        exec(db, "BEGIN IMMEDIATE");
+        const std::string b = s.number();
+        std::vector<std::string> known;
+        for (const auto& line : s.read("jinhuo")) {
+            s.post(line, b);
+            product.text(1, line.name);
             if (product.row()) {
                 const sqlite3_int64 id = product.id(0);
-                const double after = product.real(1) + quantity;
-                const double cost = after > 0 ? (product.real(1) * product.real(2) + quantity * 3.25) / after : 3.25;
+                const double after = product.real(2) + line.quantity;
+                const double cost =
+                    after > 0 ? (product.real(2) * product.real(3) + line.quantity * 3.25) / after : 3.25;
                 product.reset();
                 stock.number(1, after).number(2, cost).number(3, after * cost).integer(4, id).run();
             } else {
                 product.reset();
+                added.text(1, line.code).text(2, line.name).text(3, line.unit).number(4, line.quantity)
+                    .number(5, 3.25).number(6, line.quantity * 3.25).run();
             }
-            supplier.row();
-            supplier.reset();
+            if (std::find(known.begin(), known.end(), line.supplier) == known.end()) {
+                supplier.text(1, line.supplier);
+                const bool found = supplier.row();
+                supplier.reset();
+                if (!found)
+                    newSupplier.text(1, line.supplier).run();
+                known.push_back(line.supplier);
+            }
         }
-        clear.run();
+        s.committed.text(1, b).text(2, "jinhuo").run();
         exec(db, "COMMIT");
+        state.PauseTiming();
+        s.clear.text(1, "jinhuo").run();
+        state.ResumeTiming();
     }
 }
 
-void BM_StockInCommit20(benchmark::State& state) { purchaseCommit(state, 20, 1); }
-void BM_ReturnCommit3(benchmark::State& state) { purchaseCommit(state, 3, -1); }
+// A 3-line return to the supplier as the program commits it: every line's product found by
+// its code and its stock checked, then per line the purchase row, the product again and its
+// stock and average cost; the lines marked as committed; one commit with the full sync.
+void BM_ReturnCommit3(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    sqlite3* db = shop.copy;
+    PurchaseStatements s(db);
+    Stmt byCode(db, "SELECT id, bianma, shuliang, jinhuojia FROM pinming WHERE bianma = ? ORDER BY id LIMIT 1");
+    Stmt stock(db, "UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?");
+    Stmt codeOf(db, "SELECT bianma FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 3; ++k, ++n) {
+            const std::string& name = shop.stocked[size_t(n * 11) % shop.stocked.size()];
+            codeOf.text(1, name);
+            const std::string code = codeOf.row() ? codeOf.str(0) : std::string();
+            codeOf.reset();
+            s.doc.text(1, code).text(2, name).number(3, -1).number(4, -3.25).text(5, "退货给： 基准供货商")
+                .text(6, "tuihuo").run();
+        }
+        state.ResumeTiming();
+        exec(db, "BEGIN IMMEDIATE");
+        const std::string b = s.number();
+        const auto lines = s.read("tuihuo");
+        for (const auto& line : lines) {
+            byCode.text(1, line.code);
+            if (byCode.row())
+                benchmark::DoNotOptimize(byCode.real(2) + line.quantity);
+            byCode.reset();
+        }
+        for (const auto& line : lines) {
+            s.post(line, b);
+            byCode.text(1, line.code);
+            if (byCode.row()) {
+                const sqlite3_int64 id = byCode.id(0);
+                const double after = byCode.real(2) + line.quantity;
+                const double cost = after > 0 ? (byCode.real(2) * byCode.real(3) + line.quantity * 3.25) / after : 0;
+                byCode.reset();
+                stock.number(1, after).number(2, cost).number(3, after * cost).integer(4, id).run();
+            } else {
+                byCode.reset();
+            }
+        }
+        s.committed.text(1, b).text(2, "tuihuo").run();
+        exec(db, "COMMIT");
+        state.PauseTiming();
+        s.clear.text(1, "tuihuo").run();
+        state.ResumeTiming();
+    }
+}
 
 // The next sales number: one row read.
 void BM_NextNumber(benchmark::State& state)
@@ -391,18 +531,18 @@ void BM_RemarkList(benchmark::State& state)
     state.SetLabel(std::to_string(rows) + " rows");
 }
 
-// The 100,000-row sum of the stock value and the first page in code order.
+// The whole store's value, kept in one counter row, and the grid's first page in code order
+// (the grid reads 256 rows of the statement and leaves the rest).
 void BM_StockTotalFirstPage(benchmark::State& state)
 {
     Shop& shop = Shop::get();
-    Stmt sum(shop.db, "SELECT sum(jine) FROM pinming");
-    Stmt page(shop.db, "SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming "
-                       "ORDER BY bianma, id LIMIT 256");
+    Stmt total(shop.db, "SELECT cents FROM stock_total WHERE odd = 0");
+    Stmt page(shop.db, "SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming ORDER BY bianma, id");
     for (auto _ : state) {
-        sum.row();
-        benchmark::DoNotOptimize(sum.real(0));
-        sum.reset();
-        benchmark::DoNotOptimize(page.drain());
+        total.row();
+        benchmark::DoNotOptimize(total.id(0));
+        total.reset();
+        benchmark::DoNotOptimize(page.drain(256));
     }
 }
 
@@ -420,27 +560,63 @@ void BM_AllStockRows(benchmark::State& state)
 // The name search's scan: every product whose name holds "12", every row read.
 void BM_NameScan(benchmark::State& state)
 {
-    Stmt q(Shop::get().db, "SELECT DISTINCT pinming FROM pinming WHERE pinming LIKE '%12%' ORDER BY pinming");
-    size_t rows = 0;
-    for (auto _ : state)
-        rows = q.drain();
-    state.SetLabel(std::to_string(rows) + " rows");
-}
-
-// The supplier listing (mode 7): its rows at the latest purchase price, and their count.
-void BM_SupplierListing(benchmark::State& state)
-{
-    Shop& shop = Shop::get();
-    Stmt q(shop.db, "SELECT p.bianma, p.pinming, (SELECT j.danjia FROM jinhuo j WHERE j.pinming = p.pinming "
-                    "AND substr(COALESCE(j.beizhu, ''), 1, 2) <> '退货' ORDER BY j.shijian DESC, j.id DESC LIMIT 1) "
-                    "AS jinhuojia, p.danwei, p.shuliang, NULL AS jine FROM pinming p "
-                    "WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ORDER BY p.bianma, p.id");
+    Stmt q(Shop::get().db, "SELECT DISTINCT pinming FROM pinming WHERE pinming LIKE ? ORDER BY pinming");
     size_t rows = 0;
     for (auto _ : state) {
-        q.text(1, shop.supplier);
+        q.text(1, "%12%");
         rows = q.drain();
     }
     state.SetLabel(std::to_string(rows) + " rows");
+}
+
+// The supplier listing (mode 7): the value of every product the supplier delivered at its
+// latest purchase price (a statement without the sort), and the grid's first page of the
+// sorted rows.
+void BM_SupplierListing(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const char* latest = "(SELECT j.danjia FROM jinhuo j WHERE j.pinming = p.pinming AND "
+                         "substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)";
+    const char* supplied = "FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ";
+    Stmt values(shop.db, (std::string("SELECT p.shuliang, ") + latest + " " + supplied).c_str());
+    Stmt page(shop.db, (std::string("SELECT p.bianma, p.pinming, ") + latest + " AS jinhuojia, p.danwei, "
+                        "p.shuliang, NULL AS jine " + supplied + "ORDER BY p.bianma, p.id").c_str());
+    size_t rows = 0;
+    for (auto _ : state) {
+        double total = 0;
+        values.text(1, "退货").text(2, shop.supplier);
+        rows = 0;
+        while (values.row()) {
+            total += values.real(0) * values.real(1);
+            ++rows;
+        }
+        values.reset();
+        benchmark::DoNotOptimize(total);
+        page.text(1, "退货").text(2, shop.supplier);
+        benchmark::DoNotOptimize(page.drain(256));
+    }
+    state.SetLabel(std::to_string(rows) + " rows");
+}
+
+// A year's sales lines (2024) in date order, every cell read, and their exact total: the
+// sales query's grid scrolled to its end, its export and its statement read the same rows.
+void BM_SalesYear(benchmark::State& state)
+{
+    const char* where = "WHERE shijian >= ? AND shijian < ? AND substr(shijian, 1, 4) = ? ";
+    Stmt rows(Shop::get().db, (std::string("SELECT bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian "
+                                           "FROM songhuodan ") + where + "ORDER BY shijian, id").c_str());
+    Stmt total(Shop::get().db,
+               (std::string("SELECT SUM(ROUND(COALESCE(jine, 0) * 1000)) FROM songhuodan ") + where).c_str());
+    size_t n = 0;
+    for (auto _ : state) {
+        rows.text(1, "2024").text(2, "2025").text(3, "2024");
+        n = rows.drain();
+        total.text(1, "2024").text(2, "2025").text(3, "2024");
+        total.row();
+        benchmark::DoNotOptimize(total.real(0));
+        total.reset();
+    }
+    state.SetLabel(std::to_string(n) + " rows");
 }
 
 #define FLOOR(fn, name) BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -457,6 +633,7 @@ FLOOR(BM_StockTotalFirstPage, "floor/stock_total_first_page");
 FLOOR(BM_AllStockRows, "floor/all_stock_rows");
 FLOOR(BM_NameScan, "floor/name_scan_12");
 FLOOR(BM_SupplierListing, "floor/supplier_listing");
+FLOOR(BM_SalesYear, "floor/sales_year_all_rows")->Iterations(2);
 
 } // namespace
 

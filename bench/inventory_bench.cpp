@@ -5,6 +5,7 @@
 
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/RowReader.h"
 #include "inventory/StockLimits.h"
 #include "inventory/StockListModel.h"
 #include "inventory/StockQuery.h"
@@ -138,6 +139,31 @@ void BM_AllStockRows(benchmark::State& state)
     state.SetLabel(std::to_string(rows) + " rows");
 }
 
+// The read of BM_AllStockRows alone: the same statement and the same values taken from
+// each row (texts, numbers as Decimal), with no export table built. Beside the floor it
+// shows what the reading costs; beside BM_AllStockRows, what building the table costs.
+void BM_AllStockRowsRead(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        RowReader q(shop.db, QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming "
+                                            "ORDER BY bianma, id"));
+        Decimal total;
+        rows = 0;
+        while (q.next()) {
+            const QString code = q.text(0).trimmed();
+            const QString name = q.text(1);
+            const QString unit = q.text(3);
+            total += q.decimal(2) + q.decimal(4) + q.decimal(5);
+            benchmark::DoNotOptimize(code.size() + name.size() + unit.size());
+            ++rows;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetLabel(std::to_string(rows) + " rows");
+}
+
 // Writing an export of 10,000 rows to .xlsx.
 void BM_Export10000Rows(benchmark::State& state)
 {
@@ -207,6 +233,7 @@ BENCHMARK(BM_StockQuery)
 BENCHMARK(BM_LimitsList)->Arg(StockMode::AboveUpper)->Arg(StockMode::BelowLower)
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AllStockRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllStockRowsRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Export10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCategory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Export200Pictures)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);

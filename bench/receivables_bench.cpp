@@ -176,6 +176,28 @@ void BM_SalesQuery(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1: first screen %2 rows").arg(period).arg(model.rowCount()).toStdString());
 }
 
+// The year's grid scrolled to its last line, as a user holding Page Down or pressing
+// Ctrl+End gets it, with the exact total under it: every line read once.
+void BM_SalesQueryAllRows(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    AmountsModel model;
+    model.setNumberColumns({4, 5});
+    model.setMoneyColumns({6});
+    Decimal total;
+    for (auto _ : state) {
+        const SalesQuery query(shop.db, shop.session);
+        const SalesQuery::Outcome out = query.run(13, shop.year, {});
+        model.open(shop.db, out.grid);
+        while (model.canFetchMore())
+            model.fetchMore();
+        benchmark::DoNotOptimize(model.index(model.rowCount() - 1, 6).data());
+        total = query.total(13, shop.year, {});
+    }
+    state.SetLabel(QStringLiteral("%1: %2 rows, total %3").arg(shop.year).arg(model.rowCount()).arg(formatMoney(total))
+                       .toStdString());
+}
+
 // The exact total under the grid, computed once the first screen is up.
 void BM_SalesQueryTotal(benchmark::State& state)
 {
@@ -335,6 +357,7 @@ BENCHMARK(BM_RepaymentCommit)->Iterations(50)->Unit(benchmark::kMillisecond)->Re
 BENCHMARK(BM_DebtorList)->Iterations(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DebtorListPlain)->Iterations(5)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SalesQuery)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesQueryAllRows)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SalesQueryTotal)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SalesQueryPlain)->Arg(12)->Arg(13)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickList)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -4,11 +4,18 @@
 #include "BenchShop.h"
 
 #include "masterdata/ProductCatalog.h"
+#include "common/AppContext.h"
+#include "common/Prompter.h"
 #include "reports/PerformanceStats.h"
+#include "reports/ui/PerformanceWindow.h"
 #include "returns/Corrections.h"
 #include "returns/SalesReturn.h"
 #include "users/AuditLog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 
@@ -140,6 +147,31 @@ void BM_MonthStatisticsAllStaff(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1, %2 staff groups").arg(shop.busyMonth).arg(rows).toStdString());
 }
 
+// The same month as the statistics window does it: "全体员工" ticked, "确定" and "查询"
+// clicked; the window shows the table, the totals and the chart of the month.
+void BM_MonthStatisticsWindow(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    RecordingPrompter prompter;
+    AppContext ctx{shop.db, shop.session, *shop.folder, prompter};
+    PerformanceWindow window(ctx);
+    window.show();
+    QCoreApplication::processEvents();
+    window.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+    window.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setCurrentText(shop.busyMonth);
+    window.findChild<QComboBox*>(QStringLiteral("DataCombo3"))->setCurrentText(shop.busyMonth);
+    window.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("5"));
+    auto* ok = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* query = window.findChild<QPushButton*>(QStringLiteral("Command3"));
+    for (auto _ : state) {
+        ok->click();
+        query->click();
+    }
+    if (!prompter.texts().isEmpty())
+        state.SkipWithError(qPrintable(prompter.texts().join(u'|')));
+    state.SetLabel(shop.busyMonth.toStdString());
+}
+
 // The audit log of a year to the first screen of rows the grid fetches.
 void BM_AuditLogYear(benchmark::State& state)
 {
@@ -159,6 +191,7 @@ BENCHMARK(BM_SalesReturnCommit)->Unit(benchmark::kMillisecond)->Iterations(50)->
 BENCHMARK(BM_VoidSale)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteDocument)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MonthStatisticsAllStaff)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MonthStatisticsWindow)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AuditLogYear)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

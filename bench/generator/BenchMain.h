@@ -5,6 +5,7 @@
 // Header-only: shop_seed itself has no widgets; the benchmark programs link shop_ui.
 
 #include "ShopSeed.h"
+#include "common/HashSeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,6 +92,8 @@ inline int benchMain(int argc, char** argv)
     quietOffscreenWarnings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As main() does: the program's scans run at their plain speed.
+    keepHashesOffWideAes();
     const auto appStart = Clock::now();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandrel"));

@@ -1,4 +1,5 @@
 #include "app/Navigation.h"
+#include "common/HashSeed.h"
 #include "common/Session.h"
 #include "common/ui/AppSetup.h"
 #include "common/ui/MessageBoxPrompter.h"
@@ -158,6 +159,7 @@ bool asksForImport(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    keepHashesOffWideAes();
     if (asksForImport(argc, argv))
         return importFromCommandLine(argc, argv);
     QApplication app(argc, argv);

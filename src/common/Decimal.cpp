@@ -166,6 +166,22 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     return s.value;
 }
 
+Decimal Decimal::fromDouble(double d)
+{
+    if (!qIsFinite(d))
+        return {};
+    // A value that is the double nearest to a whole number of millionths is that number:
+    // below 1e9 no two such numbers share a double, so its shortest text says the same.
+    // Stock lists read a hundred thousand of these, so the text is skipped.
+    if (std::fabs(d) < 1e9) {
+        const double scaled = std::nearbyint(d * double(Scale));
+        if (scaled / double(Scale) == d)
+            return fromRaw(qint64(scaled));
+    }
+    // Shortest round-trip text, so a stored 0.1 reads back as exactly 0.1.
+    return scan(QString::number(d, 'f', QLocale::FloatingPointShortest)).value;
+}
+
 Decimal Decimal::fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -189,21 +205,8 @@ Decimal Decimal::fromVariant(const QVariant& value)
         return u > qulonglong(Largest) ? max() : fromInt(qint64(u));
     }
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!qIsFinite(d))
-            return {};
-        // A value that is the double nearest to a whole number of millionths is that number:
-        // below 1e9 no two such numbers share a double, so its shortest text says the same.
-        // Stock lists read a hundred thousand of these, so the text is skipped.
-        if (std::fabs(d) < 1e9) {
-            const double scaled = std::nearbyint(d * double(Scale));
-            if (scaled / double(Scale) == d)
-                return fromRaw(qint64(scaled));
-        }
-        // Shortest round-trip text, so a stored 0.1 reads back as exactly 0.1.
-        return scan(QString::number(d, 'f', QLocale::FloatingPointShortest)).value;
-    }
+    case QMetaType::Float:
+        return fromDouble(value.toDouble());
     default:
         return scan(value.toString()).value;
     }

@@ -42,6 +42,8 @@ public:
     // A value read from SQL: integers exactly, doubles through their shortest text (0.1
     // stays 0.1; NaN and infinities give 0), null as 0, anything else through val().
     static Decimal fromVariant(const QVariant& value);
+    // A stored double, as fromVariant reads one.
+    static Decimal fromDouble(double d);
 
     Decimal operator-() const { return Decimal(-raw_); }
     Decimal operator+(const Decimal& other) const;

@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "datastore/ServerLink.h"
+#include "datastore/RowReader.h"
 
 #include <QSqlDriver>
 #include <QThread>
@@ -113,6 +114,9 @@ void Database::reconnectIfLost() const
 void Database::close()
 {
     m_listener.reset();
+    // A statement of its own left open would keep SQLite from closing the file.
+    for (RowReader* reader : std::exchange(m_readers, {}))
+        reader->release();
     m_statements.clear();
     m_transactionDepth = 0;
     if (!QSqlDatabase::contains(m_name))

@@ -3,6 +3,7 @@
 #include "datastore/ShopChange.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -15,6 +16,7 @@
 namespace ServerLink {
 class NoticeListener;
 }
+class RowReader;
 
 // A database failure inside a service. Services catch it at the end of a user action,
 // roll back, and report the text to the operator.
@@ -124,6 +126,7 @@ public:
 private:
     friend class WriteTransaction;
     friend class DraftWrite;
+    friend class RowReader;
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
     QSqlQuery preparedOnce(const QString& sql, const QVariantList& params, bool reading) const;
     bool connect(QString* error);
@@ -142,6 +145,8 @@ private:
     QString m_terminal;
     bool m_sqlite = true;
     mutable QHash<QString, QSqlQuery> m_statements;
+    // Readers stepping their own statements on this connection, ended before it closes.
+    mutable QSet<RowReader*> m_readers;
     mutable int m_transactionDepth = 0;
     QString m_damage;
     int m_generation = 0;

@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/RowReader.h"
 #include "inventory/CodePrefix.h"
 #include "masterdata/ProductImages.h"
 
@@ -156,17 +157,17 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
 
     const bool supplier = mode == StockMode::Supplier;
     const ListQuery list = listOf(mode, condition);
-    QSqlQuery q = m_db.exec(list.sql, list.params);
+    RowReader q(m_db, list.sql, list.params);
     while (q.next()) {
-        const QString name = q.value(1).toString();
-        const QVariant price = q.value(2);
-        const Decimal value = supplier ? supplierValue(q.value(4), price) : Decimal::fromVariant(q.value(5));
+        const QString name = q.text(1);
+        const Decimal quantity = q.decimal(4);
+        const Decimal price = q.decimal(2);
         // Only the supplier listing leaves an unknown price empty; asking a stored double
         // for its text would cost more than the rest of the row.
-        const bool noPrice = supplier && (price.isNull() || price.toString().trimmed().isEmpty());
-        t.addRow({ExportCell::text(q.value(0).toString().trimmed()), ExportCell::text(name),
-                  ExportCell::number(Decimal::fromVariant(q.value(4))), ExportCell::text(q.value(3).toString()),
-                  noPrice ? ExportCell() : ExportCell::price(Decimal::fromVariant(price)),
+        const bool noPrice = supplier && (q.isNull(2) || q.text(2).trimmed().isEmpty());
+        const Decimal value = supplier ? valueAt(quantity, price) : q.decimal(5);
+        t.addRow({ExportCell::text(q.text(0).trimmed()), ExportCell::text(name), ExportCell::number(quantity),
+                  ExportCell::text(q.text(3)), noPrice ? ExportCell() : ExportCell::price(price),
                   ExportCell::money(value)},
                  withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;

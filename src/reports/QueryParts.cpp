@@ -2,6 +2,7 @@
 
 #include "common/Formats.h"
 #include "datastore/Database.h"
+#include "datastore/RowReader.h"
 
 Condition& Condition::operator&=(const Condition& other)
 {
@@ -67,24 +68,114 @@ Decimal thousandths(const QVariant& sum)
 
 } // namespace QueryParts
 
-AmountsModel::AmountsModel(QObject* parent) : QSqlQueryModel(parent) {}
+AmountsModel::AmountsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+AmountsModel::~AmountsModel() = default;
 
 void AmountsModel::open(const Database& db, const ListQuery& list)
 {
-    setQuery(ProductCatalog(db).open(list));
+    beginResetModel();
+    m_reader.reset();
+    m_cells.clear();
+    m_rows = 0;
+    m_headings.clear();
+    try {
+        m_reader = std::make_unique<RowReader>(db, list.sql, list.params);
+        for (int c = 0; c < m_reader->columnCount(); ++c)
+            m_headings << m_reader->columnName(c);
+        m_rows = readBlock();
+    } catch (...) {
+        m_reader.reset();
+        m_cells.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void AmountsModel::clear()
+{
+    beginResetModel();
+    m_reader.reset();
+    m_cells.clear();
+    m_rows = 0;
+    m_headings.clear();
+    endResetModel();
+}
+
+int AmountsModel::readBlock()
+{
+    const int columns = int(m_headings.size());
+    int n = 0;
+    for (; n < kBlock; ++n) {
+        if (!m_reader->next()) {
+            // Every row is here: the read ends now, not when the grid is closed.
+            m_reader.reset();
+            break;
+        }
+        const qsizetype previous = m_cells.size() - columns;
+        for (int c = 0; c < columns; ++c)
+            m_cells.append(previous >= 0 ? m_reader->value(c, m_cells.at(previous + c)) : m_reader->value(c));
+    }
+    return n;
+}
+
+int AmountsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int AmountsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_headings.size());
+}
+
+bool AmountsModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_reader != nullptr;
+}
+
+void AmountsModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_reader)
+        return;
+    int added = 0;
+    try {
+        added = readBlock();
+    } catch (const DbError&) {
+        // A failed step ends the list where it is, as a scrolling grid cannot say more.
+        m_reader.reset();
+        m_cells.resize(qsizetype(m_rows) * m_headings.size());
+        return;
+    }
+    if (added > 0) {
+        // Read first, told after: the new cells are in place before the view asks for them.
+        beginInsertRows({}, m_rows, m_rows + added - 1);
+        m_rows += added;
+        endInsertRows();
+    }
+}
+
+QVariant AmountsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headings.size())
+        return m_headings.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QVariant AmountsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_headings.size())
         return {};
     const bool money = m_money.contains(index.column());
     const bool number = money || m_numbers.contains(index.column());
     if (role == Qt::TextAlignmentRole && number)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !number)
-        return QSqlQueryModel::data(index, role);
-    const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariant& raw = m_cells.at(qsizetype(index.row()) * m_headings.size() + index.column());
+    if (!number)
+        return raw;
     if (raw.isNull() || raw.toString().trimmed().isEmpty())
         return money ? formatMoney(Decimal()) : QString();
     return money ? formatMoney(Decimal::fromVariant(raw)) : Decimal::fromVariant(raw).toString();

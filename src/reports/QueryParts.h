@@ -3,12 +3,16 @@
 #include "common/Decimal.h"
 #include "masterdata/ProductCatalog.h"
 
+#include <QAbstractTableModel>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 class Database;
+class RowReader;
 
 // A piece of a WHERE clause with its bound values.
 struct Condition
@@ -47,20 +51,39 @@ Decimal thousandths(const QVariant& sum);
 } // namespace QueryParts
 
 // A query grid: the statement's own headings, money columns shown "####0.00" and right
-// aligned, other numbers as stored. Rows are fetched as the grid scrolls.
-class AmountsModel : public QSqlQueryModel
+// aligned, other numbers as stored. Rows are read front to back in blocks as the grid
+// scrolls, and kept as read: a year of sales lines scrolled to its end is read once, with
+// no scrollable result caching every value beside them.
+class AmountsModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit AmountsModel(QObject* parent = nullptr);
+    ~AmountsModel() override;
     void setMoneyColumns(QSet<int> columns) { m_money = std::move(columns); }
     void setNumberColumns(QSet<int> columns) { m_numbers = std::move(columns); }
-    // Runs the statement; throws DbError.
+    // Runs the statement and reads its first block; throws DbError.
     void open(const Database& db, const ListQuery& list);
+    void clear();
 
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    // Rows read per block, as QSqlQueryModel does.
+    static constexpr int kBlock = 256;
 
 private:
+    // Appends up to a block of rows to the cells; how many.
+    int readBlock();
+
     QSet<int> m_money;
     QSet<int> m_numbers;
+    QStringList m_headings;
+    QList<QVariant> m_cells; // row by row
+    int m_rows = 0;
+    std::unique_ptr<RowReader> m_reader; // until every row is read
 };

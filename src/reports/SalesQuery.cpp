@@ -4,6 +4,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/RowReader.h"
 #include "masterdata/ProductImages.h"
 
 namespace {
@@ -156,13 +157,13 @@ Decimal SalesQuery::total(int typeNumber, const QString& first, const QString& s
         where->params));
 }
 
-QSqlQuery SalesQuery::rowsOf(const Condition& where) const
+std::unique_ptr<RowReader> SalesQuery::rowsOf(const Condition& where) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, "
-                                           "beizhu FROM songhuodan WHERE %1 ORDER BY shijian, id")
-                                .arg(where.sql),
-                            where.params);
-    return q;
+    return std::make_unique<RowReader>(m_db,
+                                       QStringLiteral("SELECT bianhao, kehu, pinming, danwei, shuliang, danjia, jine, "
+                                                      "shijian, beizhu FROM songhuodan WHERE %1 ORDER BY shijian, id")
+                                           .arg(where.sql),
+                                       where.params);
 }
 
 ExportTable SalesQuery::exportTable(int typeNumber, const QString& first, const QString& second,
@@ -179,19 +180,24 @@ ExportTable SalesQuery::exportTable(int typeNumber, const QString& first, const 
     const auto where = t ? condition(*t, first, second) : std::nullopt;
     Decimal total;
     if (where) {
-        QSqlQuery q = rowsOf(*where);
-        q.setForwardOnly(true);
+        const auto rows = rowsOf(*where);
+        RowReader& q = *rows;
+        // A document's lines follow each other: its number, customer and date are shared.
+        QString number, customer, date;
         while (q.next()) {
-            const Decimal amount = Decimal::fromVariant(q.value(6));
-            QList<ExportCell> cells = {
-                ExportCell::text(q.value(0).toString()), ExportCell::text(q.value(1).toString()),
-                ExportCell::text(q.value(2).toString()), ExportCell::text(q.value(3).toString()),
-                ExportCell::number(Decimal::fromVariant(q.value(4))), ExportCell::price(Decimal::fromVariant(q.value(5))),
-                ExportCell::money(amount), ExportCell::text(q.value(7).toString())};
+            const Decimal amount = q.decimal(6);
+            const QString product = q.text(2);
+            number = q.text(0, number);
+            customer = q.text(1, customer);
+            date = q.text(7, date);
+            QList<ExportCell> cells = {ExportCell::text(number),             ExportCell::text(customer),
+                                       ExportCell::text(product),            ExportCell::text(q.text(3)),
+                                       ExportCell::number(q.decimal(4)),     ExportCell::price(q.decimal(5)),
+                                       ExportCell::money(amount),            ExportCell::text(date)};
             if (typeNumber == 35)
-                cells << ExportCell::text(q.value(8).toString());
+                cells << ExportCell::text(q.text(8));
             const bool picture = withPictures && table.rows.size() < MaxPictures;
-            table.addRow(cells, picture ? ProductImages::pathFor(imageDir, q.value(2).toString().trimmed()) : QString());
+            table.addRow(cells, picture ? ProductImages::pathFor(imageDir, product.trimmed()) : QString());
             total += amount;
         }
     }
@@ -215,13 +221,12 @@ ListSheet SalesQuery::statement(int typeNumber, const QString& first, const QStr
     Decimal total;
     const SalesQueryType* t = type(typeNumber);
     if (const auto where = t ? condition(*t, first, second) : std::nullopt) {
-        QSqlQuery q = rowsOf(*where);
+        const auto rows = rowsOf(*where);
+        RowReader& q = *rows;
         while (q.next()) {
-            const Decimal amount = Decimal::fromVariant(q.value(6));
-            sheet.rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                      q.value(3).toString(), Decimal::fromVariant(q.value(4)).toString(),
-                                      Decimal::fromVariant(q.value(5)).toString(), formatMoney(amount),
-                                      q.value(7).toString()};
+            const Decimal amount = q.decimal(6);
+            sheet.rows << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(),
+                                      q.decimal(5).toString(), formatMoney(amount), q.text(7)};
             total += amount;
         }
     }

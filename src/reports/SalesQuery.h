@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <memory>
+
 class Database;
+class RowReader;
 struct Session;
 
 // What a selector of a query screen lists and what its text selects.
@@ -69,7 +72,7 @@ public:
 
 private:
     std::optional<Condition> condition(const SalesQueryType& t, const QString& first, const QString& second) const;
-    QSqlQuery rowsOf(const Condition& where) const;
+    std::unique_ptr<RowReader> rowsOf(const Condition& where) const;
 
     const Database& m_db;
     const Session& m_session;

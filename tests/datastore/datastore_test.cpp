@@ -4,6 +4,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/DistinctValues.h"
+#include "datastore/RowReader.h"
 #include "datastore/Schema.h"
 #include "users/LoginService.h"
 
@@ -110,6 +111,59 @@ TEST(Schema, NumericColumnsSumAsNumbersAndQuotesAreStoredAsTyped)
     EXPECT_DOUBLE_EQ(shop.db.scalar("SELECT SUM(jine) FROM songhuodan WHERE kehu = ?", {name}).toDouble(), 20.0);
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodan WHERE jine > 9").toInt(), 2);
     EXPECT_EQ(shop.db.scalar("SELECT pinming FROM songhuodan LIMIT 1").toString(), name);
+}
+
+// The bulk reader gives every value as QtSql does: text, whole and fractional numbers, numbers
+// stored as text, blanks and NULL; bound values select the same rows.
+TEST(RowReader, ReadsWhatQtSqlReads)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    const QVariant null(QMetaType(QMetaType::QString));
+    const QList<QVariantList> rows = {
+        {"扳手 5\"", "个", 12, 2.675, 0.1},
+        {"", "", "12.5", " 7kg", -0.0049},
+        {null, null, null, null, null},
+        {"O'Neil", "箱", qlonglong(9007199254740993LL), 1e15, 3},
+    };
+    for (const QVariantList& r : rows)
+        shop.db.exec("INSERT INTO pinming(pinming, danwei, shuliang, jinhuojia, jine) VALUES (?, ?, ?, ?, ?)", r)
+            .finish();
+    const QString sql = "SELECT pinming, danwei, shuliang, jinhuojia, jine, id FROM pinming WHERE id > ? ORDER BY id";
+    QSqlQuery q = shop.db.exec(sql, {0});
+    RowReader reader(shop.db, sql, {0});
+    ASSERT_EQ(reader.columnCount(), 6);
+    int n = 0;
+    while (q.next()) {
+        ASSERT_TRUE(reader.next()) << "row " << n;
+        for (int c = 0; c < 6; ++c) {
+            const QVariant expected = q.value(c);
+            SCOPED_TRACE(QStringLiteral("row %1 column %2: %3").arg(n).arg(c).arg(expected.toString()).toStdString());
+            EXPECT_EQ(reader.value(c).typeId(), expected.typeId());
+            EXPECT_EQ(reader.value(c), expected);
+            EXPECT_EQ(reader.isNull(c), expected.isNull());
+            EXPECT_EQ(reader.text(c), expected.toString());
+            EXPECT_EQ(reader.decimal(c), Decimal::fromVariant(expected));
+            // Told the value before, the reader gives the same whether or not it matches.
+            for (const QVariant& before : {QVariant("个"), QVariant("扳手 5\""), null, QVariant(12)}) {
+                EXPECT_EQ(reader.value(c, before), expected);
+                EXPECT_EQ(reader.text(c, before.toString()), expected.toString());
+            }
+        }
+        ++n;
+    }
+    EXPECT_EQ(n, rows.size());
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.next());
+
+    // Bound text and numbers choose rows as in any other statement.
+    RowReader chosen(shop.db, "SELECT danwei FROM pinming WHERE pinming = ? AND shuliang = ?", {"扳手 5\"", 12});
+    ASSERT_TRUE(chosen.next());
+    EXPECT_EQ(chosen.text(0), "个");
+    EXPECT_FALSE(chosen.next());
+
+    EXPECT_THROW(RowReader(shop.db, "SELECT nosuchcolumn FROM pinming"), DbError);
+    EXPECT_THROW(RowReader(shop.db, "SELECT 1 WHERE ? = ''", {QString(QChar(0xD800))}), DbError);
 }
 
 // The short lists (units, suppliers, remarks) step through their index: each value once, in

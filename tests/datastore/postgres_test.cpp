@@ -3,6 +3,7 @@
 // Each test makes a database of its own beside the named one (the role needs CREATEDB).
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/RowReader.h"
 #include "datastore/Schema.h"
 #include "salesdesk/DeskOpening.h"
 #include "maintenance/Backup.h"
@@ -45,6 +46,17 @@ TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
     db.exec("INSERT INTO bianhao(bianhao) VALUES (?)", {"000001"}).finish();
     db.exec("INSERT INTO songhuodan(kehu, jine, shuliang) VALUES (?, ?, ?)", {"O'Neil", "10.25", "-2"}).finish();
     EXPECT_EQ(db.scalar("SELECT SUM(jine) FROM songhuodan WHERE kehu = ?", {"O'Neil"}).toString(), "10.25");
+    {
+        // Bulk reads go through QtSql here: the same values.
+        RowReader rows(db, "SELECT kehu, jine, shuliang, beizhu FROM songhuodan WHERE kehu = ?", {"O'Neil"});
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.text(0), "O'Neil");
+        EXPECT_EQ(rows.decimal(1), Decimal::fromRaw(10'250'000));
+        EXPECT_EQ(rows.decimal(2), Decimal::fromInt(-2));
+        EXPECT_TRUE(rows.isNull(3));
+        EXPECT_EQ(rows.columnName(1), "jine");
+        EXPECT_FALSE(rows.next());
+    }
     const DeskStart start = DeskOpening::open(db, s, QDate(2026, 12, 13));
     EXPECT_EQ(start.documentNumber, "000002");
     EXPECT_TRUE(s.isAdministrator());

@@ -3,8 +3,10 @@
 
 #include "common/Formats.h"
 #include "datastore/ScratchTables.h"
+#include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -223,3 +225,49 @@ TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)
 }
 
 } // namespace
+
+// The query grid reads its rows a block at a time, front to back, and keeps them: a list
+// longer than a block comes whole and in order, with the statement's headings and the
+// money column formatted. A grid left half-read lets its connection close (the file is no
+// longer held: SQLite removes the write-ahead log only when its last handle closes).
+TEST(AmountsGrid, ReadsBlockByBlockAndLetsTheConnectionClose)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    const int count = AmountsModel::kBlock * 2 + 17;
+    {
+        WriteTransaction tx(shop.db);
+        for (int i = 0; i < count; ++i)
+            shop.db.exec("INSERT INTO songhuodan(bianhao, kehu, jine, shijian) VALUES (?, ?, ?, '2025-01-01')",
+                         {QString::number(i), i % 3 ? QVariant("张三") : QVariant(QMetaType(QMetaType::QString)),
+                          i * 0.5})
+                .finish();
+        tx.commit();
+    }
+    const ListQuery list{"SELECT bianhao AS 编号, kehu AS 客户, jine AS 金额 FROM songhuodan WHERE shijian = ? "
+                         "ORDER BY id",
+                         {"2025-01-01"}};
+    AmountsModel grid;
+    grid.setMoneyColumns({2});
+    grid.open(shop.db, list);
+    EXPECT_EQ(grid.rowCount(), AmountsModel::kBlock);
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), "客户");
+    while (grid.canFetchMore())
+        grid.fetchMore();
+    ASSERT_EQ(grid.rowCount(), count);
+    for (const int row : {0, 1, AmountsModel::kBlock, count - 1}) {
+        EXPECT_EQ(grid.index(row, 0).data().toString(), QString::number(row));
+        EXPECT_EQ(grid.index(row, 1).data().toString(), row % 3 ? "张三" : "");
+        EXPECT_EQ(grid.index(row, 2).data().toString(), formatMoney(Decimal::fromInt(row) / Decimal::fromInt(2)));
+    }
+
+    grid.open(shop.db, list);
+    ASSERT_TRUE(grid.canFetchMore());
+    const QString wal = QDir(shop.home()).filePath("shd.db-wal");
+    ASSERT_TRUE(QFile::exists(wal));
+    shop.db.close();
+    EXPECT_FALSE(QFile::exists(wal));
+    grid.fetchMore();
+    EXPECT_EQ(grid.rowCount(), AmountsModel::kBlock);
+    EXPECT_FALSE(grid.canFetchMore());
+}

@@ -237,17 +237,38 @@ void PerformanceWindow::showAll(const PerformanceStats::All& all)
 
 void PerformanceWindow::drawChart(const PerformanceStats::All& all)
 {
-    auto* chart = new QChart;
-    chart->setTitle(all.rows.isEmpty() ? tr("员工月销售额与利润") : tr("%1 员工销售额与利润").arg(m_month->currentText()));
-    QChart* old = m_chart->chart();
-    if (all.rows.isEmpty()) {
-        // Nothing to draw: no bars, and no axis of made-up ticks either.
+    // One chart for the window's life: building a chart, its theme and legend costs more
+    // than the month's figures, so each month only changes its bars and axes.
+    QChart* chart = m_chart->chart();
+    if (!m_bars) {
+        chart = new QChart;
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        QChart* old = m_chart->chart();
         m_chart->setChart(chart);
         delete old;
+        m_salesBars = new QBarSet(tr("销售总额"));
+        m_profitBars = new QBarSet(tr("实现利润总额"));
+        m_bars = new QBarSeries(this);
+        m_bars->append(m_salesBars);
+        m_bars->append(m_profitBars);
+        m_names = new QBarCategoryAxis(this);
+        m_values = new QValueAxis(this);
+    }
+    chart->setTitle(all.rows.isEmpty() ? tr("员工月销售额与利润") : tr("%1 员工销售额与利润").arg(m_month->currentText()));
+    if (all.rows.isEmpty()) {
+        // Nothing to draw: no bars, and no axis of made-up ticks either.
+        if (!chart->series().isEmpty()) {
+            chart->removeSeries(m_bars);
+            chart->removeAxis(m_names);
+            chart->removeAxis(m_values);
+            // Taken back from the chart: the window keeps them for the next month.
+            for (QObject* o : std::initializer_list<QObject*>{m_bars, m_names, m_values})
+                o->setParent(this);
+        }
         return;
     }
-    auto* sales = new QBarSet(tr("销售总额"));
-    auto* profit = new QBarSet(tr("实现利润总额"));
+    QList<qreal> sales;
+    QList<qreal> profit;
     QStringList names;
     double top = 0;
     double bottom = 0; // a month of returns only sells below zero
@@ -255,26 +276,24 @@ void PerformanceWindow::drawChart(const PerformanceStats::All& all)
         names << (r.staff.isEmpty() ? tr("（未归属）") : r.staff);
         const double s = formatMoney(r.sales).toDouble(); // drawing only; figures stay exact
         const double p = formatMoney(r.profit).toDouble();
-        *sales << s;
-        *profit << p;
+        sales << s;
+        profit << p;
         top = std::max({top, s, p});
         bottom = std::min({bottom, s, p});
     }
-    auto* series = new QBarSeries;
-    series->append(sales);
-    series->append(profit);
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(names);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    setRoundRange(y, bottom, top);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->setChart(chart);
-    delete old;
+    m_salesBars->remove(0, m_salesBars->count());
+    m_salesBars->append(sales);
+    m_profitBars->remove(0, m_profitBars->count());
+    m_profitBars->append(profit);
+    m_names->setCategories(names);
+    setRoundRange(m_values, bottom, top);
+    if (chart->series().isEmpty()) {
+        chart->addSeries(m_bars);
+        chart->addAxis(m_names, Qt::AlignBottom);
+        m_bars->attachAxis(m_names);
+        chart->addAxis(m_values, Qt::AlignLeft);
+        m_bars->attachAxis(m_values);
+    }
 }
 
 void PerformanceWindow::exportAll()

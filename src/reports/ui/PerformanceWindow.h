@@ -7,11 +7,15 @@
 
 #include <optional>
 
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
 class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QStandardItemModel;
+class QValueAxis;
 
 // "yejitongji" (业绩统计): one staff member's or every staff member's sales, profit and
 // commission for a month, a bar chart of the month per staff member, and the month's
@@ -54,4 +58,10 @@ private:
     QLineEdit* m_monthProfit = nullptr;   // Text16
     QStandardItemModel* m_table = nullptr;
     QChartView* m_chart = nullptr;
+    // The chart's series and axes, made once; held by the chart while it shows a month.
+    QBarSeries* m_bars = nullptr;
+    QBarSet* m_salesBars = nullptr;
+    QBarSet* m_profitBars = nullptr;
+    QBarCategoryAxis* m_names = nullptr;
+    QValueAxis* m_values = nullptr;
 };
