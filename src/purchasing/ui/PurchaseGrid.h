@@ -45,6 +45,8 @@ class PurchaseGrid : public QTableView
 public:
     explicit PurchaseGrid(QWidget* parent = nullptr);
     void finishEditing();
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Column widths of the model's layout; the name column takes the rest.
     void layoutColumns();
 };
