@@ -42,7 +42,7 @@ void SupplierPart::setText(const QString& text)
 
 bool SupplierPart::busy() const
 {
-    return m_box->hasFocus() || m_box->view()->isVisible();
+    return m_box->hasFocus() && (m_box->lineEdit()->isModified() || m_box->view()->isVisible());
 }
 
 bool SupplierPart::eventFilter(QObject* watched, QEvent* event)

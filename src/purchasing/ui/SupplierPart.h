@@ -29,7 +29,7 @@ public:
     void documentCommitted(const QString& number);
     // Suppliers stored elsewhere: the list shown is read again.
     void readAgain();
-    // The box has the keyboard: a list read now would upset what is typed.
+    // The box is being typed in or its list is open: a list read now would upset them.
     bool busy() const;
 
 public Q_SLOTS:
