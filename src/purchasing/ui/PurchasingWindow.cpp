@@ -7,26 +7,23 @@
 #include "common/ui/FormHelpers.h"
 #include "common/ui/ScreenFit.h"
 #include "datastore/Database.h"
-#include "datastore/ScratchTables.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "purchasing/PurchaseNumbers.h"
 #include "purchasing/StockIn.h"
+#include "purchasing/ui/DocumentLines.h"
 #include "purchasing/ui/PurchaseDocumentBar.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/ui/PurchaseModeParts.h"
 #include "purchasing/ui/SupplierPart.h"
 
-#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QDate>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,7 +60,7 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
         if (leftover && askToResumeDraft(m_ctx.prompter)) {
             m_document.resume(*leftover);
             m_title->setText(titleOf(*leftover));
-            refreshTotal();
+            m_lines->showTotal();
         } else {
             m_document.switchTo(PurchaseDocument::Mode::Entry);
         }
@@ -74,7 +71,7 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     }
     m_entry->setDate(today);
     m_suppliers->showAll();
-    refreshDocumentGrid();
+    m_lines->show();
     applyState();
 
     m_follower = new ChangeFollower(this, m_ctx.db.changes(),
@@ -83,11 +80,10 @@ PurchasingWindow::PurchasingWindow(AppContext ctx, QWidget* parent)
     // Lists are not read again under an open cell editor or while the supplier is typed.
     m_follower->setBusy([this] { return m_grid->isEditing() || m_suppliers->busy(); });
     connect(m_suppliers, &SupplierPart::idle, m_follower, &ChangeFollower::catchUp);
-    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, m_follower,
+    connect(m_grid, &PurchaseGrid::editingEnded, m_follower,
             [this] { QTimer::singleShot(0, m_follower, &ChangeFollower::catchUp); });
 
     enterPressesButtons(this);
-    m_grid->installEventFilter(this);
 }
 
 PurchasingWindow::~PurchasingWindow() = default;
@@ -177,11 +173,13 @@ QWidget* PurchasingWindow::buildBody()
     m_grid = new PurchaseGrid(central);
     m_model = new PurchaseLinesModel(this);
     m_grid->setModel(m_model);
-    m_model->setEditHandler([this](qint64 id, const QString& q, const QString& p) { return gridEdited(id, q, p); });
+    m_lines = new DocumentLines(m_ctx, m_document, m_grid, m_model, this);
     outer->addWidget(m_grid, 3);
 
     m_documentBar = new PurchaseDocumentBar(m_ctx, [this] { return currentSheet(); }, central);
     outer->addWidget(m_documentBar);
+    connect(m_lines, &DocumentLines::totalChanged, m_documentBar, &PurchaseDocumentBar::setTotal);
+    connect(m_lines, &DocumentLines::lineDeleted, this, &PurchasingWindow::applyState);
 
     const PurchaseShared shared{m_ctx, m_document, m_entry, m_suppliers, m_grid, m_model};
     m_stockIn = new StockInPart(shared, central);
@@ -266,7 +264,7 @@ bool PurchasingWindow::switchMode(PurchaseDocument::Mode mode)
     m_query->reset();
     m_entry->startMode();
     m_documentBar->setTotal({});
-    refreshDocumentGrid();
+    m_lines->show();
     applyState();
     m_query->showConditions(mode == PurchaseDocument::Mode::Query);
     return true;
@@ -311,78 +309,13 @@ void PurchasingWindow::enterQuery(int queryMode)
     // Nothing shows, prints or exports until "立即查询" runs the item chosen.
     m_query->choose(queryMode);
     m_documentBar->setTotal({});
-    refreshDocumentGrid();
+    m_lines->show();
     m_title->setText(PurchaseQueries::isReturnMode(queryMode) ? tr("退货查询") : tr("进货查询"));
     applyState();
     m_query->showConditions(true);
 }
 
 // ---- the document on screen
-
-void PurchasingWindow::refreshDocumentGrid()
-{
-    try {
-        m_model->show(ScratchTables(m_ctx.db).openDocumentLines(), PurchaseLinesModel::Layout::Document);
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
-        return;
-    }
-    m_model->setEditable(m_document.linesEditable());
-    m_grid->layoutColumns();
-}
-
-void PurchasingWindow::refreshTotal()
-{
-    try {
-        m_documentBar->setTotal(purchaseDocumentTotal(m_ctx.db));
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
-    }
-}
-
-bool PurchasingWindow::gridEdited(qint64 lineId, const QString& quantity, const QString& price)
-{
-    const PurchaseResult r = m_document.editLine({lineId, quantity, price});
-    if (!r.notice.isEmpty())
-        m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
-    if (!r.done)
-        return false;
-    m_documentBar->setTotal({});
-    // The model is reset after the editor has let go of it.
-    QTimer::singleShot(0, this, [this] { refreshDocumentGrid(); });
-    return true;
-}
-
-bool PurchasingWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        // A cell being edited has its own editor, which gets its keys itself.
-        deleteCurrentLine();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// Delete on a line of a document that waits for its commit removes that line.
-void PurchasingWindow::deleteCurrentLine()
-{
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || m_model->layout() != PurchaseLinesModel::Layout::Document
-        || !m_document.docState().allows(PurchaseDocState::EditLines))
-        return;
-    const qint64 lineId = m_model->record(current.row()).value(0).toLongLong();
-    const PurchaseResult r = m_document.deleteLine(lineId);
-    if (!r.notice.isEmpty())
-        m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
-    if (!r.done)
-        return;
-    refreshDocumentGrid();
-    refreshTotal();
-    applyState();
-    if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(std::min(current.row(), m_model->rowCount() - 1), current.column()));
-}
 
 void PurchasingWindow::showDatabaseError(const QString& text)
 {
@@ -391,8 +324,8 @@ void PurchasingWindow::showDatabaseError(const QString& text)
 
 void PurchasingWindow::lineAdded()
 {
-    refreshDocumentGrid();
-    refreshTotal();
+    m_lines->show();
+    m_lines->showTotal();
     m_entry->clearLine();
     applyState();
 }
@@ -402,8 +335,8 @@ void PurchasingWindow::lineAdded()
 void PurchasingWindow::committed(const QString& number)
 {
     m_committedNumber = number;
-    refreshDocumentGrid();
-    refreshTotal();
+    m_lines->show();
+    m_lines->showTotal();
     // What the commit changed is known: its suppliers and the units of its products join
     // the lists, without reading them whole. (The product lists follow on their own.)
     const ShopChange own = std::exchange(m_ownChange, ShopChange());

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ChangeFollower;
+class DocumentLines;
 class OrderPart;
 class PurchaseDocumentBar;
 class PurchaseGrid;
@@ -25,8 +26,8 @@ class SupplierReturnPart;
 
 // The purchasing window `jinhuo` ("进货管理"): stock-in, returns to suppliers, purchase
 // orders and purchase queries over one grid. Opened from the desk for administrators.
-// It holds the menus and the switching between modes; the line entry, the suppliers, each
-// mode and the bottom row are parts of their own.
+// It holds the menus and the switching between modes; the line entry, the suppliers, the
+// document's lines, each mode and the bottom row are parts of their own.
 class PurchasingWindow : public QMainWindow
 {
     Q_OBJECT
@@ -79,12 +80,7 @@ private:
     // only what it named.
     void readChanges(const ShopChange& change);
 
-    void refreshDocumentGrid();
-    void refreshTotal();
-    bool gridEdited(qint64 lineId, const QString& quantity, const QString& price);
     PurchaseSheet currentSheet() const;
-    void deleteCurrentLine();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext m_ctx;
     PurchaseDocument m_document;
@@ -96,6 +92,7 @@ private:
     PurchaseLineEntry* m_entry = nullptr;
     PurchaseGrid* m_grid = nullptr; // DataGrid1
     PurchaseLinesModel* m_model = nullptr;
+    DocumentLines* m_lines = nullptr;
     StockInPart* m_stockIn = nullptr;
     SupplierReturnPart* m_return = nullptr;
     OrderPart* m_order = nullptr;
