@@ -15,7 +15,10 @@
 #include "purchasing/ui/PurchaseDocumentBar.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
-#include "purchasing/ui/PurchaseModeParts.h"
+#include "purchasing/ui/OrderPart.h"
+#include "purchasing/ui/QueryPart.h"
+#include "purchasing/ui/StockInPart.h"
+#include "purchasing/ui/SupplierReturnPart.h"
 #include "purchasing/ui/SupplierPart.h"
 
 #include <QCloseEvent>
