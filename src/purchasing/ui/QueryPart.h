@@ -22,13 +22,18 @@ public:
     void choose(int queryMode);
     // The window left the query mode, or entered it.
     void reset();
-    // Marks the fields the chosen query reads.
+    // Marks the fields the chosen query reads (all plain outside the query mode); by
+    // number, the focus goes to the number box.
     void showConditions(bool queryMode);
     // What the rows on screen print as.
     PurchaseSheet sheet() const;
 
 public Q_SLOTS:
     void run(); // Command8
+
+Q_SIGNALS:
+    // The total of the rows a query found.
+    void totalFound(const QString& total);
 
 protected:
     void enableFrom(const PurchaseDocState& state) override;
@@ -41,7 +46,4 @@ private:
     QLineEdit* m_number = nullptr; // Text12
     QPushButton* m_run = nullptr;  // Command8
     bool m_inQueryMode = false;
-
-Q_SIGNALS:
-    void totalFound(const QString& total);
 };
