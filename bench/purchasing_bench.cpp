@@ -1,15 +1,25 @@
 // The purchasing window's actions on the seeded shop (100,000 products, 200,000 purchase
 // lines): committing a 20-line delivery, committing a return, and every purchase query
-// mode with the first page its grid fetches.
+// mode with the first page its grid fetches. The two commits are timed twice: the service
+// alone, and the window's slot that the button reaches, with everything the window does
+// after it.
 #include "BenchShop.h"
+
+#include "common/AppContext.h"
+#include "common/Prompter.h"
+#include "purchasing/ui/PurchasingWindow.h"
 
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/PurchaseQueries.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+
+#include <memory>
 
 namespace {
 
@@ -144,6 +154,104 @@ void BM_ReturnCommit(benchmark::State& state)
     }
 }
 
+// The purchasing window shown offscreen on the shop, as the desk opens it.
+struct Window
+{
+    RecordingPrompter prompter;
+    AppContext ctx;
+    std::unique_ptr<PurchasingWindow> window;
+
+    static Window& get()
+    {
+        static Window w;
+        return w;
+    }
+
+    // Types a line into the fields and adds it the way the mode's button does.
+    void addLine(const PurchaseLineInput& line, bool isReturn)
+    {
+        const struct
+        {
+            const char* name;
+            QString text;
+        } fields[] = {{"Text8", line.name},     {"Text7", line.unit},   {"Text4", line.quantity},
+                      {"Text5", line.price},    {"Text10", line.category}};
+        for (const auto& f : fields)
+            window->findChild<QLineEdit*>(QLatin1String(f.name))->setText(f.text);
+        window->findChild<QComboBox*>(QStringLiteral("DataCombo5"))->setEditText(line.supplier);
+        window->findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(line.date);
+        if (isReturn)
+            window->addReturnLine();
+        else
+            window->addLine();
+    }
+
+private:
+    Window() : ctx{Shop::get().db, Shop::get().session, *Shop::get().folder, prompter}
+    {
+        window = std::make_unique<PurchasingWindow>(ctx);
+        window->show();
+        if (!bench::waitExposed(window.get()))
+            qFatal("the purchasing window did not show");
+    }
+};
+
+// The window said only that the document was stored.
+void checkCommitted(benchmark::State& state, RecordingPrompter& prompter)
+{
+    for (const auto& e : prompter.entries)
+        if (e.kind == RecordingPrompter::Entry::Message && !e.text.contains(QStringLiteral("操作完成")))
+            state.SkipWithError(qPrintable(e.text));
+    prompter.entries.clear();
+}
+
+// The same delivery as BM_StockInCommit20Lines through the window: "入库单确认" and what the
+// window does after it (its lists, the grid, the next number; the notice to every list).
+void BM_StockInCommit20LinesWindow(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    Window& w = Window::get();
+    int i = 100000; // other products than the service's benchmark
+    int fresh = 0;
+    for (auto _ : state) {
+        w.window->enterStockIn();
+        for (int k = 0; k < 20; ++k, ++i) {
+            const QString name = k < 18 ? shop.names[(i * 7) % shop.names.size()]
+                                        : QStringLiteral("基准窗口新商品%1").arg(++fresh);
+            w.addLine(lineFor(name, i), false);
+        }
+        checkCommitted(state, w.prompter); // the lines went in
+        const bench::Span span;
+        w.window->commitStockIn();
+        span.stop(state);
+        QCoreApplication::processEvents();
+        checkCommitted(state, w.prompter);
+    }
+}
+
+// The same return as BM_ReturnCommit through the window: "退货单确认" and what follows.
+void BM_ReturnCommitWindow(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    Window& w = Window::get();
+    int i = 5000;
+    for (auto _ : state) {
+        w.window->enterReturn();
+        for (int k = 0; k < 3; ++k, ++i) {
+            PurchaseLineInput line = lineFor(shop.stockedNames[(i * 11) % shop.stockedNames.size()], i);
+            line.quantity = QStringLiteral("1");
+            line.category.clear();
+            w.addLine(line, true);
+        }
+        checkCommitted(state, w.prompter);
+        const bench::Span span;
+        w.window->commitReturn();
+        span.stop(state);
+        QCoreApplication::processEvents();
+        checkCommitted(state, w.prompter);
+    }
+}
+
 // "立即查询" in each mode: the total, and the grid's first page as the lazy model
 // fetches it.
 void BM_PurchaseQuery(benchmark::State& state)
@@ -178,6 +286,8 @@ void BM_PurchaseQuery(benchmark::State& state)
 BENCHMARK(BM_StockInCommit20Lines)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StockInAddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReturnCommit)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StockInCommit20LinesWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReturnCommitWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PurchaseQuery)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

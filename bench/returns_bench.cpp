@@ -3,6 +3,10 @@
 // statistics of a month for all staff, and the first screen of a year of the audit log.
 #include "BenchShop.h"
 
+#include "common/AppContext.h"
+#include "common/Prompter.h"
+#include "returns/ui/SalesReturnWindow.h"
+
 #include "masterdata/ProductCatalog.h"
 #include "common/AppContext.h"
 #include "common/Prompter.h"
@@ -18,6 +22,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+
+#include <memory>
 
 namespace {
 
@@ -101,6 +107,55 @@ void BM_SalesReturnCommit(benchmark::State& state)
         const auto r = ret.commit({{}, QStringLiteral("2025-07-01")});
         if (r.refusal)
             state.SkipWithError(qPrintable(r.refusal->text));
+    }
+}
+
+// The same return through the window ("销售退货" shown offscreen): "退货确认", "否" to the
+// print question, and the window made ready for the next return.
+void BM_SalesReturnCommitWindow(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    static RecordingPrompter prompter;
+    static AppContext ctx{shop.db, shop.session, *shop.folder, prompter};
+    static std::unique_ptr<SalesReturnWindow> window;
+    if (!window) {
+        window = std::make_unique<SalesReturnWindow>(ctx);
+        window->show();
+        if (!bench::waitExposed(window.get()))
+            qFatal("the return window did not show");
+    }
+    prompter.defaultAnswer = false;
+    const auto set = [](const char* name, const QString& text) {
+        QObject* o = window->findChild<QObject*>(QLatin1String(name));
+        if (auto* e = qobject_cast<QLineEdit*>(o))
+            e->setText(text);
+        else if (auto* c = qobject_cast<QComboBox*>(o))
+            c->setEditText(text);
+    };
+    static int i = 1500; // other lines than the service's benchmark
+    for (auto _ : state) {
+        const SoldLine& line = shop.sold[i++ % shop.sold.size()];
+        set("DataCombo1", line.customer);
+        set("DataCombo4", QStringLiteral("admin"));
+        set("Text1", line.code);
+        set("Text18", line.name);
+        set("DataCombo3", QStringLiteral("个"));
+        set("Text4", QStringLiteral("1"));
+        set("Text5", QStringLiteral("1"));
+        set("Text6", QStringLiteral("1.00"));
+        prompter.entries.clear();
+        window->addLine();
+        if (!prompter.entries.isEmpty()) {
+            state.SkipWithError(qPrintable(prompter.entries.first().text));
+            break;
+        }
+        const bench::Span span;
+        window->commitReturn();
+        span.stop(state);
+        QCoreApplication::processEvents();
+        for (const auto& e : prompter.entries)
+            if (e.kind == RecordingPrompter::Entry::Message)
+                state.SkipWithError(qPrintable(e.text));
     }
 }
 
@@ -188,6 +243,7 @@ void BM_AuditLogYear(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SalesReturnCommit)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesReturnCommitWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VoidSale)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteDocument)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MonthStatisticsAllStaff)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -20,7 +20,7 @@ PurchaseDocument::PurchaseDocument(const Database& db) : m_db(db) {}
 void PurchaseDocument::switchTo(Mode mode)
 {
     clear();
-    m_mode = mode;
+    m_state.switchTo(mode);
 }
 
 std::optional<PurchaseDocument::Mode> PurchaseDocument::leftoverDraft() const
@@ -34,8 +34,7 @@ std::optional<PurchaseDocument::Mode> PurchaseDocument::leftoverDraft() const
 
 void PurchaseDocument::resume(Mode mode)
 {
-    m_mode = mode;
-    m_state = State::Entering;
+    m_state.resume(mode);
 }
 
 QString PurchaseDocument::kindOf(Mode mode)
@@ -52,12 +51,12 @@ QString PurchaseDocument::kindOf(Mode mode)
 void PurchaseDocument::clear()
 {
     ScratchTables(m_db).clearDocument();
-    m_state = State::Empty;
+    m_state.emptied();
 }
 
 void PurchaseDocument::startIfNew()
 {
-    if (m_state != State::Entering)
+    if (!hasPendingLines())
         ScratchTables(m_db).clearDocument();
 }
 
@@ -67,7 +66,7 @@ std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEd
     for (auto [text, kind] : {std::pair{edit.quantity, Kind::Quantity}, std::pair{edit.price, Kind::Plain}}) {
         text = text.trimmed();
         // A return's grid shows its quantities below zero.
-        if (m_mode == Mode::Return && text.startsWith(QLatin1Char('-')))
+        if (mode() == Mode::Return && text.startsWith(QLatin1Char('-')))
             text = text.mid(1);
         if (auto bad = Messages::invalidTextRefusal({text}))
             return PurchaseResult::refused(*bad, QCoreApplication::translate("PurchaseResult", "提示"),
@@ -106,7 +105,7 @@ PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
         const bool empty = !scratch.documentTotal().has_value();
         tx.commit();
         if (empty)
-            m_state = State::Empty;
+            m_state.emptied();
     } catch (const DbError& e) {
         return PurchaseResult::databaseFailed(e.text());
     }
@@ -116,7 +115,7 @@ PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
 void PurchaseDocument::takeOver(const PurchaseGridEdit& edit) const
 {
     Decimal quantity = val(edit.quantity);
-    if (m_mode == Mode::Return && quantity > Decimal())
+    if (mode() == Mode::Return && quantity > Decimal())
         quantity = -quantity;
     const Decimal price = val(edit.price);
     ScratchTables(m_db).updateDocumentLine(edit.lineId, quantity, price, (quantity * price).rounded(2));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Prompter.h"
+#include "purchasing/PurchaseDocState.h"
 
 #include <QString>
 
@@ -62,15 +63,17 @@ struct PurchaseGridEdit
 class PurchaseDocument
 {
 public:
-    enum class Mode { Entry, Return, Order, Query };
-    enum class State { Empty, Entering, Committed };
+    using Mode = PurchaseDocState::Mode;
+    using State = PurchaseDocState::State;
 
     explicit PurchaseDocument(const Database& db);
 
-    Mode mode() const { return m_mode; }
-    State state() const { return m_state; }
+    Mode mode() const { return m_state.mode(); }
+    State state() const { return m_state.state(); }
+    // What the user may do with the document now.
+    const PurchaseDocState& docState() const { return m_state; }
     // The pending-lines flag: lines were added and are not committed yet.
-    bool hasPendingLines() const { return m_state == State::Entering; }
+    bool hasPendingLines() const { return state() == State::Entering; }
 
     // Switches the window to another mode; the scratch document is emptied.
     void switchTo(Mode mode);
@@ -84,8 +87,8 @@ public:
     void clear();
 
     // Called by the services.
-    void linesAdded() { m_state = State::Entering; }
-    void committed() { m_state = State::Committed; }
+    void linesAdded() { m_state.linesAdded(); }
+    void committed() { m_state.committed(); }
     // A line that starts a new document first empties the scratch table (the committed
     // lines stayed for printing until now).
     void startIfNew();
@@ -101,12 +104,11 @@ public:
     PurchaseResult deleteLine(qint64 lineId);
     // The same inside the caller's transaction (a commit takes the current row over).
     void takeOver(const PurchaseGridEdit& edit) const;
-    bool linesEditable() const { return m_state == State::Entering; }
+    bool linesEditable() const { return m_state.allows(PurchaseDocState::EditLines); }
 
 private:
     const Database& m_db;
-    Mode m_mode = Mode::Entry;
-    State m_state = State::Empty;
+    PurchaseDocState m_state;
 };
 
 // Line amount as the window shows it: Int(q × p × 1000 + 0.5) / 1000 with two decimals.

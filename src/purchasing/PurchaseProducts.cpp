@@ -70,6 +70,20 @@ QStringList PurchaseProducts::units() const
     return out;
 }
 
+QStringList PurchaseProducts::unitsOf(const QStringList& codes) const
+{
+    QStringList out;
+    for (const QString& code : codes) {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT danwei FROM pinming WHERE bianma = ?"), {code});
+        while (q.next()) {
+            const QString unit = q.value(0).toString();
+            if (!unit.isEmpty() && !out.contains(unit))
+                out << unit;
+        }
+    }
+    return out;
+}
+
 ListQuery PurchaseProducts::productsWithUnit(const QString& unit)
 {
     return {QStringLiteral("SELECT DISTINCT pinming FROM pinming WHERE danwei = ? ORDER BY pinming"), {unit}};

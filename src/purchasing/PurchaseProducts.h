@@ -37,6 +37,8 @@ public:
 
     // The units known from the catalogue, sorted (DataList5).
     QStringList units() const;
+    // The units of these products (codes), for keeping that list current.
+    QStringList unitsOf(const QStringList& codes) const;
     // The names of the products sold in a unit, for the picker's product list.
     static ListQuery productsWithUnit(const QString& unit);
 

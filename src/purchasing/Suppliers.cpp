@@ -49,6 +49,18 @@ QStringList Suppliers::suppliersOf(const QString& productName) const
                                  {productName.trimmed(), tr("退货")}));
 }
 
+QStringList Suppliers::suppliersOfDocument(const QString& number) const
+{
+    QStringList out;
+    for (const QString& name : firstColumn(m_db.exec(
+             QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE b = ? AND beizhu <> '' ORDER BY beizhu"),
+             {number}))) {
+        if (!name.startsWith(tr("退货给")))
+            out << name;
+    }
+    return out;
+}
+
 QStringList Suppliers::registered() const
 {
     return firstColumn(

@@ -38,6 +38,8 @@ public:
     QStringList stockInSuppliers() const;
     // The suppliers that delivered this product before.
     QStringList suppliersOf(const QString& productName) const;
+    // The suppliers of one delivery (its number), as stockInSuppliers() lists them.
+    QStringList suppliersOfDocument(const QString& number) const;
     // The registered suppliers (gonghuodanwei), by short name.
     QStringList registered() const;
 

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,29 @@ TEST(Schema, DistinctValuesComeFromTheIndexInOrder)
     while (p.next())
         plan << p.value(3).toString();
     EXPECT_FALSE(plan.join('\n').contains("SCAN pinming")) << plan.join('\n').toStdString();
+}
+
+// Each step is one seek: two values of 5,000 rows each cost a handful of steps, not a walk
+// over the rows of the first value.
+TEST(Schema, DistinctValuesSeekEachValue)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t(c TEXT); CREATE INDEX ix_t_c ON t(c);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                           "INSERT INTO t SELECT CASE WHEN i % 2 THEN 'a' ELSE 'b' END FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, distinctValuesSql("t", "c").toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+    int values = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++values;
+    EXPECT_EQ(values, 2);
+    EXPECT_LT(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0), 500);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 TEST(Schema, DocumentNumbersAreUnique)

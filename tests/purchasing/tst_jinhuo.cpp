@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "purchasing/Suppliers.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/Categories.h"
 #include "masterdata/PriceEdits.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void aDeliveryWithKeysOnly();
     void pastedNumbersAreChecked();
     void listsFollowWhatOtherWindowsStore();
+    void theSupplierListWaitsWhileItsBoxIsTypedIn();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -427,6 +429,9 @@ void JinhuoTest::supplierBoxLineDeletionAndTheDesksLists()
     QCOMPARE(supplier->currentText(), QString());
     auto* deskProducts = desk.picker()->productView();
     QCOMPARE(deskProducts->model()->match(deskProducts->model()->index(0, 0), Qt::DisplayRole, "新尺").size(), 1);
+    // The supplier and the unit the delivery brought join the window's own lists.
+    QCOMPARE(supplier->findText("甲公司"), 0);
+    QCOMPARE(find<QListWidget>(w, "DataList5")->findItems("支", Qt::MatchExactly).size(), 1);
 
     // Changing mode empties it too.
     type(w, "DataCombo5", "乙公司");
@@ -573,6 +578,36 @@ void JinhuoTest::listsFollowWhatOtherWindowsStore()
     QVERIFY(!entries("DataList1").contains("胶带"));
     QVERIFY(entries("DataList5").contains("箱"));
     QCOMPARE(find<QLineEdit>(w, "Text8")->text(), QString("胶带"));
+}
+
+void JinhuoTest::theSupplierListWaitsWhileItsBoxIsTypedIn()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO jinhuo(b, pinming, beizhu) VALUES ('000001', '胶带', '甲'), ('000002', '胶带', '乙')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* supplier = find<QComboBox>(w, "DataCombo5");
+    const auto listed = [&] {
+        QStringList out;
+        for (int i = 0; i < supplier->count(); ++i)
+            out << supplier->itemText(i);
+        return out;
+    };
+    QCOMPARE(listed(), (QStringList{"乙", "甲"}));
+
+    supplier->setFocus();
+    QTRY_VERIFY(supplier->hasFocus());
+    QTest::keyClicks(supplier->lineEdit(), "Bing");
+    QVERIFY(Suppliers(shop.db, &shop.session).remove("甲").done);
+    QCOMPARE(listed(), (QStringList{"乙", "甲"}));
+    find<QLineEdit>(w, "Text8")->setFocus();
+    QTRY_COMPARE(listed(), QStringList{"乙"});
+    QCOMPARE(supplier->currentText(), QString("Bing"));
 }
 
 QTEST_MAIN(JinhuoTest)

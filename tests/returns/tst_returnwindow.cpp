@@ -1,5 +1,7 @@
 #include "TempShop.h"
 
+#include "masterdata/CustomerDetails.h"
+#include "masterdata/PriceEdits.h"
 #include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/DeskOpening.h"
 
@@ -15,6 +17,7 @@ class ReturnWindowTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void startsWithTheDesksShipperAndThePricePaid();
+    void listsFollowOtherWindowsButNotUnderTyping();
 };
 
 void ReturnWindowTest::startsWithTheDesksShipperAndThePricePaid()
@@ -56,6 +59,44 @@ void ReturnWindowTest::startsWithTheDesksShipperAndThePricePaid()
     choose("赵六");
     QCOMPARE(w->findChild<QLineEdit*>("Text5")->text(), QString("15"));
     w->close();
+}
+
+// A customer or unit stored elsewhere shows in the open window; a box being typed in keeps
+// its list and text until the typing moves on.
+void ReturnWindowTest::listsFollowOtherWindowsButNotUnderTyping()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('10010001', '扳手', '把', 5)").finish();
+    SalesReturnWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto entries = [](QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    auto* customers = w.findChild<QComboBox*>("DataCombo1");
+    auto* units = w.findChild<QComboBox*>("DataCombo3");
+
+    QVERIFY(CustomerDetails(shop.db, shop.session).save({"张三"}).done);
+    QCOMPARE(entries(customers), QStringList{"张三"});
+
+    customers->setFocus();
+    QVERIFY(customers->hasFocus());
+    QTest::keyClicks(customers->lineEdit(), "Li");
+    QVERIFY(CustomerDetails(shop.db, shop.session).save({"李四"}).done);
+    QCOMPARE(entries(customers), QStringList{"张三"});
+    QCOMPARE(customers->currentText(), QString("Li"));
+    w.findChild<QLineEdit*>("Text18")->setFocus();
+    QCOMPARE(entries(customers), (QStringList{"张三", "李四"}));
+    QCOMPARE(customers->currentText(), QString("Li"));
+
+    const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
+    QVERIFY(PriceEdits(shop.db, shop.session).save({{id, PriceEdits::Unit, "箱"}}).done);
+    QCOMPARE(entries(units), QStringList{"箱"});
 }
 
 QTEST_MAIN(ReturnWindowTest)

@@ -93,6 +93,12 @@ void PurchaseGrid::layoutColumns()
     }
 }
 
+void PurchaseGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    Q_EMIT editingEnded();
+}
+
 void PurchaseGrid::finishEditing()
 {
     if (state() != QAbstractItemView::EditingState)

@@ -45,6 +45,15 @@ class PurchaseGrid : public QTableView
 public:
     explicit PurchaseGrid(QWidget* parent = nullptr);
     void finishEditing();
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Column widths of the model's layout; the name column takes the rest.
     void layoutColumns();
+
+Q_SIGNALS:
+    // A cell editor closed, by the user or by finishEditing().
+    void editingEnded();
+
+protected Q_SLOTS:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

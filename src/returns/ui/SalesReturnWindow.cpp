@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/NumberBoxes.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -17,6 +18,7 @@
 #include "salesdesk/SlipData.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -208,10 +211,22 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
     try {
         m_return.cancel();
         m_picker->reload();
-        reloadLists();
     } catch (const DbError& e) {
         informDatabaseError(ctx.prompter, e.text());
     }
+    const ShopChange::Kinds shown = ShopChange::Kinds(ShopChange::Customers) | ShopChange::Staff | ShopChange::Products;
+    reloadLists(shown);
+    // The lists are read once, then again when what they show changes; never under a box
+    // being typed in or with its list open.
+    m_follower = new ChangeFollower(this, ctx.db.changes(), shown,
+                                    [this](const ShopChange& change) { reloadLists(change.kinds); });
+    m_follower->setBusy([this] {
+        for (QComboBox* c : {m_customer, m_shipper, m_staff, m_unit})
+            if (c->hasFocus() && (c->lineEdit()->isModified() || c->view()->isVisible()))
+                return true;
+        return false;
+    });
+    connect(qApp, &QApplication::focusChanged, m_follower, &ChangeFollower::catchUp);
     resetForNext();
     m_shipper->setEditText(shipper);
     ScreenFit::resizeWithin(this, {1000, 700});
@@ -232,12 +247,20 @@ void SalesReturnWindow::tell(const DeskNotice& n)
     m_ctx.prompter.inform(n.text, n.title, n.icon);
 }
 
-void SalesReturnWindow::reloadLists()
+void SalesReturnWindow::reloadLists(ShopChange::Kinds kinds)
 {
-    fill(m_customer, m_ctx.db, SalesDraft::customerList());
-    fill(m_shipper, m_ctx.db, SalesDraft::issuerList());
-    fill(m_staff, m_ctx.db, SalesDraft::staffList());
-    fill(m_unit, m_ctx.db, SalesDraft::productUnitList());
+    try {
+        if (kinds & ShopChange::Customers)
+            fill(m_customer, m_ctx.db, SalesDraft::customerList());
+        if (kinds & ShopChange::Staff) {
+            fill(m_shipper, m_ctx.db, SalesDraft::issuerList());
+            fill(m_staff, m_ctx.db, SalesDraft::staffList());
+        }
+        if (kinds & ShopChange::Products)
+            fill(m_unit, m_ctx.db, SalesDraft::productUnitList());
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
 }
 
 void SalesReturnWindow::productChosen(const QString& name)
@@ -389,7 +412,6 @@ void SalesReturnWindow::resetForNext()
 {
     try {
         m_return.cancel();
-        reloadLists();
         m_number->setText(DocumentNumbers::next(m_ctx.db, m_ctx.session.DocNumberPrefix));
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());

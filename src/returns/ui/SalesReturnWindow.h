@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "datastore/ShopChange.h"
 #include "returns/SalesReturn.h"
 
 #include <QDialog>
 
+class ChangeFollower;
 class ProductPicker;
 class QComboBox;
 class QLineEdit;
@@ -39,7 +41,8 @@ private:
     void showHistory();
     void showTotals(const SalesReturn::Totals& t);
     void rebindGrid(const QString& committedNumber = {});
-    void reloadLists();
+    // The lists of the kinds that changed: customers, shippers and staff, units.
+    void reloadLists(ShopChange::Kinds kinds);
     void resetForNext();
     void setCommitted(bool committed);
     void tell(const DeskNotice& n);
@@ -69,4 +72,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QTableView* m_grid = nullptr;
     QSqlQueryModel* m_model = nullptr;
+    ChangeFollower* m_follower = nullptr;
 };

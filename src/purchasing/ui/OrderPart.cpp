@@ -1,0 +1,31 @@
+#include "purchasing/ui/OrderPart.h"
+
+#include "common/ui/FormHelpers.h"
+#include "purchasing/ui/PurchaseLineEntry.h"
+#include "purchasing/PurchaseOrder.h"
+
+#include <QLayout>
+#include <QPushButton>
+
+using FormHelpers::button;
+
+OrderPart::OrderPart(PurchaseShared shared, QWidget* parent)
+    : PurchaseModePart(shared, PurchaseDocState::Mode::Order, parent)
+{
+    m_add = button("Command3", tr("加入采购单"), this);
+    layout()->addWidget(m_add);
+    connect(m_add, &QPushButton::clicked, this, &OrderPart::addLine);
+}
+
+QWidget* OrderPart::afterDate() const
+{
+    return m_add;
+}
+
+void OrderPart::enableFrom(const PurchaseDocState&) {}
+
+void OrderPart::addLine()
+{
+    if (added(PurchaseOrder(m_shared.ctx.db, m_shared.document).addLine(m_shared.entry->lineInput())))
+        m_shared.entry->focusName();
+}

@@ -1,0 +1,343 @@
+#include "purchasing/ui/PurchaseLineEntry.h"
+
+#include "common/KeyFilter.h"
+#include "common/Prompter.h"
+#include "common/ui/FormHelpers.h"
+#include "common/ui/NumberBoxes.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/ShopChange.h"
+#include "inventory/ui/PicturePreview.h"
+#include "masterdata/ProductImages.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "purchasing/PurchaseProducts.h"
+#include "purchasing/ui/EnterMovesOn.h"
+#include "purchasing/ui/NewProductDialog.h"
+#include "purchasing/ui/SupplierPart.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using FormHelpers::box;
+using FormHelpers::button;
+using FormHelpers::caption;
+
+PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, SupplierPart* suppliers,
+                                     QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_suppliers(suppliers), m_picker(picker)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    // The chooser gets the unit list, the picture and the category beside its lists.
+    m_units = new QListWidget(m_picker);
+    m_units->setObjectName(QStringLiteral("DataList5"));
+    m_picture = new PicturePreview(QStringLiteral("Image5"), QSize(150, 120), m_picker);
+    m_picker->grid()->addWidget(caption(tr("单位"), m_picker), 0, 4);
+    m_picker->grid()->addWidget(m_units, 1, 4);
+    m_picker->grid()->addWidget(m_picture, 1, 5);
+    m_picker->grid()->setColumnStretch(4, 1);
+    m_level2Code = box("Text3", m_picker);
+    m_level2Code->setMaximumWidth(50);
+    m_level2Code->setReadOnly(true);
+    m_category = box("Text10", m_picker, tr("新商品入库时请输入四位商品归类代号"));
+    m_category->setMaxLength(4);
+    m_category->setMaximumWidth(80);
+    m_picker->bottomRow()->addWidget(m_level2Code);
+    m_picker->bottomRow()->addSpacing(16);
+    m_picker->bottomRow()->addWidget(caption(tr("商品归类"), m_picker, tr("新商品入库时请输入四位商品归类代号")));
+    m_picker->bottomRow()->addWidget(m_category);
+    m_picker->bottomRow()->addStretch();
+
+    // The line.
+    auto* entry = new QGridLayout;
+    m_code = box("Text1", this);
+    m_code->setReadOnly(true);
+    m_name = box("Text8", this);
+    m_unit = box("Text7", this, tr("只要输过一次以后电脑会自动记下"));
+    m_quantity = box("Text4", this);
+    m_price = box("Text5", this);
+    m_amount = box("Text6", this);
+    m_amount->setReadOnly(true);
+    m_date = new QComboBox(this);
+    m_date->setObjectName(QStringLiteral("DataCombo1"));
+    m_date->setEditable(true);
+    m_date->setInsertPolicy(QComboBox::NoInsert);
+    m_nameCaption = caption(tr("商品名称及规格"), this);
+    m_supplierCaption = caption(tr("供货单位"), this);
+    m_dateCaption = caption(tr("时 间"), this);
+    QComboBox* supplier = m_suppliers->box();
+    const struct
+    {
+        QWidget* caption;
+        QWidget* field;
+        int stretch;
+    } fields[] = {
+        {caption(tr("商品编号"), this), m_code, 2}, {m_nameCaption, m_name, 5},
+        {caption(tr("单位"), this), m_unit, 1},     {caption(tr("数量"), this), m_quantity, 1},
+        {caption(tr("进货单价"), this), m_price, 1}, {caption(tr("金额"), this), m_amount, 1},
+        {m_supplierCaption, supplier, 3},          {m_dateCaption, m_date, 2},
+    };
+    int col = 0;
+    for (const auto& f : fields) {
+        entry->addWidget(f.caption, 0, col);
+        entry->addWidget(f.field, 1, col);
+        entry->setColumnStretch(col, f.stretch);
+        ++col;
+    }
+    outer->addLayout(entry);
+
+    m_actionRow = new QHBoxLayout;
+    m_stock = new QLabel(this);
+    m_stock->setObjectName(QStringLiteral("Label17"));
+    m_stock->setMinimumWidth(80);
+    m_cost = new QLabel(this);
+    m_cost->setObjectName(QStringLiteral("Label20"));
+    m_cost->setMinimumWidth(80);
+    for (QLabel* l : {m_stock, m_cost})
+        l->setFrameShape(QFrame::StyledPanel);
+    m_newProduct = button("Command5", tr("新商品录入"), this, tr("新增商品请按此键"));
+    m_actionRow->addWidget(caption(tr("库存数量"), this));
+    m_actionRow->addWidget(m_stock);
+    m_actionRow->addWidget(caption(tr("库存均价"), this));
+    m_actionRow->addWidget(m_cost);
+    m_actionRow->addStretch();
+    m_actionRow->addWidget(m_newProduct);
+    m_actionRow->addWidget(m_suppliers);
+    m_actionRow->addSpacing(24);
+    outer->addLayout(m_actionRow);
+
+    // Key rules: numbers only in quantity and price, digits in the category code; Enter
+    // moves on from the name to the button of the mode.
+    m_quantity->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
+    m_quantity->installEventFilter(new EnterMovesOn(m_price, this));
+    m_price->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
+    m_price->installEventFilter(new EnterMovesOn(supplier, this));
+    m_category->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
+    m_name->installEventFilter(new EnterMovesOn(m_unit, this));
+    m_unit->installEventFilter(new EnterMovesOn(m_quantity, this));
+    supplier->installEventFilter(new EnterMovesOn(m_date, this));
+    m_date->installEventFilter(
+        new EnterMovesOn([this]() -> QWidget* { return m_afterDate ? m_afterDate() : nullptr; }, this));
+
+    connect(m_picker, &ProductPicker::productChosen, this, &PurchaseLineEntry::chooseProduct);
+    connect(m_picker, &ProductPicker::level1Chosen, this, [this](const QString& shouhao) {
+        m_category->setText(shouhao);
+        m_level2Code->clear();
+    });
+    connect(m_picker, &ProductPicker::level2Chosen, this, [this](const QString& code4) {
+        m_level2Code->setText(code4.mid(2, 2));
+        m_category->setText(code4);
+    });
+    connect(m_picker, &ProductPicker::failed, this, &PurchaseLineEntry::failed);
+    connect(m_units, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
+    connect(m_units, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { chooseUnit(i->text()); });
+    connect(m_name, &QLineEdit::textEdited, this, &PurchaseLineEntry::nameTyped);
+    // Pasted numbers are judged by the desk's rule before the amount is worked out.
+    NumberBoxes::guard(m_quantity, m_ctx.prompter, Messages::NumberKind::Quantity);
+    NumberBoxes::guard(m_price, m_ctx.prompter);
+    connect(m_quantity, &QLineEdit::textChanged, this, &PurchaseLineEntry::recomputeAmount);
+    connect(m_price, &QLineEdit::textChanged, this, &PurchaseLineEntry::recomputeAmount);
+    connect(m_newProduct, &QPushButton::clicked, this, &PurchaseLineEntry::newProduct);
+
+    m_picker->reload();
+    try {
+        m_units->addItems(PurchaseProducts(m_ctx.db, m_ctx.session).units());
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+}
+
+PurchaseLineInput PurchaseLineEntry::lineInput() const
+{
+    return {m_code->text(),   m_name->text(),      m_unit->text(),        m_quantity->text(), m_price->text(),
+            m_amount->text(), m_suppliers->text(), m_date->currentText(), m_category->text()};
+}
+
+void PurchaseLineEntry::clearFacts()
+{
+    m_stock->clear();
+    m_cost->clear();
+}
+
+void PurchaseLineEntry::clearLine()
+{
+    for (QLineEdit* e : {m_code, m_category, m_level2Code, m_name, m_unit, m_quantity, m_price, m_amount})
+        e->clear();
+    clearFacts();
+    m_picture->clearPicture();
+}
+
+void PurchaseLineEntry::startMode()
+{
+    m_newName = false;
+    clearLine();
+    m_suppliers->setText(QString());
+}
+
+void PurchaseLineEntry::focusName()
+{
+    m_name->setFocus();
+}
+
+void PurchaseLineEntry::applyState(const PurchaseDocState& state)
+{
+    m_category->setReadOnly(!state.allows(PurchaseDocState::ChooseCategory));
+    m_newProduct->setEnabled(state.allows(PurchaseDocState::NewProduct));
+}
+
+void PurchaseLineEntry::highlightConditions(bool date, bool name, bool supplier)
+{
+    const struct
+    {
+        QLabel* label;
+        bool on;
+    } conditions[] = {{m_dateCaption, date}, {m_nameCaption, name}, {m_supplierCaption, supplier}};
+    for (const auto& c : conditions) {
+        c.label->setStyleSheet(c.on ? QStringLiteral("color: red") : QString());
+        c.label->setToolTip(tr("被选为查询条件时会变成红色"));
+    }
+}
+
+QString PurchaseLineEntry::date() const
+{
+    return m_date->currentText();
+}
+
+QString PurchaseLineEntry::productName() const
+{
+    return m_name->text();
+}
+
+void PurchaseLineEntry::addDates(const QStringList& dates)
+{
+    m_date->addItems(dates);
+}
+
+void PurchaseLineEntry::setDate(const QString& date)
+{
+    m_date->setEditText(date);
+}
+
+void PurchaseLineEntry::chooseUnit(const QString& unit)
+{
+    m_picker->showProducts(PurchaseProducts::productsWithUnit(unit));
+}
+
+void PurchaseLineEntry::chooseProduct(const QString& name)
+{
+    m_newName = false;
+    for (QLineEdit* e : {m_code, m_category, m_unit, m_quantity, m_price, m_amount})
+        e->clear();
+    clearFacts();
+    m_name->setText(name);
+    try {
+        if (const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).byName(name))
+            showFacts(*facts);
+        m_suppliers->showSuppliersOf(name);
+    } catch (const DbError& e) {
+        Q_EMIT failed(e.text());
+    }
+    showPicture(name);
+    m_quantity->setFocus();
+}
+
+void PurchaseLineEntry::nameTyped(const QString& text)
+{
+    if (m_newName)
+        return;
+    m_picker->showNameSearch(text);
+    try {
+        const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).uniqueMatch(text);
+        if (facts) {
+            m_name->setText(facts->name);
+            showFacts(*facts);
+            showPicture(facts->name);
+        } else {
+            m_unit->clear();
+            m_code->clear();
+            clearFacts();
+            m_picture->clearPicture();
+        }
+        m_suppliers->showSuppliersOf(facts ? facts->name : text);
+    } catch (const DbError&) {
+        // The search is a convenience while typing; the add-line checks come later.
+    }
+}
+
+void PurchaseLineEntry::showFacts(const PurchaseProductFacts& facts)
+{
+    m_code->setText(facts.code);
+    m_category->setText(facts.category);
+    m_unit->setText(facts.unit);
+    m_stock->setText(facts.stock);
+    m_cost->setText(facts.cost);
+}
+
+void PurchaseLineEntry::recomputeAmount()
+{
+    m_amount->setText(purchaseLineAmountText(m_quantity->text(), m_price->text()));
+}
+
+void PurchaseLineEntry::showPicture(const QString& name)
+{
+    m_picture->showFile(ProductImages::existingPathFor(m_ctx.folder.imageDir(), name));
+}
+
+void PurchaseLineEntry::newProduct()
+{
+    m_newName = true;
+    m_suppliers->showAll();
+    NewProductDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        m_newName = false;
+        return;
+    }
+    const QString supplier = m_suppliers->text();
+    m_name->setText(dialog.productName());
+    m_code->clear();
+    clearFacts();
+    m_picture->clearPicture();
+    window()->activateWindow();
+    m_unit->setFocus();
+    m_suppliers->setText(supplier);
+}
+
+void PurchaseLineEntry::mergeUnits(const QStringList& units)
+{
+    for (const QString& unit : units) {
+        int row = 0;
+        while (row < m_units->count() && m_units->item(row)->text() < unit)
+            ++row;
+        if (row == m_units->count() || m_units->item(row)->text() != unit)
+            m_units->insertItem(row, unit);
+    }
+}
+
+void PurchaseLineEntry::readUnits(const ShopChange& change, bool ownCommit)
+{
+    try {
+        PurchaseProducts products(m_ctx.db, m_ctx.session);
+        // A delivery adds units and never takes one away.
+        if (ownCommit && !change.productCodes.isEmpty()) {
+            mergeUnits(products.unitsOf(change.productCodes));
+            return;
+        }
+        const QString chosenUnit = m_units->currentItem() ? m_units->currentItem()->text() : QString();
+        m_units->clear();
+        m_units->addItems(products.units());
+        if (const QList<QListWidgetItem*> found = m_units->findItems(chosenUnit, Qt::MatchExactly);
+            !chosenUnit.isEmpty() && !found.isEmpty())
+            m_units->setCurrentItem(found.first());
+    } catch (const DbError& e) {
+        Q_EMIT failed(e.text());
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/AppContext.h"
+#include "purchasing/PurchaseDocState.h"
+#include "purchasing/PurchaseDocument.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class PicturePreview;
+class ProductPicker;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class SupplierPart;
+struct PurchaseProductFacts;
+struct ShopChange;
+
+// The line of the purchasing window: the fields of one line (`Text1` … `Text6`, the
+// supplier box, the date `DataCombo1`), the stock and cost of the product chosen, and
+// "新商品录入"; the modes' own buttons join its last row. It fills the line from the shared
+// product chooser, to which it adds the units `DataList5`, the picture `Image5` and the
+// category `Text10`.
+class PurchaseLineEntry : public QWidget
+{
+    Q_OBJECT
+public:
+    PurchaseLineEntry(AppContext ctx, ProductPicker* picker, SupplierPart* suppliers, QWidget* parent = nullptr);
+
+    PurchaseLineInput lineInput() const;
+    // The line was added or a document ended: its fields empty for the next.
+    void clearLine();
+    // A new mode: nothing of the last line or name stays.
+    void startMode();
+    void focusName();
+    // A name typed after "新商品录入" is searched for again from now on.
+    void forgetNewName() { m_newName = false; }
+    // Enables the controls from what the document allows.
+    void applyState(const PurchaseDocState& state);
+    // The row under the fields, where the modes add their buttons.
+    QHBoxLayout* actionRow() const { return m_actionRow; }
+    // Where Enter in the date box goes: the button of the mode.
+    void setAfterDate(std::function<QWidget*()> next) { m_afterDate = std::move(next); }
+    // The condition fields of the query being chosen show red; all plain outside queries.
+    void highlightConditions(bool date, bool name, bool supplier);
+
+    QString date() const;
+    QString productName() const;
+    void addDates(const QStringList& dates);
+    void setDate(const QString& date);
+
+    // The units list read again: all of it after a change elsewhere, or just the units of
+    // the products a commit of this window named. The chosen unit stays chosen.
+    void readUnits(const ShopChange& change, bool ownCommit);
+
+public Q_SLOTS:
+    void newProduct(); // Command5
+
+Q_SIGNALS:
+    void failed(const QString& databaseMessage);
+
+private:
+    void chooseProduct(const QString& name);
+    void nameTyped(const QString& text);
+    void chooseUnit(const QString& unit);
+    void showFacts(const PurchaseProductFacts& facts);
+    void recomputeAmount();
+    void showPicture(const QString& name);
+    void clearFacts();
+    void mergeUnits(const QStringList& units);
+
+    AppContext m_ctx;
+    SupplierPart* m_suppliers;
+    ProductPicker* m_picker; // DataList7, DataList2, DataList1, DataList6, Text9
+    bool m_newName = false; // a name from "新商品录入" is in the name box: no search
+    std::function<QWidget*()> m_afterDate;
+
+    QLineEdit* m_level2Code = nullptr; // Text3
+    QLineEdit* m_category = nullptr;   // Text10
+    QListWidget* m_units = nullptr;    // DataList5
+    PicturePreview* m_picture = nullptr; // Image5
+    QLineEdit* m_code = nullptr;     // Text1
+    QLineEdit* m_name = nullptr;     // Text8
+    QLineEdit* m_unit = nullptr;     // Text7
+    QLineEdit* m_quantity = nullptr; // Text4
+    QLineEdit* m_price = nullptr;    // Text5
+    QLineEdit* m_amount = nullptr;   // Text6
+    QComboBox* m_date = nullptr;     // DataCombo1
+    QLabel* m_stock = nullptr;       // Label17
+    QLabel* m_cost = nullptr;        // Label20
+    QLabel* m_dateCaption = nullptr;
+    QLabel* m_nameCaption = nullptr;
+    QLabel* m_supplierCaption = nullptr;
+    QPushButton* m_newProduct = nullptr; // Command5
+    QHBoxLayout* m_actionRow = nullptr;
+};

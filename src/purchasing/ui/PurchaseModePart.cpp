@@ -1,0 +1,47 @@
+#include "purchasing/ui/PurchaseModePart.h"
+
+#include "common/Prompter.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+QHBoxLayout* strip(QWidget* widget)
+{
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+} // namespace
+
+PurchaseModePart::PurchaseModePart(PurchaseShared shared, PurchaseDocState::Mode mode, QWidget* parent)
+    : QWidget(parent), m_shared(shared), m_bottomBar(new QWidget(this)), m_mode(mode)
+{
+    strip(this);
+    strip(m_bottomBar);
+}
+
+void PurchaseModePart::applyState(const PurchaseDocState& state)
+{
+    enableFrom(state);
+    // An empty strip would still take the row's spacing.
+    const bool mine = state.mode() == m_mode;
+    setVisible(mine && !layout()->isEmpty());
+    m_bottomBar->setVisible(mine && !m_bottomBar->layout()->isEmpty());
+}
+
+void PurchaseModePart::showNotice(const PurchaseNotice& notice) const
+{
+    if (!notice.isEmpty())
+        m_shared.ctx.prompter.inform(notice.text, notice.title, notice.icon);
+}
+
+bool PurchaseModePart::added(const PurchaseResult& result)
+{
+    showNotice(result.notice);
+    if (!result.done)
+        return false;
+    Q_EMIT lineAdded();
+    return true;
+}

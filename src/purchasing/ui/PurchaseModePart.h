@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/AppContext.h"
+#include "purchasing/PurchaseDocState.h"
+#include "purchasing/PurchaseDocument.h"
+#include "purchasing/ui/PurchaseGrid.h"
+
+#include <QWidget>
+
+class PurchaseLineEntry;
+class SupplierPart;
+
+// What every mode of the purchasing window works on: the document, the line entry, the
+// supplier box and the shared grid.
+struct PurchaseShared
+{
+    AppContext ctx;
+    PurchaseDocument& document;
+    PurchaseLineEntry* entry;
+    SupplierPart* suppliers;
+    PurchaseGrid* grid;
+    PurchaseLinesModel* model;
+};
+
+// One mode of the purchasing window. Its controls sit in two rows of the window: this
+// widget is the strip at the end of the line's row (the button that adds a line), and
+// bottomBar() the strip in the bottom row (commit, or the query's own controls). Each
+// shows only in its mode and only when it holds something.
+class PurchaseModePart : public QWidget
+{
+    Q_OBJECT
+public:
+    PurchaseModePart(PurchaseShared shared, PurchaseDocState::Mode mode, QWidget* parent);
+
+    PurchaseDocState::Mode mode() const { return m_mode; }
+    QWidget* bottomBar() const { return m_bottomBar; }
+    // Shows or hides the strips for the window's mode and enables their controls from what
+    // the document allows: the one place where they follow the state.
+    void applyState(const PurchaseDocState& state);
+    // Where Enter in the date box goes in this mode.
+    virtual QWidget* afterDate() const = 0;
+
+Q_SIGNALS:
+    // A line went in: the grid and total show it, the fields empty for the next.
+    void lineAdded();
+    // Around a commit's service call: the notices heard meanwhile are the commit's own.
+    void commitStarted();
+    void commitEnded();
+    // A document was stored under this number.
+    void committed(const QString& number);
+
+protected:
+    virtual void enableFrom(const PurchaseDocState& state) = 0;
+    void showNotice(const PurchaseNotice& notice) const;
+    // Shows an add's notice; true when the line went in.
+    bool added(const PurchaseResult& result);
+    // The cell being edited first, then the service; true when stored.
+    template <class Commit>
+    bool commitWith(Commit&& service);
+
+    PurchaseShared m_shared;
+    QWidget* m_bottomBar = nullptr;
+
+private:
+    PurchaseDocState::Mode m_mode;
+};
+
+template <class Commit>
+bool PurchaseModePart::commitWith(Commit&& service)
+{
+    m_shared.grid->finishEditing();
+    Q_EMIT commitStarted();
+    const PurchaseResult r = service.commit();
+    Q_EMIT commitEnded();
+    showNotice(r.notice);
+    if (r.done)
+        Q_EMIT committed(service.committedNumber());
+    return r.done;
+}

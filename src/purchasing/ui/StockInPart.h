@@ -1,0 +1,25 @@
+#pragma once
+
+#include "purchasing/ui/PurchaseModePart.h"
+
+class QPushButton;
+
+// "进货录入": lines of a delivery (Command11) and its commit (Command12).
+class StockInPart : public PurchaseModePart
+{
+    Q_OBJECT
+public:
+    StockInPart(PurchaseShared shared, QWidget* parent);
+    QWidget* afterDate() const override;
+
+public Q_SLOTS:
+    void addLine();
+    void commit();
+
+protected:
+    void enableFrom(const PurchaseDocState& state) override;
+
+private:
+    QPushButton* m_add = nullptr;
+    QPushButton* m_commit = nullptr;
+};
