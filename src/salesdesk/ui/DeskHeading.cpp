@@ -156,8 +156,11 @@ QString DeskHeading::date() const
 
 void DeskHeading::showLocks(const QString& customer, const QString& issuer)
 {
-    m_lockedCustomer->setText(customer);
-    m_lockedIssuer->setText(issuer);
+    // Unchanged after the first line: a box set to its own text lays it out again.
+    if (m_lockedCustomer->text() != customer)
+        m_lockedCustomer->setText(customer);
+    if (m_lockedIssuer->text() != issuer)
+        m_lockedIssuer->setText(issuer);
 }
 
 void DeskHeading::startNextDocument()

@@ -178,15 +178,19 @@ QString LineEntry::code() const
 
 void LineEntry::clearLine()
 {
+    // An empty box is left alone: clearing it lays it out again all the same.
     for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
-        e->clear();
-    m_unit->setEditText(QString());
+        if (!e->text().isEmpty())
+            e->clear();
+    if (!m_unit->currentText().isEmpty())
+        m_unit->setEditText(QString());
 }
 
 void LineEntry::clearAll()
 {
     clearLine();
-    m_remark->setEditText(QString());
+    if (!m_remark->currentText().isEmpty())
+        m_remark->setEditText(QString());
 }
 
 void LineEntry::clearPurchasePrice()

@@ -3,16 +3,16 @@
 #include "common/ui/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "salesdesk/ui/DeskLinesModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QSqlQueryModel>
 
 LinesGrid::LinesGrid(AppContext ctx, QWidget* parent) : QTableView(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("DataGrid1"));
     setMinimumHeight(50);
-    m_model = new QSqlQueryModel(this);
+    m_model = new DeskLinesModel(this);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -29,18 +29,22 @@ LinesGrid::LinesGrid(AppContext ctx, QWidget* parent) : QTableView(parent), m_ct
 void LinesGrid::reload()
 {
     try {
-        m_model->setQuery(ScratchTables(m_ctx.db).openDeskGrid());
+        m_model->replaceWith(ScratchTables(m_ctx.db).deskLines());
     } catch (const DbError& e) {
         Q_EMIT databaseFailed(e.text());
         return;
     }
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
-    const char* heads[] = {"", "客户", "商品编号", "品名及规格", "单位", "数量", "单价", "金额", "备注"};
-    for (int c = 1; c < 9; ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, tr(heads[c]));
     setColumnHidden(0, true);
     horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+}
+
+void LinesGrid::showAdded()
+{
+    try {
+        m_model->appendNewer(ScratchTables(m_ctx.db).deskLines());
+    } catch (const DbError& e) {
+        Q_EMIT databaseFailed(e.text());
+    }
 }
 
 QList<qint64> LinesGrid::selectedIds() const

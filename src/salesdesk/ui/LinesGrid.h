@@ -4,7 +4,7 @@
 
 #include <QTableView>
 
-class QSqlQueryModel;
+class DeskLinesModel;
 
 // The lines of the document on the desk. A row is picked for deletion by a click or the
 // Delete key; the desk decides whether deleting is open.
@@ -16,6 +16,8 @@ public:
 
     // Reads the desk's lines again.
     void reload();
+    // Shows the lines added since the last shown one; those shown stay as they are.
+    void showAdded();
     // The scratch rows of the selected lines.
     QList<qint64> selectedIds() const;
 
@@ -29,5 +31,5 @@ protected:
 
 private:
     AppContext m_ctx;
-    QSqlQueryModel* m_model = nullptr;
+    DeskLinesModel* m_model = nullptr;
 };

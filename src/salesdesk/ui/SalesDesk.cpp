@@ -336,8 +336,10 @@ void SalesDesk::addLine()
     m_state.lineAdded();
     showState();
     m_money->showTotals(r.totals);
-    m_grid->reload();
-    m_picking->picker()->showAllProducts();
+    m_grid->showAdded();
+    // A name typed for the line filtered the list: every product is shown again.
+    if (!m_picking->picker()->showsAllProducts())
+        m_picking->picker()->showAllProducts();
     m_entry->clearAll();
     m_money->closeLineDiscount();
     m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
