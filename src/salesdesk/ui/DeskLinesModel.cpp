@@ -31,17 +31,18 @@ void DeskLinesModel::replaceWith(const Lines& lines)
     endResetModel();
 }
 
-void DeskLinesModel::appendNewer(const Lines& lines)
+qint64 DeskLinesModel::lastId() const
 {
-    const qint64 last = m_rows.isEmpty() ? 0 : m_rows.constLast().constFirst().toLongLong();
-    QList<QList<QVariant>> added;
-    for (const ScratchTables::DeskLine& line : lines)
-        if (line.id > last)
-            added << rowOf(line);
-    if (added.isEmpty())
+    return m_rows.isEmpty() ? 0 : m_rows.constLast().constFirst().toLongLong();
+}
+
+void DeskLinesModel::append(const Lines& lines)
+{
+    if (lines.isEmpty())
         return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size() - 1));
-    m_rows << added;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + lines.size() - 1));
+    for (const ScratchTables::DeskLine& line : lines)
+        m_rows << rowOf(line);
     endInsertRows();
 }
 

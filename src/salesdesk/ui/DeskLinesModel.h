@@ -18,8 +18,10 @@ public:
     using Lines = QList<ScratchTables::DeskLine>;
     // Every line of `lines` in place of those shown.
     void replaceWith(const Lines& lines);
-    // The lines of `lines` after the last one shown, appended.
-    void appendNewer(const Lines& lines);
+    // The id of the last line shown (0: none).
+    qint64 lastId() const;
+    // `lines`, added after those shown, appended.
+    void append(const Lines& lines);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -41,7 +41,7 @@ void LinesGrid::reload()
 void LinesGrid::showAdded()
 {
     try {
-        m_model->appendNewer(ScratchTables(m_ctx.db).deskLines());
+        m_model->append(ScratchTables(m_ctx.db).deskLines(ScratchTables::Owner::Desk, m_model->lastId()));
     } catch (const DbError& e) {
         Q_EMIT databaseFailed(e.text());
     }
