@@ -72,7 +72,7 @@ LineEntry::LineEntry(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     connect(m_code, &QLineEdit::textEdited, this, &LineEntry::codeTyped);
     connect(m_name, &QLineEdit::textEdited, this, &LineEntry::nameTyped);
     connect(m_quantity, &QLineEdit::textChanged, this, [this] {
-        if (guard(m_quantity))
+        if (!m_clearing && guard(m_quantity))
             recomputeAmount();
     });
     connect(m_quantity, &QLineEdit::textEdited, this, [this] {
@@ -80,10 +80,13 @@ LineEntry::LineEntry(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
             Q_EMIT quantityTyped();
     });
     connect(m_price, &QLineEdit::textChanged, this, [this] {
-        if (guard(m_price))
+        if (!m_clearing && guard(m_price))
             recomputeAmount();
     });
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { guard(m_amount); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] {
+        if (!m_clearing)
+            guard(m_amount);
+    });
     connect(m_priceCaption, &ClickLabel::clicked, this, &LineEntry::historyRequested);
     connect(m_add, &QPushButton::clicked, this, &LineEntry::addRequested);
     // What each number box holds now is what a refused paste goes back to.
@@ -178,10 +181,16 @@ QString LineEntry::code() const
 
 void LineEntry::clearLine()
 {
-    // An empty box is left alone: clearing it lays it out again all the same.
+    // An empty box is left alone: clearing it lays it out again all the same. The amount
+    // of an emptied quantity or price is emptied with them, not recomputed.
+    m_clearing = true;
     for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
         if (!e->text().isEmpty())
             e->clear();
+    m_clearing = false;
+    // What each number box holds now (nothing) is what a refused paste goes back to.
+    for (QLineEdit* e : {m_quantity, m_price, m_amount})
+        guard(e);
     if (!m_unit->currentText().isEmpty())
         m_unit->setEditText(QString());
 }

@@ -66,6 +66,7 @@ private:
 
     AppContext m_ctx;
     bool m_registeredUnits = false;
+    bool m_clearing = false; // the row is being emptied: nothing to recompute or refuse
 
     QLineEdit* m_code = nullptr;
     QLineEdit* m_name = nullptr;
