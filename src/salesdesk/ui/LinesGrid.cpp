@@ -4,6 +4,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "salesdesk/ui/DeskLinesModel.h"
+#include "salesdesk/ui/RowNumberHeader.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ LinesGrid::LinesGrid(AppContext ctx, QWidget* parent) : QTableView(parent), m_ct
 {
     setObjectName(QStringLiteral("DataGrid1"));
     setMinimumHeight(50);
+    setVerticalHeader(new RowNumberHeader(this));
     m_model = new DeskLinesModel(this);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
