@@ -1,13 +1,22 @@
 // The sales desk's actions on the seeded shop (100,000 products, 1,000,000 sales lines):
-// adding a line, the recompute after deleting one, committing a 20-line document, the
+// adding a line (by the service, and as the desk's window adds it), the recompute after deleting one, committing a 20-line document, the
 // product name search and the code lookup.
 #include "BenchShop.h"
 #include "DiskLoad.h"
 
+#include "common/AppContext.h"
+#include "common/Prompter.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ProductCatalog.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
+#include "salesdesk/ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -87,6 +96,62 @@ void addLines(benchmark::State& state, bool underLoad)
 
 void BM_AddLine(benchmark::State& state) { addLines(state, false); }
 void BM_AddLineUnderDiskLoad(benchmark::State& state) { addLines(state, true); }
+
+// Adding a line the way the desk's window does it, on the real desk offscreen: the line's
+// boxes hold a product, its unit, quantity and price as typed, and Enter on "添 加" adds it
+// (the timed part: the draft's line and everything the desk shows of it afterwards).
+void BM_AddLineOnDesk(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    clearDesk(shop);
+    RecordingPrompter prompter;
+    AppContext ctx{shop.db, shop.session, *shop.folder, prompter};
+    MainWindow window(ctx);
+    if (!window.openDesk()) {
+        state.SkipWithError("the desk did not open");
+        return;
+    }
+    window.resize(1366, 768);
+    window.show();
+    if (!bench::waitExposed(&window)) {
+        state.SkipWithError("the desk never showed");
+        return;
+    }
+    const auto edit = [&](const char* name) { return window.findChild<QLineEdit*>(QLatin1String(name)); };
+    QLineEdit* name = edit("Text5");
+    QLineEdit* quantity = edit("Text6");
+    QLineEdit* price = edit("Text1");
+    auto* unit = window.findChild<QComboBox*>(QStringLiteral("DataCombo5"));
+    auto* add = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("Command4"));
+    window.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("基准客户"));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SalesDraft::LineInput in = lineFor(shop.names[i % shop.names.size()], i);
+        name->setText(in.name);
+        unit->setEditText(in.unit);
+        quantity->setText(in.quantity);
+        price->setText(in.price);
+        add->setFocus();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(add, &enter);
+        state.PauseTiming();
+        // What the line made the desk draw is drawn before the next line is typed.
+        QCoreApplication::processEvents();
+        if (!prompter.texts().isEmpty()) {
+            state.SkipWithError(qPrintable(prompter.last()));
+            break;
+        }
+        if (++i % 50 == 0) // a document of 50 lines, then the next
+            cancel->click();
+        state.ResumeTiming();
+    }
+    cancel->click();
+    clearDesk(shop);
+}
 
 void BM_DeleteLineRecompute(benchmark::State& state)
 {
@@ -211,6 +276,7 @@ void BM_AllProductsFirstPage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddLineOnDesk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineUnderDiskLoad)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearchAllRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RemarkList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -34,8 +34,9 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("kucunguanli"), [ctx, &desk] { InventoryWindow* w = InventoryWindow::showOver(ctx, &desk); w->setSuperUserPanel([ctx](QWidget* p) { SuperUserPanel::openModal(ctx, p); }); linkMasterData(ctx, w); });
     desk.setOpener(QStringLiteral("jinhuo"), [ctx, &desk] { linkMasterData(ctx, PurchasingWindow::showOver(ctx, &desk), true); });
     desk.setOpener(QStringLiteral("buda"), [ctx, &desk] { ReprintDialog::showOver(ctx, &desk); });
-    desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
-    desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, [&desk] { desk.settingsChanged(); }); });
+    // The desk follows stored settings and company texts through the change notices.
+    desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, {}); });
+    desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, {}); });
     desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [] { QCoreApplication::exit(RestoreWindow::restartCode); }); });
     desk.setOpener(QStringLiteral("baojia"), [ctx, &desk] { QuotationWindow::showOver(ctx, &desk); });
@@ -62,6 +63,6 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     SuperUserPanel::registerScreen(QStringLiteral("Command9"), [](AppContext c, QWidget* panel) { openKeywordEditor(c, panel); });
     desk.setOpener(QStringLiteral("guanjian"), [ctx, &desk] { openKeywordEditor(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuchazhao"), [ctx, &desk] { QObject::connect(CustomerFinder::showOver(ctx, &desk), &CustomerFinder::customerChosen, &desk, &MainWindow::setCustomerText, Qt::UniqueConnection); });
-    desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { QObject::connect(CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk), &CustomerDetailsWindow::customersChanged, &desk, &MainWindow::reloadCustomers, Qt::UniqueConnection); });
+    desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { linkMasterData(ctx, SalesReturnWindow::showOver(ctx, &desk, desk.issuerText())); });
 }

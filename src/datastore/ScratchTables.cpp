@@ -192,7 +192,7 @@ void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
         .finish();
 }
 
-QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
+QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner, qint64 afterId) const
 {
     QList<DeskLine> out;
     const auto read = [&](const QSqlQuery& q) {
@@ -213,9 +213,9 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner) const
         out << l;
         return true;
     };
-    m_db.forEachRow(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? ORDER BY id")
+    m_db.forEachRow(QStringLiteral("SELECT id, %1 FROM songhuodantmp WHERE yongtu = ? AND id > ? ORDER BY id")
                         .arg(QLatin1String(kDeskColumns)),
-                    {tag(owner)}, read);
+                    {tag(owner), afterId}, read);
     return out;
 }
 

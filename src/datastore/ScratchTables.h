@@ -91,7 +91,8 @@ public:
         Decimal beiyong1; // the line's profit
     };
     void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
-    QList<DeskLine> deskLines(Owner owner = Owner::Desk) const;
+    // With afterId only the lines added after that one (a grid appending what is new).
+    QList<DeskLine> deskLines(Owner owner = Owner::Desk, qint64 afterId = 0) const;
     // false when no such line.
     bool deleteDeskLine(qint64 id, Owner owner = Owner::Desk) const;
     struct DeskSums

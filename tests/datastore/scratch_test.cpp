@@ -49,6 +49,12 @@ TEST(ScratchTables, DeskAndBackOfficeDocumentsStayApart)
     // A row written without an owner belongs to the desk.
     shop.db.exec("INSERT INTO songhuodantmp(pinming) VALUES ('无主')").finish();
     EXPECT_EQ(scratch.deskLines().size(), 2);
+    // After a given line: only those added since, in their order; none after the last.
+    const QList<ScratchTables::DeskLine> both = scratch.deskLines();
+    const QList<ScratchTables::DeskLine> newer = scratch.deskLines(ScratchTables::Owner::Desk, both.first().id);
+    ASSERT_EQ(newer.size(), 1);
+    EXPECT_EQ(newer.first().pinming, "无主");
+    EXPECT_TRUE(scratch.deskLines(ScratchTables::Owner::Desk, both.last().id).isEmpty());
     shop.db.exec("INSERT INTO songhuodantmp1(pinming) VALUES ('分析')").finish();
     scratch.clearAnalyses();
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM songhuodantmp1").toInt(), 0);

@@ -147,7 +147,15 @@ void SalesDeskTest::sellTwoDocumentsAndPrintOne()
     QCOMPARE(find<QStatusBar>("StatusBar1")->currentMessage(), QString("尖嘴钳 当前库存量3 请及时补充库存"));
     button("Command1")->click();
     QCOMPARE(edit("Text11")->text(), QString("45.50"));
-    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
+    // The grid shows both lines as stored, in their order.
+    const QAbstractItemModel* lines = find<QTableView>("DataGrid1")->model();
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->index(0, 3).data().toString(), QString("活动扳手"));
+    const QStringList second = {"O'Brien", "01020001", "尖嘴钳", "把"};
+    for (int c = 1; c <= 4; ++c)
+        QCOMPARE(lines->index(1, c).data().toString(), second[c - 1]);
+    QCOMPARE(Decimal::fromVariant(lines->index(1, 5).data()), Decimal::fromInt(2));
+    QCOMPARE(Decimal::fromVariant(lines->index(1, 7).data()), Decimal::fromInt(8));
 
     // Keyboard only: Enter in the empty name box goes to the cash, then received, then commit.
     enter(edit("Text5"));
@@ -427,6 +435,20 @@ void SalesDeskTest::deleteThroughTheGridAndCancel()
     addLine("胶带", "1");
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(edit("Text11")->text(), QString("2.00"));
+
+    // A name typed in full filters the product list; the line added, every product is
+    // listed again and the grid shows it after the first.
+    type(edit("Text5"), "尖嘴钳");
+    QListView* products = find<QListView>("DataList3");
+    QCOMPARE(products->model()->rowCount(), 1);
+    type(edit("Text6"), "1");
+    type(edit("Text1"), "4");
+    button("Command1")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(products->model()->rowCount(), 3);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(1, 3).data().toString(), QString("尖嘴钳"));
+    QCOMPARE(edit("Text11")->text(), QString("6.00"));
 }
 
 

@@ -157,6 +157,13 @@ void ProductPicker::showAllProducts()
     bind(m_productModel, ProductCatalog::allProducts());
 }
 
+bool ProductPicker::showsAllProducts() const
+{
+    const auto shown = m_shown.constFind(m_productModel);
+    return shown != m_shown.constEnd() && shown->sql == ProductCatalog::allProducts().sql
+           && shown->params == ProductCatalog::allProducts().params;
+}
+
 void ProductPicker::showNameSearch(const QString& text)
 {
     bind(m_productModel, ProductCatalog::productsNamedLike(text));

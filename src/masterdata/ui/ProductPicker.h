@@ -83,6 +83,8 @@ public:
 
     // The normalised prefix currently filtering ("" when none).
     QString prefix() const { return m_currentPrefix; }
+    // The product list shows every product, unfiltered (it follows changes on its own).
+    bool showsAllProducts() const;
 
 public Q_SLOTS:
     // Reloads every list from the database: all products, keywords, categories

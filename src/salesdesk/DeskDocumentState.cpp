@@ -1,0 +1,76 @@
+#include "salesdesk/DeskDocumentState.h"
+
+bool DeskDocumentState::allows(Action action) const
+{
+    switch (action) {
+    case Action::AddLine:
+        return m_stage == Stage::NoLines || m_stage == Stage::LinesEntered;
+    case Action::PickForDeletion:
+        return hasLines();
+    case Action::ConfirmDeletion:
+        return m_stage == Stage::DeletingLines;
+    case Action::Commit:
+        return m_stage == Stage::LinesEntered;
+    case Action::Cancel:
+    case Action::DiscountTotal:
+        return hasLines();
+    case Action::Print:
+        // A leftover question open is answered first.
+        return m_printable && m_stage != Stage::LeftoverOffered;
+    }
+    return false;
+}
+
+void DeskDocumentState::opened()
+{
+    m_stage = Stage::NoLines;
+    m_printable = false;
+}
+
+void DeskDocumentState::leftoverFound()
+{
+    m_stage = Stage::LeftoverOffered;
+}
+
+void DeskDocumentState::leftoverTaken()
+{
+    m_stage = Stage::LinesEntered;
+}
+
+void DeskDocumentState::lineAdded()
+{
+    m_stage = Stage::LinesEntered;
+}
+
+void DeskDocumentState::deletionStarted()
+{
+    if (hasLines())
+        m_stage = Stage::DeletingLines;
+}
+
+void DeskDocumentState::deletionConfirmed(bool linesLeft)
+{
+    m_stage = linesLeft ? Stage::LinesEntered : Stage::NoLines;
+}
+
+void DeskDocumentState::committed()
+{
+    m_stage = Stage::NoLines;
+    m_printable = true;
+}
+
+void DeskDocumentState::printed()
+{
+    m_printable = false;
+}
+
+void DeskDocumentState::cancelled()
+{
+    m_stage = Stage::NoLines;
+    m_printable = false;
+}
+
+void DeskDocumentState::cleared()
+{
+    m_stage = Stage::NoLines;
+}

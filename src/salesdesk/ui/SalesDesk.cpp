@@ -1,0 +1,495 @@
+#include "salesdesk/ui/SalesDesk.h"
+
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/ui/ChangeFollower.h"
+#include "common/ui/ScreenFit.h"
+#include "datastore/Database.h"
+#include "datastore/ScratchTables.h"
+#include "masterdata/ui/ProductPicker.h"
+#include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/ui/DeskHeading.h"
+#include "salesdesk/ui/DeskKeys.h"
+#include "salesdesk/ui/LineEntry.h"
+#include "salesdesk/ui/LinesGrid.h"
+#include "salesdesk/ui/MoneyPanel.h"
+#include "salesdesk/ui/PickingPanel.h"
+#include "salesdesk/ui/PrintOptions.h"
+#include "salesdesk/ui/SlipPrintActions.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_draft(ctx.db, ctx.session)
+{
+    // Settings stored anywhere (another session too) are the session's at once; the parts
+    // that show them read them from there, now or when shown. Connected before any part
+    // follows them.
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, [this](const ShopChange& change) {
+        if (!change.touches(ShopChange::Settings))
+            return;
+        try {
+            DeskOpening::applySettings(m_ctx.db, m_ctx.session);
+        } catch (const DbError& e) {
+            tellDatabase(e.text());
+        }
+    });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(5); // every pixel counts on a 1366×768 screen at scale 1.5
+    m_topRow = new QHBoxLayout;
+    m_company = new QLabel(this);
+    m_company->setObjectName(QStringLiteral("Label_company"));
+    m_company->setToolTip(tr("公司名字,可以在\"工具\"-->\"修改公司名称与说明\"里更换."));
+    QFont cf = m_company->font();
+    cf.setPointSize(18);
+    cf.setBold(true);
+    m_company->setFont(cf);
+    m_topRow->addWidget(m_company);
+    // The status line shares the company's row: a row of its own would not leave the desk
+    // room on a small screen.
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
+    m_topRow->addWidget(m_status, 1);
+    outer->addLayout(m_topRow);
+
+    m_heading = new DeskHeading(m_ctx, this);
+    outer->addWidget(m_heading);
+    m_picking = new PickingPanel(m_ctx, m_draft, this);
+    // On a small screen the picking lists give up their height first, and scroll.
+    outer->addWidget(ScreenFit::scrolling(m_picking, this), 2);
+    m_entry = new LineEntry(m_ctx, this);
+    outer->addWidget(m_entry);
+    m_grid = new LinesGrid(m_ctx, this);
+    outer->addWidget(m_grid, 3);
+    m_money = new MoneyPanel(m_ctx, m_draft, this);
+    outer->addWidget(m_money);
+    m_print = new PrintOptions(m_ctx, this);
+    outer->addWidget(m_print);
+
+    // Print heading labels, measured for centring and never shown.
+    m_headerUnit = new QLabel(this);
+    m_headerUnit->setObjectName(QStringLiteral("Label_unit"));
+    m_headerAddress = new QLabel(this);
+    m_headerAddress->setObjectName(QStringLiteral("Label_address"));
+    m_headerPhone = new QLabel(this);
+    m_headerPhone->setObjectName(QStringLiteral("Label_phone"));
+    m_headerTitle = new QLabel(this);
+    m_headerTitle->setObjectName(QStringLiteral("Label_title"));
+    const int sizes[] = {16, 10, 10, 15};
+    int k = 0;
+    for (QLabel* l : {m_headerUnit, m_headerAddress, m_headerPhone, m_headerTitle}) {
+        QFont f = l->font();
+        f.setPointSize(sizes[k++]);
+        f.setBold(true);
+        l->setFont(f);
+        l->hide();
+    }
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Settings,
+                       [this](const ShopChange&) { showCompanyTexts(); });
+    wire();
+    showState();
+}
+
+void SalesDesk::wire()
+{
+    auto* keys = new DeskKeys({m_heading, m_picking->picker(), m_entry, m_money, m_print}, m_state, m_ctx.prompter,
+                              this);
+    keys->setTabOrder(this);
+
+    connect(m_heading, &DeskHeading::findCustomersRequested, this,
+            [this] { Q_EMIT openRequested(QStringLiteral("kehuchazhao")); });
+    connect(m_heading, &DeskHeading::customerNoteRequested, this, &SalesDesk::addCustomerNote);
+    connect(m_heading, &DeskHeading::databaseFailed, this, &SalesDesk::tellDatabase);
+
+    ProductPicker* picker = m_picking->picker();
+    connect(picker, &ProductPicker::productChosen, this, &SalesDesk::chooseProduct);
+    connect(picker, &ProductPicker::level1Chosen, m_entry, &LineEntry::clearLine);
+    connect(picker, &ProductPicker::keywordChosen, m_entry, &LineEntry::clearLine);
+    connect(picker, &ProductPicker::keywordEditRequested, this, [this] { Q_EMIT openRequested(QStringLiteral("guanjian")); });
+    connect(m_picking, &PickingPanel::priceEditRequested, this, &SalesDesk::priceEditorRequested);
+    connect(m_picking, &PickingPanel::databaseFailed, this, &SalesDesk::tellDatabase);
+
+    connect(m_entry, &LineEntry::nameTyped, picker, &ProductPicker::showNameSearch);
+    connect(m_entry, &LineEntry::codeTyped, this, &SalesDesk::lookUpCode);
+    connect(m_entry, &LineEntry::quantityTyped, this, [this] { showStockWarning(m_entry->input().name); });
+    connect(m_entry, &LineEntry::historyRequested, this, &SalesDesk::toggleHistory);
+    connect(m_entry, &LineEntry::addRequested, this, &SalesDesk::addLine);
+
+    connect(m_grid, &LinesGrid::rowPicked, this, &SalesDesk::pickForDeletion);
+    connect(m_grid, &LinesGrid::deleteKeyPressed, this, &SalesDesk::deleteSelectedLines);
+    connect(m_grid, &LinesGrid::databaseFailed, this, &SalesDesk::tellDatabase);
+
+    connect(m_money, &MoneyPanel::lineDiscountRequested, this,
+            [this] { m_money->showLineDiscount(m_entry->input().price); });
+    connect(m_money, &MoneyPanel::linePriceChanged, m_entry, &LineEntry::setPrice);
+    connect(m_money, &MoneyPanel::commitRequested, this, &SalesDesk::commitDocument);
+    connect(m_money, &MoneyPanel::deletionConfirmed, this, &SalesDesk::confirmDeletion);
+    connect(m_money, &MoneyPanel::cancelRequested, this, &SalesDesk::cancelDocument);
+
+    connect(m_print, &PrintOptions::printRequested, this, &SalesDesk::print);
+    connect(m_print, &PrintOptions::previewRequested, this, [this] { SlipPrintActions::previewSlip(m_ctx, window()); });
+}
+
+// The one place the document's state reaches the controls.
+void SalesDesk::showState()
+{
+    m_heading->applyState(m_state);
+    m_entry->applyState(m_state);
+    m_money->applyState(m_state);
+    m_print->applyState(m_state);
+}
+
+bool SalesDesk::open()
+{
+    DeskStart start;
+    try {
+        start = DeskOpening::open(m_ctx.db, m_ctx.session, QDate::currentDate());
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+        return false;
+    }
+    m_draft.startNew();
+    m_state.opened();
+    m_money->reset();
+    m_picking->picker()->level2View()->setEnabled(false);
+    m_entry->clearPurchasePrice();
+    m_print->preselect(start.slipOption);
+    m_heading->open(start);
+    m_entry->open();
+    m_grid->reload();
+    showCompanyTexts();
+    m_picking->picker()->reload();
+    showState();
+    if (start.draftLeftOver)
+        offerLeftoverDraft();
+    // Selling starts with the customer.
+    m_heading->customerBox()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void SalesDesk::offerLeftoverDraft()
+{
+    m_state.leftoverFound();
+    showState();
+    DeskNotice notice;
+    if (!askToResumeDraft(m_ctx.prompter)) {
+        if (!m_draft.cancel(&notice))
+            tell(notice);
+        m_state.cleared();
+        showState();
+        m_grid->reload();
+        return;
+    }
+    const auto totals = m_draft.resume(m_heading->date(), m_money->received(), &notice);
+    if (!totals) {
+        tell(notice);
+        m_state.cleared();
+        showState();
+        return;
+    }
+    m_grid->reload();
+    m_heading->setCustomer(m_draft.lockedCustomer());
+    m_heading->setIssuer(m_draft.lockedIssuer());
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    m_money->showTotals(*totals);
+    m_state.leftoverTaken();
+    showState();
+}
+
+void SalesDesk::showSettings()
+{
+    showCompanyTexts();
+    m_print->showSettings();
+    m_heading->showSettings();
+}
+
+void SalesDesk::showCompanyTexts()
+{
+    m_company->setText(m_ctx.session.CompanyName);
+    m_headerUnit->setText(m_ctx.session.PrintUnitName);
+    m_headerAddress->setText(m_ctx.session.PrintAddress);
+    m_headerPhone->setText(m_ctx.session.PrintPhone);
+}
+
+ProductPicker* SalesDesk::picker() const
+{
+    return m_picking->picker();
+}
+
+QString SalesDesk::customerText() const
+{
+    return m_heading->customer();
+}
+
+void SalesDesk::setCustomerText(const QString& name)
+{
+    m_heading->setCustomer(name);
+}
+
+QString SalesDesk::issuerText() const
+{
+    return m_heading->issuer().trimmed();
+}
+
+void SalesDesk::reloadCustomers()
+{
+    m_heading->reloadCustomers();
+}
+
+void SalesDesk::addCustomerNote()
+{
+    if (m_heading->customer().isEmpty()) {
+        m_ctx.prompter.inform(tr("  请选择客户名称。"));
+        return;
+    }
+    Q_EMIT openRequested(QStringLiteral("kehuxinxi"));
+}
+
+// ---------------------------------------------------------------------------------------
+// The line being entered
+
+void SalesDesk::showChosen(const SalesDraft::Chosen& chosen, bool withName)
+{
+    m_entry->showChosen(chosen, withName);
+    m_money->setOriginalPrice(chosen.originalPrice);
+    m_picking->showChosen(chosen);
+}
+
+void SalesDesk::chooseProduct(const QString& name)
+{
+    m_status->clearMessage();
+    m_entry->setName(name);
+    try {
+        if (const auto c = m_draft.choose(name))
+            showChosen(*c, true);
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+    m_entry->quantityBox()->setFocus(Qt::OtherFocusReason);
+    m_picking->showPicture(name);
+}
+
+void SalesDesk::lookUpCode(const QString& code)
+{
+    try {
+        if (const auto c = m_draft.chooseByCode(code)) {
+            m_entry->setName(c->name);
+            showChosen(*c, false);
+            m_picking->showPicture(c->name);
+        }
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+}
+
+void SalesDesk::showStockWarning(const QString& name)
+{
+    // In the status line, never in a box: a box would take the keys typed after the first
+    // digit of the quantity.
+    std::optional<DeskNotice> warning;
+    try {
+        warning = m_draft.lowStockWarning(name);
+    } catch (const DbError&) {
+        // Only a hint: the line itself is checked when it is added.
+    }
+    if (warning)
+        m_status->showMessage(warning->text.simplified());
+    else
+        m_status->clearMessage();
+}
+
+void SalesDesk::toggleHistory()
+{
+    try {
+        m_entry->toggleHistory(m_draft.customerHistory(m_entry->code(), m_heading->customer()));
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+}
+
+void SalesDesk::addLine()
+{
+    SalesDraft::LineInput in = m_entry->input();
+    in.customer = m_heading->customer();
+    in.issuer = m_heading->issuer();
+    in.documentNumber = m_heading->number();
+    in.date = m_heading->date();
+    in.received = m_money->received();
+    const auto r = m_draft.addLine(in);
+    if (r.refusal) {
+        tell(*r.refusal);
+        return;
+    }
+    // The warning stays in sight for the line just added.
+    showStockWarning(in.name);
+    m_state.lineAdded();
+    showState();
+    m_money->showTotals(r.totals);
+    m_grid->showAdded();
+    // A name typed for the line filtered the list: every product is shown again.
+    if (!m_picking->picker()->showsAllProducts())
+        m_picking->picker()->showAllProducts();
+    m_entry->clearAll();
+    m_money->closeLineDiscount();
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------
+// Deleting lines, cancelling
+
+void SalesDesk::pickForDeletion()
+{
+    if (!m_state.allows(DeskDocumentState::Action::PickForDeletion))
+        return;
+    m_state.deletionStarted();
+    showState();
+}
+
+void SalesDesk::deleteSelectedLines()
+{
+    if (!m_state.allows(DeskDocumentState::Action::PickForDeletion))
+        return;
+    const QList<qint64> ids = m_grid->selectedIds();
+    if (ids.isEmpty())
+        return;
+    pickForDeletion();
+    for (qint64 id : ids) {
+        DeskNotice notice;
+        if (!m_draft.deleteLine(id, &notice)) {
+            tell(notice);
+            break;
+        }
+    }
+    m_grid->reload();
+}
+
+void SalesDesk::confirmDeletion()
+{
+    DeskNotice notice;
+    const auto t = m_draft.recompute(m_money->received(), &notice);
+    if (!t) {
+        tell(notice);
+        return;
+    }
+    m_money->showTotalsAfterDeletion(*t);
+    if (!m_draft.hasLines())
+        m_heading->showLocks(QString(), QString());
+    m_state.deletionConfirmed(m_draft.hasLines());
+    showState();
+    m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesDesk::cancelDocument()
+{
+    DeskNotice notice;
+    if (!m_draft.cancel(&notice)) {
+        tell(notice);
+        return;
+    }
+    m_state.cancelled();
+    resetDocument();
+    m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesDesk::documentGivenUp()
+{
+    m_draft.startNew();
+    m_state.cleared();
+    resetDocument();
+}
+
+void SalesDesk::resetDocument()
+{
+    m_grid->reload();
+    m_entry->clearAll();
+    m_money->reset();
+    m_heading->showLocks(QString(), QString());
+    showState();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commit and print
+
+void SalesDesk::commitDocument()
+{
+    // A customer typed over after the lines were added would get this document's debt.
+    if (const auto other = m_draft.otherCustomer(m_heading->customer())) {
+        tell(*other);
+        return;
+    }
+    SalesCommit::Input in;
+    in.customer = m_heading->customer();
+    in.issuer = m_heading->issuer();
+    in.staff = m_heading->staff();
+    in.date = m_heading->date();
+    in.total = m_money->total();
+    in.received = m_money->received();
+    in.totalDiscount = m_money->totalDiscount();
+    in.profit = m_money->profit();
+    const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
+    if (r.refusal) {
+        tell(*r.refusal);
+        return;
+    }
+    m_heading->setNumber(r.nextNumber);
+    m_draft.startNew();
+    m_state.committed();
+    m_heading->startNextDocument();
+    m_entry->remarksChanged();
+    m_entry->clearPurchasePrice();
+    m_grid->reload();
+    m_money->reset();
+    showState();
+    m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesDesk::print(bool ticket)
+{
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
+                                : SlipPrintActions::printSlip(m_ctx, window());
+    // A failure was shown; the buttons stay for another try.
+    if (!printed)
+        return;
+    m_state.printed();
+    showState();
+    clearAfterPrint();
+}
+
+void SalesDesk::clearAfterPrint()
+{
+    // Lines of the next document, entered before printing this one, are kept.
+    if (m_state.hasLines())
+        return;
+    try {
+        WriteTransaction tx(m_ctx.db);
+        ScratchTables(m_ctx.db).clearDesk();
+        tx.commit();
+    } catch (const DbError& e) {
+        tellDatabase(e.text());
+    }
+    m_grid->reload();
+    m_entry->clearAll();
+    m_money->clearOriginalPrice();
+}
+
+void SalesDesk::tell(const DeskNotice& notice)
+{
+    m_ctx.prompter.inform(notice.text, notice.title, notice.icon);
+}
+
+void SalesDesk::tellDatabase(const QString& error)
+{
+    informDatabaseError(m_ctx.prompter, error);
+}
