@@ -287,6 +287,13 @@ QString DataFolder::imageDir() const
         return m_home + QStringLiteral("/img");
     return QDir::cleanPath(QDir(m_home).absoluteFilePath(QDir::fromNativeSeparators(shared)));
 }
+QString DataFolder::tillName() const
+{
+    const QString named =
+        IniText::SectionReader(settingsPath(), QStringLiteral("terminal")).text(QStringLiteral("name"), {}).trimmed();
+    return named.isEmpty() ? QSysInfo::machineHostName() : named;
+}
+
 QString DataFolder::companionPath() const { return m_home + QStringLiteral("/tdr"); }
 
 bool DataFolder::lock(QString* message)

@@ -25,6 +25,9 @@ public:
     // The product pictures: the folder set as pictures/folder in the settings (shared by
     // the tills of one server database), else img/ in the data folder.
     QString imageDir() const;
+    // This till's name among the tills of one shop: terminal/name in the settings, else the
+    // computer's host name.
+    QString tillName() const;
     QString companionPath() const;
 
     // Creates the folder if needed and takes the lock. False (with a message) when the

@@ -1,6 +1,6 @@
 // Tills on one server database: hearing each other's changes, and the server going away.
 // The server tests run on the cluster TANDREL_TEST_PG names (./test starts one of its own);
-// the restart tests also need TANDREL_TEST_PG_CTL, the command that controls that cluster.
+// the restart test starts a cluster of its own beside it.
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
@@ -125,28 +125,51 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
     }));
 }
 
-QString pgCtl()
+// A PostgreSQL cluster of the test's own, which it may stop and start without cutting
+// off the other tests that share the run's cluster.
+struct OwnCluster
 {
-    return qEnvironmentVariable("TANDREL_TEST_PG_CTL");
-}
+    QTemporaryDir dir;
+    QString server; // empty when none could be started
+    QString skipReason;
 
-bool restartServer(const QString& mode)
-{
-    QProcess p;
-    p.start(pgCtl(), {"restart", "-m", mode, "-w", "-t", "60"});
-    return p.waitForFinished(90000) && p.exitCode() == 0;
-}
+    OwnCluster()
+    {
+        if (qEnvironmentVariableIsEmpty("TANDREL_TEST_PG")) {
+            skipReason = QStringLiteral("no PostgreSQL test server: TANDREL_TEST_PG is not set");
+            return;
+        }
+        // The cluster's account (not root) reaches it.
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther
+                                              | QFile::ReadGroup | QFile::ExeGroup);
+        QProcess start;
+        start.start(QStringLiteral(TEST_SCRIPTS "/start-test-postgres"), {dir.filePath("pg")});
+        start.waitForFinished(120000);
+        server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+        if (server.isEmpty())
+            skipReason = QStringLiteral("no cluster of its own: ") + QString::fromUtf8(start.readAllStandardError());
+    }
+    ~OwnCluster()
+    {
+        QProcess::execute(QStringLiteral(TEST_SCRIPTS "/stop-test-servers"), {dir.path()});
+    }
+    bool restart(const QString& mode)
+    {
+        QProcess p;
+        p.start(dir.filePath("pg/pg_ctl"), {"restart", "-m", mode, "-w", "-t", "60"});
+        return p.waitForFinished(90000) && p.exitCode() == 0;
+    }
+};
 
 // The server restarted between two actions: the next action reconnects by itself and works.
 // Restarted in the middle of a run of sales: each sale is stored whole or not at all, and a
 // sale reported done is stored.
 TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
 {
-    PgTestFolder server(QStringLiteral("restart"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    if (pgCtl().isEmpty())
-        GTEST_SKIP() << "TANDREL_TEST_PG_CTL not set: the test cannot restart the server";
+    OwnCluster cluster;
+    if (!cluster.skipReason.isEmpty())
+        GTEST_SKIP() << cluster.skipReason.toStdString();
+    PgTestFolder server(QStringLiteral("restart"), cluster.server);
     ASSERT_TRUE(server.ready()) << server.error.toStdString();
     Till till(server.path());
     ASSERT_TRUE(till.error.isEmpty()) << till.error.toStdString();
@@ -173,7 +196,7 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
     ASSERT_TRUE(sell(&failure)) << failure.toStdString();
 
     for (const char* mode : {"fast", "immediate"}) {
-        ASSERT_TRUE(restartServer(mode)) << mode;
+        ASSERT_TRUE(cluster.restart(mode)) << mode;
         ASSERT_TRUE(sell(&failure)) << mode << ": " << failure.toStdString();
     }
 
@@ -181,7 +204,7 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
     std::atomic<bool> restarted = false;
     std::thread restart([&] {
         QThread::msleep(150);
-        restarted = restartServer("immediate");
+        restarted = cluster.restart("immediate");
     });
     int reportedDone = 2 + 1;
     int lostTold = 0;

@@ -7,10 +7,10 @@
 
 namespace {
 
-QMap<QString, QString> pgSettings()
+QMap<QString, QString> pgSettings(const QString& server)
 {
     QMap<QString, QString> out;
-    for (const QString& part : qEnvironmentVariable("TANDREL_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq), part.mid(eq + 1));
@@ -20,9 +20,11 @@ QMap<QString, QString> pgSettings()
 
 } // namespace
 
-PgTestFolder::PgTestFolder(const QString& name)
+PgTestFolder::PgTestFolder(const QString& name) : PgTestFolder(name, qEnvironmentVariable("TANDREL_TEST_PG")) {}
+
+PgTestFolder::PgTestFolder(const QString& name, const QString& server)
 {
-    const auto pg = pgSettings();
+    const auto pg = pgSettings(server);
     if (pg.isEmpty()) {
         skipReason = QStringLiteral("no PostgreSQL test server: TANDREL_TEST_PG is not set (./test starts a cluster of its own where PostgreSQL's server programs are installed)");
         return;

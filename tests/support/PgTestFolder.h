@@ -14,6 +14,8 @@ struct PgTestFolder
 
     // `name` becomes part of the database name: letters, digits and '_' only.
     explicit PgTestFolder(const QString& name);
+    // The same on the server `server` names (in TANDREL_TEST_PG's form).
+    PgTestFolder(const QString& name, const QString& server);
     bool ready() const { return skipReason.isEmpty() && error.isEmpty(); }
     QString path() const { return dir.path(); }
 };

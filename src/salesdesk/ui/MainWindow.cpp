@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/FormHelpers.h"
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "salesdesk/ui/SalesDesk.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -89,6 +91,12 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m
     m_desk = new SalesDesk(m_ctx, this);
     setCentralWidget(m_desk);
     buildNavigation();
+    // Which till this is, where several work on one shop: at the menu bar's end, since a
+    // status bar's row would push the desk past a 1366×768 screen.
+    auto* till = new QLabel(tr("终端：%1").arg(m_ctx.folder.tillName()), this);
+    till->setObjectName(QStringLiteral("tillName"));
+    till->setContentsMargins(0, 0, 8, 0);
+    menuBar()->setCornerWidget(till, Qt::TopRightCorner);
     connect(m_desk, &SalesDesk::openRequested, this, &MainWindow::open);
     connect(m_desk, &SalesDesk::priceEditorRequested, this, [this] {
         if (adminCheck())
