@@ -342,4 +342,27 @@ TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
     EXPECT_DOUBLE_EQ(check.db.scalar("SELECT SUM(qiankuan) FROM xianjin WHERE kehu = '张三'").toDouble(), 0.0);
 }
 
+// Two programs: a sale made by another till's process reaches this one's open windows.
+TEST(PostgreSql, AnotherProgramsSaleReachesThisOne)
+{
+    PgTestFolder server(QStringLiteral("twoprograms"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    addSpanner(server.path(), 10);
+    Till here(server.path());
+    ASSERT_TRUE(here.error.isEmpty()) << here.error.toStdString();
+    QList<ShopChange> heard;
+    QObject::connect(&here.db.changes(), &ChangeNotifier::changed, [&](const ShopChange& c) { heard << c; });
+
+    const QList<TillRun> sale = runTills(server.path(), {{"sell", "1", "张三"}});
+    ASSERT_EQ(sale[0].exitCode, 0) << sale[0].output.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        for (const ShopChange& c : heard)
+            if (c.touches(ShopChange::Stock) && c.productCodes.contains("01010001"))
+                return true;
+        return false;
+    }));
+}
+
 } // namespace
