@@ -8,15 +8,20 @@
 #include "datastore/ServerLink.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
+#include "purchasing/PurchaseDocument.h"
+#include "purchasing/StockIn.h"
+#include "common/Decimal.h"
 
 #include "DeskLines.h"
 #include "PgTestFolder.h"
+#include "TempShop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -363,6 +368,70 @@ TEST(PostgreSql, AnotherProgramsSaleReachesThisOne)
                 return true;
         return false;
     }));
+}
+
+// Two tills buying while two sell: the average cost and the stock are those of the same
+// actions done one after the other, in the order the server committed them (every writing
+// action takes its turn, so the order of the transactions' ids is the order of the commits).
+TEST(PostgreSql, BuyingWhileSellingCostsWhatTheSameActionsOneAfterAnotherCost)
+{
+    PgTestFolder server(QStringLiteral("buysell"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    addSpanner(server.path(), 50);
+    const QList<TillRun> runs =
+        runTills(server.path(), {{"buy", "10"}, {"sell", "10", "甲"}, {"buy", "10"}, {"sell", "10", "乙"}});
+    for (const TillRun& r : runs)
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+
+    Till shared(server.path());
+    struct Step
+    {
+        bool buying;
+        QString quantity, price;
+    };
+    QList<Step> steps;
+    QSqlQuery q = shared.db.exec(
+        "SELECT 1, CAST(CAST(xmin AS TEXT) AS BIGINT) AS tx, id, shuliang, danjia FROM jinhuo "
+        "UNION ALL SELECT 0, CAST(CAST(xmin AS TEXT) AS BIGINT), id, shuliang, danjia FROM songhuodan ORDER BY 2, 3");
+    while (q.next())
+        steps << Step{q.value(0).toInt() == 1, Decimal::fromVariant(q.value(3)).toString(),
+                      Decimal::fromVariant(q.value(4)).toString()};
+    ASSERT_EQ(steps.size(), 40);
+
+    // The same steps on a shop of its own, one after the other.
+    TempShop alone;
+    alone.signInAdmin();
+    alone.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                  "VALUES ('01010001', '扳手', '个', 50, 8, 400, 12.5)")
+        .finish();
+    for (const Step& step : steps) {
+        if (step.buying) {
+            PurchaseDocument document(alone.db);
+            StockIn stockIn(alone.db, alone.session, document);
+            const Decimal amount = Decimal::parse(step.quantity).value_or(Decimal()) * Decimal::parse(step.price).value_or(Decimal());
+            ASSERT_TRUE(stockIn.addLine({"01010001", "扳手", "个", step.quantity, step.price, amount.toFixed(2), "甲公司",
+                                         "2026-12-13", "0101"})
+                            .done);
+            ASSERT_TRUE(stockIn.commit().done);
+        } else {
+            SalesDraft desk(alone.db, alone.session);
+            ASSERT_FALSE(desk.addLine(deskLine("扳手", step.quantity, step.price, "甲")).refusal);
+            ASSERT_FALSE(SalesCommit(alone.db, alone.session)
+                             .commit({"甲", "admin", "", "2026-12-13", desk.runningTotal().toFixed(2), "0", "0",
+                                      desk.runningProfit().toFixed(2)})
+                             .refusal);
+        }
+    }
+    const auto position = [](const Database& db) {
+        QSqlQuery p = db.exec("SELECT shuliang, jinhuojia, jine FROM pinming WHERE bianma = '01010001'");
+        p.next();
+        return Decimal::fromVariant(p.value(0)).toString() + ' ' + Decimal::fromVariant(p.value(1)).toString() + ' '
+            + Decimal::fromVariant(p.value(2)).toString();
+    };
+    EXPECT_EQ(position(shared.db), position(alone.db));
+    EXPECT_TRUE(position(shared.db).startsWith("90 ")) << position(shared.db).toStdString();
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // One till as its own process, for the tests of several tills on one server database:
 //   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
 //   till_worker HOME repay CUSTOMER AMOUNT
+//   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
 // Waits for the file HOME/go before it starts, so that every till starts at the same moment.
 // Prints "refused: …" and exits 2 when an action is refused, 1 when the database cannot be opened.
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "common/Decimal.h"
+#include "purchasing/PurchaseDocument.h"
+#include "purchasing/StockIn.h"
 #include "receivables/CustomerLedger.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
@@ -66,6 +70,26 @@ int main(int argc, char** argv)
                 return 2;
             }
             say(sold.number);
+        }
+        return 0;
+    }
+    if (args[2] == QLatin1String("buy")) {
+        const int count = args[3].toInt();
+        for (int i = 0; i < count; ++i) {
+            PurchaseDocument document(db);
+            StockIn stockIn(db, session, document);
+            const QString price = QStringLiteral("8.%1").arg(i % 5 * 10, 2, 10, QLatin1Char('0'));
+            const PurchaseResult line = stockIn.addLine({QStringLiteral("01010001"), QStringLiteral("扳手"),
+                                                         QStringLiteral("个"), QStringLiteral("3"), price,
+                                                         (Decimal::parse(price).value_or(Decimal()) * Decimal::fromInt(3)).toFixed(2),
+                                                         QStringLiteral("甲公司"), QStringLiteral("2026-12-13"),
+                                                         QStringLiteral("0101")});
+            const PurchaseResult bought = line.done ? stockIn.commit() : line;
+            if (!bought.done) {
+                say(QStringLiteral("refused: ") + bought.notice.text);
+                return 2;
+            }
+            say(stockIn.committedNumber());
         }
         return 0;
     }
