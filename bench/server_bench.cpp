@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -274,8 +275,17 @@ private:
             ini.setValue(QStringLiteral("datasource/user"), s.user);
             ini.setValue(QStringLiteral("datasource/password"), s.password);
         }
+        // From a copy: the import reads the file read-only, which leaves its -wal behind, and
+        // a cached shop with one is taken for an open one.
+        QTemporaryDir copyDir;
+        QString error;
+        const QString copy = copyDir.filePath(QStringLiteral("shop"));
+        if (!cloneShop(shop, copy, &error)) {
+            skipReason = QStringLiteral("cannot copy the seeded shop: ") + error;
+            return false;
+        }
         std::fprintf(stderr, "server: importing the seeded shop into a new cluster in %s\n", qPrintable(m_dir));
-        const ShopImport::Result r = ShopImport(home).run(shop + QStringLiteral("/shd.db"));
+        const ShopImport::Result r = ShopImport(home).run(copy + QStringLiteral("/shd.db"));
         if (!r.ok) {
             skipReason = QStringLiteral("the import failed: ") + r.message;
             return false;
