@@ -469,6 +469,13 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         // Every till on the server reads the whole shop again.
         tx.changed(ShopChange::Everything);
         tx.commit();
+        // Rows copied in bulk leave the planner without statistics until autovacuum gets to
+        // them; meanwhile a product looked up by name walks the whole primary key.
+        try {
+            db.exec(QStringLiteral("ANALYZE")).finish();
+        } catch (const DbError&) {
+            // The copy stands; autovacuum gathers them later.
+        }
     } catch (const Cancelled&) {
         return refuse(tr("导入已取消，服务器数据库 %1 没有改动。").arg(settings.database));
     } catch (const Failure& f) {

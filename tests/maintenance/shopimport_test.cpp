@@ -157,6 +157,9 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
                   .toInt(),
               4);
     EXPECT_THROW(db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')"), DbError);
+    // The planner knows the copied rows at once: without it a large shop's name lookups
+    // scan the primary key until autovacuum runs.
+    EXPECT_GT(one(db, "SELECT COUNT(*) FROM pg_stats WHERE tablename = 'pinming' AND attname = 'pinming'").toInt(), 0);
 }
 
 // A server database that holds a shop is never filled over; one that holds only what a new
