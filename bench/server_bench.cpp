@@ -155,11 +155,14 @@ QMap<QString, QString> connectionParts(const QString& text)
     return out;
 }
 
-int run(const QString& program, const QStringList& args, QString* out = nullptr, int timeoutMs = 120000)
+// `out` gets what the program printed; with `tellErrors` its stderr goes to ours.
+int run(const QString& program, const QStringList& args, QString* out = nullptr, bool tellErrors = false)
 {
     QProcess p;
+    if (tellErrors)
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs))
+    if (!p.waitForStarted() || !p.waitForFinished(180000))
         return -1;
     if (out)
         *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
@@ -238,9 +241,10 @@ private:
     bool importShop(const QString& shop, const QString& expected)
     {
         QString connection;
-        run(scriptsDir() + QStringLiteral("/start-test-postgres"), {m_dir + QStringLiteral("/pg")}, &connection);
+        // The script says on stderr why no cluster could be had.
+        run(scriptsDir() + QStringLiteral("/start-test-postgres"), {m_dir + QStringLiteral("/pg")}, &connection, true);
         if (connection.isEmpty()) {
-            skipReason = QStringLiteral("no PostgreSQL server could be started here (are its server programs, initdb and pg_ctl, installed?)");
+            skipReason = QStringLiteral("no PostgreSQL cluster could be started (see the line above: are PostgreSQL's server programs, initdb and pg_ctl, installed?)");
             return false;
         }
         m_running = true;
