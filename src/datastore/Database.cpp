@@ -354,7 +354,8 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
         // A till that stopped answering in the middle of one makes the others wait only so long.
         try {
             m_db.exec(QStringLiteral("SET LOCAL lock_timeout = '%1ms'").arg(kServerWaitMs)).finish();
-            m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)).finish();
+            if (durability == Durability::Full)
+                takeTurn();
         } catch (const DbError&) {
             --m_db.m_transactionDepth;
             try {
@@ -364,6 +365,14 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
             throw;
         }
     }
+}
+
+void WriteTransaction::takeTurn()
+{
+    if (m_turn || m_db.isSqlite())
+        return;
+    m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)).finish();
+    m_turn = true;
 }
 
 WriteTransaction::~WriteTransaction()

@@ -174,11 +174,16 @@ public:
     void commit();
     // What this action changes; said once it has committed.
     void changed(ShopChange::Kinds kinds, const QStringList& productCodes = {});
+    // On a server a draft writes its own till's scratch rows beside the other tills'
+    // actions; before it writes anything they share, it waits its turn among them as a
+    // full action does from the start. A no-op on SQLite, which has one writer anyway.
+    void takeTurn();
 
 private:
     const Database& m_db;
     bool m_done = false;
     bool m_draft = false;
+    bool m_turn = false;
     ShopChange m_change;
 };
 

@@ -279,9 +279,20 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     Decimal profit;
     try {
         WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
-        auto product = m_catalog.byName(in.name);
-        if (!product && name != in.name)
-            product = m_catalog.byName(name); // never a second product for a stray blank
+        const auto lookUp = [&] {
+            auto found = m_catalog.byName(in.name);
+            if (!found && name != in.name)
+                found = m_catalog.byName(name); // never a second product for a stray blank
+            return found;
+        };
+        auto product = lookUp();
+        if (!product || (!blank(in.unit) && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit}))
+            || !m_db.exists(QStringLiteral("SELECT 1 FROM fahuoren WHERE fahuoren = ?"), {in.issuer})) {
+            // The line adds to what every till shares: after its turn, what another till
+            // added meanwhile is seen and not added twice.
+            tx.takeTurn();
+            product = lookUp();
+        }
         QString code;
         if (product) {
             code = product->code;

@@ -17,12 +17,16 @@
 #include "DeskLines.h"
 #include "PgTestFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
@@ -158,4 +162,71 @@ TEST(PostgreSql, TheDumpIsTheOwnersOnly)
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(r.path) & others, QFileDevice::Permissions());
+}
+
+// While one till's writing action runs, another till still puts lines of known products on
+// its desk; a line that adds to what all tills share (here a new unit) waits for that
+// action and then sees what it added, instead of adding it a second time.
+TEST(PostgreSql, DeskLinesWaitForOtherTillsOnlyToAddWhatTheyShare)
+{
+    PgTestFolder server(QStringLiteral("desklines"));
+    if (!server.skipReason.isEmpty())
+        GTEST_SKIP() << server.skipReason.toStdString();
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    QTemporaryDir secondTill;
+    ASSERT_TRUE(QFile::copy(server.path() + "/shd.ini", secondTill.filePath("shd.ini")));
+    DataFolder folder(server.path());
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+            "VALUES ('01010001', '扳手', '个', 100, 8, 800, 12.5)")
+        .finish();
+    db.exec("INSERT INTO danwei(danwei) VALUES ('个')").finish();
+    db.exec("INSERT INTO fahuoren(fahuoren) VALUES ('admin')").finish();
+
+    std::atomic<int> linesAdded{0};
+    QString failure;
+    std::optional<WriteTransaction> other(std::in_place, db);
+    db.exec("INSERT INTO danwei(danwei) VALUES ('箱')").finish();
+    std::thread till([&] {
+        DataFolder tillFolder(secondTill.path());
+        Database tillDb;
+        QString why;
+        if (!tillFolder.openDatabase(tillDb, &why)) {
+            failure = why;
+            linesAdded = -1;
+            return;
+        }
+        tillDb.setTerminal(QStringLiteral("second"));
+        Session session;
+        session.CurrentUser = QStringLiteral("admin");
+        SalesDraft desk(tillDb, session);
+        auto boxed = deskLine(QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("30"));
+        boxed.unit = QStringLiteral("箱");
+        for (const auto& line : {deskLine(QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("12.5")), boxed}) {
+            const auto added = desk.addLine(line);
+            if (added.refusal) {
+                failure = added.refusal->text;
+                linesAdded = -1;
+                return;
+            }
+            ++linesAdded;
+        }
+    });
+    // The first line goes through while the other action holds its turn (waiting for it
+    // would take the whole lock timeout and refuse).
+    QElapsedTimer waited;
+    waited.start();
+    while (linesAdded == 0 && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    EXPECT_EQ(linesAdded.load(), 1) << failure.toStdString();
+    QThread::msleep(300); // the boxed line is waiting now
+    EXPECT_EQ(linesAdded.load(), 1) << "the line with a new unit did not wait";
+    other->commit();
+    other.reset();
+    till.join();
+    EXPECT_EQ(linesAdded.load(), 2) << failure.toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM danwei WHERE danwei = '箱'").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM songhuodantmp").toInt(), 2);
 }
