@@ -320,7 +320,7 @@ TEST(PostgreSql, FourTillsSellingAtOnceGetNumbersOfTheirOwnAndTheStockAddsUp)
     EXPECT_EQ(check.db.scalar("SELECT CAST(shuliang AS INTEGER) FROM pinming").toInt(), 1000 - 4 * kSales);
     EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 4 * kSales);
     EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 4 * kSales);
-    EXPECT_DOUBLE_EQ(check.db.scalar("SELECT SUM(yingshou) FROM xianjin").toDouble(), 4 * kSales * 12.5);
+    EXPECT_EQ(Decimal::fromVariant(check.db.scalar("SELECT SUM(yingshou) FROM xianjin")), Decimal::fromInt(4 * kSales) * *Decimal::parse(u"12.5"));
 }
 
 TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
@@ -344,7 +344,7 @@ TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
     EXPECT_EQ(paid, 1);
     Till check(server.path());
     EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM xianjin WHERE yishou > 0").toInt(), 1);
-    EXPECT_DOUBLE_EQ(check.db.scalar("SELECT SUM(qiankuan) FROM xianjin WHERE kehu = '张三'").toDouble(), 0.0);
+    EXPECT_TRUE(Decimal::fromVariant(check.db.scalar("SELECT SUM(qiankuan) FROM xianjin WHERE kehu = '张三'")).isZero());
 }
 
 // Two programs: a sale made by another till's process reaches this one's open windows.

@@ -7,6 +7,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
+#include "common/Decimal.h"
 #include "maintenance/ShopImport.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
@@ -149,8 +150,8 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
     session.CurrentUser = "admin";
     EXPECT_EQ(sellOnCredit(db, session, "1", "12.5"), "000002");
     EXPECT_EQ(one(db, "SELECT COUNT(DISTINCT id) FROM songhuodan").toInt(), 2);
-    EXPECT_EQ(one(db, "SELECT CAST(\"欠款\" AS TEXT) FROM qiankuan WHERE \"客户\" = '张三'").toString().toDouble(), 37.5);
-    EXPECT_EQ(one(db, "SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 97);
+    EXPECT_EQ(Decimal::fromVariant(one(db, "SELECT CAST(\"欠款\" AS TEXT) FROM qiankuan WHERE \"客户\" = '张三'")), *Decimal::parse(u"37.5"));
+    EXPECT_EQ(Decimal::fromVariant(one(db, "SELECT shuliang FROM pinming WHERE bianma = '01010001'")), Decimal::fromInt(97));
     // The lookup indexes are all there again, the unique one on the numbers enforced.
     EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('ix_songhuodan_kehu_bianma', "
                       "'ix_songhuodan_beizhu', 'ix_qiankuan_kehu', 'ix_caozuojilu_shijian')")
