@@ -315,6 +315,15 @@ void indexProductUnits(const Database& db)
     db.exec(QStringLiteral("CREATE INDEX ix_pinming_danwei ON pinming(danwei)")).finish();
 }
 
+// Products carry the barcode printed on their packs; a scanned code finds one product at most.
+void addProductBarcodes(const Database& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE pinming ADD COLUMN tiaoma TEXT")).finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_pinming_tiaoma ON pinming(tiaoma) "
+                           "WHERE tiaoma IS NOT NULL AND tiaoma <> ''"))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -348,6 +357,7 @@ const std::vector<Migration>& migrations()
         {13, dropSupersededSalesIndexes},
         {14, refuseReplacedAuditRows},
         {15, indexProductUnits},
+        {16, addProductBarcodes},
     };
     return steps;
 }
