@@ -10,6 +10,7 @@
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/SalesQueryWindow.h"
+#include "receivables/CustomerLedger.h"
 #include "salesdesk/ui/MainWindow.h"
 
 #include <QAbstractItemModel>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void exportsOfEachScreen();
     void printAndExportCarryTheRowsShown();
     void enterInAGridPressesNothing();
+    void openScreensFollowAnotherTill();
 };
 
 void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
@@ -464,6 +466,71 @@ void ReceivablesScreensTest::enterInAGridPressesNothing()
         w->close();
     }
     QVERIFY(!exported);
+}
+
+
+void ReceivablesScreensTest::openScreensFollowAnotherTill()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    // The other till: a second program on the same shop.
+    Database other;
+    ConnectionSettings settings;
+    QString error;
+    QVERIFY2(shop.folder->readSettings(&settings, &error), qPrintable(error));
+    QVERIFY2(other.open(settings, &error), qPrintable(error));
+
+    LedgerWindow ledger(ctx);
+    ledger.show();
+    ledger.findChild<QComboBox*>("DataCombo1")->setEditText("张三");
+    ledger.search();
+    QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("80.00 元"));
+    const QString number = ledger.findChild<QLineEdit*>("Text4")->text();
+    ledger.findChild<QLineEdit*>("Text2")->setText("5"); // an amount being typed here
+
+    ReceiptQueryWindow receipts(ctx, 52);
+    receipts.show();
+    receipts.findChild<QComboBox*>("DataCombo1")->setEditText("admin");
+    receipts.findChild<QComboBox*>("DataCombo2")->setEditText("2025-12");
+    receipts.runQuery();
+    QCOMPARE(receipts.findChild<QLabel*>("Label_yishou")->text(), QString("20.00 元"));
+    receipts.findChild<QComboBox*>("DataCombo2")->setEditText("2025-1"); // typing the next query
+
+    SalesQueryWindow sales(ctx, 12);
+    sales.show();
+    sales.findChild<QComboBox*>("DataCombo1")->setEditText("2025-12");
+    sales.runQuery();
+    QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("130.00 元"));
+
+    DebtorListWindow debtors(ctx);
+    debtors.show();
+    const auto debtorsTotal = [&] { return debtors.findChild<QLabel*>("Label2")->text(); };
+    const QString before = debtorsTotal();
+
+    // The other till takes a repayment of 张三 and sells to 李四; its notice arrives here.
+    const CustomerLedger::Repayment paid =
+        CustomerLedger(other, shop.session).repay({"张三", "客户还款", "30", "admin", "2025-12-05"});
+    QVERIFY(!paid.refusal);
+    other.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, fahuoren) "
+               "VALUES ('000009', '李四', '胶带', '卷', 5, 4, 20, '2025-12-06', 'admin')")
+        .finish();
+    QVERIFY(shop.prompter.texts().isEmpty());
+    ShopChange change;
+    change.add(ShopChange::Documents);
+    shop.db.changes().notify(change);
+
+    QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("50.00 元"));
+    QCOMPARE(ledger.findChild<QLabel*>("Label14")->text(), QString("50.00 元"));
+    QVERIFY(ledger.findChild<QLineEdit*>("Text4")->text() != number);
+    QCOMPARE(ledger.findChild<QLineEdit*>("Text2")->text(), QString("5"));
+    QCOMPARE(ledger.findChild<QComboBox*>("DataCombo1")->currentText(), QString("张三"));
+    QCOMPARE(receipts.findChild<QLabel*>("Label_yishou")->text(), QString("50.00 元"));
+    QCOMPARE(receipts.findChild<QComboBox*>("DataCombo2")->currentText(), QString("2025-1"));
+    QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("150.00 元"));
+    QVERIFY(debtorsTotal() != before);
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

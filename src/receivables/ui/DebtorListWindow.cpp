@@ -30,6 +30,8 @@ DebtorListWindow::DebtorListWindow(AppContext ctx, QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, &DebtorListWindow::exportRows);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     load();
+    followChanges(ShopChange::Kinds(ShopChange::Documents) | ShopChange::Customers,
+                  [this] { keepingPlace([this] { load(); }); });
 }
 
 DebtorListWindow* DebtorListWindow::showOver(AppContext ctx, QWidget* desk)

@@ -113,6 +113,28 @@ LedgerWindow::LedgerWindow(AppContext ctx, QWidget* parent) : QueryFrame(ctx, QS
     }
     m_grid->hide();
     m_confirm->hide();
+    followChanges(ShopChange::Kinds(ShopChange::Documents) | ShopChange::Customers, [this] { reread(); });
+}
+
+void LedgerWindow::reread()
+{
+    if (!m_narrowed) {
+        // The repayment's customer box follows the list's text; what is typed there stays.
+        const QString typed = m_panelCustomer->text();
+        refillSelector(m_customer, Debtors::owingNames());
+        m_panelCustomer->setText(typed);
+    }
+    try {
+        m_number->setText(CustomerLedger(m_ctx.db, m_ctx.session).nextNumber());
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    if (m_shownCustomer.isEmpty() || m_grid->isHidden())
+        return;
+    // As after a repayment of this screen's own.
+    keepingPlace([this] { showLedgerOf(m_shownCustomer, false, false); });
+    m_panelDebt->setText(m_debt->text());
 }
 
 LedgerWindow* LedgerWindow::showOver(AppContext ctx, QWidget* desk)
@@ -185,7 +207,11 @@ void LedgerWindow::clearTotals()
 
 bool LedgerWindow::showLedger(bool resetDiscount)
 {
-    const QString customer = m_customer.box->currentText();
+    return showLedgerOf(m_customer.box->currentText(), resetDiscount, true);
+}
+
+bool LedgerWindow::showLedgerOf(const QString& customer, bool resetDiscount, bool tellNone)
+{
     CustomerLedger::Ledger ledger;
     try {
         ledger = CustomerLedger(m_ctx.db, m_ctx.session).search(customer);
@@ -202,7 +228,8 @@ bool LedgerWindow::showLedger(bool resetDiscount)
         clearTotals();
         if (!resetDiscount)
             m_discount->clear();
-        stop(CustomerLedger::noRecords());
+        if (tellNone)
+            stop(CustomerLedger::noRecords());
         return false;
     }
     m_receivable->setText(CustomerLedger::amountCaption(ledger.totals.receivable));

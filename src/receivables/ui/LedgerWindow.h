@@ -27,6 +27,9 @@ private:
     void loadDebtors();
     // Shows the ledger of the selected customer; false when it has no rows.
     bool showLedger(bool resetDiscount);
+    bool showLedgerOf(const QString& customer, bool resetDiscount, bool tellNone);
+    // Another till committed: the debtors, the next number and the ledger shown.
+    void reread();
     void clearTotals();
 
     // The customer whose ledger is on screen: print and export carry it.

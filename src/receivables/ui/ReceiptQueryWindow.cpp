@@ -46,6 +46,7 @@ ReceiptQueryWindow::ReceiptQueryWindow(AppContext ctx, int queryType, QWidget* p
     setTabOrder(m_period.box, query);
     // The grid after "查询": the keyboard starts in the first selection box.
     setTabOrder(query, m_grid);
+    followChanges(ShopChange::Kinds(ShopChange::Documents) | ShopChange::Staff, [this] { reread(); });
 }
 
 ReceiptQueryWindow* ReceiptQueryWindow::showOver(AppContext ctx, QWidget* desk)
@@ -59,21 +60,25 @@ void ReceiptQueryWindow::runQuery()
     m_export->show();
     const QString payee = m_payee.box->currentText();
     const QString period = m_period.box->currentText();
-    ReceiptQuery::Outcome out;
     try {
-        out = ReceiptQuery(m_ctx.db, m_ctx.session).run(m_type, payee, period);
+        if (!showAnswer(payee, period))
+            stop(ReceiptQuery::noRows());
     } catch (const DbError& e) {
         databaseError(e.text());
-        return;
     }
+}
+
+bool ReceiptQueryWindow::showAnswer(const QString& payee, const QString& period)
+{
+    const ReceiptQuery::Outcome out = ReceiptQuery(m_ctx.db, m_ctx.session).run(m_type, payee, period);
     m_shownPayee = payee;
     m_shownPeriod = period;
+    m_listed = out.found;
     if (!out.found) {
         // The rows and totals of an earlier query must not stand beside this answer.
         clearRows();
         clearTotals();
-        stop(ReceiptQuery::noRows());
-        return;
+        return false;
     }
     const auto shown = [this](const Decimal& d) { return formatMoney(d) + tr(" 元"); };
     m_receivable->setText(shown(out.totals.receivable));
@@ -82,6 +87,20 @@ void ReceiptQueryWindow::runQuery()
     m_debt->setText(shown(out.totals.debt()));
     showRows(out.grid);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    return true;
+}
+
+void ReceiptQueryWindow::reread()
+{
+    refillSelector(m_payee, ReceiptQuery::payeeList());
+    refillSelector(m_period, ReceiptQuery::periodList(m_type));
+    if (!m_listed)
+        return;
+    try {
+        keepingPlace([this] { showAnswer(m_shownPayee, m_shownPeriod); });
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
 }
 
 void ReceiptQueryWindow::clearTotals()

@@ -22,11 +22,16 @@ public Q_SLOTS:
 
 private:
     void clearTotals();
+    // Shows the answer for the payee and period asked; false when nothing was found.
+    bool showAnswer(const QString& payee, const QString& period);
+    // Another till committed: the lists, and the rows and totals shown.
+    void reread();
 
     int m_type = 0;
     // The payee and period of the rows on screen: print and export carry them.
     QString m_shownPayee;
     QString m_shownPeriod;
+    bool m_listed = false;
     Selector m_payee;  // DataCombo1
     Selector m_period; // DataCombo2
     QLabel* m_receivable = nullptr;

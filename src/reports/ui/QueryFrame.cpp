@@ -2,6 +2,7 @@
 
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/PrintService.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -130,6 +132,43 @@ bool QueryFrame::showRows(const ListQuery& list)
 void QueryFrame::clearRows()
 {
     m_model->clear();
+}
+
+void QueryFrame::followChanges(ShopChange::Kinds kinds, std::function<void()> reread)
+{
+    new ChangeFollower(this, m_ctx.db.changes(), kinds, [reread = std::move(reread)](const ShopChange&) { reread(); });
+}
+
+void QueryFrame::keepingPlace(const std::function<void()>& reread)
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    reread();
+    if (current.isValid()) {
+        while (m_model->rowCount() <= current.row() && m_model->canFetchMore(QModelIndex()))
+            m_model->fetchMore(QModelIndex());
+        const int row = std::min(current.row(), m_model->rowCount() - 1);
+        if (row >= 0)
+            m_grid->setCurrentIndex(m_model->index(row, current.column()));
+    }
+    while (m_grid->verticalScrollBar()->maximum() < scrolled && m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+    m_grid->verticalScrollBar()->setValue(scrolled);
+}
+
+bool QueryFrame::refillSelector(const Selector& s, const ListQuery& list)
+{
+    const QString shown = s.box->currentText();
+    const int cursor = s.box->lineEdit() ? s.box->lineEdit()->cursorPosition() : 0;
+    if (!fillSelector(s, list))
+        return false;
+    const int again = s.box->findText(shown, Qt::MatchExactly);
+    if (again >= 0 && !shown.isEmpty())
+        s.box->setCurrentIndex(again);
+    s.box->setEditText(shown);
+    if (s.box->lineEdit())
+        s.box->lineEdit()->setCursorPosition(cursor);
+    return true;
 }
 
 void QueryFrame::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "datastore/ShopChange.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QDialog>
@@ -61,6 +62,14 @@ protected:
     // Binds the grid; false after a database error (shown).
     bool showRows(const ListQuery& list);
     void clearRows();
+
+    // What another till commits while the screen is open is read again by `reread`
+    // (the screen is modal: this program's own windows cannot change it meanwhile).
+    void followChanges(ShopChange::Kinds kinds, std::function<void()> reread);
+    // Runs `reread` with the grid's current row and scroll position kept.
+    void keepingPlace(const std::function<void()>& reread);
+    // Fills a selector again, keeping what it shows typed or chosen; false after a database error.
+    bool refillSelector(const Selector& s, const ListQuery& list);
 
     void stop(const QString& text); // "提示", stop sign
     void databaseError(const QString& text);

@@ -57,6 +57,34 @@ SalesQueryWindow::SalesQueryWindow(AppContext ctx, int queryType, QWidget* paren
     setTabOrder(m_second.box, query);
     // The grid after "查询": the keyboard starts in the first selection box.
     setTabOrder(query, m_grid);
+    followChanges(ShopChange::Kinds(ShopChange::Documents) | ShopChange::Customers | ShopChange::Staff
+                      | ShopChange::Products,
+                  [this] { reread(); });
+}
+
+void SalesQueryWindow::reread()
+{
+    // The product list follows the typed text; the other lists are read again as they are.
+    for (const auto& [s, pick] : {std::pair{m_first, m_type->first}, std::pair{m_second, m_type->second}})
+        if (pick != Pick::None && pick != Pick::Product)
+            refillSelector(s, SalesQuery::pickList(pick));
+    if (!m_listed)
+        return;
+    const SalesQuery service(m_ctx.db, m_ctx.session);
+    try {
+        const SalesQuery::Outcome out = service.run(m_type->type, m_shown->first, m_shown->second);
+        if (out.kind != SalesQuery::Outcome::Kind::Listed) {
+            // Its last rows were voided or deleted elsewhere: the answer is now "none".
+            clearRows();
+            m_total->clear();
+            m_listed = false;
+            return;
+        }
+        keepingPlace([&] { showRows(out.grid); });
+        m_total->setText(formatMoney(service.total(m_type->type, m_shown->first, m_shown->second)) + tr(" 元"));
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
 }
 
 SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)
@@ -116,6 +144,9 @@ bool SalesQueryWindow::query()
         return false;
     }
     showResultButtons(true);
+    // A day, month or year that finds nothing leaves the rows shown as they were.
+    if (out.kind == SalesQuery::Outcome::Kind::Listed || m_type->type >= 21)
+        m_listed = out.kind == SalesQuery::Outcome::Kind::Listed;
     if (out.kind == SalesQuery::Outcome::Kind::Listed) {
         m_shown = asked;
         m_total->clear();

@@ -27,6 +27,8 @@ public Q_SLOTS:
 private:
     // Runs the query with its messages; false when it was refused or failed.
     bool query();
+    // Another till committed: the lists, and the rows and total of the selection shown.
+    void reread();
     void productTyped(const QString& text);
     void showResultButtons(bool shown);
     bool ready();
@@ -39,6 +41,7 @@ private:
         QString second;
     };
     std::optional<Shown> m_shown;
+    bool m_listed = false; // the grid holds the rows of m_shown
     const SalesQueryType* m_type = nullptr;
     bool m_filtering = false;
     Selector m_first;
