@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -72,7 +73,9 @@ class SourceConnection
 {
 public:
     explicit SourceConnection(const QString& file)
-        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          m_wal(file + QStringLiteral("-wal")), m_shm(file + QStringLiteral("-shm")),
+          m_sidecarsBefore(QFileInfo::exists(m_wal) || QFileInfo::exists(m_shm))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -88,6 +91,12 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
+        // A read-only reader of a WAL file leaves the two empty side files it made behind;
+        // ones that were there (a program using that shop) are not ours to remove.
+        if (!m_sidecarsBefore && QFileInfo(m_wal).size() == 0) {
+            QFile::remove(m_wal);
+            QFile::remove(m_shm);
+        }
     }
     bool isOpen() const { return m_open; }
     QString error() const { return m_error; }
@@ -95,6 +104,9 @@ public:
 
 private:
     QString m_name;
+    QString m_wal;
+    QString m_shm;
+    bool m_sidecarsBefore = false;
     bool m_open = false;
     QString m_error;
 };

@@ -108,6 +108,9 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
         return true;
     });
     ASSERT_TRUE(r.ok) << r.message.toStdString() << "\n" << r.comparisonText().toStdString();
+    // The old shop's folder is left as it was found: no side files of the reading.
+    EXPECT_FALSE(QFileInfo::exists(source.file + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(source.file + "-shm"));
     EXPECT_EQ(lastDone, total);
     EXPECT_EQ(r.rows, total);
     EXPECT_TRUE(tables.contains("xianjin") && tables.contains("caozuojilu") && tables.contains("shop_meta"));
