@@ -324,6 +324,56 @@ void addProductBarcodes(const Database& db)
         .finish();
 }
 
+// Rows that may be added and never changed nor removed afterwards.
+void refuseChanges(const Database& db, const QString& table)
+{
+    if (db.isSqlite()) {
+        for (const QString& event : {QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            db.exec(QStringLiteral("CREATE TRIGGER %1_no_%2 BEFORE %3 ON %1 "
+                                   "BEGIN SELECT RAISE(ABORT, '%1 is append-only'); END")
+                        .arg(table, event.toLower(), event))
+                .finish();
+        }
+        return;
+    }
+    db.exec(QStringLiteral("CREATE FUNCTION %1_refuse() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION '%1 is append-only'; END $$ LANGUAGE plpgsql")
+                .arg(table))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER %1_no_change BEFORE UPDATE OR DELETE ON %1 "
+                           "FOR EACH ROW EXECUTE FUNCTION %1_refuse()")
+                .arg(table))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER %1_no_truncate BEFORE TRUNCATE ON %1 "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %1_refuse()")
+                .arg(table))
+        .finish();
+}
+
+// How each money movement was paid: beside the amount, its parts that were not cash (rows
+// from before have none and count as cash). And the closes of the till count at a shift's
+// end, kept as they were made.
+void addPaymentWays(const Database& db)
+{
+    for (const char* column : {"weixin", "zhifubao", "yinhangka"})
+        db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN %1 NUMERIC DEFAULT 0").arg(QLatin1String(column)))
+            .finish();
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    // congid/daoid: the xianjin rows the close counted (id > congid and id <= daoid).
+    db.exec(QStringLiteral("CREATE TABLE rijie (%1, riqi TEXT, caozuoyuan TEXT, jiezhangren TEXT, shijian TEXT, "
+                           "congid BIGINT, daoid BIGINT, "
+                           "xs_xianjin NUMERIC, xs_weixin NUMERIC, xs_zhifubao NUMERIC, xs_yinhangka NUMERIC, "
+                           "hk_xianjin NUMERIC, hk_weixin NUMERIC, hk_zhifubao NUMERIC, hk_yinhangka NUMERIC, "
+                           "tk_xianjin NUMERIC, tk_weixin NUMERIC, tk_zhifubao NUMERIC, tk_yinhangka NUMERIC, "
+                           "beiyongjin NUMERIC, yingyou NUMERIC, shidian NUMERIC, chae NUMERIC, "
+                           "danshu INTEGER, zuofei INTEGER, tuihuo INTEGER)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_rijie_riqi ON rijie(riqi, caozuoyuan)")).finish();
+    refuseChanges(db, QStringLiteral("rijie"));
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -358,6 +408,7 @@ const std::vector<Migration>& migrations()
         {14, refuseReplacedAuditRows},
         {15, indexProductUnits},
         {16, addProductBarcodes},
+        {17, addPaymentWays},
     };
     return steps;
 }

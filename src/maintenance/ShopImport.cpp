@@ -272,7 +272,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         if (version >= 1) {
             const QStringList present = db.handle().tables();
             QStringList owned = Schema::coreTables();
-            owned << QStringLiteral("caozuojilu");
+            owned << QStringLiteral("caozuojilu") << QStringLiteral("rijie");
             for (const QString& t : owned) {
                 if (!present.contains(t, Qt::CaseInsensitive))
                     continue;
@@ -296,7 +296,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         // running counts (bianhao_count, stock_total) stay behind: a server counts itself.
         const QStringList targetTables = db.handle().tables();
         QStringList order = Schema::coreTables();
-        order << QStringLiteral("caozuojilu") << QStringLiteral("shop_meta");
+        order << QStringLiteral("caozuojilu") << QStringLiteral("rijie") << QStringLiteral("shop_meta");
         QList<TablePlan> plans;
         qint64 total = 0;
         for (const QString& t : order) {

@@ -102,6 +102,11 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
         return r;
     }
     const Decimal amount = val(in.amount.trimmed());
+    const Payment paid = in.payment.value_or(Payment::allCash(amount));
+    if (auto problem = paid.problem(amount)) {
+        r.refusal = notice(*problem);
+        return r;
+    }
     try {
         WriteTransaction tx(m_db);
         // The debt as stored now, of the customer named in the panel.
@@ -123,10 +128,10 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
             return r;
         }
         const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
-        m_db.exec(QStringLiteral("INSERT INTO xianjin(kehu, zhaiyao, yishou, qiankuan, shoukuanren, shijian, bianhao) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        m_db.exec(QStringLiteral("INSERT INTO xianjin(kehu, zhaiyao, yishou, qiankuan, shoukuanren, shijian, bianhao, "
+                                 "weixin, zhifubao, yinhangka) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {in.customer, in.summary, amount.toString(), (Decimal() - amount).toString(), in.payee, in.date,
-                   number})
+                   number, paid.wechat.toString(), paid.alipay.toString(), paid.card.toString()})
             .finish();
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
         tx.changed(ShopChange::Documents);

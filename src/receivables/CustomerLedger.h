@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
 #include "masterdata/ProductCatalog.h"
+#include "receivables/PaymentWays.h"
 #include "reports/ExportTable.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -59,6 +60,7 @@ public:
         QString amount;
         QString payee;
         QString date;
+        std::optional<Payment> payment; // all cash when not given
     };
     struct Repayment
     {

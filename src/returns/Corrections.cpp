@@ -200,8 +200,8 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
     const VoidKind sale{
         QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan WHERE bianhao = ? ORDER BY id"),
         QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, beiyong1 = 0 WHERE id = ?"),
-        QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, y2 = 0 "
-                       "WHERE bianhao = ?"),
+        QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, y2 = 0, "
+                       "weixin = 0, zhifubao = 0, yinhangka = 0 WHERE bianhao = ?"),
         true,
         true,
         tr("此单已经作废，不能再次作废。"),

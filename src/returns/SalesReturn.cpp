@@ -228,11 +228,14 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         const Split s = split(debt, total);
         const Decimal yingshou = -total;
         const Decimal yishou = -s.cash;
+        const Payment refund = Payment::allBy(in.refundWay, yishou);
         // The profit the returned goods had made leaves the month's profit with them.
         m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
                   {number, customer, tr("退货"), yingshou.toString(), yishou.toString(),
-                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff, profit.toString()})
+                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff, profit.toString(),
+                   refund.wechat.toString(), refund.alipay.toString(), refund.card.toString()})
             .finish();
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "receivables/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ public:
     {
         QString staff; // "业绩"
         QString date;
+        Payment::Way refundWay = Payment::Cash; // how the cash refunded is paid back
     };
     struct CommitResult
     {

@@ -60,6 +60,12 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         return r;
     }
 
+    const Payment paid = in.payment.value_or(Payment::allCash(received));
+    if (auto problem = paid.problem(received)) {
+        r.refusal = DeskNotice::stop(*problem);
+        return r;
+    }
+
     const QString discount = in.totalDiscount.trimmed().isEmpty() ? QStringLiteral("0") : in.totalDiscount;
     const QString staff = in.staff.trimmed().isEmpty() ? DefaultStaffName() : in.staff;
     try {
@@ -74,11 +80,12 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         scratch.copyDeskToSales(number);
 
         m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {number, in.customer, tr("发货"), total.toString(), received.toString(),
                    (total - received).toString(), m_session.CurrentUser, in.date, staff,
-                   val(discount).toString(), val(in.profit).toString()})
+                   val(discount).toString(), val(in.profit).toString(), paid.wechat.toString(),
+                   paid.alipay.toString(), paid.card.toString()})
             .finish();
 
         tx.changed(ShopChange::Documents);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receivables/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
         QString received;       // "收款："
         QString totalDiscount;  // "对合计进行优惠"; "0" when empty
         QString profit;         // the running profit
+        // How "收款：" was paid; all cash when not given.
+        std::optional<Payment> payment;
     };
     struct Result
     {

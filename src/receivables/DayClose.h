@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "common/ListPrint.h"
+#include "receivables/PaymentWays.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+struct Session;
+
+// "交班日结": what came in and went out of one operator's till (or every till) in a shift
+// of a day, per way of paying, and the cash the drawer should hold; the operator's count
+// against it is kept as a close that is never changed. A shift runs from the previous close
+// of the same day and operator to this one: what is committed after a close belongs to the
+// next shift.
+class DayClose
+{
+    Q_DECLARE_TR_FUNCTIONS(DayClose)
+
+public:
+    DayClose(const Database& db, const Session& session);
+
+    struct Figures
+    {
+        QString day;          // "yyyy-mm-dd" as the money rows carry it
+        QString operatorName; // the payee of the rows; empty: every operator
+        qint64 afterId = 0;   // the money rows counted: id > afterId and id <= uptoId
+        qint64 uptoId = 0;
+        Payment sales;      // taken for sales documents
+        Payment repayments; // taken for debts
+        Payment refunds;    // paid back for returns, as amounts paid out
+        Decimal openingFloat;
+        Decimal expectedCash; // float + cash taken - cash paid back
+        int documents = 0;    // sales documents standing
+        int voids = 0;        // sales documents voided
+        int returns = 0;
+
+        Payment takenIn() const;
+    };
+    struct Close : Figures
+    {
+        qint64 id = 0;
+        QString closedBy;
+        QString closedAt; // "yyyy-mm-dd hh:mm:ss"
+        Decimal counted;
+        Decimal difference; // counted - expected: below 0 the drawer is short
+    };
+
+    // The shift as it stands now, not stored. Throws DbError.
+    Figures figures(const QString& day, const QString& operatorName, const Decimal& openingFloat) const;
+
+    struct Outcome
+    {
+        std::optional<QString> refusal; // nothing was stored
+        Close close;
+    };
+    // Counts the shift again inside the write and stores it with the counted cash.
+    Outcome close(const QString& day, const QString& operatorName, const QString& openingFloat,
+                  const QString& counted) const;
+
+    // The closes of a day, oldest first. Throws DbError.
+    QList<Close> closes(const QString& day) const;
+    // The operators who took money on a day, by name. Throws DbError.
+    QStringList operatorsOf(const QString& day) const;
+
+    static QString everyOperator(); // "全部"
+    // The printed close: the A4 list and the ticket's text lines (columns wide).
+    static ListSheet printSheet(const Session& session, const Close& close);
+    static QStringList ticketLines(const Close& close, int columns);
+
+private:
+    const Database& m_db;
+    const Session& m_session;
+};

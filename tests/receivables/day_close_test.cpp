@@ -1,0 +1,179 @@
+#include "DeskLines.h"
+#include "TempShop.h"
+
+#include "common/Formats.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "receivables/CustomerLedger.h"
+#include "receivables/DayClose.h"
+#include "receivables/PaymentWays.h"
+#include "returns/Corrections.h"
+#include "returns/SalesReturn.h"
+#include "salesdesk/SalesCommit.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+Decimal d(const char* text)
+{
+    return val(QString::fromLatin1(text));
+}
+
+TEST(PaymentWays, PartsMustAddUpToTheAmountAndGoItsWay)
+{
+    const struct
+    {
+        Payment paid;
+        const char* amount;
+        bool fine;
+    } cases[] = {
+        {Payment::allCash(d("80")), "80", true},
+        {{d("30"), d("0"), d("30"), d("20")}, "80", true},
+        {{d("30"), d("0"), d("30"), d("19.99")}, "80", false}, // a cent short
+        {{d("90"), d("-10"), d("0"), d("0")}, "80", false},    // a part the other way
+        {{d("0"), d("0.005"), d("0"), d("0")}, "0.005", false}, // below a cent
+        {Payment::allBy(Payment::WeChat, d("-20")), "-20", true}, // a refund
+        {{d("-30"), d("10"), d("0"), d("0")}, "-20", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!c.paid.problem(d(c.amount)).has_value(), c.fine) << c.amount << " " << c.paid.describe().toStdString();
+    EXPECT_EQ(Payment::allCash(d("5")).describe(), "");
+    EXPECT_EQ((Payment{d("30"), d("0"), d("30"), d("20")}).describe(), "支付宝 30.00 银行卡 20.00 现金 30.00");
+    EXPECT_EQ(Payment::wayNamed("银行卡"), Payment::Card);
+}
+
+class DayCloseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
+        shop.signInAdmin();
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                     "VALUES ('01010001', '扳手', '个', 100, 1, 100, 10)")
+            .finish();
+    }
+
+    QString sell(const QString& customer, const QString& amount, const QString& received,
+                 std::optional<Payment> paid = std::nullopt)
+    {
+        SalesDraft draft(shop.db, shop.session);
+        SalesDraft::LineInput line = deskLine("扳手", "1", amount, customer);
+        line.issuer = shop.session.CurrentUser;
+        EXPECT_FALSE(draft.addLine(line).refusal);
+        SalesCommit::Input in;
+        in.customer = customer;
+        in.issuer = shop.session.CurrentUser;
+        in.date = "2026-12-13";
+        in.total = draft.runningTotal().toFixed(2);
+        in.received = received;
+        in.profit = draft.runningProfit().toFixed(2);
+        in.payment = paid;
+        const auto r = SalesCommit(shop.db, shop.session).commit(in);
+        EXPECT_FALSE(r.refusal) << (r.refusal ? r.refusal->text.toStdString() : "");
+        return r.number;
+    }
+
+    TempShop shop;
+};
+
+TEST_F(DayCloseTest, ADayPaidFourWaysClosesToTheHandWorkedFigures)
+{
+    sell("甲", "100", "100");                                                  // cash
+    sell("乙", "50", "50", Payment::allBy(Payment::WeChat, d("50")));          // WeChat
+    sell("丙", "80", "80", Payment{d("30"), d("0"), d("30"), d("20")});        // split
+    sell("张三", "40", "0");                                                   // on credit
+    const QString voided = sell("李四", "60", "60");                           // voided below
+    sell("王五", "20", "20");                                                  // returned below
+
+    const auto repaid = CustomerLedger(shop.db, shop.session)
+                            .repay({"张三", "客户还款", "25", "admin", "2026-12-13", Payment::allBy(Payment::Card, d("25"))});
+    ASSERT_FALSE(repaid.refusal) << repaid.refusal->text.toStdString();
+    ASSERT_TRUE(Corrections(shop.db, shop.session).voidSale(voided, "开错").done);
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine({"王五", "admin", "01010001", "扳手", "个", "1", "20", "20.00", "000099", "2026-12-13"}).refusal);
+    const auto back = ret.commit({"", "2026-12-13"});
+    ASSERT_FALSE(back.refusal) << back.refusal->text.toStdString();
+
+    // Another operator's sale, paid by WeChat.
+    shop.session.CurrentUser = "小李";
+    sell("丁", "70", "70", Payment::allBy(Payment::WeChat, d("70")));
+    shop.session.CurrentUser = "admin";
+
+    const DayClose close(shop.db, shop.session);
+    const DayClose::Figures f = close.figures("2026-12-13", "admin", d("200"));
+    EXPECT_EQ(f.sales, (Payment{d("150"), d("50"), d("30"), d("20")})); // 100 + 30 + 20; the void counts nothing
+    EXPECT_EQ(f.repayments, Payment::allBy(Payment::Card, d("25")));
+    EXPECT_EQ(f.refunds, Payment::allCash(d("20")));
+    EXPECT_EQ(f.expectedCash, d("330")); // 200 + 150 - 20
+    EXPECT_EQ((std::tuple{f.documents, f.voids, f.returns}), (std::tuple{5, 1, 1}));
+    EXPECT_EQ(f.takenIn().total(), d("255")); // 250 + 25 - 20
+
+    const DayClose::Outcome done = close.close("2026-12-13", "admin", "200", "325");
+    ASSERT_FALSE(done.refusal) << done.refusal->toStdString();
+    EXPECT_EQ(done.close.difference, d("-5"));
+    EXPECT_EQ(close.figures("2026-12-13", "小李", {}).sales, Payment::allBy(Payment::WeChat, d("70")));
+    EXPECT_EQ(close.figures("2026-12-13", DayClose::everyOperator(), {}).sales.wechat, d("120"));
+
+    // What is sold after the close is the next shift's.
+    sell("甲", "10", "10");
+    const DayClose::Figures next = close.figures("2026-12-13", "admin", d("0"));
+    EXPECT_EQ(next.sales, Payment::allCash(d("10")));
+    EXPECT_EQ(next.documents, 1);
+
+    // A close is kept as it was made: read back whole, never changed.
+    const QList<DayClose::Close> stored = close.closes("2026-12-13");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].sales, f.sales);
+    EXPECT_EQ(stored[0].counted, d("325"));
+    EXPECT_EQ(stored[0].difference, d("-5"));
+    EXPECT_EQ(stored[0].closedBy, "admin");
+    EXPECT_THROW(shop.db.exec("UPDATE rijie SET shidian = 330").finish(), DbError);
+    EXPECT_THROW(shop.db.exec("DELETE FROM rijie").finish(), DbError);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '交班日结'").toInt(), 1);
+    EXPECT_TRUE(DayClose::ticketLines(stored[0], 32).contains("差额                       -5.00"));
+}
+
+TEST_F(DayCloseTest, PaymentsThatDoNotAddUpStoreNothing)
+{
+    SalesDraft draft(shop.db, shop.session);
+    ASSERT_FALSE(draft.addLine(deskLine("扳手", "1", "80")).refusal);
+    SalesCommit::Input in{"甲", "admin", {}, "2026-12-13", "80.00", "80", "0", "0",
+                          Payment{d("30"), d("0"), d("30"), d("10")}};
+    const auto r = SalesCommit(shop.db, shop.session).commit(in);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, "各种付款方式的金额合计 70.00，与收款 80.00 不相等。");
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 0);
+
+    const DayClose close(shop.db, shop.session);
+    for (const auto& [day, fl, counted] : {std::tuple{"2026-13-01", "0", "0"}, std::tuple{"2026-12-13", "", "0"},
+                                           std::tuple{"2026-12-13", "0", "abc"}, std::tuple{"2026-12-13", "-1", "0"}})
+        EXPECT_TRUE(close.close(day, "admin", fl, counted).refusal) << day << fl << counted;
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM rijie").toInt(), 0);
+}
+
+TEST(DayCloseUpgrade, MoneyFromBeforeTheWaysCountsAsCash)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    ASSERT_TRUE(makeOlderShop(folder, 16, [](const Database& old) {
+        old.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian) VALUES "
+                 "('000001', '甲', '发货', 100, 60, 40, 'admin', '2026-12-13'), "
+                 "('000002', '甲', '客户还款', NULL, 40, -40, 'admin', '2026-12-13')")
+            .finish();
+    }));
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    Session session;
+    session.CurrentUser = "admin";
+    const DayClose::Figures f = DayClose(db, session).figures("2026-12-13", "admin", d("50"));
+    EXPECT_EQ(f.sales, Payment::allCash(d("60")));
+    EXPECT_EQ(f.repayments, Payment::allCash(d("40")));
+    EXPECT_EQ(f.expectedCash, d("150"));
+}
+
+} // namespace
