@@ -31,6 +31,8 @@
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
 #include "receivables/ReceiptQuery.h"
+#include "receivables/DayClose.h"
+#include "receivables/ui/DayCloseWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
@@ -545,6 +547,26 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
         const ListSheet longSheet = CustomerLedger(db, ctx.session).statement(QStringLiteral("长期客户"));
         failures += !savePdf(out, QStringLiteral("dayinzhangdan-long"), ListPrint::paper(),
                              ListPrint::pageCount(longSheet), ListPrint::pagesLayout(longSheet));
+    }
+    {
+        // A shift paid several ways, closed with the drawer 5 short.
+        db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, "
+                               "shijian, weixin, zhifubao, yinhangka) VALUES "
+                               "('900001', '甲', '发货', 320, 320, 0, ?1, ?2, 120, 50, 0), "
+                               "('900002', '乙', '客户还款', NULL, 200, -200, ?1, ?2, 0, 0, 200), "
+                               "('900003', '丙', '退货', -35, -35, 0, ?1, ?2, 0, 0, 0)")
+                    .replace(QStringLiteral("?1"), QStringLiteral("'%1'").arg(ctx.session.CurrentUser))
+                    .replace(QStringLiteral("?2"), QStringLiteral("'%1'").arg(ctx.session.TodayText)))
+            .finish();
+        DayCloseWindow w(ctx);
+        w.findChild<QLineEdit*>(QStringLiteral("Text_beiyongjin"))->setText(QStringLiteral("200"));
+        w.count();
+        w.findChild<QLineEdit*>(QStringLiteral("Text_shidian"))->setText(QStringLiteral("510"));
+        failures += !save(w, out, QStringLiteral("rijie"));
+        const DayClose::Outcome closed =
+            DayClose(db, ctx.session).close(ctx.session.TodayText, ctx.session.CurrentUser, QStringLiteral("200"), QStringLiteral("510"));
+        if (!closed.refusal)
+            failures += !saveListPage(out, QStringLiteral("rijie-dayin"), DayClose::printSheet(ctx.session, closed.close));
     }
     {
         DebtorListWindow w(ctx);

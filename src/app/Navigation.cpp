@@ -18,6 +18,7 @@
 #include "masterdata/ui/RecodeWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
+#include "receivables/ui/DayCloseWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
@@ -49,6 +50,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("bang"), [ctx, &desk] { AboutDialog::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("rijie"), [ctx, &desk] { DayCloseWindow::showOver(ctx, &desk); });
     for (const char* entry : {"bianhao", "anri", "anyue", "annian", "spanri", "spanyue", "spannian", "khanri", "khanyue",
                               "khannian", "danjuhao", "fhranri", "fhranyue", "fhrannian"})
         desk.setOpener(QLatin1String(entry), [ctx, &desk] { SalesQueryWindow::showOver(ctx, &desk); });

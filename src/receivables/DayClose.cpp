@@ -240,7 +240,9 @@ ListSheet DayClose::printSheet(const Session& session, const Close& c)
     };
     sheet.rows << row(tr("销售收款"), c.sales) << row(tr("客户还款"), c.repayments) << row(tr("退货退款"), c.refunds)
                << row(tr("净收入"), c.takenIn());
-    sheet.rows << QStringList{tr("单据数：%1  作废：%2  退货：%3").arg(c.documents).arg(c.voids).arg(c.returns), {}, {}, {}, {}, {}};
+    sheet.rows << QStringList{tr("单据数"), QString::number(c.documents), {}, {}, {}, {}}
+               << QStringList{tr("作废"), QString::number(c.voids), {}, {}, {}, {}}
+               << QStringList{tr("退货"), QString::number(c.returns), {}, {}, {}, {}};
     sheet.rows << QStringList{tr("备用金"), formatMoney(c.openingFloat), {}, {}, {}, {}}
                << QStringList{tr("应有现金"), formatMoney(c.expectedCash), {}, {}, {}, {}}
                << QStringList{tr("实点现金"), formatMoney(c.counted), {}, {}, {}, {}}

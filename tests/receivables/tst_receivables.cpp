@@ -4,6 +4,7 @@
 #include "app/Navigation.h"
 #include "common/ListPrint.h"
 #include "datastore/ScratchTables.h"
+#include "receivables/ui/DayCloseWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void printAndExportCarryTheRowsShown();
     void enterInAGridPressesNothing();
     void openScreensFollowAnotherTill();
+    void dayCloseFromTheKeyboard();
 };
 
 void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
@@ -531,6 +534,69 @@ void ReceivablesScreensTest::openScreensFollowAnotherTill()
     QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("150.00 元"));
     QVERIFY(debtorsTotal() != before);
     QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+}
+
+
+void ReceivablesScreensTest::dayCloseFromTheKeyboard()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.TodayText = "2026-12-13";
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, weixin, "
+                 "zhifubao, yinhangka) VALUES "
+                 "('000001', '甲', '发货', 100, 100, 0, 'admin', '2026-12-13', 0, 0, 0), "
+                 "('000002', '乙', '发货', 50, 50, 0, 'admin', '2026-12-13', 50, 0, 0), "
+                 "('000003', '丙', '客户还款', NULL, 20, -20, 'admin', '2026-12-13', 0, 0, 20), "
+                 "('000004', '丁', '退货', -10, -10, 0, 'admin', '2026-12-13', 0, 0, 0), "
+                 "('000005', '戊', '发货', 30, 30, 0, '小李', '2026-12-13', 0, 0, 0)")
+        .finish();
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    DayCloseWindow w(ctx);
+    ListSheet printed;
+    w.setPrintHooks([&](const ListSheet& s) { printed = s; }, {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* who = w.findChild<QComboBox*>("Combo_caozuoyuan");
+    QCOMPARE(who->currentText(), QString("admin"));
+    QCOMPARE(who->count(), 3); // 全部, admin, 小李
+
+    auto* openingFloat = w.findChild<QLineEdit*>("Text_beiyongjin");
+    openingFloat->selectAll();
+    type(openingFloat, "100");
+    QTest::keyClick(openingFloat, Qt::Key_Return); // on to 计算
+    QVERIFY(w.findChild<QPushButton*>("Command_jisuan")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("190.00 元")); // 100 + 100 - 10
+    const auto* grid = w.findChild<QTableWidget*>("DataGrid1");
+    QCOMPARE(grid->item(0, 2)->text(), QString("50.00"));  // sales by WeChat
+    QCOMPARE(grid->item(1, 4)->text(), QString("20.00"));  // repaid by card
+    QCOMPARE(grid->item(3, 5)->text(), QString("160.00")); // taken in, all ways
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* counted = w.findChild<QLineEdit*>("Text_shidian");
+    QVERIFY(counted->hasFocus());
+    type(counted, "185");
+    QCOMPARE(w.findChild<QLabel*>("Label_chae")->text(), QString("-5.00 元"));
+    QTest::keyClick(counted, Qt::Key_Return);
+    QVERIFY(w.findChild<QPushButton*>("Command_rijie")->hasFocus());
+    shop.prompter.answers = {true, false}; // close it; no print now
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM rijie").toInt(), 1);
+    QCOMPARE(Decimal::fromVariant(shop.db.scalar("SELECT chae FROM rijie")), Decimal::fromInt(-5));
+    QVERIFY(!w.findChild<QPushButton*>("Command_rijie")->isEnabled()); // a close is never made twice
+
+    // The close printed again, as stored.
+    w.printList();
+    QCOMPARE(printed.title, QString("交 班 日 结 单"));
+    QVERIFY(printed.rows.contains(QStringList{"实点现金", "185.00", "", "", "", ""}));
+
+    // The next shift starts empty.
+    auto* closes = w.findChild<QComboBox*>("Combo_yijie");
+    QCOMPARE(closes->count(), 2);
+    closes->setCurrentIndex(0);
+    Q_EMIT closes->activated(0);
+    QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("100.00 元"));
+    QVERIFY(w.findChild<QPushButton*>("Command_rijie")->isEnabled());
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

@@ -69,7 +69,7 @@ void MainWindowTest::menuBarInOrder()
     };
     QCOMPARE(items("bangzh"), (QStringList{"bf=数据备份", "hf=数据恢复", "biaoge=打印表格设置", "shuo=修改公司名与说明"}));
     QCOMPARE(items("chxun1"), (QStringList{"bianhao=按单据单号查询", "huizong=销售汇总查询", "shping=按商品名称查询",
-                                           "kehu=按客户名称查询", "fahuoren=按发货人查询", "shou=按收款人查询"}));
+                                           "kehu=按客户名称查询", "fahuoren=按发货人查询", "shou=按收款人查询", "rijie=交班日结"}));
     QCOMPARE(items("huizong"), (QStringList{"anri=按日汇总查询", "anyue=按月汇总查询", "annian=按年汇总查询"}));
     QCOMPARE(items("kehu"), (QStringList{"khanri=按日查询", "khanyue=按月查询", "khannian=按年查询", "danjuhao=按单据单号查询"}));
     QCOMPARE(items("fahuoren"), (QStringList{"fhranri=按日查询", "fhranyue=按月查询", "fhrannian=年查询"}));

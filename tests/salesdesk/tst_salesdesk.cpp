@@ -31,6 +31,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 // Sells on the desk the way an operator does: typing into the boxes found by their names.
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void aFullDiskKeepsTheDocumentOnTheDesk();
     void showsWhatOtherActionsStored();
     void aRestoreShowsTheRestoredShop();
+    void paymentWaysFromTheKeyboard();
 
 private:
     template <typename T> T* find(const char* name)
@@ -596,6 +599,60 @@ void SalesDeskTest::aRestoreShowsTheRestoredShop()
     const Backup::Result restored = backup.restore(made.path, staged, QDateTime::currentDateTime(), shop->session);
     QVERIFY2(restored.ok, qPrintable(restored.message));
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("顺发五金"));
+}
+
+void SalesDeskTest::paymentWaysFromTheKeyboard()
+{
+    auto* way = button("fukuanfangshi");
+    const auto sellFor = [&](const QString& cash, const std::function<void()>& choose) {
+        find<QComboBox>("DataCombo1")->setEditText("O'Brien"); // a new document starts without one
+        addLine("扳手", "2"); // 25.00
+        enter(edit("Text5"));
+        QVERIFY(edit("Text14")->hasFocus());
+        type(edit("Text14"), cash);
+        choose();
+        enter(edit("Text14"));
+        enter(edit("Text12"));
+        QVERIFY(button("Command7")->hasFocus());
+        enter(button("Command7"));
+        QCOMPARE(shop->prompter.texts(), QStringList());
+        QCOMPARE(way->text(), QString("现金")); // the next document starts in cash again
+    };
+    const auto paid = [&](const QString& number) {
+        QSqlQuery q = shop->db.exec("SELECT yishou, weixin, zhifubao, yinhangka FROM xianjin WHERE bianhao = ?", {number});
+        q.next();
+        QStringList parts;
+        for (int c = 0; c < 4; ++c)
+            parts << Decimal::fromVariant(q.value(c)).toString();
+        return parts.join(' ');
+    };
+
+    sellFor("25", [&] {
+        QTest::keyClick(edit("Text14"), Qt::Key_F6);
+        QCOMPARE(way->text(), QString("微信"));
+    });
+    QCOMPARE(paid("000001"), QString("25 25 0 0"));
+
+    // Split: 10 by bank card, 5 by Alipay, the rest in cash with change from a 20 note.
+    sellFor("20", [&] {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == "fenkaifukuan");
+            dialog->findChild<QLineEdit*>("Text_fukuan2")->setText("5");
+            dialog->findChild<QLineEdit*>("Text_fukuan3")->setText("10");
+            QCOMPARE(dialog->findChild<QLabel*>("Label_xianjin")->text(), QString("5.00 元"));
+            dialog->accept();
+        });
+        QTest::keyClick(edit("Text14"), Qt::Key_F9);
+        QCOMPARE(way->text(), QString("分开：支付宝 5.00 银行卡 10.00"));
+        QVERIFY(QTest::qWaitForWindowActive(desk.get()));
+        QVERIFY(edit("Text14")->hasFocus()); // typing goes on where it was
+    });
+    QCOMPARE(paid("000002"), QString("20 0 5 10"));
+
+    // Nothing chosen: cash, as always.
+    sellFor("25", [] {});
+    QCOMPARE(paid("000003"), QString("25 0 0 0"));
 }
 
 QTEST_MAIN(SalesDeskTest)

@@ -1,10 +1,12 @@
 #include "receivables/ui/LedgerWindow.h"
 
+#include "common/Formats.h"
 #include "common/KeyFilter.h"
 #include "common/Session.h"
 #include "common/ui/NumberBoxes.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
+#include "receivables/ui/PaymentChooser.h"
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
@@ -180,6 +182,10 @@ QWidget* LedgerWindow::buildRepaymentPanel()
     }
     grid->addWidget(FormHelpers::caption(tr("欠款合计："), panel), 3, 0, Qt::AlignRight);
     grid->addWidget(m_panelDebt, 3, 1);
+    m_way = new PaymentChooser(m_ctx, [this] { return val(m_amount->text().trimmed()); }, panel);
+    m_way->listenTo(m_amount);
+    grid->addWidget(FormHelpers::caption(tr("付款方式"), panel), 3, 2, Qt::AlignRight);
+    grid->addWidget(m_way, 3, 3);
     grid->addWidget(clearAmount, 3, 4);
     grid->addWidget(m_confirm, 3, 5);
 
@@ -280,12 +286,14 @@ void LedgerWindow::confirmRepayment()
     in.amount = m_amount->text();
     in.payee = m_payee->text();
     in.date = m_date->text();
+    in.payment = m_way->payment(val(in.amount.trimmed()));
     const CustomerLedger::Repayment r = CustomerLedger(m_ctx.db, m_ctx.session).repay(in);
     if (r.refusal) {
         tell(m_ctx.prompter, *r.refusal);
         return;
     }
     m_amount->clear();
+    m_way->reset();
     if (!r.nextNumber.isEmpty())
         m_number->setText(r.nextNumber);
     showLedger(false);

@@ -2,6 +2,7 @@
 
 #include "reports/ui/QueryFrame.h"
 
+class PaymentChooser;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,4 +49,5 @@ private:
     QLabel* m_date = nullptr;
     QLabel* m_panelDebt = nullptr;   // Label14
     QPushButton* m_confirm = nullptr; // Command2
+    PaymentChooser* m_way = nullptr;
 };

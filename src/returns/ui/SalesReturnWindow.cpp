@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/NumberBoxes.h"
+#include "receivables/ui/PaymentChooser.h"
 #include "common/ui/ChangeFollower.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
@@ -168,6 +169,11 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
     totals->addWidget(m_left);
     totals->addWidget(caption(tr("实退现金："), this));
     totals->addWidget(m_cash);
+    m_refundWay = new PaymentChooser(ctx, {}, this);
+    m_refundWay->setToolTip(tr("退款方式：F5 现金，F6 微信，F7 支付宝，F8 银行卡"));
+    m_refundWay->listenTo(this);
+    totals->addWidget(caption(tr("退款方式："), this));
+    totals->addWidget(m_refundWay);
     layout->addLayout(totals);
 
     auto* buttons = new QHBoxLayout;
@@ -363,11 +369,12 @@ void SalesReturnWindow::addLine()
 
 void SalesReturnWindow::commitReturn()
 {
-    const auto r = m_return.commit({m_staff->currentText(), m_date->text().trimmed()});
+    const auto r = m_return.commit({m_staff->currentText(), m_date->text().trimmed(), m_refundWay->way()});
     if (r.refusal) {
         tell(*r.refusal);
         return;
     }
+    m_refundWay->reset();
     m_number->setText(r.number);
     showTotals(r.totals);
     setCommitted(true);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class PaymentChooser;
+
 class ChangeFollower;
 class ProductPicker;
 class QComboBox;
@@ -67,6 +69,7 @@ private:
     QLineEdit* m_cash = nullptr;     // Text3
     QPushButton* m_add = nullptr;
     QPushButton* m_commit = nullptr;
+    PaymentChooser* m_refundWay = nullptr; // how the cash refunded goes back
     QPushButton* m_print = nullptr;
     QPushButton* m_noPrint = nullptr;
     QPushButton* m_cancel = nullptr;

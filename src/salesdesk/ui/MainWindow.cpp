@@ -62,6 +62,7 @@ const MenuEntry kMenu[] = {
     {"skranri", "日查询", 2, 51},
     {"skranye", "月查询", 2, 52},
     {"skrannian", "年查询", 2, 53},
+    {"rijie", "交班日结", 1, 0},
     {"kehuzhang", "客户帐单", 0, 0},
     {"qiankuanbiao", "欠款客户列表", 1, 0},
     {"kehuzhangdan0", "客户欠款明细", 1, 0},
@@ -178,6 +179,14 @@ void MainWindow::buildNavigation()
     topRow->addWidget(stock);
     topRow->addSpacing(12);
     topRow->addWidget(sales);
+    topRow->addSpacing(12);
+    // The operator on duty closes the shift from the desk.
+    auto* dayClose = new ClickLabel(tr("交班日结"), m_desk);
+    dayClose->setObjectName(QStringLiteral("Label_rijie"));
+    dayClose->setFont(nf);
+    dayClose->setToolTip(tr("按付款方式合计这一班的收款，与钱箱里的现金核对"));
+    topRow->addWidget(dayClose);
+    connect(dayClose, &ClickLabel::clicked, this, [this] { open(QStringLiteral("rijie")); });
     connect(purchase, &ClickLabel::clicked, this, [this] { openGated(QStringLiteral("jinhuo")); });
     connect(purchasePic, &QToolButton::clicked, this, [this] { openGated(QStringLiteral("jinhuo")); });
     connect(stock, &ClickLabel::clicked, this, [this] { openGated(QStringLiteral("kucunguanli")); });

@@ -1,5 +1,8 @@
 #include "salesdesk/ui/MoneyPanel.h"
 
+#include "receivables/ui/PaymentChooser.h"
+
+#include "common/Formats.h"
 #include "common/KeyFilter.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/FormHelpers.h"
@@ -88,6 +91,10 @@ MoneyPanel::MoneyPanel(AppContext ctx, const SalesDraft& draft, QWidget* parent)
     money->addWidget(m_debtCaption, 0, 4);
     money->addWidget(m_debt, 0, 5);
     money->addWidget(m_commit, 0, 6);
+    m_payment = new PaymentChooser(m_ctx, [this] { return val(m_received->text().trimmed()); }, this);
+    m_payment->listenTo(m_cash);
+    m_payment->listenTo(m_received);
+    money->addWidget(m_payment, 0, 7);
     money->addWidget(caption(tr("收钱"), this, tr("应收货款,如实收不足货款将自动归入欠款项")), 1, 0);
     money->addWidget(m_cash, 1, 1);
     money->addWidget(caption(tr("找钱"), this, tr("在收\"收钱\"栏输入收到客户的实际票额,会自动算出找零.")), 1, 2);
@@ -195,7 +202,13 @@ void MoneyPanel::reset()
     m_totalDiscount->setText(QStringLiteral("0"));
     m_totalDiscountFrame->hide();
     m_profit->clear();
+    m_payment->reset();
     closeLineDiscount();
+}
+
+std::optional<Payment> MoneyPanel::payment() const
+{
+    return m_payment->payment(val(m_received->text().trimmed()));
 }
 
 void MoneyPanel::closeLineDiscount()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "receivables/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QWidget>
 
 class DeskDocumentState;
+class PaymentChooser;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +30,7 @@ public:
     QPushButton* commitButton() const { return m_commit; }
     QPushButton* deleteConfirmButton() const { return m_deleteConfirm; }
     QPushButton* cancelButton() const { return m_cancel; }
+    PaymentChooser* paymentChooser() const { return m_payment; }
 
     void applyState(const DeskDocumentState& state);
 
@@ -35,6 +38,8 @@ public:
     QString received() const;
     QString totalDiscount() const;
     QString profit() const;
+    // How the amount received is paid; nullopt: all in cash.
+    std::optional<Payment> payment() const;
     void showTotals(const SalesDraft::Totals& totals);
     // After deleted lines were confirmed: their totals, the discount on the total gone.
     void showTotalsAfterDeletion(const SalesDraft::Totals& totals);
@@ -80,6 +85,7 @@ private:
     QPushButton* m_commit = nullptr;
     QPushButton* m_deleteConfirm = nullptr;
     QPushButton* m_cancel = nullptr;
+    PaymentChooser* m_payment = nullptr;
     QGroupBox* m_lineDiscountFrame = nullptr;
     QLineEdit* m_originalPrice = nullptr;
     QLineEdit* m_discount = nullptr;

@@ -438,6 +438,7 @@ void SalesDesk::commitDocument()
     in.received = m_money->received();
     in.totalDiscount = m_money->totalDiscount();
     in.profit = m_money->profit();
+    in.payment = m_money->payment();
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
