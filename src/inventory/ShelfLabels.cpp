@@ -232,18 +232,22 @@ void ShelfLabels::drawLabel(PrintCanvas& canvas, const QRect& cell, const LabelI
     }
     y += textHeight(name.size) - lineStep(name.size) + gap;
 
-    // The price large, its unit small after it, both on the price's baseline band.
-    const QString unit = item.unit.isEmpty() ? QString() : QStringLiteral("/") + item.unit;
-    const int unitSize = std::max(6, priceSize / 2);
-    const int unitWidth = unit.isEmpty() ? 0 : canvas.textWidth(unitSize, unit);
-    const FittedText price =
-        fitToWidth(canvas, QStringLiteral("￥") + formatMoney(item.price), std::max(1, w - unitWidth), priceSize, 8);
-    const int priceWidth = canvas.textWidth(price.size, price.text);
-    const int priceLeft = inner.left() + std::max(0, (w - priceWidth - unitWidth) / 2);
-    canvas.printAt(priceLeft, y, price.size, price.text);
-    if (!unit.isEmpty()) {
-        const QString unitText = cutToWidth(canvas, unit, inner.right() + 1 - (priceLeft + priceWidth), unitSize);
-        canvas.printAt(priceLeft + priceWidth, y + textHeight(price.size) - textHeight(unitSize), unitSize, unitText);
+    // The price large, its unit small after it, both on the price's baseline band. A product
+    // not priced yet (a new one from a delivery) leaves the band blank to be written in.
+    if (!item.price.isZero()) {
+        const QString unit = item.unit.isEmpty() ? QString() : QStringLiteral("/") + item.unit;
+        const int unitSize = std::max(6, priceSize / 2);
+        const int unitWidth = unit.isEmpty() ? 0 : canvas.textWidth(unitSize, unit);
+        const FittedText price = fitToWidth(canvas, QStringLiteral("￥") + formatMoney(item.price),
+                                            std::max(1, w - unitWidth), priceSize, 8);
+        const int priceWidth = canvas.textWidth(price.size, price.text);
+        const int priceLeft = inner.left() + std::max(0, (w - priceWidth - unitWidth) / 2);
+        canvas.printAt(priceLeft, y, price.size, price.text);
+        if (!unit.isEmpty()) {
+            const QString unitText = cutToWidth(canvas, unit, inner.right() + 1 - (priceLeft + priceWidth), unitSize);
+            canvas.printAt(priceLeft + priceWidth, y + textHeight(price.size) - textHeight(unitSize), unitSize,
+                           unitText);
+        }
     }
     y += textHeight(priceSize) + gap;
 

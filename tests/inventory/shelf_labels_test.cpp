@@ -266,6 +266,22 @@ TEST(ShelfLabels, EveryLabelLandsInsideItsCell)
     }
 }
 
+// A product not priced yet gets no "￥0.00" on the shelf: the price band stays blank.
+TEST(ShelfLabels, AnUnpricedProductShowsNoPrice)
+{
+    LabelItem unpriced = item("03050001", "蓝色圆珠笔");
+    unpriced.price = Decimal();
+    RecordingCanvas canvas(RecordingCanvas::Widths::RealFont);
+    canvas.beginJob();
+    ShelfLabels::drawLabel(canvas, formatNamed(QStringLiteral("50×30")).cell(0), unpriced);
+    canvas.endJob();
+    QStringList texts;
+    for (const PrintOp& op : canvas.texts())
+        texts << op.text;
+    EXPECT_EQ(texts, QStringList({"蓝色圆珠笔", "03050001"}));
+    EXPECT_EQ(decodeCode128(elementWidths(canvas.boxes())), "03050001");
+}
+
 TEST(ShelfLabels, UsedPlacesAreSkippedAndTheProductsFollowInOrder)
 {
     const LabelFormat& format = formatNamed(QStringLiteral("4×10"));

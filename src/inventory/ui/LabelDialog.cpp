@@ -66,7 +66,9 @@ LabelDialog::LabelDialog(AppContext ctx, QList<LabelItem> items, QWidget* parent
     m_grid->setTabKeyNavigation(false);
     for (int row = 0; row < m_items.size(); ++row) {
         const LabelItem& item = m_items.at(row);
-        const QStringList cells{item.code, item.name, item.unit, formatMoney(item.price), item.barcode};
+        // An unpriced product's labels leave the price blank: the list says why.
+        const QString price = item.price.isZero() ? tr("未定价") : formatMoney(item.price);
+        const QStringList cells{item.code, item.name, item.unit, price, item.barcode};
         for (int column = 0; column < cells.size(); ++column)
             m_grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
         auto* count = new QSpinBox(m_grid);
