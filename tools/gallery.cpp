@@ -19,6 +19,8 @@
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ShelfLabels.h"
+#include "inventory/ui/LabelDialog.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -280,6 +282,37 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
 }
 
 // The inventory window (whole store, limits), its print and the images window.
+// Price and barcode labels: an A4 sheet and a roll label as PDF, and the dialog.
+int saveLabels(const AppContext& ctx, const QDir& out)
+{
+    const auto label = [](const char* code, const char* name, const char* unit, const char* price,
+                          const char* barcode, int count) {
+        return LabelItem{QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(unit),
+                         *Decimal::parse(QString::fromUtf8(price)), QString::fromUtf8(barcode), count};
+    };
+    const QList<LabelItem> items{
+        label("05010001", "不锈钢螺丝 M6x20", "个", "0.15", "6901234567892", 4),
+        label("05020001", "活动扳手 10寸 铬钒钢 防滑手柄 加长型", "把", "38.5", "", 3),
+        label("05020002", "十字螺丝刀 PH2", "把", "9.8", "96385074", 2),
+        label("05020003", "电工胶布 黑色", "卷", "3", "036000291452", 2),
+        label("05020004", "LED灯泡 9W 白光", "只", "12.5", "LED-9W-6500K", 3),
+    };
+    int failures = 0;
+    for (const LabelFormat& format : ShelfLabels::formats()) {
+        const bool a4 = format.name.contains(QStringLiteral("3×8"));
+        const bool roll = format.name.contains(QStringLiteral("50×30"));
+        if (!a4 && !roll)
+            continue;
+        const QList<LabelItem> printed = roll ? items.mid(0, 1) : items;
+        failures += !savePdf(out, a4 ? QStringLiteral("labels-a4-3x8") : QStringLiteral("labels-roll-50x30"),
+                             format.paper, ShelfLabels::pageCount(printed, format, 2),
+                             ShelfLabels::pagesLayout(printed, format, 2));
+    }
+    LabelDialog dialog(ctx, items);
+    failures += !save(dialog, out, QStringLiteral("labels-dialog"));
+    return failures;
+}
+
 int saveInventory(const AppContext& ctx, const QDir& out)
 {
     const Database& db = ctx.db;
@@ -885,6 +918,7 @@ int main(int argc, char** argv)
     }
     failures += saveSettings(ctx, out);
     failures += saveInventory(ctx, out);
+    failures += saveLabels(ctx, out);
     failures += savePurchasing(ctx, out);
     failures += saveCorrections(ctx, out);
     failures += saveFaultMessages(out);

@@ -1,6 +1,7 @@
 #include "TempShop.h"
 
 #include "common/Decimal.h"
+#include "inventory/ui/LabelDialog.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/Suppliers.h"
@@ -194,11 +195,23 @@ void JinhuoTest::stockInAndReturnEndToEnd()
     QCOMPARE(text(w, "DataCombo5"), QString("甲公司"));
     QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
 
+    QVERIFY(!find<QPushButton>(w, "Command_biaoqian")->isEnabled());
     click(w, "Command12");
     QCOMPARE(shop.prompter.last(), QString("   入库操作完成。 进货单号是：000001   "));
     QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|10|1.500|15.00"));
     QCOMPARE(text(w, "Text11"), QString("000002"));
     QVERIFY(!find<QPushButton>(w, "Command12")->isEnabled());
+    // Labels for what was just bought, one a unit.
+    click(w, "Command_biaoqian");
+    auto* labels = w.findChild<LabelDialog*>("biaoqian");
+    QVERIFY(labels);
+    QCOMPARE(labels->windowTitle(), QString("打印标签"));
+    const QList<LabelItem> chosen = labels->chosen();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0].name, QString("蓝色圆珠笔"));
+    QCOMPARE(chosen[0].code, QString("03050001"));
+    QCOMPARE(chosen[0].count, 10);
+    labels->close();
     // The committed lines stay for printing, under the number they got.
     QList<PurchaseSheet> printed;
     w.setPrintHook([&](const PurchaseSheet& s) {
