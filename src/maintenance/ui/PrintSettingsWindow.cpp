@@ -5,6 +5,8 @@
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
+#include "ticketprinter/ui/TicketPrinterBox.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -100,6 +102,9 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     boxes->addWidget(prefixHint, 2, 2);
     layout->addLayout(boxes);
 
+    m_ticketPrinter = new TicketPrinterBox(m_ctx, this);
+    layout->addWidget(m_ticketPrinter);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     QPushButton* ok = FormHelpers::button(QStringLiteral("Command1"), tr("确定"), this);
@@ -128,6 +133,7 @@ void PrintSettingsWindow::showStored()
         informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
+    m_ticketPrinter->showSettings(TicketPrinting::settingsOf(m_ctx));
     m_customer->setText(v.preferredCustomer);
     m_copies->setText(v.copies);
     m_prefix->setText(v.numberPrefix);
@@ -139,6 +145,9 @@ void PrintSettingsWindow::showStored()
 
 void PrintSettingsWindow::confirm()
 {
+    // This till's printer is checked first: a wrong address stores nothing.
+    if (!m_ticketPrinter->check())
+        return;
     PrintSettings::Values v;
     if (m_papers->checkedId() >= 0)
         v.paperFormat = PrintSettings::paperCodes().at(m_papers->checkedId());
@@ -163,6 +172,8 @@ void PrintSettingsWindow::confirm()
         }
         return;
     }
+    if (!m_ticketPrinter->save())
+        return;
     if (m_saved)
         m_saved();
     accept();
