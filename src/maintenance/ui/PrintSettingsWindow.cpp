@@ -82,6 +82,10 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     connect(m_types, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.chooseSlipType(PrintSettings::slipTypes().at(id)); });
 
+    // Beside the page printer's settings, and before the boxes that Enter walks through to "确定".
+    m_ticketPrinter = new TicketPrinterBox(m_ctx, this);
+    layout->addWidget(m_ticketPrinter);
+
     auto* boxes = new QGridLayout;
     m_customer = FormHelpers::box(QStringLiteral("Text1"), this, tr("新开单据时自动填入的客户名称"));
     m_copies = FormHelpers::box(QStringLiteral("Text2"), this, tr("每张单据打印几份，1到99"));
@@ -101,9 +105,6 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     prefixHint->setObjectName(QStringLiteral("Label_prefix"));
     boxes->addWidget(prefixHint, 2, 2);
     layout->addLayout(boxes);
-
-    m_ticketPrinter = new TicketPrinterBox(m_ctx, this);
-    layout->addWidget(m_ticketPrinter);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
