@@ -83,12 +83,20 @@ QStringList EscPosTicket::wrap(const QString& text, int width)
         i += n - 1;
         const int w = EscPos::columns(ch);
         if (used + w > width && !piece.isEmpty()) {
+            // A word cut in two ("6x150", "4寸") moves whole to the next row when a blank
+            // before it leaves the row something to print.
+            QString carried;
+            const qsizetype blank = piece.lastIndexOf(u' ');
+            if (ch != u" " && !piece.endsWith(u' ') && blank > 0 && !piece.left(blank).trimmed().isEmpty()) {
+                carried = piece.mid(blank + 1);
+                piece.truncate(blank);
+            }
             while (piece.endsWith(u' '))
                 piece.chop(1);
             out.append(piece);
-            piece.clear();
-            used = 0;
-            if (ch == u" ")
+            piece = carried;
+            used = EscPos::columns(carried);
+            if (ch == u" " && piece.isEmpty())
                 continue; // a blank at a break starts no row
         }
         piece += ch;

@@ -155,6 +155,9 @@ TEST(EscPosTicketTest, wrapNeverSplitsACharacterAndCountsChineseTwice)
         {"a扳手", 4, {"a扳", "手"}},      // the second character would reach column 5
         {"abcd efgh", 4, {"abcd", "efgh"}}, // the blank at the break starts no row
         {"ab cd", 3, {"ab", "cd"}},         // nor ends one
+        {"合页 4寸", 6, {"合页", "4寸"}},   // a word cut at the edge moves whole
+        {"扳手 6x150mm", 8, {"扳手", "6x150mm"}},
+        {"abcdefgh", 4, {"abcd", "efgh"}}, // a word wider than the row is cut
         {"𠮷野家", 4, {"𠮷野", "家"}},    // a character outside the basic plane is one character
         {"", 4, {""}},
     };
