@@ -7,12 +7,15 @@
 #include "ticketprinter/EscPosTicket.h"
 #include "ticketprinter/TicketPrinter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -300,6 +303,49 @@ TEST(TicketTransportTest, aDeviceFileGetsTheBytesAndItsFailuresAreNamed)
         EXPECT_EQ(int(r.failure), int(TicketTransport::Failure::Permission));
         EXPECT_TRUE(r.message.contains(QStringLiteral("lp 组")));
     }
+}
+
+TEST(TicketTransportTest, aMissingPrintQueueIsNamed)
+{
+    // A print service that is not there, in a folder of this test's own.
+    QTemporaryDir dir;
+    const QByteArray none = QFile::encodeName(dir.filePath(QStringLiteral("none.sock")));
+    cupsSetServer(none.constData());
+    TicketPrinterSettings s;
+    s.kind = TicketPrinterSettings::Kind::Queue;
+    s.queue = QStringLiteral("ticket");
+    const auto r = TicketTransport(s, Quick).send("x", QStringLiteral("t"));
+    cupsSetServer(nullptr);
+    EXPECT_EQ(int(r.failure), int(TicketTransport::Failure::Queue));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("找不到打印队列“ticket”"))) << r.message.toStdString();
+}
+
+TEST(TicketTransportTest, aRawPrintQueuePassesTheTicketOnUntouched)
+{
+    const QString cups = qEnvironmentVariable("TANDREL_TEST_CUPS");
+    if (cups.isEmpty())
+        GTEST_SKIP() << "TANDREL_TEST_CUPS is not set: no CUPS test scheduler";
+    const QString sock = QDir(cups).filePath(QStringLiteral("cups.sock"));
+    const QByteArray server = QFile::encodeName(sock);
+    cupsSetServer(server.constData());
+    // A raw queue of the test scheduler that hands its jobs to a test printer.
+    TestPrinter printer;
+    const QString queue = QStringLiteral("ShopTestTicket%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"),
+                                {QStringLiteral("-h"), sock, QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                                 QStringLiteral("-v"), QStringLiteral("socket://%1").arg(printer.address()),
+                                 QStringLiteral("-m"), QStringLiteral("raw")}),
+              0);
+    EXPECT_TRUE(TicketTransport::queues().contains(queue));
+    TicketPrinterSettings s;
+    s.kind = TicketPrinterSettings::Kind::Queue;
+    s.queue = queue;
+    const TicketPrinter tp(s);
+    const auto r = tp.print(sampleTicket());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(printer.received(1, 20000), tp.ticketBytes(sampleTicket()));
+    QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-h"), sock, QStringLiteral("-x"), queue});
+    cupsSetServer(nullptr);
 }
 
 TEST(TicketPrinterTest, theDrawerOpensAfterASaleWithMoneyReceivedWhenAskedTo)
