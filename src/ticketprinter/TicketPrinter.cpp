@@ -33,7 +33,8 @@ bool TicketPrinter::opensDrawerAfterSale(const Decimal& received) const
 
 TicketPrinter::Result TicketPrinter::kickDrawer() const
 {
-    return m_transport.send(EscPos::init() + EscPos::drawerKick(), tr("开钱箱"));
+    // The drawer opens whatever the paper roll holds.
+    return m_transport.send(EscPos::init() + EscPos::drawerKick(), tr("开钱箱"), false);
 }
 
 TicketPrinter::Result TicketPrinter::kickDrawerBy(const Session& session) const

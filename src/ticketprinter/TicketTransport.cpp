@@ -48,22 +48,23 @@ TicketTransport::TicketTransport(TicketPrinterSettings settings, Timeouts timeou
 {
 }
 
-TicketTransport::Result TicketTransport::send(const QByteArray& data, const QString& jobTitle) const
+TicketTransport::Result TicketTransport::send(const QByteArray& data, const QString& jobTitle, bool needsPaper) const
 {
+    const bool askStatus = needsPaper && m_settings.askStatus;
     switch (m_settings.kind) {
     case TicketPrinterSettings::Kind::None:
         return failed(Failure::NotSet, tr("没有设置小票打印机。请在“工具”→“打印表格设置”里设置“小票打印机”。"));
     case TicketPrinterSettings::Kind::Network:
-        return sendNetwork(data);
+        return sendNetwork(data, askStatus);
     case TicketPrinterSettings::Kind::Device:
-        return sendDevice(data);
+        return sendDevice(data, askStatus);
     case TicketPrinterSettings::Kind::Queue:
         return sendQueue(data, jobTitle);
     }
     return failed(Failure::NotSet, {});
 }
 
-TicketTransport::Result TicketTransport::sendNetwork(const QByteArray& data) const
+TicketTransport::Result TicketTransport::sendNetwork(const QByteArray& data, bool askStatus) const
 {
     const auto where = TicketPrinterSettings::parseAddress(m_settings.address);
     if (!where)
@@ -98,7 +99,7 @@ TicketTransport::Result TicketTransport::sendNetwork(const QByteArray& data) con
                                             "必要时关掉打印机再打开。")
                                              .arg(shown));
     };
-    if (m_settings.askStatus) {
+    if (askStatus) {
         socket.write(EscPos::paperStatusRequest());
         QByteArray answer;
         QElapsedTimer waited;
@@ -128,7 +129,7 @@ TicketTransport::Result TicketTransport::sendNetwork(const QByteArray& data) con
     return {};
 }
 
-TicketTransport::Result TicketTransport::sendDevice(const QByteArray& data) const
+TicketTransport::Result TicketTransport::sendDevice(const QByteArray& data, bool askStatus) const
 {
     const QString path = m_settings.device.trimmed();
     const QByteArray name = QFile::encodeName(path);
@@ -192,7 +193,7 @@ TicketTransport::Result TicketTransport::sendDevice(const QByteArray& data) cons
     // Only a printer answers: a plain file standing in for one is written to as it is.
     struct stat st {};
     const bool isDevice = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
-    if (m_settings.askStatus && readable && isDevice) {
+    if (askStatus && readable && isDevice) {
         if (auto r = writeAll(EscPos::paperStatusRequest()))
             return *r;
         // A printer whose cable carries nothing back gives no answer: it is printed to

@@ -49,16 +49,16 @@ public:
 
     explicit TicketTransport(TicketPrinterSettings settings, Timeouts timeouts = {});
 
-    // Asks for the paper sensor first where the printer answers (network, a character
-    // device) and the settings allow it; a printer out of paper gets nothing.
-    Result send(const QByteArray& data, const QString& jobTitle) const;
+    // With `needsPaper`, asks for the paper sensor first where the printer answers (network,
+    // a character device) and the settings allow it; a printer out of paper gets nothing.
+    Result send(const QByteArray& data, const QString& jobTitle, bool needsPaper = true) const;
 
     // The print system's queues, as their names are typed in the settings.
     static QStringList queues();
 
 private:
-    Result sendNetwork(const QByteArray& data) const;
-    Result sendDevice(const QByteArray& data) const;
+    Result sendNetwork(const QByteArray& data, bool askStatus) const;
+    Result sendDevice(const QByteArray& data, bool askStatus) const;
     Result sendQueue(const QByteArray& data, const QString& jobTitle) const;
 
     TicketPrinterSettings m_settings;

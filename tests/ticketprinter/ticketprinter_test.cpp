@@ -375,8 +375,12 @@ TEST(TicketPrinterTest, theDrawerOpensAfterASaleWithMoneyReceivedWhenAskedTo)
     EXPECT_EQ(tp.kickDrawerBy(operatorSession).message, QStringLiteral("权限不够  无法操作"));
     operatorSession.CurrentUserKey = operatorSession.AdminKey;
     ASSERT_TRUE(tp.kickDrawerBy(operatorSession).ok());
-    EXPECT_EQ(printer.received(), EscPos::paperStatusRequest() + EscPos::init() + EscPos::drawerKick());
+    EXPECT_EQ(printer.received(), EscPos::init() + EscPos::drawerKick());
     EXPECT_EQ(printer.connections(), 1);
+    // Out of paper, the drawer still opens.
+    TestPrinter noPaper(TestPrinter::Behaviour::PaperOut);
+    ASSERT_TRUE(TicketPrinter(printerAt(noPaper.address()), Quick).kickDrawer().ok());
+    EXPECT_EQ(noPaper.received(), EscPos::init() + EscPos::drawerKick());
 }
 
 TEST(TicketPrinterSettingsTest, storedInTheTillsSettingsFile)

@@ -124,7 +124,7 @@ void TicketDeskTest::theDrawerOpensAfterACashSaleWhenSetTo()
     QCOMPARE(shop->prompter.texts(), QStringList());
     if (opens) {
         const EscPosRead read = readEscPos(printer.received());
-        QCOMPARE(read.commands, (QStringList{"status 4", "init", "drawer 0 25 250"}));
+        QCOMPARE(read.commands, (QStringList{"init", "drawer 0 25 250"}));
     } else {
         QTest::qWait(100);
         QCOMPARE(printer.connections(), 0);
@@ -206,7 +206,7 @@ void TicketDeskTest::theDrawerButtonIsTheAdministrators()
     QCOMPARE(drawer->text(), QStringLiteral("开钱箱"));
     drawer->click();
     QCOMPARE(shop->prompter.texts(), QStringList());
-    QCOMPARE(readEscPos(printer.received()).commands, (QStringList{"status 4", "init", "drawer 0 25 250"}));
+    QCOMPARE(readEscPos(printer.received()).commands, (QStringList{"init", "drawer 0 25 250"}));
 
     desk.reset();
     shop->signInAdmin(false);
