@@ -18,6 +18,11 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <pty.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 // Texts in failures as text.
@@ -302,6 +307,92 @@ TEST(TicketTransportTest, aDeviceFileGetsTheBytesAndItsFailuresAreNamed)
         r = TicketTransport(s, Quick).send("x", {});
         EXPECT_EQ(int(r.failure), int(TicketTransport::Failure::Permission));
         EXPECT_TRUE(r.message.contains(QStringLiteral("lp 组")));
+    }
+}
+
+// A USB printer as the program sees it: a character device (here a pseudo-terminal in raw
+// mode) that answers the paper question with `answer`, or not at all when it is 0.
+class DevicePrinter
+{
+public:
+    explicit DevicePrinter(char answer) : m_answer(answer)
+    {
+        char name[128] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        termios t{};
+        ::tcgetattr(m_slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slave, TCSANOW, &t);
+        m_path = QString::fromLocal8Bit(name);
+        m_reader = std::thread([this] {
+            while (!m_stop) {
+                pollfd p{m_master, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                char buffer[4096];
+                const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+                if (n <= 0)
+                    continue;
+                m_bytes.append(buffer, n);
+                if (m_answer && QByteArray(buffer, n).contains(EscPos::paperStatusRequest()))
+                    (void)!::write(m_master, &m_answer, 1);
+            }
+        });
+    }
+    ~DevicePrinter()
+    {
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
+        ::close(m_slave);
+        ::close(m_master);
+    }
+    QString path() const { return m_path; }
+    QByteArray received()
+    {
+        QThread::msleep(200);
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
+        return m_bytes;
+    }
+
+private:
+    char m_answer;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    std::atomic<bool> m_stop = false;
+    std::thread m_reader;
+    QByteArray m_bytes;
+};
+
+TEST(TicketTransportTest, aDeviceThatAnswersIsAskedForPaperFirst)
+{
+    struct Case
+    {
+        const char* name;
+        char answer;
+        bool printed;
+    };
+    // A printer whose cable carries nothing back is printed to all the same.
+    const Case cases[] = {{"paper in", '\x12', true}, {"paper out", '\x72', false}, {"no answer", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicePrinter printer(c.answer);
+        ASSERT_FALSE(printer.path().isEmpty());
+        TicketPrinterSettings s;
+        s.kind = TicketPrinterSettings::Kind::Device;
+        s.device = printer.path();
+        const QByteArray ticket = TicketPrinter(s).ticketBytes(sampleTicket());
+        const auto r = TicketTransport(s, Quick).send(ticket, QStringLiteral("t"));
+        EXPECT_EQ(r.ok(), c.printed) << r.message.toStdString();
+        if (!c.printed) {
+            EXPECT_EQ(int(r.failure), int(TicketTransport::Failure::PaperOut));
+            EXPECT_TRUE(r.message.contains(QStringLiteral("缺纸")));
+        }
+        EXPECT_EQ(printer.received(), EscPos::paperStatusRequest() + (c.printed ? ticket : QByteArray()));
     }
 }
 
