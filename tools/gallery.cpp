@@ -26,6 +26,7 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/EscPosTicket.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -168,6 +169,24 @@ bool saveSlips(const QDir& out)
     const Ticket ticket{QStringLiteral("顺发 五金交电"), sale.number, sale.date, QStringLiteral("admin"), lines};
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
+
+    // The thermal printer's ticket: the picture its picture mode prints, and its text rows.
+    Ticket thermal = ticket;
+    thermal.address = heading.address;
+    thermal.phone = heading.phone;
+    thermal.received = *Decimal::parse(QStringLiteral("150"));
+    thermal.change = *Decimal::parse(QStringLiteral("3.5"));
+    for (const int paper : {58, 80}) {
+        TicketPrinterSettings s;
+        s.paperMm = paper;
+        const auto rows = EscPosTicket::rows(thermal, s.columns());
+        const QString name = QStringLiteral("ticket-thermal-%1").arg(paper);
+        ok = EscPosTicket::picture(rows, s.dots(), s.columns()).save(out.filePath(name + QStringLiteral(".png"))) && ok;
+        QFile text(out.filePath(name + QStringLiteral(".txt")));
+        ok = text.open(QIODevice::WriteOnly) && ok;
+        for (const auto& row : rows)
+            text.write(row.text.toUtf8() + '\n');
+    }
     return ok;
 }
 

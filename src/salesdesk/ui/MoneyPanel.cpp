@@ -1,5 +1,6 @@
 #include "salesdesk/ui/MoneyPanel.h"
 
+#include "common/Formats.h"
 #include "common/KeyFilter.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/FormHelpers.h"
@@ -155,6 +156,13 @@ QString MoneyPanel::total() const
 QString MoneyPanel::received() const
 {
     return m_received->text();
+}
+
+std::optional<Decimal> MoneyPanel::change() const
+{
+    if (m_cash->text().trimmed().isEmpty())
+        return std::nullopt;
+    return val(m_change->text());
 }
 
 QString MoneyPanel::totalDiscount() const

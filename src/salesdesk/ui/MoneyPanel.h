@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DeskDocumentState;
 class QGroupBox;
 class QLabel;
@@ -33,6 +35,8 @@ public:
 
     QString total() const;
     QString received() const;
+    // The change handed back from the cash given; nullopt when no cash was typed in.
+    std::optional<Decimal> change() const;
     QString totalDiscount() const;
     QString profit() const;
     void showTotals(const SalesDraft::Totals& totals);

@@ -1,5 +1,6 @@
 #include "salesdesk/ui/SalesDesk.h"
 
+#include "common/Formats.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ChangeFollower.h"
@@ -17,6 +18,7 @@
 #include "salesdesk/ui/PickingPanel.h"
 #include "salesdesk/ui/PrintOptions.h"
 #include "salesdesk/ui/SlipPrintActions.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -138,6 +140,7 @@ void SalesDesk::wire()
     connect(m_money, &MoneyPanel::cancelRequested, this, &SalesDesk::cancelDocument);
 
     connect(m_print, &PrintOptions::printRequested, this, &SalesDesk::print);
+    connect(m_print, &PrintOptions::drawerRequested, this, &SalesDesk::openDrawer);
     connect(m_print, &PrintOptions::previewRequested, this, [this] { SlipPrintActions::previewSlip(m_ctx, window()); });
 }
 
@@ -165,6 +168,8 @@ bool SalesDesk::open()
     m_picking->picker()->level2View()->setEnabled(false);
     m_entry->clearPurchasePrice();
     m_print->preselect(start.slipOption);
+    m_print->showDrawerButton(m_ctx.session.isAdministrator());
+    m_ticketChange.reset();
     m_heading->open(start);
     m_entry->open();
     m_grid->reload();
@@ -443,6 +448,8 @@ void SalesDesk::commitDocument()
         tell(*r.refusal);
         return;
     }
+    // The money boxes are emptied below; the ticket prints the change later.
+    m_ticketChange = m_money->change();
     m_heading->setNumber(r.nextNumber);
     m_draft.startNew();
     m_state.committed();
@@ -453,11 +460,35 @@ void SalesDesk::commitDocument()
     m_money->reset();
     showState();
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+    openDrawerAfterSale(val(in.received.trimmed()));
+}
+
+void SalesDesk::openDrawerAfterSale(const Decimal& received)
+{
+    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
+    if (!printer.opensDrawerAfterSale(received))
+        return;
+    // The sale is stored: a drawer that does not open is told, nothing more.
+    const auto r = TicketPrinting::runAside([&] { return printer.kickDrawer(); });
+    if (!r.ok())
+        m_ctx.prompter.inform(tr("钱箱没有打开：%1\n这张单据已经保存。").arg(r.message), tr("警告"),
+                              Prompter::Icon::Exclamation);
+}
+
+void SalesDesk::openDrawer()
+{
+    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
+    const auto r = printer.settings().isSet()
+                       ? TicketPrinting::runAside([&] { return printer.kickDrawerBy(m_ctx.session); })
+                       : TicketPrinter::Result{TicketTransport::Failure::NotSet,
+                                               tr("没有设置小票打印机，钱箱接在小票打印机上。请在“工具”→“打印表格设置”里设置“小票打印机”。")};
+    if (!r.ok())
+        m_ctx.prompter.inform(tr("钱箱没有打开：%1").arg(r.message), tr("警告"), Prompter::Icon::Exclamation);
 }
 
 void SalesDesk::print(bool ticket)
 {
-    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text(), m_ticketChange)
                                 : SlipPrintActions::printSlip(m_ctx, window());
     // A failure was shown; the buttons stay for another try.
     if (!printed)

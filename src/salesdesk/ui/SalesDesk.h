@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DeskHeading;
 class LineEntry;
 class LinesGrid;
@@ -67,6 +69,8 @@ private:
     void cancelDocument();
     void resetDocument();
     void commitDocument();
+    void openDrawerAfterSale(const Decimal& received);
+    void openDrawer();
     void print(bool ticket);
     void clearAfterPrint();
     void addCustomerNote();
@@ -90,4 +94,6 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
+    // The change of the document last committed, for its ticket.
+    std::optional<Decimal> m_ticketChange;
 };
