@@ -219,6 +219,18 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner, qint64 afte
     return out;
 }
 
+bool ScratchTables::updateDeskLine(qint64 id, const Decimal& shuliang, const Decimal& jine,
+                                   const Decimal& beiyong1, Owner owner) const
+{
+    const DraftWrite draft(m_db);
+    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, jine = ?, beiyong1 = ? "
+                                           "WHERE id = ? AND yongtu = ?"),
+                            {shuliang.toString(), jine.toString(), beiyong1.toString(), id, tag(owner)});
+    const bool updated = q.numRowsAffected() > 0;
+    q.finish();
+    return updated;
+}
+
 bool ScratchTables::deleteDeskLine(qint64 id, Owner owner) const
 {
     const DraftWrite draft(m_db);
