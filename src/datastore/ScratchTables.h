@@ -46,6 +46,7 @@ public:
         QString beizhu;
         QString shijian;
         QString kind; // which document the line belongs to (stock-in, return, order)
+        QString tiaoma; // the barcode a new product brings with it
     };
     // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
