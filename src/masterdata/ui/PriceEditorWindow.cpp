@@ -85,8 +85,8 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     m_level2Code->hide();
 
     using C = PriceEdits;
-    const QSet<C::Column> editable = sales ? QSet<C::Column>{C::SalePrice, C::WholesalePrice}
-                                           : QSet<C::Column>{C::Name, C::Unit, C::PurchasePrice};
+    const QSet<C::Column> editable = sales ? QSet<C::Column>{C::SalePrice, C::WholesalePrice, C::Barcode}
+                                           : QSet<C::Column>{C::Name, C::Unit, C::PurchasePrice, C::Barcode};
     const Database& db = ctx.db;
     const Session& session = ctx.session;
     m_model = new PriceGridModel(
