@@ -196,10 +196,12 @@ void PriceEditorWindow::bindGrid(const ListQuery& list)
     m_grid->setColumnHidden(PriceEdits::SalePrice, !sales);
     m_grid->setColumnHidden(PriceEdits::WholesalePrice, !sales);
     m_grid->setColumnWidth(PriceEdits::Code, 80);
-    m_grid->setColumnWidth(PriceEdits::Name, 200);
+    // Room for a thirteen-digit barcode at the end without scrolling sideways.
+    m_grid->setColumnWidth(PriceEdits::Name, 170);
     m_grid->setColumnWidth(PriceEdits::Unit, 50);
     m_grid->setColumnWidth(PriceEdits::Stock, 70);
-    for (const PriceEdits::Column c : {PriceEdits::PurchasePrice, PriceEdits::SalePrice})
+    for (const PriceEdits::Column c :
+         {PriceEdits::PurchasePrice, PriceEdits::StockValue, PriceEdits::SalePrice, PriceEdits::WholesalePrice})
         m_grid->setColumnWidth(c, 80);
 }
 
