@@ -649,6 +649,16 @@ void SalesDeskTest::aScannerAddsAndRaisesLines()
     QCOMPARE(lines->index(1, 3).data().toString(), QString("胶带"));
     QCOMPARE(edit("Text11")->text(), QString("10.00"));
 
+    // While a line is picked for deletion, a scan waits for "删除确认".
+    QTableView* grid = find<QTableView>("DataGrid1");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lines->index(0, 3)).center());
+    scan("10010001");
+    QCOMPARE(shop->prompter.last(), QString("正在删除行：请先按“删除确认”，再扫描商品。"));
+    QCOMPARE(lines->rowCount(), 2);
+    button("Command3")->click();
+    QCOMPARE(edit("Text11")->text(), QString("10.00"));
+    shop->prompter.clear();
+
     // A code no product has is told, and nothing is added.
     scan("6901234567893");
     QCOMPARE(shop->prompter.last(), QString("没有这个商品编号或条码：6901234567893"));

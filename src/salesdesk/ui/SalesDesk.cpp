@@ -300,6 +300,13 @@ void SalesDesk::lookUpCode(const QString& code)
 void SalesDesk::scanCode(const QString& code)
 {
     m_status->clearMessage();
+    QLineEdit* codeBox = m_entry->codeBox();
+    // While lines are picked for deletion the totals wait for "删除确认".
+    if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
+        tell(DeskNotice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
+        codeBox->selectAll();
+        return;
+    }
     SalesDraft::LineInput in;
     in.customer = m_heading->customer();
     in.issuer = m_heading->issuer();
@@ -308,7 +315,6 @@ void SalesDesk::scanCode(const QString& code)
     in.received = m_money->received();
     in.remark = m_entry->remarkBox()->currentText();
     const auto r = m_draft.scan(code, in);
-    QLineEdit* codeBox = m_entry->codeBox();
     if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
