@@ -33,7 +33,9 @@ NewProductDialog::NewProductDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(ok);
     layout->addLayout(row);
     // Enter moves on to "确定" rather than closing the dialog at once.
-    connect(m_name, &QLineEdit::returnPressed, m_barcode, qOverload<>(&QWidget::setFocus));
+    // The barcode is optional (and filled in already after a scan): Enter in either box
+    // moves on to "确定".
+    connect(m_name, &QLineEdit::returnPressed, ok, qOverload<>(&QWidget::setFocus));
     connect(m_barcode, &QLineEdit::returnPressed, ok, qOverload<>(&QWidget::setFocus));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     enterPressesButtons(this);
