@@ -96,7 +96,7 @@ Barcode::Checked Barcode::check(const QString& typed)
 bool Barcode::looksWhole(const QString& text)
 {
     const QString t = text.trimmed();
-    return numericKind(t.size()) != Kind::None && nonDigits(t) == 0;
+    return !t.isEmpty() && (t.size() >= 8 || nonDigits(t) > 0);
 }
 
 std::optional<QString> Barcode::storeProblem(const Database& db, const QString& typed, qint64 productId)

@@ -45,7 +45,7 @@ public:
 
     // The answer to a scan that names no product.
     static QString unknownText(const QString& code) { return tr("没有这个商品编号或条码：") + code; }
-    // Whether a text typed into a code box is meant as a whole code (a product's own
-    // eight-digit code, or a barcode of the numeric kinds) rather than the start of one.
+    // Whether a text could be a whole barcode rather than the start of a product's own
+    // eight-digit code (fewer than eight digits).
     static bool looksWhole(const QString& text);
 };

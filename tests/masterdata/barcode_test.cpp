@@ -60,6 +60,14 @@ TEST(BarcodeCheckDigit, MatchesPublishedCodes)
     EXPECT_EQ(Barcode::checkDigit(u"9638507"), u'4');
 }
 
+TEST(BarcodeCheck, TheStartOfACodeIsNoWholeBarcode)
+{
+    for (const char* start : {"", "0", "0305", "0305000"})
+        EXPECT_FALSE(Barcode::looksWhole(start)) << start;
+    for (const char* whole : {"03050001", "6901234567892", "AB1", "123456789"})
+        EXPECT_TRUE(Barcode::looksWhole(whole)) << whole;
+}
+
 struct ScanShop : TempShop
 {
     ScanShop()

@@ -690,6 +690,16 @@ void JinhuoTest::aScannerFillsTheDelivery()
     QCOMPARE(text(w, "Text4"), QString());
     QVERIFY(find<QLineEdit>(w, "Text4")->hasFocus());
     QCOMPARE(lines->rowCount(), 1);
+    // The start of a code typed by hand is no barcode to make a product of.
+    shop.prompter.clear();
+    code->setFocus();
+    code->clear();
+    for (const char ch : QByteArray("0305"))
+        QTest::keyClick(code, ch, Qt::NoModifier, 80);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(shop.prompter.entries.size(), 1);
+    QCOMPARE(shop.prompter.entries[0].kind, RecordingPrompter::Entry::Message);
+    QCOMPARE(shop.prompter.last(), QString("没有这个商品编号或条码：0305"));
 }
 
 QTEST_MAIN(JinhuoTest)

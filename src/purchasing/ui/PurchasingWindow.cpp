@@ -368,7 +368,8 @@ void PurchasingWindow::unknownCode(const QString& code)
 {
     QString text = Barcode::unknownText(code);
     const Barcode::Checked barcode = Barcode::check(code);
-    if (barcode.ok() && barcode.kind != Barcode::Kind::None && m_ctx.session.isAdministrator()
+    if (barcode.ok() && barcode.kind != Barcode::Kind::None && Barcode::looksWhole(code)
+        && m_ctx.session.isAdministrator()
         && m_document.mode() == PurchaseDocument::Mode::Entry && m_document.docState().allows(PurchaseDocState::NewProduct)) {
         if (m_ctx.prompter.ask(text + QStringLiteral("\n") + tr("要用这个条码建立新商品吗？"), tr("提示")))
             m_entry->newProductWithBarcode(barcode.code);
