@@ -354,6 +354,8 @@ int saveInventory(const AppContext& ctx, const QDir& out)
                  limit(p.lower)})
             .finish();
     }
+    // Packs carry barcodes; the stock list and the price grids show them.
+    db.exec(QStringLiteral("UPDATE pinming SET tiaoma = '6901234567892' WHERE bianma = '05020001'")).finish();
     addPicture(ctx, QStringLiteral("活动扳手 10寸"), QColor(160, 160, 170));
 
     int failures = 0;

@@ -587,6 +587,7 @@ void InventoryWindow::runQuery()
     m_results->setColumnWidth(StockListModel::Unit, 70);
     m_results->setColumnWidth(StockListModel::Quantity, 110);
     m_results->setColumnWidth(StockListModel::Value, 130);
+    m_results->setColumnWidth(StockListModel::Barcode, 130);
 }
 
 void InventoryWindow::exportRows(bool withPictures)

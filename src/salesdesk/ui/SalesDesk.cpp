@@ -8,6 +8,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "masterdata/ui/ScanWatcher.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/DeskHeading.h"
@@ -108,6 +109,9 @@ void SalesDesk::wire()
     auto* keys = new DeskKeys({m_heading, m_picking->picker(), m_entry, m_money, m_print}, m_state, m_ctx.prompter,
                               this);
     keys->setTabOrder(this);
+    // After the desk's keys, so that it sees a scanner's Enter first.
+    auto* scanner = new ScanWatcher(m_entry->codeBox());
+    connect(scanner, &ScanWatcher::scanned, this, &SalesDesk::scanCode);
 
     connect(m_heading, &DeskHeading::findCustomersRequested, this,
             [this] { Q_EMIT openRequested(QStringLiteral("kehuchazhao")); });
@@ -296,6 +300,55 @@ void SalesDesk::lookUpCode(const QString& code)
     } catch (const DbError& e) {
         tellDatabase(e.text());
     }
+}
+
+void SalesDesk::scanCode(const QString& code)
+{
+    m_status->clearMessage();
+    QLineEdit* codeBox = m_entry->codeBox();
+    // While lines are picked for deletion the totals wait for "删除确认".
+    if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
+        tell(DeskNotice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
+        codeBox->selectAll();
+        return;
+    }
+    SalesDraft::LineInput in;
+    in.customer = m_heading->customer();
+    in.issuer = m_heading->issuer();
+    in.documentNumber = m_heading->number();
+    in.date = m_heading->date();
+    in.received = m_money->received();
+    in.remark = m_entry->remarkBox()->currentText();
+    const auto r = m_draft.scan(code, in);
+    if (r.refusal) {
+        if (r.product) {
+            // The product stays on the line, quantity 1, for the operator to put right and add.
+            showChosen(*r.product, true);
+            m_entry->quantityBox()->setText(QStringLiteral("1"));
+            m_picking->showPicture(r.product->name);
+        } else {
+            m_entry->clearLine();
+        }
+        tell(*r.refusal);
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll(); // the next scan replaces it
+        return;
+    }
+    showStockWarning(r.product->name);
+    m_state.lineAdded();
+    showState();
+    m_money->showTotals(r.totals);
+    if (r.raised)
+        m_grid->reload();
+    else
+        m_grid->showAdded();
+    if (!m_picking->picker()->showsAllProducts())
+        m_picking->picker()->showAllProducts();
+    m_entry->clearLine();
+    m_money->closeLineDiscount();
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    // The next product is scanned into the same box.
+    codeBox->setFocus(Qt::OtherFocusReason);
 }
 
 void SalesDesk::showStockWarning(const QString& name)

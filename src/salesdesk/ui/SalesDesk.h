@@ -60,6 +60,8 @@ private:
     void showCompanyTexts();
     void chooseProduct(const QString& name);
     void lookUpCode(const QString& code);
+    // What a scanner typed into the code box: the product's line added, or raised by 1.
+    void scanCode(const QString& code);
     void showChosen(const SalesDraft::Chosen& chosen, bool withName);
     void showStockWarning(const QString& name);
     void toggleHistory();
