@@ -2,7 +2,7 @@
 
 #include "common/Formats.h"
 #include "datastore/Database.h"
-#include "inventory/Barcode.h"
+#include "inventory/BarcodeSymbol.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -53,7 +53,7 @@ void drawCentred(PrintCanvas& canvas, int left, int width, int y, int size, cons
 // The bars and digits of `code` in the box, the digits along its bottom.
 void drawBarcode(PrintCanvas& canvas, const QRect& box, const QString& code, int digitSize)
 {
-    const Barcode symbol = Barcode::encode(code);
+    const BarcodeSymbol symbol = BarcodeSymbol::encode(code);
     const int digitsTop = box.bottom() + 1 - textHeight(digitSize);
     const int total = symbol.quietLeft() + symbol.width() + symbol.quietRight();
     const double module = symbol.isValid() ? std::min(WidestModule, double(box.width()) / total) : 0;
@@ -79,17 +79,17 @@ void drawBarcode(PrintCanvas& canvas, const QRect& box, const QString& code, int
         canvas.fillRect(at(m), barsTop, at(end) - at(m), bottom - barsTop);
         m = end;
     }
-    const QList<Barcode::Digits> groups = symbol.readable();
+    const QList<BarcodeSymbol::Digits> groups = symbol.readable();
     if (groups.size() == 1) {
         // A Code 128 text may be wider than its bars: it then takes the label's width.
         drawCentred(canvas, box.left(), box.width(), digitsTop, digitSize, groups.constFirst().text);
         return;
     }
     int size = digitSize;
-    for (const Barcode::Digits& g : groups)
+    for (const BarcodeSymbol::Digits& g : groups)
         while (size > 4 && canvas.textWidth(size, g.text) > at(g.to) - at(g.from))
             --size;
-    for (const Barcode::Digits& g : groups) {
+    for (const BarcodeSymbol::Digits& g : groups) {
         const int left = at(g.from);
         const int textWidth = canvas.textWidth(size, g.text);
         const int x = std::clamp(left + (at(g.to) - left - textWidth) / 2, box.left(), box.right() + 1 - textWidth);

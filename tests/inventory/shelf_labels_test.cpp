@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "inventory/Barcode.h"
+#include "inventory/BarcodeSymbol.h"
 #include "inventory/ShelfLabels.h"
 
 #include <QHash>
@@ -164,12 +164,12 @@ QRect drawnRect(const PrintCanvas& canvas, const PrintOp& op)
 
 TEST(ShelfLabels, CheckDigitsAreTheGs1Ones)
 {
-    EXPECT_EQ(Barcode::checkDigit(u"400638133393"), 1);
-    EXPECT_EQ(Barcode::checkDigit(u"690123456789"), 2);
-    EXPECT_EQ(Barcode::checkDigit(u"9638507"), 4);
-    EXPECT_EQ(Barcode::checkDigit(u"03600029145"), 2);
-    EXPECT_TRUE(Barcode::hasRightCheckDigit(u"6901234567892"));
-    EXPECT_FALSE(Barcode::hasRightCheckDigit(u"6901234567891"));
+    EXPECT_EQ(BarcodeSymbol::checkDigit(u"400638133393"), 1);
+    EXPECT_EQ(BarcodeSymbol::checkDigit(u"690123456789"), 2);
+    EXPECT_EQ(BarcodeSymbol::checkDigit(u"9638507"), 4);
+    EXPECT_EQ(BarcodeSymbol::checkDigit(u"03600029145"), 2);
+    EXPECT_TRUE(BarcodeSymbol::hasRightCheckDigit(u"6901234567892"));
+    EXPECT_FALSE(BarcodeSymbol::hasRightCheckDigit(u"6901234567891"));
 }
 
 // Each code drawn on the smallest sheet label, the smallest roll and the widest label,
@@ -179,34 +179,34 @@ TEST(ShelfLabels, TheBarsDrawnReadBackAsTheCode)
     struct Case
     {
         const char* barcode; // as stored; empty: none
-        Barcode::Kind kind;
+        BarcodeSymbol::Kind kind;
         const char* read;    // what the bars hold
         QStringList digits;  // printed under the bars
     };
     const Case cases[] = {
-        {"6901234567892", Barcode::Kind::Ean13, "6901234567892", {"6", "901234", "567892"}},
-        {"4006381333931", Barcode::Kind::Ean13, "4006381333931", {"4", "006381", "333931"}},
-        {"96385074", Barcode::Kind::Ean8, "96385074", {"9638", "5074"}},
-        {"036000291452", Barcode::Kind::UpcA, "0036000291452", {"0", "36000", "29145", "2"}},
+        {"6901234567892", BarcodeSymbol::Kind::Ean13, "6901234567892", {"6", "901234", "567892"}},
+        {"4006381333931", BarcodeSymbol::Kind::Ean13, "4006381333931", {"4", "006381", "333931"}},
+        {"96385074", BarcodeSymbol::Kind::Ean8, "96385074", {"9638", "5074"}},
+        {"036000291452", BarcodeSymbol::Kind::UpcA, "0036000291452", {"0", "36000", "29145", "2"}},
         // A wrong check digit is no EAN: the text goes into Code 128 as it is.
-        {"6901234567891", Barcode::Kind::Code128, "6901234567891", {"6901234567891"}},
-        {"AB-12345678x", Barcode::Kind::Code128, "AB-12345678x", {"AB-12345678x"}},
-        {"ABCDEFGHIJKLMN-0123456789", Barcode::Kind::Code128, "ABCDEFGHIJKLMN-0123456789", {"ABCDEFGHIJKLMN-0123456789"}},
+        {"6901234567891", BarcodeSymbol::Kind::Code128, "6901234567891", {"6901234567891"}},
+        {"AB-12345678x", BarcodeSymbol::Kind::Code128, "AB-12345678x", {"AB-12345678x"}},
+        {"ABCDEFGHIJKLMN-0123456789", BarcodeSymbol::Kind::Code128, "ABCDEFGHIJKLMN-0123456789", {"ABCDEFGHIJKLMN-0123456789"}},
         // No barcode: the product's own code.
-        {"", Barcode::Kind::Code128, "01020001", {"01020001"}},
+        {"", BarcodeSymbol::Kind::Code128, "01020001", {"01020001"}},
     };
     for (const char* size : {"48.5×25.4", "40×30", "99.1×38.1"}) {
         const LabelFormat& format = formatNamed(QString::fromUtf8(size));
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(size) + " " + c.barcode);
             const LabelItem label = item("01020001", "螺丝 M6", QString::fromUtf8(c.barcode));
-            EXPECT_EQ(Barcode::encode(label.barcodeText()).kind(), c.kind);
+            EXPECT_EQ(BarcodeSymbol::encode(label.barcodeText()).kind(), c.kind);
             RecordingCanvas canvas(RecordingCanvas::Widths::RealFont);
             canvas.beginJob();
             ShelfLabels::drawLabel(canvas, format.cell(0), label);
             canvas.endJob();
             const QList<int> widths = elementWidths(canvas.boxes());
-            const QString read = c.kind == Barcode::Kind::Code128 ? decodeCode128(widths) : decodeEan(widths);
+            const QString read = c.kind == BarcodeSymbol::Kind::Code128 ? decodeCode128(widths) : decodeEan(widths);
             EXPECT_EQ(read.toStdString(), std::string(c.read));
             for (const QString& d : c.digits)
                 EXPECT_TRUE(canvas.findText(d)) << d.toStdString();

@@ -1,4 +1,6 @@
-#include "inventory/Barcode.h"
+#include "inventory/BarcodeSymbol.h"
+
+#include "masterdata/Barcode.h"
 
 #include <zint.h>
 
@@ -19,26 +21,20 @@ struct SymbolDeleter
 
 } // namespace
 
-int Barcode::checkDigit(QStringView digits)
+int BarcodeSymbol::checkDigit(QStringView digits)
 {
-    // Weights 3 and 1 alternate from the digit next to the check digit.
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        const int d = digits.at(digits.size() - 1 - i).digitValue();
-        sum += i % 2 == 0 ? 3 * d : d;
-    }
-    return (10 - sum % 10) % 10;
+    return Barcode::checkDigit(digits).digitValue();
 }
 
-bool Barcode::hasRightCheckDigit(QStringView digits)
+bool BarcodeSymbol::hasRightCheckDigit(QStringView digits)
 {
     return digits.size() >= 2 && allDigits(digits)
            && checkDigit(digits.first(digits.size() - 1)) == digits.last().digitValue();
 }
 
-Barcode Barcode::encode(const QString& code)
+BarcodeSymbol BarcodeSymbol::encode(const QString& code)
 {
-    Barcode b;
+    BarcodeSymbol b;
     b.m_data = code.trimmed();
     int symbology = BARCODE_CODE128;
     if (hasRightCheckDigit(b.m_data)) {
@@ -86,7 +82,7 @@ Barcode Barcode::encode(const QString& code)
     return b;
 }
 
-int Barcode::quietLeft() const
+int BarcodeSymbol::quietLeft() const
 {
     switch (m_kind) {
     case Kind::Ean13:
@@ -101,7 +97,7 @@ int Barcode::quietLeft() const
     return 10;
 }
 
-int Barcode::quietRight() const
+int BarcodeSymbol::quietRight() const
 {
     switch (m_kind) {
     case Kind::Ean13:
@@ -115,7 +111,7 @@ int Barcode::quietRight() const
     return 10;
 }
 
-bool Barcode::isGuard(int m) const
+bool BarcodeSymbol::isGuard(int m) const
 {
     switch (m_kind) {
     case Kind::Ean13:
@@ -131,7 +127,7 @@ bool Barcode::isGuard(int m) const
     return false;
 }
 
-QList<Barcode::Digits> Barcode::readable() const
+QList<BarcodeSymbol::Digits> BarcodeSymbol::readable() const
 {
     const QString& d = m_data;
     switch (m_kind) {

@@ -7,9 +7,9 @@
 
 // A product's barcode as bars, encoded by libzint: EAN-13, EAN-8 or UPC-A for such codes
 // (their last digit a right check digit), Code 128 for any other text.
-class Barcode
+class BarcodeSymbol
 {
-    Q_DECLARE_TR_FUNCTIONS(Barcode)
+    Q_DECLARE_TR_FUNCTIONS(BarcodeSymbol)
 
 public:
     enum class Kind { Ean13, Ean8, UpcA, Code128 };
@@ -23,7 +23,7 @@ public:
         int to;
     };
 
-    static Barcode encode(const QString& code);
+    static BarcodeSymbol encode(const QString& code);
 
     // The GS1 check digit of the digits before it (EAN, UPC).
     static int checkDigit(QStringView digits);
