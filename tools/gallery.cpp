@@ -19,11 +19,14 @@
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ShelfLabels.h"
+#include "inventory/ui/LabelDialog.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/EscPosTicket.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -168,6 +171,24 @@ bool saveSlips(const QDir& out)
     const Ticket ticket{QStringLiteral("顺发 五金交电"), sale.number, sale.date, QStringLiteral("admin"), lines};
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
+
+    // The thermal printer's ticket: the picture its picture mode prints, and its text rows.
+    Ticket thermal = ticket;
+    thermal.address = heading.address;
+    thermal.phone = heading.phone;
+    thermal.received = *Decimal::parse(QStringLiteral("150"));
+    thermal.change = *Decimal::parse(QStringLiteral("3.5"));
+    for (const int paper : {58, 80}) {
+        TicketPrinterSettings s;
+        s.paperMm = paper;
+        const auto rows = EscPosTicket::rows(thermal, s.columns());
+        const QString name = QStringLiteral("ticket-thermal-%1").arg(paper);
+        ok = EscPosTicket::picture(rows, s.dots(), s.columns()).save(out.filePath(name + QStringLiteral(".png"))) && ok;
+        QFile text(out.filePath(name + QStringLiteral(".txt")));
+        ok = text.open(QIODevice::WriteOnly) && ok;
+        for (const auto& row : rows)
+            text.write(row.text.toUtf8() + '\n');
+    }
     return ok;
 }
 
@@ -282,6 +303,37 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
 }
 
 // The inventory window (whole store, limits), its print and the images window.
+// Price and barcode labels: an A4 sheet and a roll label as PDF, and the dialog.
+int saveLabels(const AppContext& ctx, const QDir& out)
+{
+    const auto label = [](const char* code, const char* name, const char* unit, const char* price,
+                          const char* barcode, int count) {
+        return LabelItem{QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(unit),
+                         *Decimal::parse(QString::fromUtf8(price)), QString::fromUtf8(barcode), count};
+    };
+    const QList<LabelItem> items{
+        label("05010001", "不锈钢螺丝 M6x20", "个", "0.15", "6901234567892", 4),
+        label("05020001", "活动扳手 10寸 铬钒钢 防滑手柄 加长型", "把", "38.5", "", 3),
+        label("05020002", "十字螺丝刀 PH2", "把", "9.8", "96385074", 2),
+        label("05020003", "电工胶布 黑色", "卷", "3", "036000291452", 2),
+        label("05020004", "LED灯泡 9W 白光", "只", "12.5", "LED-9W-6500K", 3),
+    };
+    int failures = 0;
+    for (const LabelFormat& format : ShelfLabels::formats()) {
+        const bool a4 = format.name.contains(QStringLiteral("3×8"));
+        const bool roll = format.name.contains(QStringLiteral("50×30"));
+        if (!a4 && !roll)
+            continue;
+        const QList<LabelItem> printed = roll ? items.mid(0, 1) : items;
+        failures += !savePdf(out, a4 ? QStringLiteral("labels-a4-3x8") : QStringLiteral("labels-roll-50x30"),
+                             format.paper, ShelfLabels::pageCount(printed, format, 2),
+                             ShelfLabels::pagesLayout(printed, format, 2));
+    }
+    LabelDialog dialog(ctx, items);
+    failures += !save(dialog, out, QStringLiteral("labels-dialog"));
+    return failures;
+}
+
 int saveInventory(const AppContext& ctx, const QDir& out)
 {
     const Database& db = ctx.db;
@@ -304,6 +356,8 @@ int saveInventory(const AppContext& ctx, const QDir& out)
                  limit(p.lower)})
             .finish();
     }
+    // Packs carry barcodes; the stock list and the price grids show them.
+    db.exec(QStringLiteral("UPDATE pinming SET tiaoma = '6901234567892' WHERE bianma = '05020001'")).finish();
     addPicture(ctx, QStringLiteral("活动扳手 10寸"), QColor(160, 160, 170));
 
     int failures = 0;
@@ -907,6 +961,7 @@ int main(int argc, char** argv)
     }
     failures += saveSettings(ctx, out);
     failures += saveInventory(ctx, out);
+    failures += saveLabels(ctx, out);
     failures += savePurchasing(ctx, out);
     failures += saveCorrections(ctx, out);
     failures += saveFaultMessages(out);

@@ -42,6 +42,25 @@ bool printCopies(PrintCanvas& canvas, int copies, const PrintLayout& layout)
     return true;
 }
 
+void PrintCanvas::fillRect(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    // Rules a rule's width apart cover the area on any canvas that draws lines.
+    constexpr int step = PainterCanvas::RuleWidth;
+    const int half = step / 2;
+    if (width <= step) {
+        line(x + width / 2, y, x + width / 2, y + height);
+        return;
+    }
+    for (int at = x + half;; at += step) {
+        const int lineX = std::min(at, x + width - half);
+        line(lineX, y + half, lineX, y + height - half);
+        if (lineX >= x + width - half)
+            break;
+    }
+}
+
 QString cutToWidth(const PrintCanvas& canvas, const QString& text, int width, int size)
 {
     if (canvas.textWidth(size, text) <= width)
@@ -212,6 +231,13 @@ void PainterCanvas::line(int x1, int y1, int x2, int y2)
     // Set every time: a new page may start from a fresh graphics state.
     m_painter.setPen(m_pen);
     m_painter.drawLine(toDevice(x1, y1), toDevice(x2, y2));
+}
+
+void PainterCanvas::fillRect(int x, int y, int width, int height)
+{
+    if (!m_painter.isActive() || width <= 0 || height <= 0)
+        return;
+    m_painter.fillRect(QRectF(toDevice(x, y), toDevice(x + width, y + height)), Qt::black);
 }
 
 int PainterCanvas::textWidth(int size, const QString& text) const
@@ -446,6 +472,12 @@ void ExtentCanvas::line(int x1, int y1, int x2, int y2)
             .adjusted(-half, -half, half, half));
 }
 
+void ExtentCanvas::fillRect(int x, int y, int width, int height)
+{
+    if (width > 0 && height > 0)
+        add(QRect(x, y, width, height));
+}
+
 int ExtentCanvas::textWidth(int size, const QString& text) const
 {
     return printTextWidth(size, text);
@@ -471,6 +503,9 @@ QString PrintOp::toString() const
         return QStringLiteral("NewPage");
     case Line:
         return QStringLiteral("Line(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2)
+               + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
+    case Box:
+        return QStringLiteral("Box(%1, %2)-(%3, %4)").arg(x).arg(y).arg(x2).arg(y2)
                + (page > 0 ? QStringLiteral(" page %1").arg(page + 1) : QString());
     case Text:
         break;
@@ -512,6 +547,11 @@ void RecordingCanvas::line(int x1, int y1, int x2, int y2)
     m_ops.append(PrintOp{PrintOp::Line, x1, y1, x2, y2, 0, {}, m_page});
 }
 
+void RecordingCanvas::fillRect(int x, int y, int width, int height)
+{
+    m_ops.append(PrintOp{PrintOp::Box, x, y, x + width, y + height, 0, {}, m_page});
+}
+
 void RecordingCanvas::newPage()
 {
     ++m_page;
@@ -546,7 +586,7 @@ QList<PrintJob> RecordingCanvas::jobs() const
     bool open = false;
     auto current = [&]() -> PrintJob& {
         if (!open) {
-            out.append(PrintJob{{}, {}, false, false});
+            out.append(PrintJob{{}, {}, false, false, 1, {}});
             open = true;
         }
         return out.last();
@@ -566,6 +606,9 @@ QList<PrintJob> RecordingCanvas::jobs() const
             break;
         case PrintOp::Line:
             current().lines.append(op);
+            break;
+        case PrintOp::Box:
+            current().boxes.append(op);
             break;
         case PrintOp::NewPage:
             current().pages = op.page + 1;
@@ -606,6 +649,15 @@ QList<PrintOp> RecordingCanvas::lines() const
     QList<PrintOp> out;
     for (const auto& op : m_ops)
         if (op.kind == PrintOp::Line)
+            out.append(op);
+    return out;
+}
+
+QList<PrintOp> RecordingCanvas::boxes() const
+{
+    QList<PrintOp> out;
+    for (const auto& op : m_ops)
+        if (op.kind == PrintOp::Box)
             out.append(op);
     return out;
 }

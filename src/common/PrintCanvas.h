@@ -32,6 +32,9 @@ public:
     // (x, y) is the top left of the text line, as a printer's current position was.
     virtual void printAt(int x, int y, int size, const QString& text) = 0;
     virtual void line(int x1, int y1, int x2, int y2) = 0;
+    // A solid black rectangle (the bars of a barcode). A canvas that cannot fill draws it
+    // as rules close together.
+    virtual void fillRect(int x, int y, int width, int height);
     // Goes on to a fresh sheet within the same job (a document longer than its paper):
     // positions count from the new sheet's corner.
     virtual void newPage() = 0;
@@ -113,6 +116,7 @@ public:
 
     void printAt(int x, int y, int size, const QString& text) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void fillRect(int x, int y, int width, int height) override;
     int textWidth(int size, const QString& text) const override;
     QString errorText() const override;
 
@@ -232,6 +236,7 @@ public:
     void beginJob() override {}
     void printAt(int x, int y, int size, const QString& text) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void fillRect(int x, int y, int width, int height) override;
     // Every sheet lies on the same paper: the extent covers them all.
     void newPage() override {}
     int textWidth(int size, const QString& text) const override;
@@ -255,7 +260,8 @@ QRect drawnExtent(const PrintLayout& layout, int jobs, const PaperFormat& paper)
 // One recorded canvas call.
 struct PrintOp
 {
-    enum Kind { BeginJob, Text, Line, EndJob, NewPage };
+    // A Box is a fillRect() from (x, y) to (x2, y2).
+    enum Kind { BeginJob, Text, Line, EndJob, NewPage, Box };
     Kind kind = Text;
     int x = 0;
     int y = 0;
@@ -278,6 +284,7 @@ struct PrintJob
     bool begun = true;
     bool ended = false;
     int pages = 1;
+    QList<PrintOp> boxes;
 
     QList<PrintOp> textsAt(int y) const;
     std::optional<PrintOp> findText(const QString& text) const;
@@ -298,6 +305,7 @@ public:
     void beginJob() override;
     void printAt(int x, int y, int size, const QString& text) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void fillRect(int x, int y, int width, int height) override;
     void newPage() override;
     int textWidth(int size, const QString& text) const override;
     bool endJob() override;
@@ -313,6 +321,7 @@ public:
     QList<PrintOp> textsAt(int y) const;
     std::optional<PrintOp> findText(const QString& text) const;
     QList<PrintOp> lines() const;
+    QList<PrintOp> boxes() const;
 
     static int fixedTextWidth(int size, const QString& text);
 

@@ -56,11 +56,13 @@ void ScratchTables::clearDocument() const
 void ScratchTables::addDocumentLine(const DocumentLine& l) const
 {
     const DraftWrite draft(m_db);
-    // The kind goes into dingdan, a column the back office's lines do not use otherwise.
+    // The kind goes into dingdan and the barcode into beiyong2, columns the back office's
+    // lines do not use otherwise.
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
-                             "jine, beizhu, shijian, dingdan, yongtu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "jine, beizhu, shijian, dingdan, beiyong2, yongtu) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian, l.kind, m_backOffice})
+               l.jine.toString(), l.beizhu, l.shijian, l.kind, l.tiaoma, m_backOffice})
         .finish();
 }
 
@@ -74,7 +76,8 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
             q.value(2).toString(),             q.value(3).toString(),
             Decimal::fromVariant(q.value(4)),  Decimal::fromVariant(q.value(5)),
             Decimal::fromVariant(q.value(6)),  q.value(7).toString(),
-            q.value(8).toString(),             q.value(9).toString()};
+            q.value(8).toString(),             q.value(9).toString(),
+            q.value(10).toString()};
 }
 
 } // namespace
@@ -83,7 +86,7 @@ QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) con
 {
     QList<DocumentLine> out;
     m_db.forEachRow(
-        QStringLiteral("SELECT %1, dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+        QStringLiteral("SELECT %1, dingdan, beiyong2 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
         {tag(owner)}, [&](const QSqlQuery& q) {
             out << lineFrom(q);
             return true;
@@ -217,6 +220,18 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner, qint64 afte
                         .arg(QLatin1String(kDeskColumns)),
                     {tag(owner), afterId}, read);
     return out;
+}
+
+bool ScratchTables::updateDeskLine(qint64 id, const Decimal& shuliang, const Decimal& jine,
+                                   const Decimal& beiyong1, Owner owner) const
+{
+    const DraftWrite draft(m_db);
+    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE songhuodantmp SET shuliang = ?, jine = ?, beiyong1 = ? "
+                                           "WHERE id = ? AND yongtu = ?"),
+                            {shuliang.toString(), jine.toString(), beiyong1.toString(), id, tag(owner)});
+    const bool updated = q.numRowsAffected() > 0;
+    q.finish();
+    return updated;
 }
 
 bool ScratchTables::deleteDeskLine(qint64 id, Owner owner) const

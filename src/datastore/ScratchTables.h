@@ -46,6 +46,7 @@ public:
         QString beizhu;
         QString shijian;
         QString kind; // which document the line belongs to (stock-in, return, order)
+        QString tiaoma; // the barcode a new product brings with it
     };
     // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
@@ -93,6 +94,9 @@ public:
     void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
     // With afterId only the lines added after that one (a grid appending what is new).
     QList<DeskLine> deskLines(Owner owner = Owner::Desk, qint64 afterId = 0) const;
+    // A line's new quantity with the amount and profit that go with it; false when no such line.
+    bool updateDeskLine(qint64 id, const Decimal& shuliang, const Decimal& jine, const Decimal& beiyong1,
+                        Owner owner = Owner::Desk) const;
     // false when no such line.
     bool deleteDeskLine(qint64 id, Owner owner = Owner::Desk) const;
     struct DeskSums

@@ -6,6 +6,8 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/Barcode.h"
+#include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -71,6 +73,38 @@ QString Quotation::addLine(const LineInput& in) const
     // Working lines: kept through a crash of the program, not synced to disk each time.
     WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
     ScratchTables(m_db).addDeskLine(line, kOwner);
+    tx.commit();
+    return {};
+}
+
+QString Quotation::scan(const QString& code, const LineInput& in, bool* unknown) const
+{
+    const auto product = ProductCatalog(m_db).byScan(code);
+    if (unknown)
+        *unknown = !product;
+    if (!product)
+        return Barcode::unknownText(code.trimmed());
+    const ScratchTables scratch(m_db);
+    std::optional<ScratchTables::DeskLine> line;
+    for (const auto& l : scratch.deskLines(kOwner))
+        if (l.bianma == product->code && l.pinming == product->name.trimmed())
+            line = l;
+    if (!line) {
+        LineInput add = in;
+        add.code = product->code;
+        add.name = product->name;
+        add.unit = product->unit;
+        add.quantity = QStringLiteral("1");
+        add.price = product->salePrice.toString();
+        add.amount = SalesDraft::amountText(add.quantity, add.price);
+        return addLine(add);
+    }
+    const Decimal quantity = line->shuliang + Decimal::fromInt(1);
+    const QString amount = SalesDraft::amountText(quantity.toString(), line->danjia.toString());
+    if (amount.isEmpty())
+        return tr("数字太大，请重新输入。");
+    WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
+    scratch.updateDeskLine(line->id, quantity, val(amount), line->beiyong1, kOwner);
     tx.commit();
     return {};
 }

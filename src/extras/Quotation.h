@@ -34,6 +34,11 @@ public:
     };
     // Empty when stored, else the refusal's text (title "提示").
     QString addLine(const LineInput& in) const;
+    // A scanned code: the product with that barcode or code goes on with quantity 1 at its
+    // sale price, or, already on the quotation, its line's quantity goes up by 1. `in`
+    // carries the customer, remark and date. Empty when stored, else the refusal; `unknown`
+    // tells that no product has the code. Throws DbError.
+    QString scan(const QString& code, const LineInput& in, bool* unknown = nullptr) const;
     // The refusal of a date box's text that is not a date "yyyy-mm-dd"; empty when it is.
     static QString dateProblem(const QString& text);
     // Removes one of its own lines; false when there is no such line. Throws DbError.

@@ -15,7 +15,7 @@ void StockListModel::setHeadings()
 {
     const QStringList headings = {tr("商品编号"), tr("名称及规格"),
                                   m_computed ? tr("最近进价") : tr("成本均价"),
-                                  tr("单位"), tr("库存数量"), tr("金额")};
+                                  tr("单位"), tr("库存数量"), tr("金额"), tr("条码")};
     for (int c = 0; c < headings.size() && c < columnCount(); ++c)
         setHeaderData(c, Qt::Horizontal, headings.at(c));
 }

@@ -9,7 +9,7 @@ class StockListModel : public QSqlQueryModel
 {
     Q_OBJECT
 public:
-    enum Column { Code, Name, Price, Unit, Quantity, Value, ColumnCount };
+    enum Column { Code, Name, Price, Unit, Quantity, Value, Barcode, ColumnCount };
 
     explicit StockListModel(QObject* parent = nullptr);
 

@@ -18,7 +18,7 @@ bool isLimitsMode(int mode)
 
 namespace {
 
-const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine FROM pinming ");
+const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine, tiaoma FROM pinming ");
 
 using Where = SqlCondition;
 
@@ -47,7 +47,7 @@ const QString kLatestPrice = QStringLiteral(
     " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)");
 const QString kSuppliedBy = QStringLiteral("FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ");
 const QString kSupplierRows = QStringLiteral("SELECT p.bianma, p.pinming, ") + kLatestPrice
-                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine ") + kSuppliedBy
+                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine, p.tiaoma ") + kSuppliedBy
                               + QStringLiteral("ORDER BY p.bianma, p.id");
 // The same rows for their total: without the sort and the texts the grid needs.
 const QString kSupplierValues = QStringLiteral("SELECT p.shuliang, ") + kLatestPrice + u' ' + kSuppliedBy;
@@ -168,7 +168,7 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         const Decimal value = supplier ? valueAt(quantity, price) : q.decimal(5);
         t.addRow({ExportCell::text(q.text(0).trimmed()), ExportCell::text(name), ExportCell::number(quantity),
                   ExportCell::text(q.text(3)), noPrice ? ExportCell() : ExportCell::price(price),
-                  ExportCell::money(value)},
+                  ExportCell::money(value), ExportCell::text(q.text(6))},
                  withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;
     }

@@ -95,7 +95,7 @@ public:
     static ListClick level2Clicked(int mode, const QString& entry);
     static ListClick productClicked(int mode, const QString& name);
 
-    static QString exportHeading() { return tr("商品编号,名称及规格,库存数量,单位,成本均价,金额"); }
+    static QString exportHeading() { return tr("商品编号,名称及规格,库存数量,单位,成本均价,金额,条码"); }
     static QString noModeMessage() { return tr("请选择好查询条件后再按此按钮"); }
 
 private:

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "masterdata/Barcode.h"
 #include "masterdata/ProductImages.h"
 #include "users/AuditLog.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 const char* const kGridColumns =
     "SELECT id, bianma AS 编码, pinming AS 商品名称, danwei AS 单位, shuliang AS 库存, jinhuojia AS 进货价, "
-    "jine AS 库存金额, xiaoshoujia AS 销售价, by5 AS 批发价 FROM pinming ";
+    "jine AS 库存金额, xiaoshoujia AS 销售价, by5 AS 批发价, COALESCE(tiaoma, '') AS 条码 FROM pinming ";
 
 const char* columnName(PriceEdits::Column c)
 {
@@ -23,6 +24,7 @@ const char* columnName(PriceEdits::Column c)
     case PriceEdits::PurchasePrice: return "jinhuojia";
     case PriceEdits::SalePrice: return "xiaoshoujia";
     case PriceEdits::WholesalePrice: return "by5";
+    case PriceEdits::Barcode: return "tiaoma";
     default: return nullptr;
     }
 }
@@ -71,6 +73,11 @@ std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, cons
         if (const auto problem = Messages::nameProblem(text))
             return DeskNotice::stop(*problem);
     }
+    if (column == Barcode) {
+        if (const auto problem = ::Barcode::storeProblem(m_db, text, id))
+            return DeskNotice::stop(*problem);
+        return std::nullopt;
+    }
     if (column == Name) {
         const QString name = text.trimmed();
         if (name.isEmpty())
@@ -89,6 +96,7 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
     static const char* const actions[ColumnCount] = {
         nullptr, nullptr, QT_TR_NOOP("修改商品名称"), QT_TR_NOOP("修改商品单位"), nullptr,
         QT_TR_NOOP("修改进货价"), nullptr, QT_TR_NOOP("修改销售价"), QT_TR_NOOP("修改批发价"),
+        QT_TR_NOOP("修改商品条码"),
     };
     // In the order stored, so that a name freed by one rename and taken by the next moves
     // its picture out before the other moves in.
@@ -122,6 +130,8 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
                 oldText = Decimal::fromVariant(old).toString();
             } else if (oldText == value.toString()) {
                 continue;
+            } else if (e.column == Barcode && value.toString().isEmpty()) {
+                value = QVariant(); // no barcode, rather than an empty one
             }
             m_db.exec(QStringLiteral("UPDATE pinming SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
                       {value, e.id})

@@ -20,7 +20,9 @@ class PriceEdits
 
 public:
     // Columns of the grid statements below (column 0 is the row id).
-    enum Column { Id, Code, Name, Unit, Stock, PurchasePrice, StockValue, SalePrice, WholesalePrice, ColumnCount };
+    enum Column {
+        Id, Code, Name, Unit, Stock, PurchasePrice, StockValue, SalePrice, WholesalePrice, Barcode, ColumnCount
+    };
 
     struct CellEdit
     {
@@ -42,10 +44,17 @@ public:
     // The refusal of a name another product already has.
     static QString nameTakenText(const QString& name) { return tr("已经有名称为“%1”的商品，请换另一个名称。").arg(name); }
 
+    // The refusal of a barcode another row of the grid was given.
+    static QString barcodeTakenText(const QString& barcode)
+    {
+        return tr("条码“%1”已经填给了另一个商品，一个条码只能对应一个商品。").arg(barcode);
+    }
+
     static bool isNumberColumn(Column c) { return c == PurchasePrice || c == SalePrice || c == WholesalePrice; }
 
     // Why a cell may not take the text: the desk's number checks for prices, an empty
-    // name, or a name another product has. Throws DbError.
+    // name, a name another product has, or a barcode that is none or is another
+    // product's. Throws DbError.
     std::optional<DeskNotice> cellProblem(qint64 id, Column column, const QString& text) const;
 
     // Stores the edits, then "jine = jinhuojia * shuliang" for every product whose stock

@@ -8,7 +8,7 @@
 namespace {
 
 const char* const kProductColumns =
-    "bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5, shangxian, xiaxian";
+    "bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5, shangxian, xiaxian, tiaoma";
 
 Product productFrom(const QSqlQuery& q)
 {
@@ -23,6 +23,7 @@ Product productFrom(const QSqlQuery& q)
     p.wholesalePrice = Decimal::fromVariant(q.value(7));
     p.upperLimit = Decimal::fromVariant(q.value(8));
     p.lowerLimit = Decimal::fromVariant(q.value(9));
+    p.barcode = q.value(10).toString();
     return p;
 }
 
@@ -151,6 +152,25 @@ std::optional<Product> ProductCatalog::byName(const QString& name) const
 std::optional<Product> ProductCatalog::byCode(const QString& code) const
 {
     return firstWhere(m_db, "bianma", code);
+}
+
+std::optional<Product> ProductCatalog::byScan(const QString& scanned) const
+{
+    const QString code = scanned.trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    // Each half is answered by its index (the barcode one holds set barcodes only, hence
+    // the "<> ''"); a barcode wins over a code that happens to read the same.
+    std::optional<Product> found;
+    m_db.forEachRow(QStringLiteral("SELECT %1, 0 AS r, id FROM pinming WHERE tiaoma = ? AND tiaoma <> '' "
+                                   "UNION ALL SELECT %1, 1 AS r, id FROM pinming WHERE bianma = ? "
+                                   "ORDER BY r, id LIMIT 1")
+                        .arg(QLatin1String(kProductColumns)),
+                    {code, code}, [&](const QSqlQuery& q) {
+                        found = productFrom(q);
+                        return false;
+                    });
+    return found;
 }
 
 QStringList ProductCatalog::searchNames(const QString& text, int limit) const

@@ -24,6 +24,7 @@ struct Product
     Decimal wholesalePrice; // by5
     Decimal upperLimit;    // shangxian
     Decimal lowerLimit;    // xiaxian
+    QString barcode;       // tiaoma
 };
 
 // A statement and its bound values, for a lazy list model (see ProductCatalog::open).
@@ -69,6 +70,9 @@ public:
 
     std::optional<Product> byName(const QString& name) const;
     std::optional<Product> byCode(const QString& code) const;
+    // What a scanner typed: the product with that barcode, else the one with that code.
+    // nullopt for an empty text or no such product.
+    std::optional<Product> byScan(const QString& scanned) const;
     // At most `limit` names containing the text, sorted; what the name search shows first.
     QStringList searchNames(const QString& text, int limit) const;
 

@@ -94,6 +94,25 @@ PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
     return PurchaseResult::ok();
 }
 
+std::optional<PurchaseResult> PurchaseDocument::raiseLineOf(const QString& name)
+{
+    if (!linesEditable())
+        return std::nullopt;
+    std::optional<ScratchTables::DocumentLine> line;
+    try {
+        for (const ScratchTables::DocumentLine& l : ScratchTables(m_db).documentLines())
+            if (l.pinming.trimmed() == name.trimmed())
+                line = l;
+    } catch (const DbError& e) {
+        return PurchaseResult::databaseFailed(e.text());
+    }
+    if (!line)
+        return std::nullopt;
+    // A return's line holds its quantity below zero; the edit takes it as typed.
+    const Decimal quantity = line->shuliang.abs() + Decimal::fromInt(1);
+    return editLine({line->id, quantity.toString(), line->danjia.toString()});
+}
+
 PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
 {
     if (!linesEditable())

@@ -47,6 +47,7 @@ struct PurchaseLineInput
     QString supplier; // DataCombo5
     QString date;     // DataCombo1
     QString category; // Text10, four digits
+    QString barcode;  // the barcode of a new product ("新商品录入"); empty for none
 };
 
 // A grid cell edit of the current line: its quantity and unit price as they stand.
@@ -99,6 +100,10 @@ public:
     // a return's positive quantity turns negative, the amount is quantity × price to two
     // decimals. Only while the lines wait for their commit (or make up an order).
     PurchaseResult editLine(const PurchaseGridEdit& edit);
+    // A scan of a product the document already has a line of (by name): that line's
+    // quantity goes up by 1, as a grid edit would put it. nullopt when there is no such
+    // line to raise, and the scan adds one.
+    std::optional<PurchaseResult> raiseLineOf(const QString& name);
     // Removes a line of the document while it waits for its commit (or makes up an order);
     // the last line gone, there is nothing left to commit.
     PurchaseResult deleteLine(qint64 lineId);

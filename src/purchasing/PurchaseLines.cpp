@@ -37,7 +37,7 @@ void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, co
     const Decimal price = val(in.price);
     ScratchTables(db).addDocumentLine({0, code, in.name.trimmed(), in.unit.trimmed(), quantity, price,
                                        Decimal::lineAmount(quantity, price).rounded(2), in.supplier.trimmed(),
-                                       in.date.trimmed(), PurchaseDocument::kindOf(mode)});
+                                       in.date.trimmed(), PurchaseDocument::kindOf(mode), in.barcode.trimmed()});
 }
 
 PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/DistinctValues.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QSqlQuery>
 
@@ -51,6 +52,23 @@ std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString&
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")), {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+}
+
+std::optional<PurchaseProductFacts> PurchaseProducts::byScan(const QString& code) const
+{
+    const auto p = ProductCatalog(m_db).byScan(code);
+    if (!p)
+        return std::nullopt;
+    auto facts = byName(p->name);
+    if (!facts)
+        return std::nullopt;
+    // The supplier's price of the last delivery is the likeliest one on this delivery's note.
+    const QVariant last = m_db.scalar(QStringLiteral("SELECT danjia FROM jinhuo WHERE pinming = ? AND shuliang > 0 "
+                                                     "ORDER BY id DESC LIMIT 1"),
+                                      {p->name});
+    const Decimal price = last.isValid() && !last.isNull() ? Decimal::fromVariant(last) : p->purchasePrice;
+    facts->price = price.isZero() ? QString() : price.toString();
+    return facts;
 }
 
 QString PurchaseProducts::newProductName(const QString& typed)

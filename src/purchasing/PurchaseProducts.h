@@ -20,6 +20,7 @@ struct PurchaseProductFacts
     QString unit;     // danwei
     QString stock;    // shuliang, as a number text
     QString cost;     // jinhuojia "####0.000"; empty for anyone but an administrator
+    QString price;    // what a scan proposes: the last purchase price, else the average cost
 };
 
 // Products as the purchasing window looks them up, and the name typed for a new one.
@@ -34,6 +35,10 @@ public:
     std::optional<PurchaseProductFacts> byName(const QString& name) const;
     // Typing in the name box: the product when exactly one name contains the text.
     std::optional<PurchaseProductFacts> uniqueMatch(const QString& text) const;
+
+    // What a scanner typed: the product with that barcode or code, with the price a scan
+    // puts on its line. nullopt when no product has it.
+    std::optional<PurchaseProductFacts> byScan(const QString& code) const;
 
     // The units known from the catalogue, sorted (DataList5).
     QStringList units() const;

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/Barcode.h"
 #include "purchasing/AverageCost.h"
 #include "purchasing/PurchaseLines.h"
 
@@ -79,6 +80,29 @@ StockIn::CodeChoice StockIn::codeFor(const QString& name, const QString& categor
     return {formatCode(next), {}};
 }
 
+std::optional<QString> StockIn::barcodeProblem(const QString& name, const QString& typed) const
+{
+    const QString barcode = typed.trimmed();
+    if (barcode.isEmpty())
+        return std::nullopt;
+    qint64 id = 0;
+    QString own;
+    m_db.forEachRow(QStringLiteral("SELECT id, tiaoma FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"), {name},
+                    [&](const QSqlQuery& q) {
+                        id = q.value(0).toLongLong();
+                        own = q.value(1).toString();
+                        return false;
+                    });
+    if (!own.isEmpty() && own != barcode)
+        return tr("商品“%1”已经有条码“%2”；要换条码请到修改商品价格里改。").arg(name, own);
+    if (const auto problem = Barcode::storeProblem(m_db, barcode, id))
+        return problem;
+    for (const ScratchTables::DocumentLine& line : ScratchTables(m_db).documentLines())
+        if (line.tiaoma == barcode && line.pinming.trimmed() != name)
+            return tr("条码“%1”已经用在这张单上的新商品“%2”上。").arg(barcode, line.pinming.trimmed());
+    return std::nullopt;
+}
+
 PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
 {
     // As the commit, and as quietly: a line hands out product codes and holds the
@@ -97,6 +121,8 @@ PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
         const CodeChoice code = codeFor(name, category);
         if (code.code.isEmpty())
             return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
+        if (const auto problem = barcodeProblem(name, in.barcode))
+            return PurchaseResult::refused(*problem, tr("提示"), Prompter::Icon::Exclamation);
         PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry);
         tx.commit();
     } catch (const DbError& e) {
@@ -136,10 +162,10 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                 // A new product: no sales price yet, so the price list shows it as unpriced;
                 // no stock limits, so no alert list holds it until the owner sets them.
                 m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, "
-                                         "jine, xiaoshoujia, by5) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
+                                         "jine, xiaoshoujia, by5, tiaoma) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"),
                           {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
-                           amount.toString()})
+                           amount.toString(), line.tiaoma.isEmpty() ? QVariant() : QVariant(line.tiaoma)})
                     .finish();
             } else {
                 const qint64 id = known->id;
@@ -155,6 +181,11 @@ PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                                              "WHERE id = ?"),
                               {after.quantity.toString(), after.cost.toString(), after.value.toString(),
                                line.bianma, id})
+                        .finish();
+                // A barcode scanned for a product that had none is its barcode from now on.
+                if (!line.tiaoma.isEmpty())
+                    m_db.exec(QStringLiteral("UPDATE pinming SET tiaoma = ? WHERE id = ? AND COALESCE(tiaoma, '') = ''"),
+                              {line.tiaoma, id})
                         .finish();
             }
 

@@ -41,6 +41,10 @@ public:
     CodeChoice codeFor(const QString& name, const QString& category) const;
 
 private:
+    // Why the product of this name cannot take the barcode: not a barcode, another
+    // product's, another new product's on this document, or it has another already.
+    std::optional<QString> barcodeProblem(const QString& name, const QString& barcode) const;
+
     const Database& m_db;
     const Session& m_session;
     PurchaseDocument& m_document;

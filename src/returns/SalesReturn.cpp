@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
 #include "salesdesk/DocumentNumbers.h"
 
@@ -189,6 +190,71 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
     }
     m_customer = customer;
     m_shipper = shipper;
+    return r;
+}
+
+SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInput& in)
+{
+    ScanResult r;
+    const QString customer = in.customer.trimmed();
+    try {
+        const auto product = ProductCatalog(m_db).byScan(scanned);
+        if (!product) {
+            r.unknown = true;
+            r.refusal = DeskNotice::stop(Barcode::unknownText(scanned.trimmed()));
+            return r;
+        }
+        r.name = product->name;
+        std::optional<ScratchTables::DeskLine> line;
+        Decimal waiting;
+        for (const auto& l : ScratchTables(m_db).deskLines(kOwner)) {
+            if (l.bianma == product->code && l.pinming == product->name.trimmed()) {
+                line = l;
+                waiting += l.shuliang;
+            }
+        }
+        if (!line) {
+            const QString paid = paidPrice(product->code, customer);
+            LineInput add = in;
+            add.code = product->code;
+            add.name = product->name;
+            add.unit = product->unit;
+            add.quantity = QStringLiteral("1");
+            add.price = paid.isEmpty() ? product->salePrice.toString() : paid;
+            add.amount = SalesDraft::amountText(add.quantity, add.price);
+            const AddResult added = addLine(add);
+            r.refusal = added.refusal;
+            r.totals = added.totals;
+            return r;
+        }
+        if (!m_customer.isEmpty() && m_customer != customer) {
+            r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+            return r;
+        }
+        WriteTransaction tx(m_db);
+        const ScratchTables scratch(m_db);
+        const auto stored = bought(line->bianma, customer, line->pinming);
+        if (stored.value_or(Decimal()) + waiting < Decimal::fromInt(1)) {
+            r.refusal = DeskNotice{overReturnText(line->pinming, stored ? stored->toString() : QString()), {},
+                                   Prompter::Icon::None};
+            return r;
+        }
+        // The line as addLine would write it for the quantity it has now.
+        const Decimal quantity = -line->shuliang + Decimal::fromInt(1);
+        const Decimal amount = val(SalesDraft::amountText(quantity.toString(), line->danjia.toString()));
+        Decimal profit;
+        if (const auto sold = lastSale(line->bianma, customer))
+            profit = returnedProfit(quantity, line->danjia, *sold);
+        else
+            profit = -(quantity * (line->danjia - product->purchasePrice)).rounded(2);
+        scratch.updateDeskLine(line->id, -quantity, -amount, profit, kOwner);
+        const Decimal total = waitingTotal(scratch);
+        const Decimal debt = customerDebt(customer);
+        tx.commit();
+        r.totals = totalsFor(total, debt);
+    } catch (const DbError& e) {
+        r.refusal = SalesDraft::databaseNotice(tr("这一行没有加入退货单。"), e.text());
+    }
     return r;
 }
 

@@ -43,6 +43,19 @@ public:
     };
     AddResult addLine(const LineInput& in);
 
+    // A scanned code: the product with that barcode or code comes back with quantity 1 at
+    // the price the customer paid (else its sale price), checked as addLine checks; a
+    // product already on the return has its line raised by 1 instead. `in` carries the
+    // heading (customer, shipper, number, date).
+    struct ScanResult
+    {
+        std::optional<DeskNotice> refusal;
+        bool unknown = false; // no product has the code
+        QString name;         // the product found
+        Totals totals;
+    };
+    ScanResult scan(const QString& code, const LineInput& in);
+
     struct CommitInput
     {
         QString staff; // "业绩"

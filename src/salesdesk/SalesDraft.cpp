@@ -7,6 +7,7 @@
 #include "datastore/DistinctValues.h"
 #include "datastore/ScratchTables.h"
 #include "inventory/StockLimits.h"
+#include "masterdata/Barcode.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -354,6 +355,81 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     m_lockedCustomer = in.customer;
     m_lockedIssuer = in.issuer;
     ++m_lineCount;
+    r.totals = totals(in.received);
+    return r;
+}
+
+SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& in)
+{
+    ScanResult r;
+    std::optional<Product> product;
+    try {
+        product = m_catalog.byScan(code);
+    } catch (const DbError& e) {
+        r.refusal = databaseNotice(tr("没有找到商品，请重试。"), e.text());
+        return r;
+    }
+    if (!product) {
+        r.unknown = true;
+        r.refusal = DeskNotice::stop(Barcode::unknownText(code.trimmed()));
+        return r;
+    }
+    r.product = chosenFrom(product);
+    if (auto other = otherCustomer(in.customer)) {
+        r.refusal = other;
+        return r;
+    }
+    if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {
+        r.refusal = DeskNotice::stop(tr("同一张单只能同一个发货人！"));
+        return r;
+    }
+
+    // The line of this product already on the document, the latest when there are several.
+    std::optional<ScratchTables::DeskLine> line;
+    try {
+        for (const ScratchTables::DeskLine& l : ScratchTables(m_db).deskLines())
+            if (l.bianma.trimmed() == product->code && l.pinming.trimmed() == product->name.trimmed())
+                line = l;
+    } catch (const DbError& e) {
+        r.refusal = databaseNotice(tr("这一行没有加入单据，请重试。"), e.text());
+        return r;
+    }
+    if (!line) {
+        LineInput add = in;
+        add.name = product->name;
+        add.unit = product->unit;
+        add.quantity = QStringLiteral("1");
+        add.price = r.product->price;
+        add.amount = amountText(add.quantity, add.price);
+        const AddResult added = addLine(add);
+        r.refusal = added.refusal;
+        r.totals = added.totals;
+        return r;
+    }
+
+    const Decimal quantity = line->shuliang + Decimal::fromInt(1);
+    const auto exact = amountOf(quantity.toString(), line->danjia.toString());
+    if (!exact) {
+        r.refusal = DeskNotice::stop(tr("数字太大，请重新输入。"));
+        return r;
+    }
+    // Amount and profit as addLine works them out from the boxes, for the quantity it has now.
+    const Decimal amount = val(formatMoney(*exact));
+    const Decimal profit = val(formatMoney((line->danjia - product->purchasePrice) * quantity));
+    try {
+        WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
+        if (!ScratchTables(m_db).updateDeskLine(line->id, quantity, amount, profit)) {
+            r.refusal = DeskNotice::stop(tr("这一行已经不在单据上了，请再扫一次。"));
+            return r;
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        r.refusal = databaseNotice(tr("数量没有加上，请重试。"), e.text());
+        return r;
+    }
+    m_runningTotal += amount - line->jine;
+    m_runningProfit += profit - line->beiyong1;
+    r.raised = true;
     r.totals = totals(in.received);
     return r;
 }

@@ -122,6 +122,20 @@ public:
     // and the person in charge in one transaction.
     AddResult addLine(const LineInput& in);
 
+    // A scanned code: the product with that barcode or code goes on the document with
+    // quantity 1 at its sale price, through every check of addLine; when the document
+    // already has a line of it, that line's quantity goes up by 1 instead, its amount and
+    // profit with it. `in` carries the heading's fields; its line fields are not read.
+    struct ScanResult
+    {
+        std::optional<DeskNotice> refusal;
+        bool unknown = false;          // no product has the code
+        std::optional<Chosen> product; // the product found
+        bool raised = false;           // an existing line took the scan
+        Totals totals;
+    };
+    ScanResult scan(const QString& code, const LineInput& in);
+
     // Removes one line (the grid's delete); false after a message was returned in notice.
     bool deleteLine(qint64 id, DeskNotice* notice);
     // Totals after lines were deleted ("删除确认").

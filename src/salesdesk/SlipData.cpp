@@ -81,7 +81,17 @@ ReprintSlip reprintSlip(const Session& session, const Document& document, bool w
 
 Ticket ticket(const Session& session, const QString& company, const QList<SlipLine>& lines)
 {
-    return Ticket{company, session.SlipNumber, session.TodayText, session.CurrentUser, lines};
+    return Ticket{company,   session.SlipNumber, session.TodayText, session.CurrentUser, lines,
+                  session.PrintAddress, session.PrintPhone, std::nullopt, std::nullopt};
+}
+
+std::optional<Payment> payment(const Database& db, const QString& number)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren FROM xianjin WHERE bianhao = ? ORDER BY id LIMIT 1"),
+                          {number});
+    if (!q.next())
+        return std::nullopt;
+    return Payment{Decimal::fromVariant(q.value(0)), q.value(1).toString()};
 }
 
 } // namespace SlipData

@@ -53,4 +53,13 @@ ReprintSlip reprintSlip(const Session& session, const Document& document, bool w
 // The small ticket of the document just committed.
 Ticket ticket(const Session& session, const QString& company, const QList<SlipLine>& lines);
 
+// The money record of a committed sale: what was received and who took it.
+struct Payment
+{
+    Decimal received;  // yishou
+    QString payee;     // shoukuanren
+};
+// nullopt when the document has no money record. Throws DbError.
+std::optional<Payment> payment(const Database& db, const QString& number);
+
 } // namespace SlipData

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // One line of a printed document, as stored in songhuodan / songhuodantmp.
 struct SlipLine
 {
@@ -74,6 +76,11 @@ struct Ticket
     QString date;
     QString payee; // the logged-in user who took the money
     QList<SlipLine> lines;
+    // The thermal ticket prints these as well; the page ticket leaves them out.
+    QString address;
+    QString phone;
+    std::optional<Decimal> received; // the document's money received, when known
+    std::optional<Decimal> change;   // the cash handed back, when the desk knows it
 };
 
 // Pure layouts: each draws one copy on a job that is already begun. Positions in twips.

@@ -34,6 +34,13 @@ template <typename T> T* find(QWidget& w, const char* name)
     return child;
 }
 
+// A person's pace: a scanner types a whole code in a few milliseconds.
+void typeByHand(QWidget* box, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(box, *c, Qt::NoModifier, 80);
+}
+
 } // namespace
 
 class ExtrasScreensTest : public QObject
@@ -63,7 +70,7 @@ private Q_SLOTS:
         // One product by its code typed, one picked from the list; quantity, then Enter on.
         auto* code = find<QLineEdit>(w, "Text2");
         code->setFocus();
-        QTest::keyClicks(code, "10010001");
+        typeByHand(code, "10010001");
         QTest::keyClick(code, Qt::Key_Return);
         QCOMPARE(find<QLineEdit>(w, "Text3")->text(), QStringLiteral("活动扳手 8寸"));
         QTest::keyClicks(find<QLineEdit>(w, "Text5"), "3");
@@ -100,6 +107,35 @@ private Q_SLOTS:
         QCOMPARE(desk.first().pinming, QStringLiteral("电工胶带"));
     }
 
+    void aScanPutsOneOnTheQuotation()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, tiaoma) VALUES "
+                     "('10010001', '活动扳手 8寸', '把', 40, 8, 12.5, 'AB-1001')")
+            .finish();
+        QuotationWindow w(contextOf(shop));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        find<QComboBox>(w, "DataCombo1")->setEditText("顺达装饰公司");
+        auto* code = find<QLineEdit>(w, "Text2");
+        const auto scan = [&](const char* text) {
+            code->setFocus();
+            QTest::keyClicks(code, text);
+            QTest::keyClick(code, Qt::Key_Return);
+        };
+        scan("AB-1001"); // a Code 128 label
+        QCOMPARE(shop.prompter.texts(), QStringList());
+        QCOMPARE(find<QLabel>(w, "Label_heji")->text(), QStringLiteral("12.50"));
+        scan("10010001");
+        QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
+        QCOMPARE(find<QLabel>(w, "Label_heji")->text(), QStringLiteral("25.00"));
+        QVERIFY(code->hasFocus());
+        scan("AB-1002");
+        QCOMPARE(shop.prompter.last(), QStringLiteral("没有这个商品编号或条码：AB-1002"));
+        QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
+    }
+
     void quotationByTheKeyboardOnly()
     {
         TempShop shop;
@@ -122,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(shop.prompter.texts(), QStringList());
         auto* code = find<QLineEdit>(*w, "Text2");
         code->setFocus();
-        QTest::keyClicks(code, "10010001");
+        typeByHand(code, "10010001");
         // The name box leads to the product found, whose Enter takes it and goes on to the quantity.
         for (const char* next : {"Text3", "DataList3", "Text5"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

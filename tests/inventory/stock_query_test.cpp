@@ -96,9 +96,9 @@ TEST_F(InventoryTest, SupplierListingIsValuedAtTheLatestPurchasePrice)
             cells << model.index(r, c).data().toString();
         return cells.join('|');
     };
-    EXPECT_EQ(row(0), "01020001|螺丝 M6|2.500|个|10|25.00");
-    EXPECT_EQ(row(1), "01020002|螺母||个|-3|0.00");
-    EXPECT_EQ(row(2), "01030001|垫片|0.300|个|5|1.50");
+    EXPECT_EQ(row(0), "01020001|螺丝 M6|2.500|个|10|25.00|");
+    EXPECT_EQ(row(1), "01020002|螺母||个|-3|0.00|");
+    EXPECT_EQ(row(2), "01030001|垫片|0.300|个|5|1.50|");
     EXPECT_EQ(model.headerData(StockListModel::Price, Qt::Horizontal).toString(), "最近进价");
 
     EXPECT_EQ(StockQuery(shop.db, shop.session).run(StockMode::Supplier, {{}, {}, {}, "无此单位"}).total, Decimal());
@@ -126,10 +126,11 @@ TEST_F(InventoryTest, ExportHoldsTheListedRowsAndTheirPictures)
     EXPECT_EQ(query.exportRows(StockMode::None, {}, false, img).message, "请选择好查询条件后再按此按钮");
 
     shop.session.PrintUnitName = "顺发五金";
+    shop.db.exec("UPDATE pinming SET tiaoma = '6901234567892' WHERE pinming = '螺母'").finish();
     const StockExport e = query.exportRows(StockMode::Level1, {"01", {}, {}, {}}, true, img);
     ASSERT_TRUE(e.ok);
     EXPECT_EQ(formatMoney(e.total), "6.50");
-    EXPECT_EQ(e.table.columnHeadings.join(','), "商品编号,名称及规格,库存数量,单位,成本均价,金额");
+    EXPECT_EQ(e.table.columnHeadings.join(','), "商品编号,名称及规格,库存数量,单位,成本均价,金额,条码");
     EXPECT_EQ(e.table.pictureColumn, QChar(u'H'));
     ASSERT_EQ(e.table.rows.size(), 3);
     EXPECT_TRUE(e.table.rows[0].picturePath.isEmpty());
@@ -149,6 +150,9 @@ TEST_F(InventoryTest, ExportHoldsTheListedRowsAndTheirPictures)
     EXPECT_EQ(x.text("D6"), "个");
     EXPECT_DOUBLE_EQ(x.number("E6"), 1);
     EXPECT_DOUBLE_EQ(x.number("F8"), 2.5);
+    EXPECT_EQ(x.text("G7"), "6901234567892"); // as text: thirteen digits are no number
+    EXPECT_TRUE(x.isText("G7"));
+    EXPECT_EQ(x.text("G6"), "");
     EXPECT_EQ(x.text("A10"), "合计金额：6.50元");
     EXPECT_EQ(x.pictureCells(), QStringList{"H8"});
 

@@ -3,6 +3,7 @@
 
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/PicturePreview.h"
 #include "masterdata/Categories.h"
 #include "masterdata/PriceEdits.h"
@@ -20,8 +21,10 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QClipboard>
 #include <QtTest>
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void imagesWindowStoresAndDeletesAPicture();
     void categoryListsFollowWhatIsStoredElsewhere();
     void gridsFollowStockChangedElsewhere();
+    void labelsForTheSelectedRows();
 };
 
 void InventoryWindowTest::queriesByModeWithTheirTotals()
@@ -569,6 +573,75 @@ void InventoryWindowTest::gridsFollowStockChangedElsewhere()
     QTest::keyClick(editor, Qt::Key_Enter);
     QTRY_COMPARE(limits->model()->index(0, 2).data().toString(), QString("螺丝 M8"));
     QCOMPARE(limits->model()->index(1, 5).data().toString(), QString("4"));
+}
+
+void InventoryWindowTest::labelsForTheSelectedRows()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    shop.db.exec("UPDATE pinming SET xiaoshoujia = 3.8, tiaoma = '6901234567892' WHERE bianma = '01030001'").finish();
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    auto* labels = w.findChild<QPushButton*>("Command_biaoqian");
+    QCOMPARE(labels->text(), QString("打印标签"));
+    menuItem(w, "全库查询")->trigger();
+    w.findChild<QPushButton*>("Command1")->click();
+    labels->click();
+    QCOMPARE(shop.prompter.last(), QString("请先在列表里选中要打印标签的商品。"));
+    QVERIFY(!w.findChild<LabelDialog*>());
+
+    // Rows 螺丝 M6 and 垫片, picked with Ctrl as a user does.
+    auto* grid = w.findChild<QTableView*>("DataGrid1");
+    const auto rowCentre = [&](int row) { return grid->visualRect(grid->model()->index(row, 1)).center(); };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
+    labels->click();
+    auto* dialog = w.findChild<LabelDialog*>("biaoqian");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QString("打印标签"));
+    QVERIFY(dialog->isVisible());
+    auto* rows = dialog->findChild<QTableWidget*>("DataGrid_biaoqian");
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->item(0, 1)->text(), QString("螺丝 M6"));
+    QCOMPARE(rows->item(1, 1)->text(), QString("垫片"));
+    QCOMPARE(rows->item(1, 4)->text(), QString("6901234567892"));
+    auto* count = qobject_cast<QSpinBox*>(rows->cellWidget(0, 5));
+    QCOMPARE(count->value(), 1);
+    count->setValue(3);
+    auto* format = dialog->findChild<QComboBox*>("Combo_geshi");
+    format->setCurrentIndex(format->findText("标签打印机 50×30毫米"));
+    QCOMPARE(dialog->findChild<QLabel*>("Label_heji")->text(), QString("共4张标签，4页"));
+
+    struct Printed
+    {
+        int calls = 0;
+        PaperFormat paper;
+        RecordingCanvas canvas;
+    } printed;
+    LabelDialog::ScopedOutput output([&](const PrintLayout& layout, const PaperFormat& paper, int pages, const QString&) {
+        ++printed.calls;
+        printed.paper = paper;
+        return printCopies(printed.canvas, pages, layout);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Command_dayin"), Qt::LeftButton);
+    QCOMPARE(printed.calls, 1);
+    QCOMPARE(printed.paper.sizeMm, QSizeF(50, 30));
+    QStringList names;
+    for (const PrintJob& job : printed.canvas.jobs())
+        for (const PrintOp& op : job.texts)
+            if (op.text == "螺丝 M6" || op.text == "垫片")
+                names << op.text;
+    QCOMPARE(names, QStringList({"螺丝 M6", "螺丝 M6", "螺丝 M6", "垫片"}));
+    QVERIFY(printed.canvas.findText("￥3.80"));
+    QVERIFY(printed.canvas.findText("901234"));
+
+    // Nothing to print says so and prints nothing.
+    count->setValue(0);
+    qobject_cast<QSpinBox*>(rows->cellWidget(1, 5))->setValue(0);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Command_dayin"), Qt::LeftButton);
+    QCOMPARE(printed.calls, 1);
+    QCOMPARE(shop.prompter.last(), QString("没有要打印的标签，请填写张数。"));
 }
 
 QTEST_MAIN(InventoryWindowTest)

@@ -7,6 +7,7 @@
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
@@ -95,6 +96,13 @@ void ScreenFitTest::everyWindowFits_data()
     row("yejitongji", [](AppContext c) { return new PerformanceWindow(c); });
     row("kehuzhangdan", [](AppContext c) { return new LedgerWindow(c); });
     row("qiankuanbiao", [](AppContext c) { return new DebtorListWindow(c); });
+    row("biaoqian", [](AppContext c) {
+        QList<LabelItem> items;
+        for (int i = 0; i < 40; ++i)
+            items << LabelItem{QStringLiteral("0102%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("不锈钢置物架三层"),
+                               QStringLiteral("个"), Decimal::fromInt(12), QStringLiteral("6901234567892"), 1};
+        return new LabelDialog(c, items, nullptr, ShelfLabels::cappedNote());
+    });
     row("fenxi", [](AppContext c) { return new SalesAnalysisWindow(c); });
     row("tupian", [](AppContext c) { return new ImagesWindow(c); });
     row("gonghuo", [](AppContext c) { return new SupplierDialog(c, QString()); });

@@ -103,6 +103,31 @@ TEST(PriceEdits, CellChecksAndRefusedSaveChangesNothing)
     EXPECT_EQ(shop.edits().save({}).notice.text, "权限不够！只有管理员可以处理。");
 }
 
+TEST(PriceEdits, BarcodesAreCheckedThenStored)
+{
+    PriceShop shop;
+    const PriceEdits e = shop.edits();
+    const qint64 red = shop.id("红色圆珠笔");
+    const qint64 blue = shop.id("蓝色圆珠笔");
+    EXPECT_TRUE(e.cellProblem(red, PriceEdits::Barcode, "6901234567893")->text.contains("校验位不对"));
+    EXPECT_FALSE(e.cellProblem(red, PriceEdits::Barcode, "6901234567892"));
+    ASSERT_TRUE(e.save({{red, PriceEdits::Barcode, " 6901234567892 "}}).done);
+    EXPECT_EQ(shop.db.scalar("SELECT tiaoma FROM pinming WHERE id = ?", {red}).toString(), "6901234567892");
+    EXPECT_EQ(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE dongzuo = '修改商品条码'").toString(),
+              "商品：红色圆珠笔（12010001）； → 6901234567892");
+
+    // The barcode is the red pen's: the blue one is refused, naming it, and nothing is stored.
+    const auto taken = e.save({{blue, PriceEdits::Barcode, "6901234567892"}});
+    EXPECT_FALSE(taken.done);
+    EXPECT_TRUE(taken.notice.text.contains("红色圆珠笔")) << taken.notice.text.toStdString();
+    EXPECT_TRUE(shop.db.scalar("SELECT tiaoma FROM pinming WHERE id = ?", {blue}).isNull());
+
+    // Emptied, the product has no barcode, and another may take it.
+    ASSERT_TRUE(e.save({{red, PriceEdits::Barcode, ""}, {blue, PriceEdits::Barcode, "6901234567892"}}).done);
+    EXPECT_TRUE(shop.db.scalar("SELECT tiaoma FROM pinming WHERE id = ?", {red}).isNull());
+    EXPECT_EQ(shop.db.scalar("SELECT tiaoma FROM pinming WHERE id = ?", {blue}).toString(), "6901234567892");
+}
+
 TEST(PriceEdits, GridStatements)
 {
     PriceShop shop;

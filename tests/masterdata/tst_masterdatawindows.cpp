@@ -41,6 +41,7 @@ private Q_SLOTS:
     void categoriesByKeyboard();
     void priceGridRefusesPastedTextAndSaves();
     void purchaseGridRefusesTakenNameAndAsksBeforeDropping();
+    void priceGridEditsBarcodes();
     void recodeByWindow();
     void deletionAsksWithCountAndNoKeepsAll();
     void keywordEditorByKeyboard();
@@ -159,6 +160,47 @@ void MasterDataWindowsTest::priceGridRefusesPastedTextAndSaves()
     QCOMPARE(shop.db.scalar("SELECT xiaoshoujia FROM pinming").toString(), QString("4.2"));
     QCOMPARE(shop.db.scalar("SELECT by5 FROM pinming").toString(), QString("2.8"));
     QVERIFY(!w.isVisible());
+}
+
+void MasterDataWindowsTest::priceGridEditsBarcodes()
+{
+    TempShop shop;
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('12', '12、文具')").finish();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                 "VALUES ('12010001', '钢笔', '支', 10, 1.5, 15, 3), ('12010002', '铅笔', '支', 5, 1, 5, 1)")
+        .finish();
+    PriceEditorWindow w(context(shop), PriceEditorWindow::Kind::SalePrices);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    clickRow(w.findChild<QListView*>("DataList6"), 1);
+    QTableView* grid = w.grid();
+    QCOMPARE(grid->model()->headerData(PriceEdits::Barcode, Qt::Horizontal).toString(), QString("条码"));
+    QVERIFY(!grid->isColumnHidden(PriceEdits::Barcode));
+    const auto typeInto = [&](int row, const char* text) {
+        const QModelIndex cell = grid->model()->index(row, PriceEdits::Barcode);
+        grid->setCurrentIndex(cell);
+        grid->setFocus();
+        grid->edit(cell);
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its text over after the key
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    typeInto(0, "6901234567893");
+    QVERIFY(shop.prompter.last().startsWith("条码校验位不对"));
+    QCOMPARE(grid->model()->index(0, PriceEdits::Barcode).data().toString(), QString());
+    typeInto(0, "6901234567892");
+    QCOMPARE(grid->model()->index(0, PriceEdits::Barcode).data().toString(), QString("6901234567892"));
+    // Given to a second row before the save: refused all the same.
+    shop.prompter.clear();
+    typeInto(1, "6901234567892");
+    QCOMPARE(shop.prompter.last(), QString("条码“6901234567892”已经填给了另一个商品，一个条码只能对应一个商品。"));
+    QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(shop.db.scalar("SELECT tiaoma FROM pinming WHERE bianma = '12010001'").toString(), QString("6901234567892"));
+    QVERIFY(shop.db.scalar("SELECT tiaoma FROM pinming WHERE bianma = '12010002'").isNull());
 }
 
 void MasterDataWindowsTest::purchaseGridRefusesTakenNameAndAsksBeforeDropping()

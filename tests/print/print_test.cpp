@@ -4,6 +4,7 @@
 #include "SmallDisk.h"
 #include "pdf_inspect.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -316,6 +317,49 @@ TEST(ImageCanvas, MeasuredWidthCentresTheInkOnTheBand)
     const QRect ink = inkBounds(canvas.pages().first());
     // The band is 150..8150 twips, centre 4150 twips = 415 px.
     EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 415, 6);
+}
+
+// A filled box (the bars of a barcode) is solid ink where it belongs; a canvas that only draws
+// rules covers the same area with rules a rule's width apart; the extent counts it exactly.
+TEST(FillRect, IsSolidOnPaperRuledOnALineOnlyCanvasAndMeasuredExactly)
+{
+    ImageCanvas image(paper("2"), 144); // 10 twips per pixel
+    image.beginJob();
+    image.fillRect(1440, 720, 300, 200);
+    ASSERT_TRUE(image.endJob());
+    const QImage page = image.pages().first();
+    EXPECT_EQ(inkBounds(page), QRect(QPoint(144, 72), QPoint(173, 91)));
+    EXPECT_EQ(QColor(page.pixel(150, 80)), QColor(Qt::black));
+    EXPECT_EQ(QColor(page.pixel(172, 90)), QColor(Qt::black));
+
+    struct LinesOnly : RecordingCanvas
+    {
+        void fillRect(int x, int y, int width, int height) override { PrintCanvas::fillRect(x, y, width, height); }
+    };
+    const int half = PainterCanvas::RuleWidth / 2;
+    for (const int width : {8, 12, 13, 50, 301}) {
+        SCOPED_TRACE(width);
+        LinesOnly ruled;
+        ruled.fillRect(100, 200, width, 30);
+        const QList<PrintOp> rules = ruled.lines();
+        ASSERT_FALSE(rules.isEmpty());
+        for (const PrintOp& r : rules) {
+            EXPECT_EQ(r.x, r.x2);
+            EXPECT_GE(r.x - half, width <= PainterCanvas::RuleWidth ? 100 - half : 100);
+            EXPECT_LE(r.x + half, width <= PainterCanvas::RuleWidth ? 100 + width + half : 100 + width);
+        }
+        if (width > PainterCanvas::RuleWidth) {
+            EXPECT_EQ(rules.first().x - half, 100);
+            EXPECT_EQ(rules.last().x + half, 100 + width);
+            for (qsizetype i = 1; i < rules.size(); ++i)
+                EXPECT_LE(rules[i].x - rules[i - 1].x, PainterCanvas::RuleWidth);
+            EXPECT_EQ(rules.first().y - half, 200);
+            EXPECT_EQ(rules.first().y2 + half, 230);
+        }
+    }
+
+    EXPECT_EQ(drawnExtent([](PrintCanvas& c) { c.fillRect(1440, 720, 300, 200); }, 1, paper("2")),
+              QRect(1440, 720, 300, 200));
 }
 
 TEST(DrawnExtent, MeasuresOnThePaperAndLeavesAPagedLayoutAtItsFirstPage)

@@ -109,6 +109,43 @@ TEST_F(PurchasingTest, CommitWritesLinesNewProductsAndSuppliers)
     EXPECT_EQ(rowsOf("gonghuodanwei", "jianming").size(), 2);
 }
 
+TEST_F(PurchasingTest, ANewProductBringsItsBarcode)
+{
+    addProduct("旧商品", "03050002", "10", "1"); // a code that reads as a valid EAN-8
+    shop.db.exec("UPDATE pinming SET tiaoma = '6901234567892'").finish();
+    StockIn in(shop.db, shop.session, document);
+    const auto withBarcode = [](const QString& name, const QString& barcode) {
+        PurchaseLineInput l = line(name, "2", "3");
+        l.barcode = barcode;
+        return l;
+    };
+    const struct
+    {
+        const char* name;
+        const char* barcode;
+        const char* inRefusal;
+    } refused[] = {
+        {"新商品", "6901234567892", "旧商品"},  // another product's barcode
+        {"新商品", "03050002", "旧商品"},       // another product's code
+        {"新商品", "6901234567893", "校验位不对"},
+        {"旧商品", "96385074", "已经有条码"},   // a product keeps the barcode it has
+    };
+    for (const auto& r : refused) {
+        const auto result = in.addLine(withBarcode(r.name, r.barcode));
+        EXPECT_FALSE(result.done) << r.barcode;
+        EXPECT_TRUE(result.notice.text.contains(QString::fromUtf8(r.inRefusal))) << result.notice.text.toStdString();
+    }
+    EXPECT_TRUE(scratchCodes().isEmpty());
+
+    ASSERT_TRUE(in.addLine(withBarcode("新商品", "96385074")).done);
+    // The same barcode for a second new product of the document is refused before the commit.
+    const auto twice = in.addLine(withBarcode("另一新商品", "96385074"));
+    EXPECT_FALSE(twice.done);
+    EXPECT_TRUE(twice.notice.text.contains("新商品"));
+    ASSERT_TRUE(in.commit().done);
+    EXPECT_EQ(rowsOf("pinming", "pinming, tiaoma"), (QStringList{"旧商品|6901234567892", "新商品|96385074"}));
+}
+
 TEST_F(PurchasingTest, CodesOfNewAndExistingProducts)
 {
     StockIn in(shop.db, shop.session, document);

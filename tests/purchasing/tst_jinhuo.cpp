@@ -1,6 +1,7 @@
 #include "TempShop.h"
 
 #include "common/Decimal.h"
+#include "inventory/ui/LabelDialog.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/Suppliers.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void pastedNumbersAreChecked();
     void listsFollowWhatOtherWindowsStore();
     void theSupplierListWaitsWhileItsBoxIsTypedIn();
+    void aScannerFillsTheDelivery();
 
 private:
     template <typename T> static T* find(QWidget& w, const char* name)
@@ -194,11 +196,23 @@ void JinhuoTest::stockInAndReturnEndToEnd()
     QCOMPARE(text(w, "DataCombo5"), QString("甲公司"));
     QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
 
+    QVERIFY(!find<QPushButton>(w, "Command_biaoqian")->isEnabled());
     click(w, "Command12");
     QCOMPARE(shop.prompter.last(), QString("   入库操作完成。 进货单号是：000001   "));
     QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|10|1.500|15.00"));
     QCOMPARE(text(w, "Text11"), QString("000002"));
     QVERIFY(!find<QPushButton>(w, "Command12")->isEnabled());
+    // Labels for what was just bought, one a unit.
+    click(w, "Command_biaoqian");
+    auto* labels = w.findChild<LabelDialog*>("biaoqian");
+    QVERIFY(labels);
+    QCOMPARE(labels->windowTitle(), QString("打印标签"));
+    const QList<LabelItem> chosen = labels->chosen();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0].name, QString("蓝色圆珠笔"));
+    QCOMPARE(chosen[0].code, QString("03050001"));
+    QCOMPARE(chosen[0].count, 10);
+    labels->close();
     // The committed lines stay for printing, under the number they got.
     QList<PurchaseSheet> printed;
     w.setPrintHook([&](const PurchaseSheet& s) {
@@ -608,6 +622,97 @@ void JinhuoTest::theSupplierListWaitsWhileItsBoxIsTypedIn()
     find<QLineEdit>(w, "Text8")->setFocus();
     QTRY_COMPARE(listed(), QStringList{"乙"});
     QCOMPARE(supplier->currentText(), QString("Bing"));
+}
+
+void JinhuoTest::aScannerFillsTheDelivery()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', '03、文具')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', '05、笔')").finish();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, tiaoma) VALUES "
+                 "('03050001', '蓝色圆珠笔', '支', 10, 1.5, 15, '6901234567892')")
+        .finish();
+    // The last delivery's price is what a scan proposes.
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
+                 "('03050001', '蓝色圆珠笔', '支', 10, 1.6, 16, '甲公司', '2025-06-01', '000001')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* code = find<QLineEdit>(w, "Text1");
+    const QAbstractItemModel* lines = find<QTableView>(w, "DataGrid1")->model();
+    const auto scan = [&](const char* text) {
+        code->setFocus();
+        QTest::keyClicks(code, text);
+        QTest::keyClick(code, Qt::Key_Return);
+    };
+    type(w, "DataCombo5", "甲公司");
+
+    scan("6901234567892");
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(text(w, "Text2"), QString("1.60"));
+    QVERIFY(code->hasFocus());
+    QCOMPARE(code->text(), QString());
+    scan("6901234567892");
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(text(w, "Text2"), QString("3.20"));
+
+    // A bad check digit is told as such; nothing is offered or added.
+    scan("6901234567893");
+    QCOMPARE(shop.prompter.entries.size(), 1);
+    QCOMPARE(shop.prompter.entries[0].kind, RecordingPrompter::Entry::Message);
+    QVERIFY(shop.prompter.last().startsWith("没有这个商品编号或条码：6901234567893\n条码校验位不对"));
+    shop.prompter.clear();
+
+    // A barcode no product has: the administrator creates the product with it.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("Text2")->text(), QString("96385074"));
+        typeInto(dialog->findChild<QLineEdit*>("Text1"), "红色圆珠笔");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    });
+    scan("96385074");
+    QCOMPARE(shop.prompter.texts(), QStringList{"没有这个商品编号或条码：96385074\n要用这个条码建立新商品吗？"});
+    QCOMPARE(text(w, "Text8"), QString("红色圆珠笔"));
+    type(w, "Text10", "0305");
+    type(w, "Text7", "支");
+    type(w, "Text4", "5");
+    type(w, "Text5", "2");
+    click(w, "Command11");
+    QCOMPARE(lines->rowCount(), 2);
+    click(w, "Command12");
+    QCOMPARE(shop.prompter.last(), QString("   入库操作完成。 进货单号是：000002   "));
+    QCOMPARE(stockOf(shop, "蓝色圆珠笔"), QString("03050001|12|1.517|18.20"));
+    QCOMPARE(shop.db.scalar("SELECT tiaoma FROM pinming WHERE pinming = '红色圆珠笔'").toString(), QString("96385074"));
+    // The new product scans at once, on the next delivery.
+    type(w, "DataCombo5", "乙公司");
+    scan("96385074");
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(shop.db.scalar("SELECT pinming || ' ' || danjia FROM songhuodantmp").toString(), QString("红色圆珠笔 2"));
+
+    // A code typed by a person chooses the product and waits for its quantity.
+    code->setFocus();
+    for (const char ch : QByteArray("03050001"))
+        QTest::keyClick(code, ch, Qt::NoModifier, 80);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(text(w, "Text8"), QString("蓝色圆珠笔"));
+    QCOMPARE(text(w, "Text4"), QString());
+    QVERIFY(find<QLineEdit>(w, "Text4")->hasFocus());
+    QCOMPARE(lines->rowCount(), 1);
+    // The start of a code typed by hand is no barcode to make a product of.
+    shop.prompter.clear();
+    code->setFocus();
+    code->clear();
+    for (const char ch : QByteArray("0305"))
+        QTest::keyClick(code, ch, Qt::NoModifier, 80);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(shop.prompter.entries.size(), 1);
+    QCOMPARE(shop.prompter.entries[0].kind, RecordingPrompter::Entry::Message);
+    QCOMPARE(shop.prompter.last(), QString("没有这个商品编号或条码：0305"));
 }
 
 QTEST_MAIN(JinhuoTest)

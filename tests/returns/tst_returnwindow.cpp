@@ -18,6 +18,7 @@ class ReturnWindowTest : public QObject
 private Q_SLOTS:
     void startsWithTheDesksShipperAndThePricePaid();
     void listsFollowOtherWindowsButNotUnderTyping();
+    void aScanReturnsOneAtThePricePaid();
 };
 
 void ReturnWindowTest::startsWithTheDesksShipperAndThePricePaid()
@@ -97,6 +98,44 @@ void ReturnWindowTest::listsFollowOtherWindowsButNotUnderTyping()
     const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
     QVERIFY(PriceEdits(shop.db, shop.session).save({{id, PriceEdits::Unit, "箱"}}).done);
     QCOMPARE(entries(units), QStringList{"箱"});
+}
+
+void ReturnWindowTest::aScanReturnsOneAtThePricePaid()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, tiaoma) "
+                 "VALUES ('10010001', '扳手', '把', 5, 8, 15, '6901234567892')").finish();
+    shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, danjia, jine, bianhao, shijian, beiyong1) "
+                 "VALUES ('张三', '10010001', '扳手', 2, 12.5, 25, '000001', '2026-12-01', 9)").finish();
+    const AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    QPointer<SalesReturnWindow> w = SalesReturnWindow::showOver(ctx, nullptr, "李四");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->findChild<QComboBox*>("DataCombo1")->setEditText("张三");
+    auto* code = w->findChild<QLineEdit*>("Text1");
+    const auto scan = [&](const char* text) {
+        code->setFocus();
+        QTest::keyClicks(code, text);
+        QTest::keyClick(code, Qt::Key_Return);
+    };
+    const auto returned = [&] {
+        return shop.db.scalar("SELECT shuliang || ' ' || jine FROM songhuodantmp WHERE yongtu LIKE 'tuihuo%'").toString();
+    };
+
+    scan("6901234567892");
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QCOMPARE(returned(), QString("-1 -12.5"));
+    QCOMPARE(w->findChild<QLineEdit*>("Text2")->text(), QString("12.50"));
+    scan("6901234567892");
+    QCOMPARE(returned(), QString("-2 -25"));
+    // Both bought are back: a third is refused, and the line stays at 2.
+    scan("6901234567892");
+    QVERIFY(shop.prompter.last().contains("扳手"));
+    QCOMPARE(returned(), QString("-2 -25"));
+    shop.prompter.clear();
+    scan("12345670");
+    QCOMPARE(shop.prompter.last(), QString("没有这个商品编号或条码：12345670"));
+    w->close();
 }
 
 QTEST_MAIN(ReturnWindowTest)

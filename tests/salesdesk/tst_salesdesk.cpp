@@ -52,6 +52,7 @@ private Q_SLOTS:
     void showsWhatOtherActionsStored();
     void aRestoreShowsTheRestoredShop();
     void paymentWaysFromTheKeyboard();
+    void aScannerAddsAndRaisesLines();
 
 private:
     template <typename T> T* find(const char* name)
@@ -74,6 +75,19 @@ private:
         }
     }
     void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    // A person's pace: a scanner types a whole code in a few milliseconds.
+    void typeByHand(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        for (const QChar ch : text)
+            QTest::keyClick(w, ch.toLatin1(), Qt::NoModifier, 80);
+    }
+    // A scanner in keyboard mode: the code and Enter, all at once.
+    void scan(const QString& code)
+    {
+        QTest::keyClicks(edit("Text4"), code);
+        enter(edit("Text4"));
+    }
     // Picks a product by typing part of its name and pressing Enter twice.
     void pickByName(const QString& part)
     {
@@ -141,7 +155,7 @@ void SalesDeskTest::sellTwoDocumentsAndPrintOne()
     QVERIFY(edit("Text5")->hasFocus());
     QVERIFY(button("Command7")->isEnabled());
     // A product by its code.
-    type(edit("Text4"), "01020001");
+    typeByHand(edit("Text4"), "01020001");
     QCOMPARE(edit("Text5")->text(), QString("尖嘴钳"));
     QCOMPARE(edit("Text1")->text(), QString("4"));
     enter(edit("Text4"));
@@ -505,7 +519,7 @@ QStringList entriesOf(const QAbstractItemModel* model)
 void SalesDeskTest::showsWhatOtherActionsStored()
 {
     // A line half typed: the product chosen by its code, its quantity typed.
-    type(edit("Text4"), "01020001");
+    typeByHand(edit("Text4"), "01020001");
     enter(edit("Text4"));
     type(edit("Text6"), "2");
     QCOMPARE(edit("Text9")->text(), QString("3"));
@@ -653,6 +667,71 @@ void SalesDeskTest::paymentWaysFromTheKeyboard()
     // Nothing chosen: cash, as always.
     sellFor("25", [] {});
     QCOMPARE(paid("000003"), QString("25 0 0 0"));
+}
+
+void SalesDeskTest::aScannerAddsAndRaisesLines()
+{
+    shop->db.exec("UPDATE pinming SET tiaoma = '6901234567892' WHERE bianma = '01020001'").finish();
+    const QAbstractItemModel* lines = find<QTableView>("DataGrid1")->model();
+    const auto desk = [this](const char* column) {
+        return shop->db.scalar(QString("SELECT %1 FROM songhuodantmp WHERE bianma = '01020001'").arg(column));
+    };
+
+    // The barcode: one line, quantity 1 at the sale price, ready for the next scan.
+    scan("6901234567892");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(lines->index(0, 3).data().toString(), QString("尖嘴钳"));
+    QCOMPARE(Decimal::fromVariant(lines->index(0, 5).data()), Decimal::fromInt(1));
+    QCOMPARE(edit("Text11")->text(), QString("4.00"));
+    QVERIFY(edit("Text4")->hasFocus());
+    QCOMPARE(edit("Text4")->text(), QString());
+
+    // Scanned again: the same line, quantity 2, amount and profit (price 4, cost 2) with it.
+    scan("6901234567892");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(Decimal::fromVariant(lines->index(0, 5).data()), Decimal::fromInt(2));
+    QCOMPARE(Decimal::fromVariant(desk("jine")), Decimal::fromInt(8));
+    QCOMPARE(Decimal::fromVariant(desk("beiyong1")), Decimal::fromInt(4));
+    QCOMPARE(edit("Text11")->text(), QString("8.00"));
+    // Its stock of 3 is under the lower limit: said in the status line, as for a typed line.
+    QVERIFY(find<QStatusBar>("StatusBar1")->currentMessage().contains("尖嘴钳"));
+
+    // The product's own code scans too; what was left in the box is no part of it.
+    typeByHand(edit("Text4"), "01");
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->index(1, 3).data().toString(), QString("胶带"));
+    QCOMPARE(edit("Text11")->text(), QString("10.00"));
+
+    // While a line is picked for deletion, a scan waits for "删除确认".
+    QTableView* grid = find<QTableView>("DataGrid1");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lines->index(0, 3)).center());
+    scan("10010001");
+    QCOMPARE(shop->prompter.last(), QString("正在删除行：请先按“删除确认”，再扫描商品。"));
+    QCOMPARE(lines->rowCount(), 2);
+    button("Command3")->click();
+    QCOMPARE(edit("Text11")->text(), QString("10.00"));
+    shop->prompter.clear();
+
+    // A code no product has is told, and nothing is added.
+    scan("6901234567893");
+    QCOMPARE(shop->prompter.last(), QString("没有这个商品编号或条码：6901234567893"));
+    QCOMPARE(lines->rowCount(), 2);
+    QVERIFY(edit("Text4")->hasFocus());
+
+    // The commit takes the raised quantity out of stock: 3 − 2.
+    edit("Text4")->clear();
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(Decimal::fromVariant(shop->db.scalar("SELECT shuliang FROM pinming WHERE bianma = '01020001'")),
+             Decimal::fromInt(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 2);
+    QCOMPARE(Decimal::fromVariant(shop->db.scalar("SELECT yingshou FROM xianjin WHERE bianhao = '000001'")),
+             Decimal::fromInt(10));
 }
 
 QTEST_MAIN(SalesDeskTest)

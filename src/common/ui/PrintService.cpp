@@ -260,6 +260,14 @@ QString PrintService::askPdfPath(QWidget* parent, const QString& documentName)
     return path;
 }
 
+QRect PrintService::contentOf(const PrintLayout& layout, int count, const PaperFormat& paper) const
+{
+    // The whole sheet runs past any printable area, which puts the page in full-page mode.
+    if (m_fromPaperCorner)
+        return QRect(QPoint(0, 0), paper.sizeTwips());
+    return drawnExtent(layout, count, paper);
+}
+
 void PrintService::showFailure(const QString& reason)
 {
     m_prompter.inform(tr("打印失败：%1").arg(reason), tr("警告"), Prompter::Icon::Exclamation);
@@ -306,7 +314,7 @@ bool PrintService::printOrOfferPdf(QPrinter* printer, const PrintLayout& layout,
             return offerPdf(question, layout, paper, count, choosePdfPath);
         }
     }
-    PrinterCanvas canvas(*printer, paper, jobs, drawnExtent(layout, count, paper));
+    PrinterCanvas canvas(*printer, paper, jobs, contentOf(layout, count, paper));
     if (printCopies(canvas, count, layout) && canvas.finish())
         return true;
     showFailure(canvas.errorText());
@@ -342,7 +350,7 @@ bool PrintService::paintRequested(QPrinter& target, const PrintLayout& layout, c
     if (previewPages || target.outputFormat() == QPrinter::PdfFormat) {
         // The preview's own pages, or a print to a file: every job a page of one document.
         if (!previewPages) {
-            setPrinterPaper(target, paper, drawnExtent(layout, count, paper));
+            setPrinterPaper(target, paper, contentOf(layout, count, paper));
             target.setDocName(documentName);
         }
         PagedCanvas canvas(target, paper);
@@ -359,7 +367,7 @@ void PrintService::preview(const PrintLayout& layout, const PaperFormat& paper, 
                            const QString& documentName, PrintJobs jobs)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setPrinterPaper(printer, paper, drawnExtent(layout, count, paper));
+    setPrinterPaper(printer, paper, contentOf(layout, count, paper));
     printer.setDocName(documentName);
     QPrintPreviewDialog dialog(&printer, m_parent);
     dialog.setWindowTitle(tr("打印预览"));

@@ -70,6 +70,10 @@ class PrintService
 public:
     PrintService(Prompter& prompter, QWidget* parent);
 
+    // For sheets printed into places already on the paper (label sheets): positions count
+    // from the paper's corner always, whatever the drawing leaves blank.
+    void placeFromPaperCorner() { m_fromPaperCorner = true; }
+
     // Prints `copies` copies to the system's default printer, each a print job of its own.
     // With no printer installed, offers to save a PDF instead. False when nothing was
     // printed or saved; a failure or refusal has been shown.
@@ -119,7 +123,10 @@ private:
                   int count, const std::function<QString()>& choosePdfPath);
     QString choosePdfPath(const QString& documentName) const;
     void showFailure(const QString& reason);
+    // Where the jobs draw, for the placement on the printer's page.
+    QRect contentOf(const PrintLayout& layout, int count, const PaperFormat& paper) const;
 
     Prompter& m_prompter;
     QWidget* m_parent;
+    bool m_fromPaperCorner = false;
 };

@@ -14,6 +14,7 @@
 #include "masterdata/SearchKeywords.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "masterdata/ui/ScanWatcher.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
 #include "salesdesk/SalesDraft.h"
@@ -201,6 +202,9 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     // As on the desk: Enter after part of a name goes on to the products found.
     enterGoesToFound(m_name, m_picker->productView());
     m_grid->installEventFilter(this);
+    // After the Enter keys, so that a scanner's Enter is seen first.
+    auto* scanner = new ScanWatcher(m_code);
+    connect(scanner, &ScanWatcher::scanned, this, &QuotationWindow::scanCode);
     resize(900, 640);
 
     try {
@@ -331,6 +335,26 @@ void QuotationWindow::addLine()
         return;
     }
     for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount, m_remark})
+        box->clear();
+    refresh();
+    m_code->setFocus();
+}
+
+void QuotationWindow::scanCode(const QString& code)
+{
+    try {
+        const QString refusal = m_quote.scan(code, {m_customer->currentText(), {}, {}, {}, {}, {}, {},
+                                                    m_remark->text(), m_date->text()});
+        if (!refusal.isEmpty()) {
+            m_ctx.prompter.inform(refusal, tr("提示"), Prompter::Icon::Stop);
+            m_code->selectAll(); // the next scan replaces it
+            return;
+        }
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+        return;
+    }
+    for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount})
         box->clear();
     refresh();
     m_code->setFocus();

@@ -38,6 +38,7 @@ private:
     void chooseTitle();
     void chooseProduct(const QString& name);
     void codeTyped();
+    void scanCode(const QString& code);
     void recomputeAmount();
     void refresh();
 

@@ -20,6 +20,8 @@
 #include "inventory/StockListModel.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
+#include "inventory/ShelfLabels.h"
+#include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/PicturePreview.h"
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
@@ -336,6 +338,7 @@ QWidget* InventoryWindow::buildBody()
     // The two grids: results, and the limits (limits modes only).
     m_results = grid(QStringLiteral("DataGrid1"), body);
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_results->setSelectionMode(QAbstractItemView::ExtendedSelection); // labels for several rows
     m_resultModel = new StockListModel(this);
     m_results->setModel(m_resultModel);
     m_limits = grid(QStringLiteral("DataGrid2"), body);
@@ -362,12 +365,13 @@ QWidget* InventoryWindow::buildBody()
     m_exportPictures = button(QStringLiteral("Command_shuchutu"), tr("输出数据(图)"), body,
                               tr("把查询的结果连商品图片一起生成到Exice表格里"));
     m_print = button(QStringLiteral("Command_dayin"), tr("打印"), body);
+    m_labels = button(QStringLiteral("Command_biaoqian"), tr("打印标签"), body, tr("为列表中选中的商品打印价格标签"));
     m_save = button(QStringLiteral("Command2"), tr("保存退出"), body);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_totalRow);
     bottom->addStretch();
-    for (QPushButton* b : {m_export, m_exportPictures, m_print, m_save})
+    for (QPushButton* b : {m_export, m_exportPictures, m_print, m_labels, m_save})
         bottom->addWidget(b);
 
     auto* layout = new QVBoxLayout(body);
@@ -392,6 +396,7 @@ QWidget* InventoryWindow::buildBody()
     connect(m_export, &QPushButton::clicked, this, [this] { exportRows(false); });
     connect(m_exportPictures, &QPushButton::clicked, this, [this] { exportRows(true); });
     connect(m_print, &QPushButton::clicked, this, &InventoryWindow::printRows);
+    connect(m_labels, &QPushButton::clicked, this, &InventoryWindow::printLabels);
     connect(m_save, &QPushButton::clicked, this, &InventoryWindow::saveLimitsAndClose);
     // A limit is stored when its row is left, so the alert lists and the desk use it at once.
     connect(m_limits->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -436,7 +441,7 @@ void InventoryWindow::showResultGrid(bool results)
     m_results->setVisible(results);
     m_limits->setVisible(!results);
     for (QWidget* w : {static_cast<QWidget*>(m_query), static_cast<QWidget*>(m_export),
-                       static_cast<QWidget*>(m_exportPictures), static_cast<QWidget*>(m_print),
+                       static_cast<QWidget*>(m_exportPictures), static_cast<QWidget*>(m_print), static_cast<QWidget*>(m_labels),
                        static_cast<QWidget*>(m_supplier), static_cast<QWidget*>(m_supplierCaption), m_totalRow})
         w->setVisible(results);
     m_save->setVisible(!results);
@@ -582,6 +587,7 @@ void InventoryWindow::runQuery()
     m_results->setColumnWidth(StockListModel::Unit, 70);
     m_results->setColumnWidth(StockListModel::Quantity, 110);
     m_results->setColumnWidth(StockListModel::Value, 130);
+    m_results->setColumnWidth(StockListModel::Barcode, 130);
 }
 
 void InventoryWindow::exportRows(bool withPictures)
@@ -624,6 +630,30 @@ void InventoryWindow::printRows()
     sheet.date = m_ctx.session.TodayText;
     PrintService(m_ctx.prompter, this)
         .printPages(StockPrint::pagesLayout(sheet), StockPrint::paper(), StockPrint::pageCount(sheet), tr("库存"));
+}
+
+void InventoryWindow::printLabels()
+{
+    QStringList codes;
+    const QModelIndexList rows = m_results->selectionModel()->selectedRows(StockListModel::Code);
+    QList<int> order;
+    for (const QModelIndex& i : rows)
+        order << i.row();
+    std::sort(order.begin(), order.end());
+    for (int row : order)
+        codes << m_resultModel->index(row, StockListModel::Code).data().toString();
+    QList<LabelItem> items;
+    try {
+        items = ShelfLabels(m_ctx.db).products(codes);
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    if (items.isEmpty()) {
+        refuse(tr("请先在列表里选中要打印标签的商品。"));
+        return;
+    }
+    LabelDialog::openOver(m_ctx, items, this);
 }
 
 // A limit cell still being typed in is taken over before the changes are looked at.

@@ -47,6 +47,7 @@ public Q_SLOTS:
     void runQuery();              // "立即查询"
     void exportRows(bool withPictures); // "输出数据" / "输出数据(图)"
     void printRows();             // "打印"
+    void printLabels();           // "打印标签": labels of the selected rows
     void saveLimitsAndClose();    // "保存退出"
     void openSuperUserPanel();    // "管理员"
 
@@ -101,6 +102,7 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_exportPictures = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_labels = nullptr;     // Command_biaoqian
     // What the result grid lists (the boxes may have changed since).
     bool m_listed = false;
     int m_listedMode = 0;

@@ -5,6 +5,8 @@
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "datastore/Database.h"
+#include "ticketprinter/ui/TicketPrinterBox.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -80,6 +82,10 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     connect(m_types, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.chooseSlipType(PrintSettings::slipTypes().at(id)); });
 
+    // Beside the page printer's settings, and before the boxes that Enter walks through to "确定".
+    m_ticketPrinter = new TicketPrinterBox(m_ctx, this);
+    layout->addWidget(m_ticketPrinter);
+
     auto* boxes = new QGridLayout;
     m_customer = FormHelpers::box(QStringLiteral("Text1"), this, tr("新开单据时自动填入的客户名称"));
     m_copies = FormHelpers::box(QStringLiteral("Text2"), this, tr("每张单据打印几份，1到99"));
@@ -128,6 +134,7 @@ void PrintSettingsWindow::showStored()
         informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
+    m_ticketPrinter->showSettings(TicketPrinting::settingsOf(m_ctx));
     m_customer->setText(v.preferredCustomer);
     m_copies->setText(v.copies);
     m_prefix->setText(v.numberPrefix);
@@ -139,6 +146,9 @@ void PrintSettingsWindow::showStored()
 
 void PrintSettingsWindow::confirm()
 {
+    // This till's printer is checked first: a wrong address stores nothing.
+    if (!m_ticketPrinter->check())
+        return;
     PrintSettings::Values v;
     if (m_papers->checkedId() >= 0)
         v.paperFormat = PrintSettings::paperCodes().at(m_papers->checkedId());
@@ -163,6 +173,8 @@ void PrintSettingsWindow::confirm()
         }
         return;
     }
+    if (!m_ticketPrinter->save())
+        return;
     if (m_saved)
         m_saved();
     accept();

@@ -9,9 +9,10 @@
 
 class QButtonGroup;
 class QLineEdit;
+class TicketPrinterBox;
 
-// "shezhi" ("打印表格设置"): default paper format and title, preferred customer, copies and
-// the document-number prefix. An option click takes effect at once for this run; "确定"
+// "shezhi" ("打印表格设置"): default paper format and title, preferred customer, copies,
+// the document-number prefix and this till's thermal ticket printer. An option click takes effect at once for this run; "确定"
 // stores everything.
 class PrintSettingsWindow : public QDialog
 {
@@ -39,4 +40,5 @@ private:
     QLineEdit* m_customer = nullptr; // Text1
     QLineEdit* m_copies = nullptr;   // Text2
     QLineEdit* m_prefix = nullptr;   // Text3
+    TicketPrinterBox* m_ticketPrinter = nullptr; // "小票打印机"
 };

@@ -85,8 +85,8 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     m_level2Code->hide();
 
     using C = PriceEdits;
-    const QSet<C::Column> editable = sales ? QSet<C::Column>{C::SalePrice, C::WholesalePrice}
-                                           : QSet<C::Column>{C::Name, C::Unit, C::PurchasePrice};
+    const QSet<C::Column> editable = sales ? QSet<C::Column>{C::SalePrice, C::WholesalePrice, C::Barcode}
+                                           : QSet<C::Column>{C::Name, C::Unit, C::PurchasePrice, C::Barcode};
     const Database& db = ctx.db;
     const Session& session = ctx.session;
     m_model = new PriceGridModel(
@@ -196,10 +196,12 @@ void PriceEditorWindow::bindGrid(const ListQuery& list)
     m_grid->setColumnHidden(PriceEdits::SalePrice, !sales);
     m_grid->setColumnHidden(PriceEdits::WholesalePrice, !sales);
     m_grid->setColumnWidth(PriceEdits::Code, 80);
-    m_grid->setColumnWidth(PriceEdits::Name, 200);
+    // Room for a thirteen-digit barcode at the end without scrolling sideways.
+    m_grid->setColumnWidth(PriceEdits::Name, 170);
     m_grid->setColumnWidth(PriceEdits::Unit, 50);
     m_grid->setColumnWidth(PriceEdits::Stock, 70);
-    for (const PriceEdits::Column c : {PriceEdits::PurchasePrice, PriceEdits::SalePrice})
+    for (const PriceEdits::Column c :
+         {PriceEdits::PurchasePrice, PriceEdits::StockValue, PriceEdits::SalePrice, PriceEdits::WholesalePrice})
         m_grid->setColumnWidth(c, 80);
 }
 

@@ -13,7 +13,11 @@ public:
     explicit NewProductDialog(QWidget* parent = nullptr);
     // The name as it will be stored.
     QString productName() const;
+    // The new product's barcode (Text2), as scanned or typed; empty for none.
+    QString barcode() const;
+    void setBarcode(const QString& barcode);
 
 private:
     QLineEdit* m_name = nullptr; // Text1
+    QLineEdit* m_barcode = nullptr; // Text2
 };

@@ -10,6 +10,7 @@
 #include "inventory/ui/PicturePreview.h"
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "masterdata/ui/ScanWatcher.h"
 #include "purchasing/PurchaseProducts.h"
 #include "purchasing/ui/EnterMovesOn.h"
 #include "purchasing/ui/NewProductDialog.h"
@@ -59,8 +60,9 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
 
     // The line.
     auto* entry = new QGridLayout;
-    m_code = box("Text1", this);
-    m_code->setReadOnly(true);
+    // The code box takes a scanner's code (or one typed) and fills the line from it; the
+    // code a line gets is still the one the stock-in assigns.
+    m_code = box("Text1", this, tr("扫描条码或输入商品编号后按回车"));
     m_name = box("Text8", this);
     m_unit = box("Text7", this, tr("只要输过一次以后电脑会自动记下"));
     m_quantity = box("Text4", this);
@@ -147,6 +149,13 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     connect(m_quantity, &QLineEdit::textChanged, this, &PurchaseLineEntry::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &PurchaseLineEntry::recomputeAmount);
     connect(m_newProduct, &QPushButton::clicked, this, &PurchaseLineEntry::newProduct);
+    auto* scanner = new ScanWatcher(m_code);
+    connect(scanner, &ScanWatcher::scanned, this, [this](const QString& code) { takeCode(code, true); });
+    // A code typed by a person chooses its product, as a click in the list does.
+    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        if (!m_code->text().trimmed().isEmpty())
+            takeCode(m_code->text(), false);
+    });
 
     m_picker->reload();
     try {
@@ -159,7 +168,8 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
 PurchaseLineInput PurchaseLineEntry::lineInput() const
 {
     return {m_code->text(),   m_name->text(),      m_unit->text(),        m_quantity->text(), m_price->text(),
-            m_amount->text(), m_suppliers->text(), m_date->currentText(), m_category->text()};
+            m_amount->text(), m_suppliers->text(), m_date->currentText(), m_category->text(),
+            m_newBarcode};
 }
 
 void PurchaseLineEntry::clearFacts()
@@ -172,6 +182,7 @@ void PurchaseLineEntry::clearLine()
 {
     for (QLineEdit* e : {m_code, m_category, m_level2Code, m_name, m_unit, m_quantity, m_price, m_amount})
         e->clear();
+    m_newBarcode.clear();
     clearFacts();
     m_picture->clearPicture();
 }
@@ -235,6 +246,7 @@ void PurchaseLineEntry::chooseUnit(const QString& unit)
 void PurchaseLineEntry::chooseProduct(const QString& name)
 {
     m_newName = false;
+    m_newBarcode.clear();
     for (QLineEdit* e : {m_code, m_category, m_unit, m_quantity, m_price, m_amount})
         e->clear();
     clearFacts();
@@ -248,6 +260,27 @@ void PurchaseLineEntry::chooseProduct(const QString& name)
     }
     showPicture(name);
     m_quantity->setFocus();
+}
+
+void PurchaseLineEntry::takeCode(const QString& code, bool byScanner)
+{
+    std::optional<PurchaseProductFacts> facts;
+    try {
+        facts = PurchaseProducts(m_ctx.db, m_ctx.session).byScan(code);
+    } catch (const DbError& e) {
+        Q_EMIT failed(e.text());
+        return;
+    }
+    if (!facts) {
+        Q_EMIT unknownCode(code.trimmed());
+        return;
+    }
+    chooseProduct(facts->name);
+    if (!byScanner)
+        return;
+    m_quantity->setText(QStringLiteral("1"));
+    m_price->setText(facts->price);
+    Q_EMIT scanned(facts->name);
 }
 
 void PurchaseLineEntry::nameTyped(const QString& text)
@@ -294,13 +327,20 @@ void PurchaseLineEntry::showPicture(const QString& name)
 
 void PurchaseLineEntry::newProduct()
 {
+    newProductWithBarcode(QString());
+}
+
+void PurchaseLineEntry::newProductWithBarcode(const QString& barcode)
+{
     m_newName = true;
     m_suppliers->showAll();
     NewProductDialog dialog(this);
+    dialog.setBarcode(barcode);
     if (dialog.exec() != QDialog::Accepted) {
         m_newName = false;
         return;
     }
+    m_newBarcode = dialog.barcode();
     const QString supplier = m_suppliers->text();
     m_name->setText(dialog.productName());
     m_code->clear();

@@ -57,11 +57,19 @@ public:
     // the products a commit of this window named. The chosen unit stays chosen.
     void readUnits(const ShopChange& change, bool ownCommit);
 
+    QLineEdit* codeBox() const { return m_code; }
+
 public Q_SLOTS:
     void newProduct(); // Command5
+    // "新商品录入" with the barcode already filled in (a scan of a code no product has).
+    void newProductWithBarcode(const QString& barcode);
 
 Q_SIGNALS:
     void failed(const QString& databaseMessage);
+    // A scan chose the product: its line stands filled in, quantity 1 at the proposed price.
+    void scanned(const QString& name);
+    // A scanned or typed code that no product has.
+    void unknownCode(const QString& code);
 
 private:
     void chooseProduct(const QString& name);
@@ -72,11 +80,13 @@ private:
     void showPicture(const QString& name);
     void clearFacts();
     void mergeUnits(const QStringList& units);
+    void takeCode(const QString& code, bool byScanner);
 
     AppContext m_ctx;
     SupplierPart* m_suppliers;
     ProductPicker* m_picker; // DataList7, DataList2, DataList1, DataList6, Text9
     bool m_newName = false; // a name from "新商品录入" is in the name box: no search
+    QString m_newBarcode;   // the barcode given with that name
     std::function<QWidget*()> m_afterDate;
 
     QLineEdit* m_level2Code = nullptr; // Text3

@@ -8,6 +8,7 @@
 #include "common/ui/ScreenFit.h"
 #include "datastore/Database.h"
 #include "inventory/ui/ImagesWindow.h"
+#include "masterdata/Barcode.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "purchasing/PurchaseNumbers.h"
 #include "purchasing/StockIn.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -184,6 +186,8 @@ QWidget* PurchasingWindow::buildBody()
     connect(m_lines, &DocumentLines::totalChanged, m_documentBar, &PurchaseDocumentBar::setTotal);
     connect(m_lines, &DocumentLines::lineDeleted, this, &PurchasingWindow::applyState);
 
+    connect(m_entry, &PurchaseLineEntry::scanned, this, &PurchasingWindow::takeScan);
+    connect(m_entry, &PurchaseLineEntry::unknownCode, this, &PurchasingWindow::unknownCode);
     const PurchaseShared shared{m_ctx, m_document, m_entry, m_suppliers, m_grid, m_model};
     m_stockIn = new StockInPart(shared, central);
     m_return = new SupplierReturnPart(shared, central);
@@ -327,10 +331,56 @@ void PurchasingWindow::showDatabaseError(const QString& text)
 
 void PurchasingWindow::lineAdded()
 {
+    m_lineWentIn = true;
     m_lines->show();
     m_lines->showTotal();
     m_entry->clearLine();
     applyState();
+}
+
+void PurchasingWindow::takeScan(const QString& name)
+{
+    using Mode = PurchaseDocument::Mode;
+    const Mode mode = m_document.mode();
+    // In a query the code only names the product asked about.
+    if (mode == Mode::Query)
+        return;
+    m_lineWentIn = false;
+    if (const auto raised = m_document.raiseLineOf(name)) {
+        if (!raised->notice.isEmpty())
+            m_ctx.prompter.inform(raised->notice.text, raised->notice.title, raised->notice.icon);
+        if (raised->done)
+            lineAdded();
+    } else if (mode == Mode::Entry) {
+        m_stockIn->addLine();
+    } else if (mode == Mode::Return) {
+        m_return->addLine();
+    } else {
+        m_order->addLine();
+    }
+    // The next product is scanned into the same box; a refused line stays filled in for
+    // the operator to complete.
+    if (m_lineWentIn)
+        m_entry->codeBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void PurchasingWindow::unknownCode(const QString& code)
+{
+    QString text = Barcode::unknownText(code);
+    const Barcode::Checked barcode = Barcode::check(code);
+    if (barcode.ok() && barcode.kind != Barcode::Kind::None && Barcode::looksWhole(code)
+        && m_ctx.session.isAdministrator()
+        && m_document.mode() == PurchaseDocument::Mode::Entry && m_document.docState().allows(PurchaseDocState::NewProduct)) {
+        if (m_ctx.prompter.ask(text + QStringLiteral("\n") + tr("要用这个条码建立新商品吗？"), tr("提示")))
+            m_entry->newProductWithBarcode(barcode.code);
+        else
+            m_entry->codeBox()->selectAll();
+        return;
+    }
+    if (!barcode.ok())
+        text += QStringLiteral("\n") + barcode.refusal;
+    m_ctx.prompter.inform(text, tr("提示"), Prompter::Icon::Exclamation);
+    m_entry->codeBox()->selectAll();
 }
 
 // A committed document stays on screen under its number for printing; the line fields,

@@ -75,6 +75,9 @@ private:
     PurchaseModePart* currentPart() const;
     void showDatabaseError(const QString& text);
     void lineAdded();
+    // A scan filled the line: it goes on the document of the mode, or raises its line.
+    void takeScan(const QString& name);
+    void unknownCode(const QString& code);
     void committed(const QString& number);
     // Suppliers and units stored elsewhere are read again; after this window's own commit,
     // only what it named.
@@ -101,5 +104,6 @@ private:
     ChangeFollower* m_follower = nullptr;
     // While this window commits, the notice of its own commit is kept for after it.
     bool m_committing = false;
+    bool m_lineWentIn = false; // set by every line added, for a scan to see its own
     ShopChange m_ownChange;
 };

@@ -15,6 +15,8 @@ public:
 public Q_SLOTS:
     void addLine();
     void commit();
+    // "打印标签": labels for the products of the delivery just stored.
+    void printLabels();
 
 protected:
     void enableFrom(const PurchaseDocState& state) override;
@@ -22,4 +24,6 @@ protected:
 private:
     QPushButton* m_add = nullptr;
     QPushButton* m_commit = nullptr;
+    QPushButton* m_labels = nullptr; // Command_biaoqian
+    QString m_stored; // number of the last delivery stored here
 };

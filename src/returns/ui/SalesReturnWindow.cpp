@@ -8,6 +8,7 @@
 #include "common/ui/ChangeFollower.h"
 #include "common/ui/ClickLabel.h"
 #include "common/ui/EnterKeys.h"
+#include "masterdata/ui/ScanWatcher.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/ScreenFit.h"
 #include "common/ui/NumberDelegate.h"
@@ -209,6 +210,9 @@ SalesReturnWindow::SalesReturnWindow(AppContext ctx, const QString& shipper, QWi
     connect(m_cancel, &QPushButton::clicked, this, &SalesReturnWindow::cancelReturn);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterKeys(this);
+    // After the Enter keys, so that a scanner's Enter is seen first.
+    auto* scanner = new ScanWatcher(m_code);
+    connect(scanner, &ScanWatcher::scanned, this, &SalesReturnWindow::scanCode);
     enterGoesToFound(m_name, m_picker->productView()); // after the Enter keys, so that it is asked first
 
     const QString today = ctx.session.TodayText.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
@@ -299,6 +303,32 @@ void SalesReturnWindow::codeTyped()
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }
+}
+
+void SalesReturnWindow::scanCode(const QString& code)
+{
+    const SalesReturn::LineInput heading{m_customer->currentText(), m_shipper->currentText(), {}, {}, {}, {}, {}, {},
+                                         m_number->text(), m_date->text().trimmed()};
+    const auto r = m_return.scan(code, heading);
+    if (r.refusal) {
+        if (!r.name.isEmpty()) {
+            // The product stays on the line, quantity 1, for the operator to put right.
+            productChosen(r.name);
+            m_quantity->setText(QStringLiteral("1"));
+            recomputeAmount();
+        }
+        tell(*r.refusal);
+        m_code->setFocus();
+        m_code->selectAll(); // the next scan replaces it
+        return;
+    }
+    showTotals(r.totals);
+    m_commit->setEnabled(true);
+    rebindGrid();
+    for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
+        e->clear();
+    m_unit->setEditText(QString());
+    m_code->setFocus();
 }
 
 void SalesReturnWindow::recomputeAmount()

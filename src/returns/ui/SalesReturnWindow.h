@@ -39,6 +39,7 @@ protected:
 private:
     void productChosen(const QString& name);
     void codeTyped();
+    void scanCode(const QString& code);
     void recomputeAmount();
     void showHistory();
     void showTotals(const SalesReturn::Totals& t);

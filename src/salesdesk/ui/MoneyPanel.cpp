@@ -164,6 +164,13 @@ QString MoneyPanel::received() const
     return m_received->text();
 }
 
+std::optional<Decimal> MoneyPanel::change() const
+{
+    if (m_cash->text().trimmed().isEmpty())
+        return std::nullopt;
+    return val(m_change->text());
+}
+
 QString MoneyPanel::totalDiscount() const
 {
     return m_totalDiscount->text();

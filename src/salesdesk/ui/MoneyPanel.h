@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DeskDocumentState;
 class PaymentChooser;
 class QGroupBox;
@@ -36,6 +38,8 @@ public:
 
     QString total() const;
     QString received() const;
+    // The change handed back from the cash given; nullopt when no cash was typed in.
+    std::optional<Decimal> change() const;
     QString totalDiscount() const;
     QString profit() const;
     // How the amount received is paid; nullopt: all in cash.

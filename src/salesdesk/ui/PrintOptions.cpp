@@ -42,6 +42,13 @@ PrintOptions::PrintOptions(AppContext ctx, QWidget* parent) : QGroupBox(tr("打�
     printRow->addWidget(m_preview);
     printRow->addWidget(m_print);
     printRow->addWidget(m_ticket);
+    // The drawer hangs on the thermal printer; opening it without a sale is an administrator's.
+    m_drawer = new QPushButton(tr("开钱箱"), this);
+    m_drawer->setObjectName(QStringLiteral("Command_drawer"));
+    m_drawer->setFocusPolicy(Qt::NoFocus);
+    m_drawer->hide();
+    printRow->addWidget(m_drawer);
+    connect(m_drawer, &QPushButton::clicked, this, &PrintOptions::drawerRequested);
 
     connect(m_print, &QPushButton::clicked, this, [this] { Q_EMIT printRequested(false); });
     connect(m_ticket, &QPushButton::clicked, this, [this] { Q_EMIT printRequested(true); });
@@ -60,6 +67,11 @@ void PrintOptions::applyState(const DeskDocumentState& state)
     const bool printable = state.allows(DeskDocumentState::Action::Print);
     for (QPushButton* b : {m_print, m_ticket, m_preview})
         b->setEnabled(printable);
+}
+
+void PrintOptions::showDrawerButton(bool shown)
+{
+    m_drawer->setVisible(shown);
 }
 
 void PrintOptions::preselect(const QString& caption)

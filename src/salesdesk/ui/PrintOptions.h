@@ -19,6 +19,9 @@ public:
 
     QPushButton* printButton() const { return m_print; }
     QPushButton* ticketButton() const { return m_ticket; }
+    QPushButton* drawerButton() const { return m_drawer; }
+    // "开钱箱" is there for an administrator only.
+    void showDrawerButton(bool shown);
 
     void applyState(const DeskDocumentState& state);
     // The option captioned `caption` is chosen (none when empty).
@@ -29,6 +32,7 @@ public:
 Q_SIGNALS:
     void printRequested(bool ticket);
     void previewRequested();
+    void drawerRequested();
 
 private:
     void optionChosen(int id);
@@ -39,4 +43,5 @@ private:
     QPushButton* m_print = nullptr;
     QPushButton* m_ticket = nullptr;
     QPushButton* m_preview = nullptr;
+    QPushButton* m_drawer = nullptr;
 };

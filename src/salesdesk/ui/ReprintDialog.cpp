@@ -97,7 +97,10 @@ ReprintDialog::ReprintDialog(AppContext ctx, QWidget* parent)
     QPushButton* ok = button(QStringLiteral("Command1"), tr("确定"));
     QPushButton* plain = button(QStringLiteral("Command2"), tr("特打"));
     plain->setToolTip(tr("输入销售单号后按“特打”"));
+    QPushButton* ticket = button(QStringLiteral("Command4"), tr("打印小票"));
+    ticket->setToolTip(tr("输入单号后按“打印小票”，在小票打印机上再打一张小票"));
     QPushButton* close = button(QStringLiteral("Command3"), tr("关闭"));
+    connect(ticket, &QPushButton::clicked, this, &ReprintDialog::ticket);
     connect(ok, &QPushButton::clicked, this, &ReprintDialog::confirm);
     connect(plain, &QPushButton::clicked, this, &ReprintDialog::plain);
     connect(close, &QPushButton::clicked, this, &ReprintDialog::reject);
@@ -162,6 +165,16 @@ void ReprintDialog::confirm()
 void ReprintDialog::plain()
 {
     print(false);
+}
+
+void ReprintDialog::ticket()
+{
+    const QString number = m_number->text().trimmed();
+    if (number.isEmpty()) {
+        m_ctx.prompter.inform(tr("请输入要打印的单据编号!"), tr("提示"), Prompter::Icon::Stop);
+        return;
+    }
+    SlipPrintActions::printReprintTicket(m_ctx, this, number);
 }
 
 void ReprintDialog::reject()

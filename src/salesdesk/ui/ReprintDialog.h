@@ -26,6 +26,7 @@ public:
 public Q_SLOTS:
     void confirm(); // "确定"
     void plain();   // "特打"
+    void ticket();  // "打印小票"
     void reject() override; // "关闭", Escape and the window's close button
 
 private:

@@ -1,5 +1,6 @@
 #include "salesdesk/ui/SalesDesk.h"
 
+#include "common/Formats.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/ui/ChangeFollower.h"
@@ -7,6 +8,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "masterdata/ui/ScanWatcher.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/DeskHeading.h"
@@ -17,6 +19,7 @@
 #include "salesdesk/ui/PickingPanel.h"
 #include "salesdesk/ui/PrintOptions.h"
 #include "salesdesk/ui/SlipPrintActions.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -106,6 +109,9 @@ void SalesDesk::wire()
     auto* keys = new DeskKeys({m_heading, m_picking->picker(), m_entry, m_money, m_print}, m_state, m_ctx.prompter,
                               this);
     keys->setTabOrder(this);
+    // After the desk's keys, so that it sees a scanner's Enter first.
+    auto* scanner = new ScanWatcher(m_entry->codeBox());
+    connect(scanner, &ScanWatcher::scanned, this, &SalesDesk::scanCode);
 
     connect(m_heading, &DeskHeading::findCustomersRequested, this,
             [this] { Q_EMIT openRequested(QStringLiteral("kehuchazhao")); });
@@ -138,6 +144,7 @@ void SalesDesk::wire()
     connect(m_money, &MoneyPanel::cancelRequested, this, &SalesDesk::cancelDocument);
 
     connect(m_print, &PrintOptions::printRequested, this, &SalesDesk::print);
+    connect(m_print, &PrintOptions::drawerRequested, this, &SalesDesk::openDrawer);
     connect(m_print, &PrintOptions::previewRequested, this, [this] { SlipPrintActions::previewSlip(m_ctx, window()); });
 }
 
@@ -165,6 +172,8 @@ bool SalesDesk::open()
     m_picking->picker()->level2View()->setEnabled(false);
     m_entry->clearPurchasePrice();
     m_print->preselect(start.slipOption);
+    m_print->showDrawerButton(m_ctx.session.isAdministrator());
+    m_ticketChange.reset();
     m_heading->open(start);
     m_entry->open();
     m_grid->reload();
@@ -291,6 +300,55 @@ void SalesDesk::lookUpCode(const QString& code)
     } catch (const DbError& e) {
         tellDatabase(e.text());
     }
+}
+
+void SalesDesk::scanCode(const QString& code)
+{
+    m_status->clearMessage();
+    QLineEdit* codeBox = m_entry->codeBox();
+    // While lines are picked for deletion the totals wait for "删除确认".
+    if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
+        tell(DeskNotice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
+        codeBox->selectAll();
+        return;
+    }
+    SalesDraft::LineInput in;
+    in.customer = m_heading->customer();
+    in.issuer = m_heading->issuer();
+    in.documentNumber = m_heading->number();
+    in.date = m_heading->date();
+    in.received = m_money->received();
+    in.remark = m_entry->remarkBox()->currentText();
+    const auto r = m_draft.scan(code, in);
+    if (r.refusal) {
+        if (r.product) {
+            // The product stays on the line, quantity 1, for the operator to put right and add.
+            showChosen(*r.product, true);
+            m_entry->quantityBox()->setText(QStringLiteral("1"));
+            m_picking->showPicture(r.product->name);
+        } else {
+            m_entry->clearLine();
+        }
+        tell(*r.refusal);
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll(); // the next scan replaces it
+        return;
+    }
+    showStockWarning(r.product->name);
+    m_state.lineAdded();
+    showState();
+    m_money->showTotals(r.totals);
+    if (r.raised)
+        m_grid->reload();
+    else
+        m_grid->showAdded();
+    if (!m_picking->picker()->showsAllProducts())
+        m_picking->picker()->showAllProducts();
+    m_entry->clearLine();
+    m_money->closeLineDiscount();
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    // The next product is scanned into the same box.
+    codeBox->setFocus(Qt::OtherFocusReason);
 }
 
 void SalesDesk::showStockWarning(const QString& name)
@@ -444,6 +502,8 @@ void SalesDesk::commitDocument()
         tell(*r.refusal);
         return;
     }
+    // The money boxes are emptied below; the ticket prints the change later.
+    m_ticketChange = m_money->change();
     m_heading->setNumber(r.nextNumber);
     m_draft.startNew();
     m_state.committed();
@@ -454,11 +514,36 @@ void SalesDesk::commitDocument()
     m_money->reset();
     showState();
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
+    // Only cash goes into the drawer: a sale paid by phone or card leaves it shut.
+    openDrawerAfterSale(in.payment ? in.payment->cash : val(in.received.trimmed()));
+}
+
+void SalesDesk::openDrawerAfterSale(const Decimal& received)
+{
+    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
+    if (!printer.opensDrawerAfterSale(received))
+        return;
+    // The sale is stored: a drawer that does not open is told, nothing more.
+    const auto r = TicketPrinting::runAside([&] { return printer.kickDrawer(); });
+    if (!r.ok())
+        m_ctx.prompter.inform(tr("钱箱没有打开：%1\n这张单据已经保存。").arg(r.message), tr("警告"),
+                              Prompter::Icon::Exclamation);
+}
+
+void SalesDesk::openDrawer()
+{
+    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
+    const auto r = printer.settings().isSet()
+                       ? TicketPrinting::runAside([&] { return printer.kickDrawerBy(m_ctx.session); })
+                       : TicketPrinter::Result{TicketTransport::Failure::NotSet,
+                                               tr("没有设置小票打印机，钱箱接在小票打印机上。请在“工具”→“打印表格设置”里设置“小票打印机”。")};
+    if (!r.ok())
+        m_ctx.prompter.inform(tr("钱箱没有打开：%1").arg(r.message), tr("警告"), Prompter::Icon::Exclamation);
 }
 
 void SalesDesk::print(bool ticket)
 {
-    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text(), m_ticketChange)
                                 : SlipPrintActions::printSlip(m_ctx, window());
     // A failure was shown; the buttons stay for another try.
     if (!printed)

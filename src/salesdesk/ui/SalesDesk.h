@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DeskHeading;
 class LineEntry;
 class LinesGrid;
@@ -58,6 +60,8 @@ private:
     void showCompanyTexts();
     void chooseProduct(const QString& name);
     void lookUpCode(const QString& code);
+    // What a scanner typed into the code box: the product's line added, or raised by 1.
+    void scanCode(const QString& code);
     void showChosen(const SalesDraft::Chosen& chosen, bool withName);
     void showStockWarning(const QString& name);
     void toggleHistory();
@@ -67,6 +71,8 @@ private:
     void cancelDocument();
     void resetDocument();
     void commitDocument();
+    void openDrawerAfterSale(const Decimal& received);
+    void openDrawer();
     void print(bool ticket);
     void clearAfterPrint();
     void addCustomerNote();
@@ -90,4 +96,6 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
+    // The change of the document last committed, for its ticket.
+    std::optional<Decimal> m_ticketChange;
 };

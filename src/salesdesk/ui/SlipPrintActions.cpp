@@ -7,6 +7,7 @@
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -94,6 +95,40 @@ QString documentName(const QString& title, const QString& number)
     return number.isEmpty() ? name : name + u'-' + number;
 }
 
+// The page printer's ticket, as it has always printed.
+bool sendTicket(AppContext ctx, QWidget* parent, const Ticket& ticket)
+{
+    return send(ctx, parent, [ticket](PrintCanvas& canvas) { SlipLayouts::drawTicket(canvas, ticket); },
+                ticketPaper(SlipLayouts::ticketBottom(ticket)), 1, Texts::tr("小票") + u'-' + ticket.number);
+}
+
+// The money received and who took it, from the document's money record.
+bool readPayment(AppContext ctx, Ticket* ticket)
+{
+    try {
+        if (const auto paid = SlipData::payment(ctx.db, ticket->number)) {
+            ticket->received = paid->received;
+            if (!paid->payee.isEmpty())
+                ticket->payee = paid->payee;
+        }
+        return true;
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
+}
+
+bool sendThermal(AppContext ctx, const TicketPrinterSettings& settings, const Ticket& ticket, const QString& afterFailure)
+{
+    const TicketPrinter printer(settings);
+    const auto r = TicketPrinting::runAside([&] { return printer.print(ticket); });
+    if (r.ok())
+        return true;
+    ctx.prompter.inform(afterFailure.isEmpty() ? r.message : r.message + u'\n' + afterFailure,
+                        Texts::tr("小票打印机"), Prompter::Icon::Exclamation);
+    return false;
+}
+
 struct PreparedSlip
 {
     PaperFormat paper;
@@ -136,16 +171,43 @@ void previewSlip(AppContext ctx, QWidget* parent)
         PrintService(ctx.prompter, parent).preview(slip->layout, slip->paper, slip->copies, slip->name);
 }
 
-bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel)
+bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel, std::optional<Decimal> change)
 {
     const Session& s = ctx.session;
     std::optional<SlipData::Document> doc;
     if (!readDocument(ctx, s.SlipNumber, &doc))
         return false;
-    const Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
-    return send(ctx, parent, [ticket](PrintCanvas& canvas) { SlipLayouts::drawTicket(canvas, ticket); },
-                ticketPaper(SlipLayouts::ticketBottom(ticket)), 1,
-                Texts::tr("小票") + u'-' + s.SlipNumber);
+    Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
+    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
+    if (!thermal.isSet())
+        return sendTicket(ctx, parent, ticket);
+    if (!readPayment(ctx, &ticket))
+        return false;
+    ticket.change = change;
+    // The sale is stored whatever the printer does: say where its ticket can be had again.
+    return sendThermal(ctx, thermal, ticket,
+                       Texts::tr("这张单据已经保存，可以在“重打单据”里输入单号 %1 再打印小票。").arg(ticket.number));
+}
+
+bool printReprintTicket(AppContext ctx, QWidget* parent, const QString& number)
+{
+    std::optional<SlipData::Document> doc;
+    if (!readDocument(ctx, number, &doc))
+        return false;
+    if (!doc) {
+        ctx.prompter.inform(Texts::tr("没有该编号的记录！"), Texts::tr("提示"), Prompter::Icon::Stop);
+        return false;
+    }
+    const Session& s = ctx.session;
+    Ticket ticket = SlipData::ticket(s, s.CompanyName, doc->lines);
+    ticket.number = doc->number;
+    ticket.date = doc->date;
+    if (!readPayment(ctx, &ticket))
+        return false;
+    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
+    if (!thermal.isSet())
+        return sendTicket(ctx, parent, ticket);
+    return sendThermal(ctx, thermal, ticket, {});
 }
 
 bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer, const QString& issuer,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "common/Decimal.h"
 #include "common/PrintCanvas.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -16,8 +18,14 @@ namespace SlipPrintActions {
 
 // "打印": every copy of the slip in the session's PaperFormat and DefaultSlipType.
 bool printSlip(AppContext ctx, QWidget* parent);
-// "打印小票": one small ticket.
-bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel);
+// "打印小票": one small ticket, on this till's thermal printer when one is set (with the
+// money received and, when the desk knows it, the change), else on the page printer.
+bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel,
+                 std::optional<Decimal> change = std::nullopt);
+
+// The ticket of a stored document again, as printTicket prints it. "没有该编号的记录！"
+// when no line carries the number.
+bool printReprintTicket(AppContext ctx, QWidget* parent, const QString& number);
 
 // The slip of printSlip in a preview window, from which it may also be printed.
 void previewSlip(AppContext ctx, QWidget* parent);

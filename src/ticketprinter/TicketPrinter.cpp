@@ -1,0 +1,45 @@
+#include "ticketprinter/TicketPrinter.h"
+
+#include "common/Messages.h"
+#include "common/Session.h"
+#include "ticketprinter/EscPos.h"
+#include "ticketprinter/EscPosTicket.h"
+
+TicketPrinter::TicketPrinter(TicketPrinterSettings settings, TicketTransport::Timeouts timeouts)
+    : m_settings(std::move(settings)), m_transport(m_settings, timeouts)
+{
+}
+
+QByteArray TicketPrinter::ticketBytes(const Ticket& ticket) const
+{
+    return EscPosTicket::encode(EscPosTicket::rows(ticket, m_settings.columns()), m_settings);
+}
+
+TicketPrinter::Result TicketPrinter::print(const Ticket& ticket) const
+{
+    return m_transport.send(ticketBytes(ticket), tr("小票") + u'-' + ticket.number);
+}
+
+TicketPrinter::Result TicketPrinter::printTest(const QString& company, const QString& time) const
+{
+    const auto rows = EscPosTicket::testRows(company, time, m_settings.columns());
+    return m_transport.send(EscPosTicket::encode(rows, m_settings), tr("小票打印机测试"));
+}
+
+bool TicketPrinter::opensDrawerAfterSale(const Decimal& cashReceived) const
+{
+    return m_settings.isSet() && m_settings.openDrawer && cashReceived > Decimal();
+}
+
+TicketPrinter::Result TicketPrinter::kickDrawer() const
+{
+    // The drawer opens whatever the paper roll holds.
+    return m_transport.send(EscPos::init() + EscPos::drawerKick(), tr("开钱箱"), false);
+}
+
+TicketPrinter::Result TicketPrinter::kickDrawerBy(const Session& session) const
+{
+    if (const auto refusal = Messages::administratorOnly(session))
+        return Result{TicketTransport::Failure::WriteFailed, *refusal};
+    return kickDrawer();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/Decimal.h"
+#include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/TicketTransport.h"
+
+#include <QCoreApplication>
+
+struct Session;
+
+// The thermal printer of this till: the ticket, a test ticket and the cash drawer behind it.
+// Each call encodes and sends at once; the result tells the operator what to check.
+class TicketPrinter
+{
+    Q_DECLARE_TR_FUNCTIONS(TicketPrinter)
+
+public:
+    using Result = TicketTransport::Result;
+
+    explicit TicketPrinter(TicketPrinterSettings settings, TicketTransport::Timeouts timeouts = {});
+
+    const TicketPrinterSettings& settings() const { return m_settings; }
+
+    // The ticket's bytes as the settings print them.
+    QByteArray ticketBytes(const Ticket& ticket) const;
+
+    Result print(const Ticket& ticket) const;
+    // A short ticket with the shop's name, the line width and some Chinese.
+    Result printTest(const QString& company, const QString& time) const;
+
+    // A committed sale with cash received opens the drawer when the settings ask for it.
+    bool opensDrawerAfterSale(const Decimal& cashReceived) const;
+    Result kickDrawer() const;
+    // "开钱箱" by hand: an administrator's only.
+    Result kickDrawerBy(const Session& session) const;
+
+private:
+    TicketPrinterSettings m_settings;
+    TicketTransport m_transport;
+};
