@@ -1,5 +1,7 @@
 #include "salesdesk/SlipData.h"
 
+#include "receivables/PaymentWays.h"
+
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
@@ -85,13 +87,17 @@ Ticket ticket(const Session& session, const QString& company, const QList<SlipLi
                   session.PrintAddress, session.PrintPhone, std::nullopt, std::nullopt};
 }
 
-std::optional<Payment> payment(const Database& db, const QString& number)
+std::optional<MoneyRecord> payment(const Database& db, const QString& number)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren FROM xianjin WHERE bianhao = ? ORDER BY id LIMIT 1"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren, weixin, zhifubao, yinhangka FROM xianjin "
+                                         "WHERE bianhao = ? ORDER BY id LIMIT 1"),
                           {number});
     if (!q.next())
         return std::nullopt;
-    return Payment{Decimal::fromVariant(q.value(0)), q.value(1).toString()};
+    const Decimal received = Decimal::fromVariant(q.value(0));
+    const ::Payment ways = ::Payment::stored(received, Decimal::fromVariant(q.value(2)),
+                                             Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)));
+    return MoneyRecord{received, q.value(1).toString(), ways.describe()};
 }
 
 } // namespace SlipData

@@ -53,13 +53,14 @@ ReprintSlip reprintSlip(const Session& session, const Document& document, bool w
 // The small ticket of the document just committed.
 Ticket ticket(const Session& session, const QString& company, const QList<SlipLine>& lines);
 
-// The money record of a committed sale: what was received and who took it.
-struct Payment
+// The money record of a committed sale: what was received, who took it and how it was paid.
+struct MoneyRecord
 {
     Decimal received;  // yishou
     QString payee;     // shoukuanren
+    QString paidBy;    // the ways, when not all in cash
 };
 // nullopt when the document has no money record. Throws DbError.
-std::optional<Payment> payment(const Database& db, const QString& number);
+std::optional<MoneyRecord> payment(const Database& db, const QString& number);
 
 } // namespace SlipData

@@ -159,6 +159,7 @@ struct SlipPrint
     bool withPrices = true;
     int priceX = NoColumn;     // row price column when it differs from the sheet's
     int noteLine3X = NoColumn; // when it differs from the sheet's
+    QString paidBy;
 };
 
 constexpr int CellPadding = 60;
@@ -339,7 +340,10 @@ void drawSlip(PrintCanvas& c, const Geometry& g, int paperHeight, const SlipPrin
         if (!last)
             continue;
 
-        c.printAt(g.noteX, g.noteY + grow, 9, Texts::tr("说明: ") + h.noteLine2.trimmed());
+        QString note = Texts::tr("说明: ") + h.noteLine2.trimmed();
+        if (!p.paidBy.isEmpty())
+            note += QStringLiteral("  ") + Texts::tr("付款方式：") + p.paidBy;
+        c.printAt(g.noteX, g.noteY + grow, 9, note);
         const int issuerY = g.issuerY + grow;
         c.printAt(g.issuerX, issuerY, 10, p.issuerLine);
         // The third note stands at its place; only when a long issuer line would run into it
@@ -375,10 +379,11 @@ bool drawSaleSlip(PrintCanvas& canvas, const QString& layout, const SaleSlip& sl
     const Geometry* g = geometryFor(layout);
     if (!g)
         return false;
-    drawSlip(canvas, *g, paperHeight(layout),
-             SlipPrint{slip.heading, Texts::tr("编号: ") + slip.number,
-                       Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
-                       Texts::tr("开票人：") + slip.issuer, slip.lines});
+    SlipPrint print{slip.heading, Texts::tr("编号: ") + slip.number,
+                    Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
+                    Texts::tr("开票人：") + slip.issuer, slip.lines};
+    print.paidBy = slip.paidBy;
+    drawSlip(canvas, *g, paperHeight(layout), print);
     return true;
 }
 
@@ -404,6 +409,8 @@ bool drawReprint(PrintCanvas& canvas, const QString& layout, const ReprintSlip& 
                     Texts::tr("客户名称: ") + slip.customer, Texts::tr("日期: ") + slip.date,
                     Texts::tr("发货单位及经手人：") + slip.shipper, slip.lines};
     print.withPrices = slip.withPrices;
+    if (slip.withPrices)
+        print.paidBy = slip.paidBy;
     print.noteLine3X = isNarrow(layout) ? 800 : 1100;
     if (layout == u"2")
         print.priceX = 5400;
@@ -415,6 +422,7 @@ namespace {
 
 constexpr int TicketBand = 4000;
 constexpr int TicketRowStep = 400;
+constexpr int TicketPaidByStep = 260;
 
 int ticketFooterY(const Ticket& ticket)
 {
@@ -452,12 +460,14 @@ void drawTicket(PrintCanvas& c, const Ticket& ticket)
     c.line(100, footerY - 100, 3900, footerY - 100);
     c.printAt(100, footerY, 9, Texts::tr("收款人：") + ticket.payee);
     c.printAt(2000, footerY, 9, Texts::tr("合计金额：") + formatMoney(slipTotal(ticket.lines)));
+    if (!ticket.paidBy.isEmpty())
+        c.printAt(100, footerY + TicketPaidByStep, 9, Texts::tr("付款方式：") + ticket.paidBy);
 }
 
 int ticketBottom(const Ticket& ticket)
 {
     // The footer line of text at size 9 is a little over 200 twips high.
-    return ticketFooterY(ticket) + 300;
+    return ticketFooterY(ticket) + 300 + (ticket.paidBy.isEmpty() ? 0 : TicketPaidByStep);
 }
 
 } // namespace SlipLayouts

@@ -44,6 +44,7 @@ struct SaleSlip
     QString date;
     QString issuer;   // SlipIssuer
     QList<SlipLine> lines;
+    QString paidBy;   // how the money was paid, when not all in cash
 };
 
 // The return being entered, printed before it has a number of its own.
@@ -66,6 +67,7 @@ struct ReprintSlip
     QString shipper;  // fahuoren as stored
     QList<SlipLine> lines;
     bool withPrices = true;
+    QString paidBy; // how the money was paid, when not all in cash
 };
 
 // The narrow till ticket.
@@ -81,6 +83,7 @@ struct Ticket
     QString phone;
     std::optional<Decimal> received; // the document's money received, when known
     std::optional<Decimal> change;   // the cash handed back, when the desk knows it
+    QString paidBy;                  // how the money was paid, when not all in cash
 };
 
 // Pure layouts: each draws one copy on a job that is already begun. Positions in twips.

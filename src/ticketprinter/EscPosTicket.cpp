@@ -153,6 +153,8 @@ QList<EscPosTicket::Row> EscPosTicket::rows(const Ticket& ticket, int width)
         out += labelled(tr("收款："), formatMoney(*ticket.received), width);
     if (ticket.change)
         out += labelled(tr("找零："), formatMoney(*ticket.change), width);
+    if (!ticket.paidBy.isEmpty())
+        addWrapped(out, tr("付款方式：") + ticket.paidBy, width);
     addWrapped(out, tr("收款人：") + ticket.payee, width);
     return out;
 }

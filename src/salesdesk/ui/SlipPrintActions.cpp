@@ -108,6 +108,7 @@ bool readPayment(AppContext ctx, Ticket* ticket)
     try {
         if (const auto paid = SlipData::payment(ctx.db, ticket->number)) {
             ticket->received = paid->received;
+            ticket->paidBy = paid->paidBy;
             if (!paid->payee.isEmpty())
                 ticket->payee = paid->payee;
         }
@@ -146,8 +147,15 @@ std::optional<PreparedSlip> prepareSlip(AppContext ctx)
     std::optional<SlipData::Document> doc;
     if (!readDocument(ctx, s.SlipNumber, &doc))
         return std::nullopt;
-    const SaleSlip slip = doc ? SlipData::saleSlip(s, s.SlipNumber, doc->lines, doc->date)
-                              : SlipData::saleSlip(s, s.SlipNumber, {}, {});
+    SaleSlip slip = doc ? SlipData::saleSlip(s, s.SlipNumber, doc->lines, doc->date)
+                        : SlipData::saleSlip(s, s.SlipNumber, {}, {});
+    try {
+        if (const auto paid = SlipData::payment(ctx.db, s.SlipNumber))
+            slip.paidBy = paid->paidBy;
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return std::nullopt;
+    }
     const QString code = paper->code;
     return PreparedSlip{*paper,
                         [slip, code](PrintCanvas& canvas) { SlipLayouts::drawSaleSlip(canvas, code, slip); },
@@ -178,11 +186,11 @@ bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel, s
     if (!readDocument(ctx, s.SlipNumber, &doc))
         return false;
     Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
+    if (!readPayment(ctx, &ticket))
+        return false;
     const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
     if (!thermal.isSet())
         return sendTicket(ctx, parent, ticket);
-    if (!readPayment(ctx, &ticket))
-        return false;
     ticket.change = change;
     // The sale is stored whatever the printer does: say where its ticket can be had again.
     return sendThermal(ctx, thermal, ticket,
@@ -242,7 +250,14 @@ bool printReprint(AppContext ctx, QWidget* parent, const QString& number, bool w
     const auto paper = slipPaper(ctx);
     if (!paper)
         return false;
-    const ReprintSlip slip = SlipData::reprintSlip(ctx.session, *doc, withPrices);
+    ReprintSlip slip = SlipData::reprintSlip(ctx.session, *doc, withPrices);
+    try {
+        if (const auto paid = SlipData::payment(ctx.db, number))
+            slip.paidBy = paid->paidBy;
+    } catch (const DbError& e) {
+        showReadFailure(ctx, e);
+        return false;
+    }
     const QString code = paper->code;
     return sendWithNotice(ctx, parent, QStringLiteral("dayin6"),
                           [slip, code](PrintCanvas& canvas) { SlipLayouts::drawReprint(canvas, code, slip); },
