@@ -11,6 +11,7 @@
 #include <sodium/version.h>
 #include <unicode/uversion.h>
 #include <xlsxwriter/utility.h>
+#include <zint.h>
 #include <zlib.h>
 
 QString AboutInfo::programName()
@@ -67,6 +68,9 @@ QList<AboutInfo::Library> AboutInfo::libraries(const Database& db)
          tr("libxlsxwriter 用来给图片计算摘要")},
         {QStringLiteral("libsodium"), QString::fromLatin1(sodium_version_string()), QStringLiteral("ISC"),
          tr("密码保护 (Argon2id)")},
+        {QStringLiteral("libzint"),
+         QStringLiteral("%1.%2.%3").arg(ZBarcode_Version() / 10000).arg(ZBarcode_Version() / 100 % 100).arg(ZBarcode_Version() % 100),
+         QStringLiteral("BSD-3-Clause"), tr("价签上的条码")},
         {QStringLiteral("WenQuanYi Micro Hei (文泉驿微米黑)"), {},
          tr("Apache-2.0 或 GPL-3.0+（附字体例外）"), tr("屏幕和单据上的汉字")},
     };

@@ -585,6 +585,7 @@ void SettingsScreensTest::aboutScreen()
     QCOMPARE(licences.value("SQLite"), QString("公有领域 (public domain)"));
     QCOMPARE(licences.value("libxlsxwriter"), QString("BSD-2-Clause"));
     QCOMPARE(licences.value("libsodium"), QString("ISC"));
+    QCOMPARE(licences.value("libzint"), QString("BSD-3-Clause"));
     QCOMPARE(licences.value("PostgreSQL libpq"), QString("PostgreSQL License"));
     QCOMPARE(licences.value("WenQuanYi Micro Hei (文泉驿微米黑)"), QString("Apache-2.0 或 GPL-3.0+（附字体例外）"));
     QCOMPARE(licences.value("Qt Charts"), QString("GPL-3.0"));
@@ -595,7 +596,7 @@ void SettingsScreensTest::aboutScreen()
         {"libQt6Charts", "Qt Charts"}, {"libQt6", "Qt"},        {"libcups", "CUPS (libcups)"},
         {"libsqlite3", "SQLite"},      {"libsodium", "libsodium"}, {"libxlsxwriter", "libxlsxwriter"},
         {"libz.", "zlib"},             {"libminizip", "minizip"}, {"libcrypto", "OpenSSL libcrypto"},
-        {"libicu", "ICU"},             {"libpq", "PostgreSQL libpq"},
+        {"libicu", "ICU"},             {"libpq", "PostgreSQL libpq"}, {"libzint", "libzint"},
     };
     // The C and C++ runtimes, and what only the tests link.
     const QStringList runtime = {"libc.", "libm.", "libstdc++", "libgcc_s", "ld-linux", "libgtest", "libQt6Test"};

@@ -250,7 +250,7 @@ void KeyboardTest::enterPressesTheFocusedButton()
     QVERIFY(settings.isVisible());
     QCOMPARE(focus(), named<QWidget>(&settings, "Option3"));
     enter();
-    QCOMPARE(focus(), named<QWidget>(&settings, "Text1"));
+    QCOMPARE(focus(), named<QWidget>(&settings, "Combo_kind")); // the ticket printer comes next
 
     NewProductDialog product;
     product.show();
