@@ -26,6 +26,14 @@ TicketPrinter::Result TicketPrinter::printTest(const QString& company, const QSt
     return m_transport.send(EscPosTicket::encode(rows, m_settings), tr("小票打印机测试"));
 }
 
+TicketPrinter::Result TicketPrinter::printLines(const QStringList& lines, const QString& what) const
+{
+    QList<EscPosTicket::Row> rows;
+    for (const QString& line : lines)
+        rows.append({line, rows.isEmpty()});
+    return m_transport.send(EscPosTicket::encode(rows, m_settings), what);
+}
+
 bool TicketPrinter::opensDrawerAfterSale(const Decimal& cashReceived) const
 {
     return m_settings.isSet() && m_settings.openDrawer && cashReceived > Decimal();

@@ -27,6 +27,9 @@ public:
     Result print(const Ticket& ticket) const;
     // A short ticket with the shop's name, the line width and some Chinese.
     Result printTest(const QString& company, const QString& time) const;
+    // Lines already laid out in the printer's columns (a close of the till), the first as a
+    // heading; `what` names the print in a failure.
+    Result printLines(const QStringList& lines, const QString& what) const;
 
     // A committed sale with cash received opens the drawer when the settings ask for it.
     bool opensDrawerAfterSale(const Decimal& cashReceived) const;

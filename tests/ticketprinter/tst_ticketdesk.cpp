@@ -7,6 +7,7 @@
 
 #include "common/PrintCanvas.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
+#include "receivables/ui/DayCloseWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void aFailedTicketLeavesTheSaleForTheReprintScreen();
     void theDrawerButtonIsTheAdministrators();
     void theSettingsScreenStoresAndTestsThePrinter();
+    void theShiftsCloseTicketPrintsThere();
 
 private:
     AppContext context() { return {shop->db, shop->session, *shop->folder, shop->prompter}; }
@@ -266,6 +268,23 @@ void TicketDeskTest::theSettingsScreenStoresAndTestsThePrinter()
     QCOMPARE(again.findChild<QComboBox*>("Combo_kind")->currentText(), QStringLiteral("网络打印机"));
     QCOMPARE(again.findChild<QLineEdit*>("Text_network")->text(), printer.address());
     QVERIFY(again.findChild<QRadioButton*>("Option_picture")->isChecked());
+}
+
+void TicketDeskTest::theShiftsCloseTicketPrintsThere()
+{
+    TestPrinter printer;
+    usePrinter(printer.address(), false);
+    openDesk();
+    sell(QStringLiteral("50"), Qt::Key_F7); // 37.50 by Alipay
+    DayCloseWindow close(context(), desk.get());
+    close.show();
+    close.findChild<QPushButton*>("Command_xiaopiao")->click();
+    const EscPosRead read = readEscPos(printer.received());
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.lines.value(0), QString("交班日结"));
+    QVERIFY2(read.lines.contains("  支付宝" + QString(19, ' ') + "37.50"), qPrintable(read.lines.join("\n")));
+    QVERIFY(read.commands.contains("cut 66 0"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
 }
 
 QTEST_MAIN(TicketDeskTest)

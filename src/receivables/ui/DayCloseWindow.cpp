@@ -9,6 +9,7 @@
 #include "common/ui/NumberBoxes.h"
 #include "common/ui/PrintService.h"
 #include "datastore/Database.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QComboBox>
@@ -300,9 +301,17 @@ void DayCloseWindow::printList()
 
 void DayCloseWindow::printTicket()
 {
-    const QStringList lines = DayClose::ticketLines(shown(), kTicketColumns);
+    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(m_ctx);
+    const QStringList lines = DayClose::ticketLines(shown(), thermal.isSet() ? thermal.columns() : kTicketColumns);
     if (m_ticketHook) {
         m_ticketHook(lines);
+        return;
+    }
+    if (thermal.isSet()) {
+        const TicketPrinter printer(thermal);
+        const auto r = TicketPrinting::runAside([&] { return printer.printLines(lines, tr("交班日结小票")); });
+        if (!r.ok())
+            m_ctx.prompter.inform(tr("日结小票没有打印：%1").arg(r.message), tr("警告"), Prompter::Icon::Exclamation);
         return;
     }
     // A caption on the left, its figure against the right edge.
