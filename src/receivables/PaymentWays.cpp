@@ -81,6 +81,29 @@ std::optional<QString> Payment::problem(const Decimal& amount) const
     return std::nullopt;
 }
 
+QString Payment::listed() const
+{
+    if (total().isZero() && cashOnly())
+        return {};
+    for (int w = 0; w < WayCount; ++w)
+        if (part(Way(w)) == total())
+            return wayName(Way(w));
+    return describe();
+}
+
+QString Payment::listedSql()
+{
+    // Constant texts only: nothing typed reaches this statement.
+    const QString nonCash = QStringLiteral("COALESCE(weixin, 0) + COALESCE(zhifubao, 0) + COALESCE(yinhangka, 0)");
+    return QStringLiteral("CASE WHEN COALESCE(yishou, 0) = 0 AND %1 = 0 THEN '' "
+                          "WHEN %1 = 0 THEN '%2' "
+                          "WHEN COALESCE(weixin, 0) = yishou THEN '%3' "
+                          "WHEN COALESCE(zhifubao, 0) = yishou THEN '%4' "
+                          "WHEN COALESCE(yinhangka, 0) = yishou THEN '%5' "
+                          "ELSE '%6' END")
+        .arg(nonCash, wayName(Cash), wayName(WeChat), wayName(Alipay), wayName(Card), tr("多种"));
+}
+
 QString Payment::describe() const
 {
     if (cashOnly())

@@ -45,6 +45,11 @@ public:
     std::optional<QString> problem(const Decimal& amount) const;
     // For slips and lists: "微信 50.00 现金 30.00"; empty when everything was cash.
     QString describe() const;
+    // For a list of money rows: the one way, "现金" for cash alone, the parts when split,
+    // nothing when nothing was paid.
+    QString listed() const;
+    // The same for a grid read by SQL from xianjin's columns: the way, or "多种" when split.
+    static QString listedSql();
 
     bool operator==(const Payment&) const = default;
 };

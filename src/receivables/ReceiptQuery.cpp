@@ -1,5 +1,7 @@
 #include "receivables/ReceiptQuery.h"
 
+#include "receivables/PaymentWays.h"
+
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
@@ -26,8 +28,15 @@ QString money(const Decimal& d)
     return formatMoney(d) + ReceiptQuery::tr(" 元");
 }
 
-const char* const kRows = "SELECT bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shijian, shoukuanren, y1 "
-                          "FROM xianjin WHERE %1 ORDER BY shijian, id";
+const char* const kRows = "SELECT bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shijian, shoukuanren, y1, "
+                          "weixin, zhifubao, yinhangka FROM xianjin WHERE %1 ORDER BY shijian, id";
+
+QString paidBy(const QSqlQuery& q)
+{
+    return Payment::stored(Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(9)),
+                           Decimal::fromVariant(q.value(10)), Decimal::fromVariant(q.value(11)))
+        .listed();
+}
 
 } // namespace
 
@@ -77,9 +86,9 @@ ReceiptQuery::Outcome ReceiptQuery::run(int type, const QString& payee, const QS
         out.totals.discount = QueryParts::thousandths(q.value(3));
     }
     out.grid = {QStringLiteral("SELECT bianhao AS 送货单编号, kehu AS 客户, zhaiyao AS 摘要, yingshou AS 应收款, "
-                               "yishou AS 已收款, qiankuan AS 欠款, shijian AS 时间, shoukuanren AS 收款人, y1 AS 优惠 "
-                               "FROM xianjin WHERE %1 ORDER BY shijian, id")
-                    .arg(where.sql),
+                               "yishou AS 已收款, qiankuan AS 欠款, shijian AS 时间, shoukuanren AS 收款人, y1 AS 优惠, "
+                               "%2 AS 付款方式 FROM xianjin WHERE %1 ORDER BY shijian, id")
+                    .arg(where.sql, Payment::listedSql()),
                 where.params};
     return out;
 }
@@ -102,13 +111,14 @@ ExportTable ReceiptQuery::exportTable(int type, const QString& payee, const QStr
 {
     ExportTable table;
     table.setHeadingFrom(m_session);
-    table.setColumnHeadings(tr("送货单编号,客户,摘要,应收款,已收款,欠款,时间,收款人,优惠"));
+    table.setColumnHeadings(tr("送货单编号,客户,摘要,应收款,已收款,欠款,时间,收款人,优惠,付款方式"));
     const Totals t = eachRow(type, payee, period, [&](const QSqlQuery& q) {
         table.addRow({ExportCell::text(q.value(0).toString()), ExportCell::text(q.value(1).toString()),
                       ExportCell::text(q.value(2).toString()), ExportCell::money(Decimal::fromVariant(q.value(3))),
                       ExportCell::money(Decimal::fromVariant(q.value(4))),
                       ExportCell::money(Decimal::fromVariant(q.value(5))), ExportCell::text(q.value(6).toString()),
-                      ExportCell::text(q.value(7).toString()), ExportCell::money(Decimal::fromVariant(q.value(8)))});
+                      ExportCell::text(q.value(7).toString()), ExportCell::money(Decimal::fromVariant(q.value(8))),
+                      ExportCell::text(paidBy(q))});
     });
     table.setTotalTexts({tr("应收款合计：") + money(t.receivable), tr("已收款合计：") + money(t.received)});
     return table;

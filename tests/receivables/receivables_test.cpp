@@ -349,6 +349,15 @@ TEST_F(ReceiptTest, PrintAndExport)
     EXPECT_EQ(sheet.rows.size(), 2);
     EXPECT_EQ(sheet.totalLine, "应收款：90.00 元  已收款：50.00 元  欠款：40.00 元");
 
+    // How each was paid: the grid and the export say it.
+    shop.db.exec("UPDATE xianjin SET weixin = 30 WHERE bianhao = '000002'").finish();
+    const ReceiptQuery::Outcome shown = query.run(52, "王会计", "2025-12");
+    QSqlQuery grid = shop.db.exec(shown.grid.sql, shown.grid.params);
+    QStringList ways;
+    while (grid.next())
+        ways << grid.value(9).toString();
+    EXPECT_EQ(ways, QStringList({"现金", "微信"}));
+
     const QString path = shop.dir.filePath("receipts.xlsx");
     QString error;
     ASSERT_TRUE(XlsxWriter::write(query.exportTable(52, "王会计", "2025-12"), path, &error));
@@ -356,6 +365,9 @@ TEST_F(ReceiptTest, PrintAndExport)
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.text("A5"), "送货单编号");
     EXPECT_EQ(c.text("I5"), "优惠");
+    EXPECT_EQ(c.text("J5"), "付款方式");
+    EXPECT_EQ(c.text("J6"), "现金");
+    EXPECT_EQ(c.text("J7"), "微信");
     EXPECT_EQ(c.text("B7"), "李四");
     EXPECT_EQ(c.text("A9"), "应收款合计：90.00 元");
     EXPECT_EQ(c.text("A10"), "已收款合计：50.00 元");
