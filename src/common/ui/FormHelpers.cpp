@@ -18,6 +18,18 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& tip)
     return l;
 }
 
+QLabel* screenTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("Label1"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title->setFont(f);
+    return title;
+}
+
 QLineEdit* box(const QString& name, QWidget* parent, const QString& tip)
 {
     auto* e = new QLineEdit(parent);

@@ -16,6 +16,8 @@ class QWidget;
 namespace FormHelpers {
 
 QLabel* caption(const QString& text, QWidget* parent, const QString& tip = {});
+// A screen's heading ("Label1"): centred, bold, larger than the text under it.
+QLabel* screenTitle(const QString& text, QWidget* parent);
 // A line edit under its form name (e.g. "Text3").
 QLineEdit* box(const QString& name, QWidget* parent, const QString& tip = {});
 QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QString& tip = {});

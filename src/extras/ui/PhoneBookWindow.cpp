@@ -19,28 +19,12 @@
 
 #include <algorithm>
 
-namespace {
-
-QLabel* titleLabel(const QString& text, QWidget* parent)
-{
-    auto* title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    title->setFont(f);
-    return title;
-}
-
-} // namespace
-
 PhoneBookWindow::PhoneBookWindow(AppContext ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("dianhuaben"));
     setWindowTitle(tr("电话本"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel(tr("电 话 本"), this));
+    layout->addWidget(FormHelpers::screenTitle(tr("电 话 本"), this));
     m_model = new PhoneBookModel(ctx.db, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
@@ -168,7 +152,7 @@ NotepadWindow::NotepadWindow(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("bianjian"));
     setWindowTitle(tr("便笺"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel(tr("临 时 便 笺"), this));
+    layout->addWidget(FormHelpers::screenTitle(tr("临 时 便 笺"), this));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setTabChangesFocus(true);

@@ -36,14 +36,7 @@ DayCloseWindow::DayCloseWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("rijie"));
     setWindowTitle(tr("交班日结"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("交 班 日 结"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(FormHelpers::screenTitle(tr("交 班 日 结"), this));
 
     auto* ask = new QHBoxLayout;
     m_day = FormHelpers::box(QStringLiteral("Text_riqi"), this, tr("年-月-日"));

@@ -34,13 +34,7 @@ QueryFrame::QueryFrame(AppContext ctx, const QString& formName, QWidget* parent)
     setObjectName(formName);
     resize(960, 620);
     m_body = new QVBoxLayout(this);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("Label1"));
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont f = m_title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    m_title->setFont(f);
+    m_title = FormHelpers::screenTitle({}, this);
     m_body->addWidget(m_title);
 
     m_selectors = new QHBoxLayout;

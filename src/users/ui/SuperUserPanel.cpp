@@ -43,14 +43,7 @@ SuperUserPanel::SuperUserPanel(AppContext ctx, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("chaojiguanli"));
     setWindowTitle(tr("超级用户管理"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("超级用户管理区"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(FormHelpers::screenTitle(tr("超级用户管理区"), this));
 
     struct Entry
     {
