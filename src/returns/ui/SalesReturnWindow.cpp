@@ -322,13 +322,18 @@ void SalesReturnWindow::scanCode(const QString& code)
         m_code->selectAll(); // the next scan replaces it
         return;
     }
-    showTotals(r.totals);
+    lineTaken(r.totals);
+    m_code->setFocus();
+}
+
+void SalesReturnWindow::lineTaken(const SalesReturn::Totals& t)
+{
+    showTotals(t);
     m_commit->setEnabled(true);
     rebindGrid();
     for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
         e->clear();
     m_unit->setEditText(QString());
-    m_code->setFocus();
 }
 
 void SalesReturnWindow::recomputeAmount()
@@ -386,12 +391,7 @@ void SalesReturnWindow::addLine()
         tell(*r.refusal);
         return;
     }
-    showTotals(r.totals);
-    m_commit->setEnabled(true);
-    rebindGrid();
-    for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
-        e->clear();
-    m_unit->setEditText(QString());
+    lineTaken(r.totals);
     m_staff->setEditText(m_staff->currentText());
     m_picker->showPrefixFilter();
     m_name->setFocus();

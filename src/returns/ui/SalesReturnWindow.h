@@ -43,6 +43,8 @@ private:
     void recomputeAmount();
     void showHistory();
     void showTotals(const SalesReturn::Totals& t);
+    // A line is on the return: its totals shown, the entry boxes emptied for the next.
+    void lineTaken(const SalesReturn::Totals& t);
     void rebindGrid(const QString& committedNumber = {});
     // The lists of the kinds that changed: customers, shippers and staff, units.
     void reloadLists(ShopChange::Kinds kinds);
