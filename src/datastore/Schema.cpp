@@ -352,17 +352,19 @@ void refuseChanges(const Database& db, const QString& table)
 
 // How each money movement was paid: beside the amount, its parts that were not cash (rows
 // from before have none and count as cash). And the closes of the till count at a shift's
-// end, kept as they were made.
+// end, kept as they were made; each money row names the operator's close (banciid) and the
+// whole shop's close (rijieid) that counted it. Marks, not id ranges: SQLite gives a
+// deleted last row's id to the next one.
 void addPaymentWays(const Database& db)
 {
     for (const char* column : {"weixin", "zhifubao", "yinhangka"})
         db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN %1 NUMERIC DEFAULT 0").arg(QLatin1String(column)))
             .finish();
+    for (const char* column : {"banciid", "rijieid"})
+        db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN %1 BIGINT").arg(QLatin1String(column))).finish();
     const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
                                      : QStringLiteral("id BIGSERIAL PRIMARY KEY");
-    // congid/daoid: the xianjin rows the close counted (id > congid and id <= daoid).
     db.exec(QStringLiteral("CREATE TABLE rijie (%1, riqi TEXT, caozuoyuan TEXT, jiezhangren TEXT, shijian TEXT, "
-                           "congid BIGINT, daoid BIGINT, "
                            "xs_xianjin NUMERIC, xs_weixin NUMERIC, xs_zhifubao NUMERIC, xs_yinhangka NUMERIC, "
                            "hk_xianjin NUMERIC, hk_weixin NUMERIC, hk_zhifubao NUMERIC, hk_yinhangka NUMERIC, "
                            "tk_xianjin NUMERIC, tk_weixin NUMERIC, tk_zhifubao NUMERIC, tk_yinhangka NUMERIC, "

@@ -12,6 +12,22 @@
 
 namespace {
 
+// The money rows of a day that no close of the same kind has counted yet.
+struct Shift
+{
+    QString where;
+    QVariantList params;
+    QString mark; // the column a close of this kind marks its rows in
+};
+
+Shift shiftOf(const QString& day, const QString& operatorName)
+{
+    if (operatorName.isEmpty())
+        return {QStringLiteral("shijian = ? AND rijieid IS NULL"), {day}, QStringLiteral("rijieid")};
+    return {QStringLiteral("shijian = ? AND shoukuanren = ? AND banciid IS NULL"), {day, operatorName},
+            QStringLiteral("banciid")};
+}
+
 const QString kSale = QStringLiteral("发货");
 const QString kReturn = QStringLiteral("退货");
 
@@ -73,19 +89,10 @@ DayClose::Figures DayClose::figures(const QString& day, const QString& operatorN
     f.day = day.trimmed();
     f.operatorName = operatorName.trimmed() == everyOperator() ? QString() : operatorName.trimmed();
     f.openingFloat = openingFloat;
-    f.afterId = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(daoid), 0) FROM rijie WHERE riqi = ? AND caozuoyuan = ?"),
-                            {f.day, f.operatorName})
-                    .toLongLong();
-    f.uptoId = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM xianjin")).toLongLong();
-
-    QString sql = QStringLiteral("SELECT zhaiyao, kehu, yishou, weixin, zhifubao, yinhangka FROM xianjin "
-                                 "WHERE shijian = ? AND id > ? AND id <= ?");
-    QVariantList params{f.day, f.afterId, f.uptoId};
-    if (!f.operatorName.isEmpty()) {
-        sql += QStringLiteral(" AND shoukuanren = ?");
-        params << f.operatorName;
-    }
-    QSqlQuery q = m_db.exec(sql, params);
+    const Shift shift = shiftOf(f.day, f.operatorName);
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT zhaiyao, kehu, yishou, weixin, zhifubao, yinhangka FROM xianjin WHERE ") + shift.where,
+        shift.params);
     const auto add = [](Payment& to, const Payment& p) {
         for (int w = 0; w < Payment::WayCount; ++w)
             to.setPart(Payment::Way(w), to.part(Payment::Way(w)) + p.part(Payment::Way(w)));
@@ -141,9 +148,9 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
         c.difference = c.counted - c.expectedCash;
         c.closedBy = m_session.CurrentUser;
         c.closedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        QStringList columns{QStringLiteral("riqi"),   QStringLiteral("caozuoyuan"), QStringLiteral("jiezhangren"),
-                            QStringLiteral("shijian"), QStringLiteral("congid"),    QStringLiteral("daoid")};
-        QVariantList values{c.day, c.operatorName, c.closedBy, c.closedAt, c.afterId, c.uptoId};
+        QStringList columns{QStringLiteral("riqi"), QStringLiteral("caozuoyuan"), QStringLiteral("jiezhangren"),
+                            QStringLiteral("shijian")};
+        QVariantList values{c.day, c.operatorName, c.closedBy, c.closedAt};
         for (const auto& [prefix, p] : {std::pair{QStringLiteral("xs"), c.sales}, std::pair{QStringLiteral("hk"), c.repayments},
                                         std::pair{QStringLiteral("tk"), c.refunds}}) {
             columns << wayColumns(prefix);
@@ -158,6 +165,11 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
         m_db.exec(QStringLiteral("INSERT INTO rijie(%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), marks), values)
             .finish();
         c.id = m_db.scalar(QStringLiteral("SELECT MAX(id) FROM rijie")).toLongLong();
+        // The rows just counted are this shift's; the write turn let no other action in between.
+        const Shift shift = shiftOf(c.day, c.operatorName);
+        m_db.exec(QStringLiteral("UPDATE xianjin SET %1 = ? WHERE ").arg(shift.mark) + shift.where,
+                  QVariantList{c.id} + shift.params)
+            .finish();
         AuditLog(m_db, m_session)
             .record(tr("交班日结"), QString(),
                     tr("日期：%1；操作员：%2；应有现金：%3；实点现金：%4；差额：%5")
@@ -175,8 +187,7 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
 QList<DayClose::Close> DayClose::closes(const QString& day) const
 {
     QStringList columns{QStringLiteral("id"), QStringLiteral("riqi"), QStringLiteral("caozuoyuan"),
-                        QStringLiteral("jiezhangren"), QStringLiteral("shijian"), QStringLiteral("congid"),
-                        QStringLiteral("daoid")};
+                        QStringLiteral("jiezhangren"), QStringLiteral("shijian")};
     for (const QString& prefix : {QStringLiteral("xs"), QStringLiteral("hk"), QStringLiteral("tk")})
         columns << wayColumns(prefix);
     columns << QStringLiteral("beiyongjin") << QStringLiteral("yingyou") << QStringLiteral("shidian")
@@ -191,9 +202,7 @@ QList<DayClose::Close> DayClose::closes(const QString& day) const
         c.operatorName = q.value(2).toString();
         c.closedBy = q.value(3).toString();
         c.closedAt = q.value(4).toString();
-        c.afterId = q.value(5).toLongLong();
-        c.uptoId = q.value(6).toLongLong();
-        int i = 7;
+        int i = 5;
         for (Payment* p : {&c.sales, &c.repayments, &c.refunds})
             for (int w = 0; w < Payment::WayCount; ++w)
                 p->setPart(Payment::Way(w), number(q.value(i++)));

@@ -16,9 +16,9 @@ struct Session;
 
 // "交班日结": what came in and went out of one operator's till (or every till) in a shift
 // of a day, per way of paying, and the cash the drawer should hold; the operator's count
-// against it is kept as a close that is never changed. A shift runs from the previous close
-// of the same day and operator to this one: what is committed after a close belongs to the
-// next shift.
+// against it is kept as a close that is never changed. A shift is what no earlier close of
+// the same operator (or of the whole shop) counted: what is committed after a close belongs
+// to the next shift.
 class DayClose
 {
     Q_DECLARE_TR_FUNCTIONS(DayClose)
@@ -30,8 +30,6 @@ public:
     {
         QString day;          // "yyyy-mm-dd" as the money rows carry it
         QString operatorName; // the payee of the rows; empty: every operator
-        qint64 afterId = 0;   // the money rows counted: id > afterId and id <= uptoId
-        qint64 uptoId = 0;
         Payment sales;      // taken for sales documents
         Payment repayments; // taken for debts
         Payment refunds;    // paid back for returns, as amounts paid out

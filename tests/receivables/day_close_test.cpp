@@ -137,6 +137,20 @@ TEST_F(DayCloseTest, ADayPaidFourWaysClosesToTheHandWorkedFigures)
     EXPECT_TRUE(DayClose::ticketLines(stored[0], 32).contains("差额                       -5.00"));
 }
 
+TEST_F(DayCloseTest, AMoneyRowAfterACloseIsTheNextShiftsEvenInAFreedPlace)
+{
+    sell("甲", "10", "10");
+    const QString wrong = sell("乙", "20", "20");
+    const DayClose close(shop.db, shop.session);
+    ASSERT_FALSE(close.close("2026-12-13", "admin", "0", "30").refusal);
+    // The last document goes; the next one may take its row's place.
+    ASSERT_TRUE(Corrections(shop.db, shop.session).deleteDocument(wrong).done);
+    sell("丙", "5", "5");
+    EXPECT_EQ(close.figures("2026-12-13", "admin", {}).sales, Payment::allCash(d("5")));
+    // The whole shop's close counts apart from the operators' closes.
+    EXPECT_EQ(close.figures("2026-12-13", DayClose::everyOperator(), {}).sales, Payment::allCash(d("15")));
+}
+
 TEST_F(DayCloseTest, PaymentsThatDoNotAddUpStoreNothing)
 {
     SalesDraft draft(shop.db, shop.session);

@@ -6,6 +6,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
+#include "receivables/DayClose.h"
 #include "receivables/Debtors.h"
 #include "receivables/ReceiptQuery.h"
 #include "reports/SalesQuery.h"
@@ -84,4 +85,16 @@ TEST(ReceivablesOnPostgreSql, TheSameStatementsRunOnAServerDatabase)
     EXPECT_EQ(sales.exportTable(13, "2025", {}, false, {}).rows.size(), 1);
     for (Pick p : {Pick::Day, Pick::Month, Pick::Year, Pick::Product, Pick::Customer, Pick::Shipper, Pick::Number})
         EXPECT_EQ(listOf(db, SalesQuery::pickList(p)).size(), 1);
+
+    // A repayment by card, and the day's close on the server (its table refuses changes).
+    const auto byCard = ledger.repay({"O'Neil", "客户还款", "9.5", "admin", "2025-12-03", Payment::allBy(Payment::Card, val(u"9.5"))});
+    ASSERT_FALSE(byCard.refusal) << byCard.refusal->text.toStdString();
+    const DayClose close(db, session);
+    EXPECT_EQ(close.figures("2025-12-03", "admin", {}).repayments, (Payment{val(u"30.5"), {}, {}, val(u"9.5")}));
+    const auto closed = close.close("2025-12-03", "admin", "100", "130.5");
+    ASSERT_FALSE(closed.refusal) << closed.refusal->toStdString();
+    EXPECT_EQ(closed.close.difference, Decimal());
+    EXPECT_EQ(close.figures("2025-12-03", "admin", {}).repayments, Payment{});
+    EXPECT_EQ(close.closes("2025-12-03").size(), 1);
+    EXPECT_THROW(db.exec("DELETE FROM rijie").finish(), DbError);
 }
