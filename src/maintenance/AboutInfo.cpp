@@ -12,6 +12,7 @@
 #include <unicode/uversion.h>
 #include <xlsxwriter/utility.h>
 #include <zint.h>
+#include <zip.h>
 #include <zlib.h>
 
 QString AboutInfo::programName()
@@ -63,6 +64,9 @@ QList<AboutInfo::Library> AboutInfo::libraries(const Database& db)
         {QStringLiteral("libxlsxwriter"), QString::fromLatin1(lxw_version()), QStringLiteral("BSD-2-Clause"),
          tr("输出电子表格 (.xlsx)")},
         {QStringLiteral("minizip"), {}, QStringLiteral("Zlib"), tr("libxlsxwriter 用来打包 .xlsx 文件")},
+        {QStringLiteral("libzip"), QString::fromLatin1(zip_libzip_version()), QStringLiteral("BSD-3-Clause"),
+         tr("读取导入的 .xlsx 文件")},
+        {QStringLiteral("bzip2 (libbz2)"), {}, QStringLiteral("bzip2-1.0.6"), tr("libzip 用来解压")},
         {QStringLiteral("zlib"), QStringLiteral(ZLIB_VERSION), QStringLiteral("Zlib"), tr("压缩 .xlsx 文件")},
         {QStringLiteral("OpenSSL libcrypto"), QStringLiteral(OPENSSL_VERSION_STR), QStringLiteral("Apache-2.0"),
          tr("libxlsxwriter 用来给图片计算摘要")},

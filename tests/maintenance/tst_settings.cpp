@@ -578,6 +578,7 @@ void SettingsScreensTest::aboutScreen()
     for (int r = 0; r < table->rowCount(); ++r) {
         licences.insert(table->item(r, 0)->text(), table->item(r, 2)->text());
         if (table->item(r, 0)->text() != "PostgreSQL libpq" && table->item(r, 0)->text() != "minizip"
+            && table->item(r, 0)->text() != "bzip2 (libbz2)"
             && !table->item(r, 0)->text().startsWith("WenQuanYi"))
             QVERIFY2(!table->item(r, 1)->text().isEmpty(), qPrintable(table->item(r, 0)->text()));
     }
@@ -597,6 +598,7 @@ void SettingsScreensTest::aboutScreen()
         {"libsqlite3", "SQLite"},      {"libsodium", "libsodium"}, {"libxlsxwriter", "libxlsxwriter"},
         {"libz.", "zlib"},             {"libminizip", "minizip"}, {"libcrypto", "OpenSSL libcrypto"},
         {"libicu", "ICU"},             {"libpq", "PostgreSQL libpq"}, {"libzint", "libzint"},
+        {"libzip", "libzip"},
     };
     // The C and C++ runtimes, and what only the tests link.
     const QStringList runtime = {"libc.", "libm.", "libstdc++", "libgcc_s", "ld-linux", "libgtest", "libQt6Test"};

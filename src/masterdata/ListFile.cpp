@@ -1,0 +1,412 @@
+#include "masterdata/ListFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+ListFile failed(const QString& error)
+{
+    ListFile f;
+    f.error = error;
+    return f;
+}
+
+bool blankRow(const QStringList& cells)
+{
+    for (const QString& c : cells)
+        if (!c.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void addRow(ListFile& f, int line, QStringList cells)
+{
+    while (!cells.isEmpty() && cells.last().trimmed().isEmpty())
+        cells.removeLast();
+    if (!blankRow(cells))
+        f.rows.append({line, cells});
+}
+
+// ---- .xlsx ------------------------------------------------------------------------------
+
+// The package of an .xlsx, open for reading.
+class Package
+{
+public:
+    explicit Package(const QString& path)
+    {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    }
+    ~Package()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+    bool isOpen() const { return m_zip != nullptr; }
+
+    // The text of one part, found without regard to case; nullopt when there is no such
+    // part or it cannot be read whole.
+    std::optional<QByteArray> part(const QString& name) const
+    {
+        if (!m_zip)
+            return std::nullopt;
+        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        zip_stat_t st;
+        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+            return std::nullopt;
+        // The stored size may lie; reading stops at the limit either way.
+        const qint64 wanted = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : ListFile::kMaxBytes;
+        if (wanted > ListFile::kMaxBytes)
+            return std::nullopt;
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            return std::nullopt;
+        QByteArray out;
+        char buffer[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            out.append(buffer, qsizetype(n));
+            if (out.size() > ListFile::kMaxBytes) {
+                n = -1;
+                break;
+            }
+        }
+        zip_fclose(file);
+        if (n < 0)
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    zip_t* m_zip = nullptr;
+};
+
+QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        if (a.name() == name)
+            return a.value().toString();
+    return {};
+}
+
+// The part holding the first sheet, from the workbook and its relations.
+QString firstSheetPart(const Package& zip)
+{
+    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+    QString id;
+    QXmlStreamReader wb(zip.part(QStringLiteral("xl/workbook.xml")).value_or(QByteArray()));
+    while (!wb.atEnd() && id.isEmpty()) {
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
+            id = attribute(wb, QLatin1String("id"));
+    }
+    if (id.isEmpty())
+        return fallback;
+    QXmlStreamReader rels(zip.part(QStringLiteral("xl/_rels/workbook.xml.rels")).value_or(QByteArray()));
+    while (!rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")
+            && attribute(rels, QLatin1String("Id")) == id) {
+            const QString target = attribute(rels, QLatin1String("Target"));
+            if (target.startsWith(QLatin1Char('/')))
+                return target.mid(1);
+            return QStringLiteral("xl/") + target;
+        }
+    }
+    return fallback;
+}
+
+// The text of an <si> or <is>: its runs, without the phonetic guides (<rPh>).
+QString richText(QXmlStreamReader& xml)
+{
+    const QString end = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        const auto t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList sharedStrings(const Package& zip)
+{
+    QStringList out;
+    QXmlStreamReader xml(zip.part(QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray()));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+            out << richText(xml);
+    }
+    return out;
+}
+
+// "BC12" → column 54 (0-based) and row 12; false for anything else.
+bool cellRef(QStringView ref, int* column, int* row)
+{
+    int col = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (col > 20000)
+            return false;
+        ++i;
+    }
+    if (col == 0 || i == ref.size())
+        return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1)
+        return false;
+    *column = col - 1;
+    *row = r;
+    return true;
+}
+
+// A number as the spreadsheet shows it: at most 15 significant digits, never an exponent,
+// so that 3.2999999999999998 reads 3.3 and a barcode kept as a number keeps its digits.
+QString numberText(const QString& stored)
+{
+    const QString t = stored.trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return t;
+    QString s = QString::number(d, 'g', 15);
+    if (!s.contains(QLatin1Char('e')))
+        return s;
+    s = QString::number(d, 'f', std::max(0, 14 - int(std::floor(std::log10(std::fabs(d))))));
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+struct Range
+{
+    int c1, r1, c2, r2;
+};
+
+} // namespace
+
+ListFile ListFile::readXlsx(const QString& path)
+{
+    const Package zip(path);
+    if (!zip.isOpen())
+        return failed(tr("读不出这个 .xlsx 文件：它不是完整的 Excel 工作簿（可能已损坏）。"));
+    const QStringList strings = sharedStrings(zip);
+    const auto sheet = zip.part(firstSheetPart(zip));
+    if (!sheet)
+        return failed(tr("读不出这个 .xlsx 文件：第一个工作表找不到或打不开（可能已损坏）。"));
+
+    QMap<int, QStringList> cells;
+    QList<Range> merged;
+    QXmlStreamReader xml(*sheet);
+    int row = 0;
+    int column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("row")) {
+            const int r = attribute(xml, QLatin1String("r")).toInt();
+            row = r > 0 ? r : row + 1;
+            column = -1;
+        } else if (name == QLatin1String("c")) {
+            int c = column + 1, r = row;
+            const QString ref = attribute(xml, QLatin1String("r"));
+            if (!ref.isEmpty() && !cellRef(ref, &c, &r)) {
+                c = column + 1;
+                r = row;
+            }
+            column = c;
+            const QString type = attribute(xml, QLatin1String("t"));
+            QString value;
+            bool inlineText = false;
+            while (!xml.atEnd()) {
+                const auto t = xml.readNext();
+                if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+                    break;
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                } else if (xml.name() == QLatin1String("is")) {
+                    value = richText(xml);
+                    inlineText = true;
+                } else {
+                    xml.skipCurrentElement(); // a formula: its cached value is in <v>
+                }
+            }
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                value = ok && index >= 0 && index < strings.size() ? strings[index] : QString();
+            } else if (!inlineText && (type.isEmpty() || type == QLatin1String("n"))) {
+                value = numberText(value);
+            }
+            if (c < kMaxColumns && r > 0 && !value.isEmpty()) {
+                QStringList& line = cells[r];
+                while (line.size() <= c)
+                    line << QString();
+                line[c] = value;
+            }
+        } else if (name == QLatin1String("mergeCell")) {
+            const QString ref = attribute(xml, QLatin1String("ref"));
+            const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+            Range m{};
+            if (colon > 0 && cellRef(QStringView(ref).left(colon), &m.c1, &m.r1)
+                && cellRef(QStringView(ref).mid(colon + 1), &m.c2, &m.r2))
+                merged << m;
+        }
+    }
+    if (xml.hasError())
+        return failed(tr("读不出这个 .xlsx 文件：第一个工作表的内容不完整（%1）。").arg(xml.errorString()));
+    // A merged range shows the value of its first cell only.
+    for (const Range& m : merged) {
+        for (auto it = cells.lowerBound(m.r1); it != cells.end() && it.key() <= m.r2; ++it)
+            for (int c = m.c1; c <= m.c2 && c < it->size(); ++c)
+                if (it.key() != m.r1 || c != m.c1)
+                    (*it)[c].clear();
+    }
+    ListFile f;
+    f.ok = true;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        addRow(f, it.key(), *it);
+    return f;
+}
+
+// ---- .csv -------------------------------------------------------------------------------
+
+ListFile ListFile::readCsv(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // "Unicode text" as a spreadsheet saves it.
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16(bytes.mid(2));
+    } else {
+        const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8(body);
+        if (utf8.hasError()) {
+            QStringDecoder gbk("GB18030");
+            text = gbk(body);
+        }
+    }
+    // The separator is what the first line holds most of, outside quotes.
+    QChar separator = u',';
+    {
+        int comma = 0, tab = 0, semicolon = 0;
+        bool quoted = false;
+        for (const QChar ch : text) {
+            if (ch == u'"')
+                quoted = !quoted;
+            else if (!quoted && (ch == u'\n' || ch == u'\r'))
+                break;
+            else if (!quoted)
+                comma += ch == u',', tab += ch == u'\t', semicolon += ch == u';';
+        }
+        if (tab > comma && tab >= semicolon)
+            separator = u'\t';
+        else if (semicolon > comma && semicolon > tab)
+            separator = u';';
+    }
+
+    ListFile f;
+    f.ok = true;
+    QStringList cells;
+    QString field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    int line = 1;
+    int rowLine = 1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (ch == u'\n' || (ch == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
+                    ++line;
+                field += ch;
+            }
+            continue;
+        }
+        if (ch == u'"' && !fieldStarted) {
+            quoted = true;
+            fieldStarted = true;
+        } else if (ch == separator) {
+            cells << field;
+            field.clear();
+            fieldStarted = false;
+        } else if (ch == u'\r' || ch == u'\n') {
+            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            cells << field;
+            addRow(f, rowLine, cells);
+            cells.clear();
+            field.clear();
+            fieldStarted = false;
+            rowLine = ++line;
+        } else {
+            field += ch;
+            fieldStarted = true;
+        }
+    }
+    if (fieldStarted || !field.isEmpty() || !cells.isEmpty()) {
+        cells << field;
+        addRow(f, rowLine, cells);
+    }
+    for (ListFile::Row& r : f.rows)
+        if (r.cells.size() > kMaxColumns)
+            r.cells = r.cells.mid(0, kMaxColumns);
+    return f;
+}
+
+ListFile ListFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(tr("打不开文件 %1：%2").arg(path, file.errorString()));
+    if (file.size() > kMaxBytes)
+        return failed(tr("文件太大（%1 MB），不像是商品或客户的清单。").arg(file.size() / (1024 * 1024)));
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("PK\x03\x04")) {
+        file.close();
+        return readXlsx(path);
+    }
+    if (head.startsWith("\xD0\xCF\x11\xE0"))
+        return failed(tr("这是旧版 Excel（.xls）文件，不能直接读取：请在表格程序里另存为 .xlsx 或 .csv 后再导入。"));
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        return failed(tr("读不出这个 .xlsx 文件：它不是完整的 Excel 工作簿（可能已损坏）。"));
+    return readCsv(file.readAll());
+}
