@@ -13,6 +13,7 @@
 #include "masterdata/ui/CustomerDetailsWindow.h"
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
+#include "masterdata/ui/ListImportWindow.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
@@ -38,6 +39,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     // The desk follows stored settings and company texts through the change notices.
     desk.setOpener(QStringLiteral("biaoge"), [ctx, &desk] { PrintSettingsWindow::showOver(ctx, &desk, {}); });
     desk.setOpener(QStringLiteral("shuo"), [ctx, &desk] { CompanyTextsWindow::showOver(ctx, &desk, {}); });
+    desk.setOpener(QStringLiteral("daoru"), [ctx, &desk] { ListImportWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("bf"), [ctx, &desk] { BackupWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("hf"), [ctx, &desk] { RestoreWindow::showOver(ctx, RestoreWindow::Kind::Data, &desk, [] { QCoreApplication::exit(RestoreWindow::restartCode); }); });
     desk.setOpener(QStringLiteral("baojia"), [ctx, &desk] { QuotationWindow::showOver(ctx, &desk); });

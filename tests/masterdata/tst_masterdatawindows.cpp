@@ -9,6 +9,7 @@
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/ListImportWindow.h"
 #include "masterdata/ui/MasterForms.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "common/ui/ClickLabel.h"
@@ -21,6 +22,8 @@
 #include "salesdesk/DeskOpening.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void pickingWindowsOpenTheEditors();
     void priceEditorFromTheDeskForAdministratorsOnly();
     void openWindowsShowWhatOthersStore();
+    void listImportPreviewsMatchesAndImports();
+    void listImportFromTheToolsMenuForAdministratorsOnly();
 
 private:
     static AppContext context(TempShop& shop)
@@ -562,6 +567,84 @@ void MasterDataWindowsTest::openWindowsShowWhatOthersStore()
 
     QVERIFY(CustomerDetails(shop.db, shop.session).save({"新客户", "", "", "", "", "", "", ""}).done);
     QVERIFY(texts(finder.findChild<QListView*>("DataList1")->model()).contains("新客户"));
+}
+
+
+// A list read, its columns matched by hand where the headings say nothing, previewed and
+// imported; what the import stored shows in the preview read again.
+void MasterDataWindowsTest::listImportPreviewsMatchesAndImports()
+{
+    TempShop shop;
+    const AppContext ctx = context(shop);
+    QFile csv(shop.dir.filePath("清单.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("商品名称,货品说明,销售价,一级分类,二级分类\n铅笔,支,1.5,文具,笔\n橡皮,块,abc,,\n,本,2,,\n");
+    csv.close();
+    ListImportWindow w(ctx);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("导入商品/客户/供货商"));
+    w.loadFile(csv.fileName());
+    auto* match = w.findChild<QTableWidget*>("DataGrid2");
+    QCOMPARE(match->columnCount(), 5);
+    auto* unit = w.findChild<QComboBox*>("Match1");
+    QCOMPARE(unit->currentText(), QString("（不导入）"));
+    unit->setCurrentText("单位");
+    QAbstractItemModel* grid = w.findChild<QTableView*>("DataGrid1")->model();
+    QCOMPARE(grid->rowCount(), 3);
+    const auto verdicts = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->index(r, 1).data().toString();
+        return out;
+    };
+    QCOMPARE(verdicts(), (QStringList{"不导入", "不导入", "不导入"}));
+    QVERIFY(grid->index(0, grid->columnCount() - 1).data().toString().contains("没有一级分类“文具”"));
+    auto* create = w.findChild<QCheckBox*>("Check1");
+    QVERIFY(create->isEnabled());
+    create->click();
+    QCOMPARE(verdicts(), (QStringList{"新增", "不导入", "不导入"}));
+    QCOMPARE(grid->index(0, 2 + ListImport::Code).data().toString(), QString("11010001"));
+    QCOMPARE(grid->index(0, 2 + ListImport::Unit).data().toString(), QString("支"));
+    QCOMPARE(w.findChild<QLabel*>("Label2")->text(), QString("共 3 行：新增 1，更新 0，不导入 2"));
+
+    // Choosing a column's field a second time takes it from the first.
+    w.findChild<QComboBox*>("Match2")->setCurrentText("单位");
+    QCOMPARE(unit->currentText(), QString("（不导入）"));
+    unit->setCurrentText("单位");
+    QCOMPARE(w.findChild<QComboBox*>("Match2")->currentText(), QString("（不导入）"));
+    w.findChild<QComboBox*>("Match2")->setCurrentText("销售价");
+
+    w.findChild<QPushButton*>("Command3")->click();
+    QCOMPARE(shop.prompter.last(), QString("导入完成：新增商品 1 个，更新 0 个，不导入 2 行。"));
+    QCOMPARE(shop.db.scalar("SELECT bianma || '|' || danwei || '|' || xiaoshoujia FROM pinming WHERE pinming = '铅笔'").toString(),
+             QString("11010001|支|1.5"));
+    QCOMPARE(verdicts().first(), QString("按名称更新"));
+    w.grab().save(QDir::temp().filePath("listimport.png"));
+
+    QTemporaryDir dir;
+    w.findChild<QComboBox*>("Combo1")->setCurrentText("客户");
+    w.saveTemplate(dir.filePath("客户.xlsx"));
+    QVERIFY(shop.prompter.last().startsWith("模板已保存"));
+    QCOMPARE(ListFile::read(dir.filePath("客户.xlsx")).rows.value(0).cells.value(0), QString("客户名称"));
+
+}
+
+void MasterDataWindowsTest::listImportFromTheToolsMenuForAdministratorsOnly()
+{
+    TempShop shop;
+    AppContext ctx = context(shop);
+    MainWindow desk(ctx);
+    int opened = 0;
+    desk.setOpener("daoru", [&] { ++opened; });
+    auto* entry = desk.findChild<QAction*>("daoru");
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString("导入商品/客户/供货商"));
+    entry->trigger();
+    QCOMPARE(opened, 1);
+    shop.signInAdmin(false);
+    entry->trigger();
+    QCOMPARE(opened, 1);
+    QCOMPARE(shop.prompter.last(), QString("权限不够  无法打开"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)

@@ -67,7 +67,8 @@ void MainWindowTest::menuBarInOrder()
             out << a->objectName() + "=" + a->text();
         return out;
     };
-    QCOMPARE(items("bangzh"), (QStringList{"bf=数据备份", "hf=数据恢复", "biaoge=打印表格设置", "shuo=修改公司名与说明"}));
+    QCOMPARE(items("bangzh"), (QStringList{"bf=数据备份", "hf=数据恢复", "biaoge=打印表格设置", "shuo=修改公司名与说明",
+                                              "daoru=导入商品/客户/供货商"}));
     QCOMPARE(items("chxun1"), (QStringList{"bianhao=按单据单号查询", "huizong=销售汇总查询", "shping=按商品名称查询",
                                            "kehu=按客户名称查询", "fahuoren=按发货人查询", "shou=按收款人查询", "rijie=交班日结"}));
     QCOMPARE(items("huizong"), (QStringList{"anri=按日汇总查询", "anyue=按月汇总查询", "annian=按年汇总查询"}));

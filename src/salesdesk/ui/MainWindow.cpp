@@ -39,6 +39,7 @@ const MenuEntry kMenu[] = {
     {"hf", "数据恢复", 1, 0},
     {"biaoge", "打印表格设置", 1, 0},
     {"shuo", "修改公司名与说明", 1, 0},
+    {"daoru", "导入商品/客户/供货商", 1, 0},
     {"chxun1", "查询", 0, 0},
     {"bianhao", "按单据单号查询", 1, 35},
     {"huizong", "销售汇总查询", 1, -1},
@@ -243,6 +244,9 @@ void MainWindow::open(const QString& entry)
         startCalculator();
         return;
     }
+    // Bringing a list in rewrites the catalogue or the address books.
+    if (entry == QLatin1String("daoru") && !adminCheck())
+        return;
     const auto it = m_openers.constFind(entry);
     if (it != m_openers.constEnd() && *it)
         (*it)();
