@@ -14,6 +14,7 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/ListImportWindow.h"
 #include "masterdata/ui/CustomerDetailsWindow.h"
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
@@ -114,6 +115,7 @@ void ScreenFitTest::everyWindowFits_data()
     row("guanjian", [](AppContext c) { return new KeywordEditor(c); });
     row("kehuchazhao", [](AppContext c) { return new CustomerFinder(c); });
     row("kehuxinxi", [](AppContext c) { return new CustomerDetailsWindow(c, QString()); });
+    row("daoru", [](AppContext c) { return new ListImportWindow(c); });
     row("chongda", [](AppContext c) { return new ReprintDialog(c); });
     row("denglu", [](AppContext c) { return new LoginDialog(c); });
     row("chaoji", [](AppContext c) { return new SuperUserPanel(c); });
