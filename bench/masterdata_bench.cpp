@@ -4,6 +4,9 @@
 // deleting the products of a second-level category.
 #include "BenchShop.h"
 
+#include "masterdata/Barcode.h"
+#include "masterdata/ListFile.h"
+#include "masterdata/ListImport.h"
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ProductCatalog.h"
 #include "masterdata/ProductMaintenance.h"
@@ -12,6 +15,9 @@
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -146,6 +152,50 @@ void BM_PriceSave(benchmark::State& state)
 
 } // namespace
 
+// "导入商品": a 10,000-product .xlsx read, previewed and imported, new products in the
+// shop's own categories with barcodes. Each round brings other names in, so each commits.
+void BM_ImportTenThousandProducts(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const ListImport import(shop.db, shop.session);
+    QTemporaryDir dir;
+    static int round = 0; // across repetitions too: every round new names
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = dir.filePath(QStringLiteral("list%1.xlsx").arg(round));
+        lxw_workbook* book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        const char* headings[] = {"商品名称", "规格", "单位", "进价", "销售价", "库存数量", "条码", "一级分类", "二级分类"};
+        for (int c = 0; c < 9; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c], nullptr);
+        for (int i = 0; i < 10000; ++i) {
+            const lxw_row_t r = lxw_row_t(i + 1);
+            const QString code4 = shop.level2.at(i % shop.level2.size());
+            const QString digits = QStringLiteral("2%1%2").arg(round).arg(i, 10, 10, QLatin1Char('0'));
+            worksheet_write_string(sheet, r, 0, QStringLiteral("导入商品%1-%2").arg(round).arg(i).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, r, 1, QStringLiteral("%1g").arg(i % 50).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, r, 2, "个", nullptr);
+            worksheet_write_number(sheet, r, 3, 1.25 + i % 90, nullptr);
+            worksheet_write_number(sheet, r, 4, 2.5 + i % 90, nullptr);
+            worksheet_write_number(sheet, r, 5, i % 40, nullptr);
+            worksheet_write_string(sheet, r, 6, (digits + ::Barcode::checkDigit(digits)).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, r, 7, code4.left(2).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, r, 8, code4.mid(2).toUtf8().constData(), nullptr);
+        }
+        workbook_close(book);
+        ++round;
+        state.ResumeTiming();
+        const ListFile file = ListFile::read(path);
+        const auto list = ListImport::sheetOf(file, ListImport::Kind::Products, path);
+        const auto mapping = ListImport::matchHeadings(list.headings, ListImport::Kind::Products);
+        const auto preview = import.preview(ListImport::Kind::Products, list, mapping, {});
+        const auto r = import.apply(ListImport::Kind::Products, list, mapping, {});
+        if (!r.ok || r.added != 10000 || preview.added != 10000)
+            state.SkipWithError(qPrintable(r.message + QStringLiteral(" (%1 added)").arg(r.added)));
+    }
+}
+
+BENCHMARK(BM_ImportTenThousandProducts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PriceSave)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CategoryClickToGrid)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeywordClick)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
