@@ -243,10 +243,11 @@ TEST(ListImport, PreviewTellsWhatEachRowBecomes)
     } cases[] = {
         {{"", "铅笔", "支", "0.5", "1", "100", "", "12、文具", "01、笔"}, Verdict::New, "", "12010002"},
         {{"", "圆珠笔", "支", "", "", "", "", "文具", "笔"}, Verdict::New, "", "12010003"},
-        {{"", "作业本", "本", "", "", "", "", "12", "02"}, Verdict::New, "", "12020001"},
+        {{"", "作业本", "本", "", "", "", "", "12", "02"}, Verdict::New, "", "12020006"},
         {{"", "散装糖", "斤", "", "", "", "", "", ""}, Verdict::New, "", "10010001"},
-        {{"", "钢笔", "", "", "5", "", "", "", ""}, Verdict::UpdateByName, "", "12010001"},
-        {{"12010001", "钢笔 ", "", "", "5", "", "", "", ""}, Verdict::Refused, "重复", ""},
+        {{"12010001", "钢笔", "", "", "5", "", "", "", ""}, Verdict::UpdateByCode, "", "12010001"},
+        {{"", "钢笔 ", "", "", "5", "", "", "", ""}, Verdict::Refused, "重复", ""},
+        {{"77777777", "墨盒", "", "", "", "", "", "美术", "水彩"}, Verdict::UpdateByName, "商品的编号仍是 12020005", "12020005"},
         {{"12010001", "钢笔改名", "", "", "", "", "", "", ""}, Verdict::Refused, "与这一行的名称不同", ""},
         {{"99999999", "毛笔", "", "", "", "", "", "文具", "笔"}, Verdict::New, "没有用上", "12010004"},
         {{"", "", "支", "1", "", "", "", "", ""}, Verdict::Refused, "没有商品名称", ""},
@@ -266,6 +267,7 @@ TEST(ListImport, PreviewTellsWhatEachRowBecomes)
     QList<QStringList> rows{{"商品编号", "商品名称", "单位", "进价", "销售价", "库存数量", "条码", "一级分类", "二级分类"}};
     for (const auto& c : cases)
         rows << c.row;
+    shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('12020005', '墨盒')").finish();
     const ListImport::Preview p = shop.preview(rows);
     ASSERT_TRUE(p.refusal.isEmpty()) << p.refusal.toStdString();
     ASSERT_EQ(p.rows.size(), std::size(cases));
@@ -277,18 +279,18 @@ TEST(ListImport, PreviewTellsWhatEachRowBecomes)
         EXPECT_TRUE(r.reason.contains(QString::fromUtf8(c.reason))) << "row " << i + 2 << ": " << r.reason.toStdString();
         EXPECT_EQ(r.code, QString::fromUtf8(c.code)) << "row " << i + 2;
     }
-    EXPECT_EQ(p.rows[10].values[ListImport::Price], "1200.50");
+    EXPECT_EQ(p.rows[11].values[ListImport::Price], "1200.50");
     EXPECT_EQ(p.unknownCategories, (QStringList{"美术 / 水彩", "文具 / 画具"}));
     EXPECT_EQ(p.added + p.updated + p.refused, p.rows.size());
 
     // The unknown categories offered and taken: made with the next codes.
     const ListImport::Preview made = shop.preview(rows, Kind::Products, true);
-    EXPECT_EQ(made.rows[12].verdict, Verdict::New);
-    EXPECT_EQ(made.rows[12].code, "13010001");
-    EXPECT_EQ(made.rows[13].code, "12030001");
+    EXPECT_EQ(made.rows[13].verdict, Verdict::New);
+    EXPECT_EQ(made.rows[13].code, "13010001");
+    EXPECT_EQ(made.rows[14].code, "12030001");
 
     // Nothing was written by looking.
-    EXPECT_EQ(shop.count("SELECT COUNT(*) FROM pinming"), 1);
+    EXPECT_EQ(shop.count("SELECT COUNT(*) FROM pinming"), 2);
 
     const auto noName = shop.preview({{"单位", "进价"}, {"支", "1"}});
     EXPECT_TRUE(noName.refusal.contains("商品名称")) << noName.refusal.toStdString();
