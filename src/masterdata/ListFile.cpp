@@ -313,6 +313,8 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
         text = utf8(body);
         if (utf8.hasError()) {
             QStringDecoder gbk("GB18030");
+            if (!gbk.isValid())
+                return failed(tr("这个文件不是 UTF-8 编码，本机又不能读 GBK 编码：请在表格程序里另存为“CSV UTF-8”后再导入。"));
             text = gbk(body);
         }
     }
