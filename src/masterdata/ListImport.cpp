@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -141,6 +142,7 @@ struct Lookups
     Level level1;
     QHash<QString, Level> level2; // by first-level code
     QHash<QString, qint64> lastSerial; // highest code per four-digit category, planned ones too
+    QSet<QString> barcodes;            // the stored ones: only these can be another's
 };
 
 int fieldOf(const QList<int>& mapping, int field)
@@ -295,6 +297,10 @@ public:
                                   look.byCode.insert(k.code, k);
                               return true;
                           });
+            db.forEachRow(QStringLiteral("SELECT tiaoma FROM pinming WHERE tiaoma <> ''"), {}, [&](const QSqlQuery& q) {
+                look.barcodes.insert(q.value(0).toString());
+                return true;
+            });
             db.forEachRow(QStringLiteral("SELECT shangpinfenlei FROM spfl ORDER BY shouhao"), {}, [&](const QSqlQuery& q) {
                 look.level1.list << categoryOf(q.value(0).toString());
                 return true;
@@ -498,7 +504,14 @@ public:
                 }
                 const QString barcode = r.values[ListImport::Barcode];
                 if (!barcode.isEmpty()) {
-                    const auto problem = ::Barcode::storeProblem(db, barcode, known ? known->id : 0);
+                    // Asking the database about each of 10,000 barcodes costs more than the
+                    // rest of the plan; only one the shop already has can be another's.
+                    const ::Barcode::Checked checked = ::Barcode::check(barcode);
+                    const auto problem =
+                        !checked.ok() ? std::optional<QString>(checked.refusal)
+                        : look.barcodes.contains(checked.code) || look.byCode.contains(checked.code)
+                            ? ::Barcode::storeProblem(db, barcode, known ? known->id : 0)
+                            : std::nullopt;
                     if (problem) {
                         refuse(*problem);
                     } else if (barcodesSeen.contains(barcode)) {
