@@ -44,6 +44,7 @@
 #include "masterdata/ui/ProductPicker.h"
 #include "masterdata/CustomerDetails.h"
 #include "masterdata/ui/CategoryWindow.h"
+#include "masterdata/ui/ListImportWindow.h"
 #include "masterdata/ui/CustomerDetailsWindow.h"
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
@@ -85,6 +86,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -875,6 +877,20 @@ int saveMasterData(AppContext& ctx, const QDir& out)
         const PrintLayout layout = [label](PrintCanvas& c) { CustomerDetails::drawLabel(c, label); };
         failures += !savePdf(out, QStringLiteral("shipping-label"), CustomerDetails::labelPaper(), 1, layout);
         failures += !savePrintPng(out, QStringLiteral("shipping-label"), CustomerDetails::labelPaper(), layout);
+    }
+    {
+        // A shop's own list, as a spreadsheet program saves it in China.
+        QTemporaryDir dir;
+        QFile list(dir.filePath(QStringLiteral("商品清单.csv")));
+        if (list.open(QIODevice::WriteOnly))
+            list.write("\xEF\xBB\xBF品名,规格,单位,进价,零售价,库存,条形码,大类,小类\n"
+                       "不锈钢合页,4寸,个,3.2,5.5,120,,12、五金,合页\n"
+                       "十字螺丝刀,6x100,把,4.8,8,30,6901234567892,五金,工具\n"
+                       "电工胶布,,卷,abc,3,200,,五金,\n");
+        list.close();
+        ListImportWindow w(ctx);
+        w.loadFile(list.fileName());
+        failures += !save(w, out, QStringLiteral("list-import"));
     }
     return failures;
 }

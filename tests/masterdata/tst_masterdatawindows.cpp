@@ -598,13 +598,13 @@ void MasterDataWindowsTest::listImportPreviewsMatchesAndImports()
         return out;
     };
     QCOMPARE(verdicts(), (QStringList{"不导入", "不导入", "不导入"}));
-    QVERIFY(grid->index(0, grid->columnCount() - 1).data().toString().contains("没有一级分类“文具”"));
+    QVERIFY(grid->index(0, 2).data().toString().contains("没有一级分类“文具”"));
     auto* create = w.findChild<QCheckBox*>("Check1");
     QVERIFY(create->isEnabled());
     create->click();
     QCOMPARE(verdicts(), (QStringList{"新增", "不导入", "不导入"}));
-    QCOMPARE(grid->index(0, 2 + ListImport::Code).data().toString(), QString("11010001"));
-    QCOMPARE(grid->index(0, 2 + ListImport::Unit).data().toString(), QString("支"));
+    QCOMPARE(grid->index(0, 3 + ListImport::Code).data().toString(), QString("11010001"));
+    QCOMPARE(grid->index(0, 3 + ListImport::Unit).data().toString(), QString("支"));
     QCOMPARE(w.findChild<QLabel*>("Label2")->text(), QString("共 3 行：新增 1，更新 0，不导入 2"));
 
     // Choosing a column's field a second time takes it from the first.

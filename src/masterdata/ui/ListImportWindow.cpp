@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -59,9 +60,9 @@ public:
             return tr("行");
         if (section == 1)
             return tr("结果");
-        if (section == columnCount() - 1)
+        if (section == 2)
             return tr("提示");
-        return m_headings.value(section - 2);
+        return m_headings.value(section - 3);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -78,12 +79,12 @@ public:
             return r.line;
         if (c == 1)
             return ListImport::verdictText(r.verdict);
-        if (c == columnCount() - 1)
+        if (c == 2)
             return r.reason;
         // The code column shows the code the product keeps or gets.
-        if (m_products && c - 2 == ListImport::Code && !refused)
+        if (m_products && c - 3 == ListImport::Code && !refused)
             return r.code;
-        return Messages::shortened(r.values.value(c - 2), role == Qt::ToolTipRole ? 400 : 40);
+        return Messages::shortened(r.values.value(c - 3), role == Qt::ToolTipRole ? 400 : 40);
     }
 
 private:
@@ -130,7 +131,6 @@ ListImportWindow::ListImportWindow(AppContext ctx, QWidget* parent) : QDialog(pa
     m_match = new QTableWidget(1, 0, this);
     m_match->setObjectName(QStringLiteral("DataGrid2"));
     m_match->verticalHeader()->hide();
-    m_match->setFixedHeight(64);
     m_match->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_match);
 
@@ -143,6 +143,7 @@ ListImportWindow::ListImportWindow(AppContext ctx, QWidget* parent) : QDialog(pa
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setWordWrap(false);
     layout->addWidget(m_grid, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -235,6 +236,10 @@ void ListImportWindow::showMatching()
         m_match->setCellWidget(0, col, combo);
         m_match->setColumnWidth(col, 120);
     }
+    // The headings and their combos, with room for the scroll bar of a wide file.
+    m_match->resizeRowToContents(0);
+    m_match->setFixedHeight(m_match->horizontalHeader()->sizeHint().height() + m_match->rowHeight(0)
+                            + m_match->horizontalScrollBar()->sizeHint().height() + 2 * m_match->frameWidth());
 }
 
 QList<int> ListImportWindow::mapping() const
@@ -259,8 +264,9 @@ void ListImportWindow::refreshPreview()
     }
     m_model->show(kind(), m_preview);
     m_grid->resizeColumnsToContents();
+    // The reasons may be long: each shows whole in its tooltip.
     for (int c = 0; c < m_model->columnCount() - 1; ++c)
-        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), 220));
+        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), c == 2 ? 260 : 200));
     m_create->setEnabled(!m_preview.unknownCategories.isEmpty());
     m_create->setToolTip(m_preview.unknownCategories.join(QLatin1Char('\n')));
     if (!m_preview.refusal.isEmpty())
