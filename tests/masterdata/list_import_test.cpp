@@ -1,6 +1,7 @@
 #include "TempShop.h"
 
 #include "common/Decimal.h"
+#include "inventory/StockQuery.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ListFile.h"
 #include "masterdata/ListImport.h"
@@ -217,6 +218,10 @@ TEST(ListImport, HeadingsFindTheirFields)
     const QList<int> m = ListImport::matchHeadings(headings, Kind::Products);
     EXPECT_EQ(m, (QList<int>{-1, ListImport::Name, ListImport::Spec, ListImport::Price, ListImport::Cost,
                              ListImport::Barcode, ListImport::Stock, -1, ListImport::Level1, ListImport::Level2}));
+    // The stock list's export comes back in: all but its amount column.
+    EXPECT_EQ(ListImport::matchHeadings(StockQuery::exportHeading().split(','), Kind::Products),
+              (QList<int>{ListImport::Code, ListImport::Name, ListImport::Stock, ListImport::Unit, ListImport::Cost, -1,
+                          ListImport::Barcode}));
     EXPECT_EQ(ListImport::matchHeadings({"客户", "联系电话", "备注"}, Kind::Customers), (QList<int>{0, 3, 7}));
     EXPECT_EQ(ListImport::matchHeadings({"供应商名称", "单位全名", "地址："}, Kind::Suppliers), (QList<int>{0, 1, 4}));
 
