@@ -571,6 +571,7 @@ void SettingsScreensTest::aboutScreen()
     w.show();
     QCOMPARE(w.objectName(), QString("guanyu"));
     QCOMPARE(text(w, "Label_name"), QString("Tandrel进销存软件  V3.51"));
+    QVERIFY(text(w, "Label_licence").contains("GPL-3.0-or-later"));
     QCOMPARE(text(w, "Label_folder"), QDir::toNativeSeparators(shop.home()));
     QVERIFY(text(w, "Label_database").contains(QDir::toNativeSeparators(shop.folder->databasePath())));
     auto* table = find<QTableWidget>(w, "Grid_libraries");
