@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,8 @@ int fail(Prompter& prompter, const QString& message)
 
 // One run of the shop on its data folder, from the lock to the closing backup. Returns the
 // exit code; RestoreWindow::restartCode asks for a new run on the restored database.
-int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter)
+// checkStart: the run ends by itself once the login screen is up (an installation's check).
+int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter, bool checkStart)
 {
     DataFolder folder(home);
     QString message;
@@ -92,6 +94,8 @@ int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter
         check.start();
     });
     login->show();
+    if (checkStart)
+        QTimer::singleShot(0, &app, quitNow);
     const int rc = app.exec();
     desk.reset();
     login.reset();
@@ -174,6 +178,9 @@ int main(int argc, char** argv)
     // Handled before any window exists (see importFromCommandLine); listed here for --help.
     parser.addOption(QCommandLineOption(QStringLiteral("import-sqlite"), QObject::tr("把单机版数据文件导入服务器数据库"),
                                         QStringLiteral("PATH")));
+    QCommandLineOption checkStartOption(QStringLiteral("check-start"),
+                                        QObject::tr("打开数据文件夹和登录窗口后立即退出（检查安装是否完好）"));
+    parser.addOption(checkStartOption);
     parser.process(app);
 
     MessageBoxPrompter prompter;
@@ -181,7 +188,7 @@ int main(int argc, char** argv)
     int rc = 0;
     // A restore starts the program again, so that every screen reads the restored data.
     do {
-        rc = runShop(app, home, prompter);
+        rc = runShop(app, home, prompter, parser.isSet(checkStartOption));
     } while (rc == RestoreWindow::restartCode);
     return rc;
 }

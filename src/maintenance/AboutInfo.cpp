@@ -25,6 +25,12 @@ QString AboutInfo::version()
     return QStringLiteral("V3.51");
 }
 
+QString AboutInfo::licence()
+{
+    return tr("本软件是自由软件，按 GNU 通用公共许可证第 3 版或（由您选择）任何更新的版本"
+              "（GPL-3.0-or-later）发布，不提供任何担保。");
+}
+
 QString AboutInfo::dataFolder(const DataFolder& folder)
 {
     return QDir::toNativeSeparators(folder.home());

@@ -24,6 +24,8 @@ public:
 
     static QString programName();
     static QString version();
+    // The program's own licence, which the linked Qt Charts (GPL-3.0) requires to be the GPL.
+    static QString licence();
     // The data folder and the database in use (the file, or the server and its database).
     static QString dataFolder(const DataFolder& folder);
     static QString database(const Database& db);

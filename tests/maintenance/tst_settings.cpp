@@ -2,6 +2,7 @@
 #include "XlsxReader.h"
 
 #include "common/ListPrint.h"
+#include "common/ui/AppSetup.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
@@ -16,6 +17,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -170,6 +173,8 @@ private Q_SLOTS:
     void killedPurchaseDraftIsOfferedBack_data();
     void killedPurchaseDraftIsOfferedBack();
     void aboutScreen();
+    // Last: it sets the program's style and font for the whole process.
+    void everyWindowShowsTheProgramIcon();
 
 private:
     std::unique_ptr<TempShop> m_shop;
@@ -571,6 +576,7 @@ void SettingsScreensTest::aboutScreen()
     w.show();
     QCOMPARE(w.objectName(), QString("guanyu"));
     QCOMPARE(text(w, "Label_name"), QString("Tandrel进销存软件  V3.51"));
+    QVERIFY(text(w, "Label_licence").contains("GPL-3.0-or-later"));
     QCOMPARE(text(w, "Label_folder"), QDir::toNativeSeparators(shop.home()));
     QVERIFY(text(w, "Label_database").contains(QDir::toNativeSeparators(shop.folder->databasePath())));
     auto* table = find<QTableWidget>(w, "Grid_libraries");
@@ -623,6 +629,19 @@ void SettingsScreensTest::aboutScreen()
     QCOMPARE(QApplication::focusWidget(), table);
     QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+}
+
+void SettingsScreensTest::everyWindowShowsTheProgramIcon()
+{
+    const QImage drawn = programIcon().pixmap(64, 64).toImage();
+    QCOMPARE(drawn.size(), QSize(64, 64));
+    // The awning's first stripe is red and the corner below the pavement is left clear.
+    QCOMPARE(drawn.pixelColor(10, 16).name(), QString("#d9412b"));
+    QCOMPARE(drawn.pixelColor(1, 62).alpha(), 0);
+
+    setUpApplication(*qApp);
+    AboutDialog w(contextOf(*m_shop));
+    QCOMPARE(w.windowIcon().pixmap(64, 64).toImage(), drawn);
 }
 
 QTEST_MAIN(SettingsScreensTest)

@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
+#include <QSvgRenderer>
 #include <QTranslator>
 
 namespace {
@@ -46,6 +50,26 @@ public:
 
 } // namespace
 
+QIcon programIcon()
+{
+    // The drawing lives in a static library: its resource is pulled in by name.
+    Q_INIT_RESOURCE(resources);
+    // Drawn here rather than through the image plugins, which a trimmed Qt may lack.
+    QSvgRenderer drawing(QStringLiteral(":/tandrel.svg"));
+    QIcon icon;
+    if (!drawing.isValid())
+        return icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void setUpApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Tandrel"));
@@ -55,4 +79,7 @@ void setUpApplication(QApplication& app)
     useChineseFont(app);
     useChineseDialogs(app);
     ScreenFit::install(app);
+    // Ties the windows to the menu entry, whose icon the desktop then shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.tandrel.Tandrel"));
+    QApplication::setWindowIcon(programIcon());
 }

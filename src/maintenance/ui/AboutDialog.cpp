@@ -47,6 +47,7 @@ AboutDialog::AboutDialog(AppContext ctx, QWidget* parent) : QDialog(parent)
     f.setBold(true);
     name->setFont(f);
     layout->addWidget(name);
+    layout->addWidget(selectable(AboutInfo::licence(), this, "Label_licence"));
 
     auto* where = new QFormLayout;
     where->addRow(tr("数据文件夹："), selectable(AboutInfo::dataFolder(ctx.folder), this, "Label_folder"));
