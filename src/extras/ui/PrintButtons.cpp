@@ -66,12 +66,4 @@ void PrintButtons::wire(AppContext ctx, QWidget* parent, QBoxLayout* row, QPushB
     connectWay(pdf, Way::Pdf);
 }
 
-PrintButtons::ScopedOutput::ScopedOutput(Output out) : m_previous(std::move(output()))
-{
-    output() = std::move(out);
-}
-
-PrintButtons::ScopedOutput::~ScopedOutput()
-{
-    output() = std::move(m_previous);
-}
+PrintButtons::ScopedOutput::ScopedOutput(Output out) : ScopedSwap(output(), std::move(out)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ScopedSwap.h"
 #include "common/AppContext.h"
 #include "common/PrintCanvas.h"
 
@@ -34,16 +35,10 @@ void wire(AppContext ctx, QWidget* parent, QBoxLayout* row, QPushButton* print, 
 
 // Where every job goes instead (tests and the gallery), until destroyed.
 using Output = std::function<bool(Way way, const Job& job)>;
-class ScopedOutput
+class ScopedOutput : public ScopedSwap<Output>
 {
 public:
     explicit ScopedOutput(Output output);
-    ~ScopedOutput();
-    ScopedOutput(const ScopedOutput&) = delete;
-    ScopedOutput& operator=(const ScopedOutput&) = delete;
-
-private:
-    Output m_previous;
 };
 
 } // namespace PrintButtons

@@ -33,15 +33,7 @@ enum Column { Code, Name, Unit, Price, Barcode, Count, ColumnCount };
 
 } // namespace
 
-LabelDialog::ScopedOutput::ScopedOutput(Output output)
-    : m_previous(std::exchange(outputOverride(), std::move(output)))
-{
-}
-
-LabelDialog::ScopedOutput::~ScopedOutput()
-{
-    outputOverride() = std::move(m_previous);
-}
+LabelDialog::ScopedOutput::ScopedOutput(Output output) : ScopedSwap(outputOverride(), std::move(output)) {}
 
 LabelDialog::LabelDialog(AppContext ctx, QList<LabelItem> items, QWidget* parent, const QString& note)
     : QDialog(parent)

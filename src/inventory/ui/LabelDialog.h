@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ScopedSwap.h"
 #include "common/AppContext.h"
 #include "common/PrintCanvas.h"
 #include "inventory/ShelfLabels.h"
@@ -37,16 +38,10 @@ public:
     using Output = std::function<bool(const PrintLayout& layout, const PaperFormat& paper, int pages,
                                       const QString& documentName)>;
     // Sends every print to `output` until destroyed (tests).
-    class ScopedOutput
+    class ScopedOutput : public ScopedSwap<Output>
     {
     public:
         explicit ScopedOutput(Output output);
-        ~ScopedOutput();
-        ScopedOutput(const ScopedOutput&) = delete;
-        ScopedOutput& operator=(const ScopedOutput&) = delete;
-
-    private:
-        Output m_previous;
     };
 
 public Q_SLOTS:

@@ -264,15 +264,7 @@ bool printReprint(AppContext ctx, QWidget* parent, const QString& number, bool w
                           *paper, 1, documentName(slip.heading.title, slip.number));
 }
 
-ScopedOutput::ScopedOutput(Output output)
-    : m_previous(std::exchange(outputOverride(), std::move(output)))
-{
-}
-
-ScopedOutput::~ScopedOutput()
-{
-    outputOverride() = std::move(m_previous);
-}
+ScopedOutput::ScopedOutput(Output output) : ScopedSwap(outputOverride(), std::move(output)) {}
 
 // ---- PrintingNotice
 

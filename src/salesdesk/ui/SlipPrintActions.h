@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ScopedSwap.h"
 #include "common/AppContext.h"
 #include "common/Decimal.h"
 #include "common/PrintCanvas.h"
@@ -45,16 +46,10 @@ using Output = std::function<bool(const PrintLayout& layout, const PaperFormat& 
                                   const QString& documentName)>;
 
 // Sends every print to `output` until destroyed (tests and the gallery).
-class ScopedOutput
+class ScopedOutput : public ScopedSwap<Output>
 {
 public:
     explicit ScopedOutput(Output output);
-    ~ScopedOutput();
-    ScopedOutput(const ScopedOutput&) = delete;
-    ScopedOutput& operator=(const ScopedOutput&) = delete;
-
-private:
-    Output m_previous;
 };
 
 // The small window on screen while the copies are being printed.
