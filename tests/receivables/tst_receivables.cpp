@@ -571,11 +571,20 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     QCOMPARE(grid->item(0, 2)->text(), QString("50.00"));  // sales by WeChat
     QCOMPARE(grid->item(1, 4)->text(), QString("20.00"));  // repaid by card
     QCOMPARE(grid->item(3, 5)->text(), QString("160.00")); // taken in, all ways
+    // Another till takes 5 in cash meanwhile: the shift on screen counts it.
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian) "
+                 "VALUES ('000006', '己', '发货', 5, 5, 0, 'admin', '2026-12-13')")
+        .finish();
+    ShopChange sold;
+    sold.add(ShopChange::Documents);
+    shop.db.changes().notify(sold);
+    QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("195.00 元"));
+    w.findChild<QPushButton*>("Command_jisuan")->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     auto* counted = w.findChild<QLineEdit*>("Text_shidian");
     QVERIFY(counted->hasFocus());
-    type(counted, "185");
+    type(counted, "190");
     QCOMPARE(w.findChild<QLabel*>("Label_chae")->text(), QString("-5.00 元"));
     QTest::keyClick(counted, Qt::Key_Return);
     QVERIFY(w.findChild<QPushButton*>("Command_rijie")->hasFocus());
@@ -588,7 +597,7 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     // The close printed again, as stored.
     w.printList();
     QCOMPARE(printed.title, QString("交 班 日 结 单"));
-    QVERIFY(printed.rows.contains(QStringList{"实点现金", "185.00", "", "", "", ""}));
+    QVERIFY(printed.rows.contains(QStringList{"实点现金", "190.00", "", "", "", ""}));
 
     // The next shift starts empty.
     auto* closes = w.findChild<QComboBox*>("Combo_yijie");

@@ -4,6 +4,7 @@
 #include "common/PaperFormat.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
 #include "common/ui/NumberBoxes.h"
@@ -137,6 +138,12 @@ DayCloseWindow::DayCloseWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(860, 400);
     loadDay();
+    // Money taken at another till while the shift is on screen counts at once; a stored
+    // close stays as it was made.
+    new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Documents, [this](const ShopChange&) {
+        if (!m_shownStored && !SalesDraft::numberProblem(m_float->text().trimmed(), Messages::NumberKind::Money))
+            loadDay();
+    });
 }
 
 DayCloseWindow* DayCloseWindow::showOver(AppContext ctx, QWidget* desk)
