@@ -69,6 +69,16 @@ private Q_SLOTS:
 using Make = std::function<QWidget*(AppContext)>;
 Q_DECLARE_METATYPE(Make)
 
+// The administrator at the desk, and every question a window may ask answered "no".
+bool signIn(TempShop& shop)
+{
+    if (!shop.logIn("admin", "888888"))
+        return false;
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+    shop.prompter.answers = QList<bool>(8, false);
+    return true;
+}
+
 void ScreenFitTest::theScreenIsTheSmallOne()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -147,9 +157,7 @@ void ScreenFitTest::everyWindowFits()
 {
     QFETCH(Make, make);
     TempShop shop;
-    QVERIFY(shop.logIn("admin", "888888"));
-    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
-    shop.prompter.answers = QList<bool>(8, false);
+    QVERIFY(signIn(shop));
     std::unique_ptr<QWidget> w(make({shop.db, shop.session, *shop.folder, shop.prompter}));
     const QRect free = ScreenFit::availableFor(w.get());
     const QSize room = free.size() - ScreenFit::frameAllowance();
@@ -196,9 +204,7 @@ void ScreenFitTest::aWindowOpensWhereAllOfItFits()
 {
     QFETCH(Make, make);
     TempShop shop;
-    QVERIFY(shop.logIn("admin", "888888"));
-    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
-    shop.prompter.answers = QList<bool>(8, false);
+    QVERIFY(signIn(shop));
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect free = screen->availableGeometry();
         for (const int from : {free.top(), free.bottom() - 300}) {
