@@ -520,15 +520,45 @@ void BM_NextNumber(benchmark::State& state)
     }
 }
 
-// One indexed read: the remark list through the index of the lines with a remark.
-void BM_RemarkList(benchmark::State& state)
+// A list of the distinct non-blank values of an indexed column, every row read: one seek
+// per value from the one before it (the first bound named is the one SQLite seeks to), and
+// "> ''" so that a partial index on the non-blank values serves.
+void drainValueList(benchmark::State& state, const char* table, const char* column)
 {
-    Stmt q(Shop::get().db,
-           "SELECT DISTINCT beizhu FROM songhuodan WHERE beizhu > '' ORDER BY beizhu");
+    const std::string c = column;
+    const std::string sql = "WITH RECURSIVE v(x) AS (SELECT MIN(" + c + ") FROM " + table + " WHERE " + c + " > '' "
+                            "UNION ALL SELECT (SELECT MIN(" + c + ") FROM " + table + " WHERE " + c + " > v.x AND " + c
+                            + " > '') FROM v WHERE v.x IS NOT NULL) SELECT x FROM v WHERE x IS NOT NULL";
+    Stmt q(Shop::get().db, sql.c_str());
     size_t rows = 0;
     for (auto _ : state)
         rows = q.drain();
     state.SetLabel(std::to_string(rows) + " rows");
+}
+
+// The desk's remark list, through the partial index of the lines with a remark.
+void BM_RemarkList(benchmark::State& state)
+{
+    drainValueList(state, "songhuodan", "beizhu");
+}
+
+// The units of the products (the desk and stock-in unit boxes).
+void BM_UnitList(benchmark::State& state)
+{
+    drainValueList(state, "pinming", "danwei");
+}
+
+// The suppliers of the purchase lines (stock-in's supplier box, 库存管理's supplier box).
+void BM_SupplierList(benchmark::State& state)
+{
+    drainValueList(state, "jinhuo", "beizhu");
+}
+
+// The issuers of the sales lines (the sales query's 经手人 list). The sales query lists
+// blank too, from MIN(fahuoren) on; the seeded shop has none, so the rows are the same.
+void BM_IssuerList(benchmark::State& state)
+{
+    drainValueList(state, "songhuodan", "fahuoren");
 }
 
 // The whole store's value, kept in one counter row, and the grid's first page in code order
@@ -629,6 +659,9 @@ FLOOR(BM_AddDeskLine, "floor/add_desk_line");
 FLOOR(BM_AddDeskLineUnderDiskLoad, "floor/add_desk_line_under_disk_load")->Iterations(200);
 FLOOR(BM_NextNumber, "floor/next_number");
 FLOOR(BM_RemarkList, "floor/remark_list");
+FLOOR(BM_UnitList, "floor/unit_list");
+FLOOR(BM_SupplierList, "floor/supplier_list");
+FLOOR(BM_IssuerList, "floor/issuer_list");
 FLOOR(BM_StockTotalFirstPage, "floor/stock_total_first_page");
 FLOOR(BM_AllStockRows, "floor/all_stock_rows");
 FLOOR(BM_NameScan, "floor/name_scan_12");

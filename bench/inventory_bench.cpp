@@ -101,6 +101,21 @@ void BM_StockQuery(benchmark::State& state)
 }
 
 // The alert lists (products beyond their limits), first page.
+// 库存管理's supplier box: every supplier of the purchase lines, read whole.
+void BM_StockSupplierList(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const ProductCatalog catalog(shop.db);
+    QSqlQueryModel model;
+    for (auto _ : state) {
+        model.setQuery(catalog.open(StockQuery::supplierList()));
+        while (model.canFetchMore())
+            model.fetchMore();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(std::to_string(model.rowCount()) + " rows");
+}
+
 void BM_LimitsList(benchmark::State& state)
 {
     Shop& shop = Shop::get();
@@ -230,6 +245,7 @@ BENCHMARK(BM_StockQuery)
     ->Arg(StockMode::WholeStore)->Arg(StockMode::Product)->Arg(StockMode::Level1)->Arg(StockMode::Code)
     ->Arg(StockMode::Supplier)->Arg(StockMode::Level2)
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StockSupplierList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LimitsList)->Arg(StockMode::AboveUpper)->Arg(StockMode::BelowLower)
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AllStockRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);

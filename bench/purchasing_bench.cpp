@@ -13,6 +13,7 @@
 #include "purchasing/PurchaseQueries.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
+#include "purchasing/Suppliers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -254,6 +255,17 @@ void BM_ReturnCommitWindow(benchmark::State& state)
 
 // "立即查询" in each mode: the total, and the grid's first page as the lazy model
 // fetches it.
+// Stock-in's supplier box: every supplier of an earlier delivery.
+void BM_SupplierList(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    const Suppliers suppliers(shop.db);
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = suppliers.stockInSuppliers().size();
+    state.SetLabel(std::to_string(rows) + " rows");
+}
+
 void BM_PurchaseQuery(benchmark::State& state)
 {
     Shop& shop = Shop::get();
@@ -288,6 +300,7 @@ BENCHMARK(BM_StockInAddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 BENCHMARK(BM_ReturnCommit)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StockInCommit20LinesWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReturnCommitWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SupplierList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PurchaseQuery)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

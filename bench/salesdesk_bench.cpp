@@ -234,19 +234,31 @@ void BM_NameSearchAllRows(benchmark::State& state)
     state.SetLabel(std::to_string(model.rowCount()) + " rows");
 }
 
-// The remark drop-down opened after a commit: the list read again, every row.
-void BM_RemarkList(benchmark::State& state)
+// A drop-down's list read whole, as the box fills it.
+void readWhole(benchmark::State& state, const ListQuery& list)
 {
     Shop& shop = Shop::get();
     ProductCatalog catalog(shop.db);
     QSqlQueryModel model;
     for (auto _ : state) {
-        model.setQuery(catalog.open(SalesDraft::remarkList()));
+        model.setQuery(catalog.open(list));
         while (model.canFetchMore())
             model.fetchMore();
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.SetLabel(std::to_string(model.rowCount()) + " rows");
+}
+
+// The remark drop-down opened after a commit: the list read again, every row.
+void BM_RemarkList(benchmark::State& state)
+{
+    readWhole(state, SalesDraft::remarkList());
+}
+
+// The unit drop-down as the desk opens: the units of the products.
+void BM_UnitList(benchmark::State& state)
+{
+    readWhole(state, SalesDraft::productUnitList());
 }
 
 void BM_CodeLookup(benchmark::State& state)
@@ -280,6 +292,7 @@ BENCHMARK(BM_AddLineOnDesk)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 BENCHMARK(BM_AddLineUnderDiskLoad)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearchAllRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RemarkList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnitList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteLineRecompute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Commit20Lines)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

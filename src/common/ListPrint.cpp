@@ -45,7 +45,7 @@ QList<QStringList> rowCells(const PrintCanvas& canvas, const ListSheet& sheet, c
     QList<QStringList> out;
     for (int c = 0; c < int(sheet.columns.size()); ++c) {
         const ListColumn& column = sheet.columns.at(c);
-        const int width = column.width - 2 * CellPadding;
+        const int width = column.width - 2 * CellPadding - column.lead;
         out << (column.wraps ? wrapToWidth(canvas, cells.value(c), width, TextSize)
                              : QStringList{fitted(canvas, cells.value(c), width)});
     }
@@ -83,7 +83,8 @@ QList<int> pageStarts(const PrintCanvas& measuring, const ListSheet& sheet)
             qsizetype lines = 1;
             for (int c : wrapping)
                 lines = std::max(lines, wrapToWidth(measuring, sheet.rows.at(i).value(c),
-                                                    sheet.columns.at(c).width - 2 * CellPadding, TextSize)
+                                                    sheet.columns.at(c).width - 2 * CellPadding - sheet.columns.at(c).lead,
+                                                    TextSize)
                                             .size());
             const int height = rowHeight(lines);
             if (starts.isEmpty() || (y + height > BodyBottom - RowHeight && y > FirstRowY)) {
@@ -108,7 +109,7 @@ QList<int> printerPageStarts(const ListSheet& sheet)
 void printInColumn(PrintCanvas& canvas, int x, int y, const ListColumn& column, const QString& text)
 {
     const int tx = column.rightAligned ? x + column.width - CellPadding - canvas.textWidth(TextSize, text)
-                                       : x + CellPadding;
+                                       : x + CellPadding + column.lead;
     canvas.printAt(tx, y, TextSize, text);
 }
 

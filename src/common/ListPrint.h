@@ -16,6 +16,9 @@ struct ListColumn
     bool rightAligned = false;
     // A text too wide goes on over further lines of its row instead of being cut.
     bool wraps = false;
+    // Room kept clear before a left-aligned text, beyond the cell's padding: a text column
+    // after a column of amounts would otherwise read as one with it.
+    int lead = 0;
 };
 
 struct Session;

@@ -34,26 +34,47 @@ bool BarcodeSymbol::hasRightCheckDigit(QStringView digits)
 
 BarcodeSymbol BarcodeSymbol::encode(const QString& code)
 {
-    BarcodeSymbol b;
-    b.m_data = code.trimmed();
-    int symbology = BARCODE_CODE128;
-    if (hasRightCheckDigit(b.m_data)) {
-        switch (b.m_data.size()) {
+    const QString data = code.trimmed();
+    Kind kind = Kind::Code128;
+    if (hasRightCheckDigit(data)) {
+        switch (data.size()) {
         case 13:
-            b.m_kind = Kind::Ean13;
-            symbology = BARCODE_EANX_CHK;
+            kind = Kind::Ean13;
             break;
         case 8:
-            b.m_kind = Kind::Ean8;
-            symbology = BARCODE_EANX_CHK;
+            kind = Kind::Ean8;
             break;
         case 12:
-            b.m_kind = Kind::UpcA;
-            symbology = BARCODE_UPCA_CHK;
+            kind = Kind::UpcA;
             break;
         default:
             break;
         }
+    }
+    return encodeAs(data, kind);
+}
+
+BarcodeSymbol BarcodeSymbol::encodeOwnCode(const QString& code)
+{
+    return encodeAs(code.trimmed(), Kind::Code128);
+}
+
+BarcodeSymbol BarcodeSymbol::encodeAs(const QString& data, Kind kind)
+{
+    BarcodeSymbol b;
+    b.m_data = data;
+    b.m_kind = kind;
+    int symbology = BARCODE_CODE128;
+    switch (kind) {
+    case Kind::Ean13:
+    case Kind::Ean8:
+        symbology = BARCODE_EANX_CHK;
+        break;
+    case Kind::UpcA:
+        symbology = BARCODE_UPCA_CHK;
+        break;
+    case Kind::Code128:
+        break;
     }
     if (b.m_data.isEmpty()) {
         b.m_error = tr("没有条码");

@@ -24,6 +24,10 @@ public:
     };
 
     static BarcodeSymbol encode(const QString& code);
+    // A product's own code is always Code 128, whatever its digits: eight of them may carry
+    // a right EAN-8 check digit by chance, and as EAN-8 bars a scanner would read them as
+    // some other maker's product.
+    static BarcodeSymbol encodeOwnCode(const QString& code);
 
     // The GS1 check digit of the digits before it (EAN, UPC).
     static int checkDigit(QStringView digits);
@@ -46,6 +50,8 @@ public:
     QList<Digits> readable() const;
 
 private:
+    static BarcodeSymbol encodeAs(const QString& code, Kind kind);
+
     Kind m_kind = Kind::Code128;
     QString m_data;
     QList<bool> m_modules;

@@ -51,9 +51,9 @@ void drawCentred(PrintCanvas& canvas, int left, int width, int y, int size, cons
 }
 
 // The bars and digits of `code` in the box, the digits along its bottom.
-void drawBarcode(PrintCanvas& canvas, const QRect& box, const QString& code, int digitSize)
+void drawBarcode(PrintCanvas& canvas, const QRect& box, const BarcodeSymbol& symbol, int digitSize)
 {
-    const BarcodeSymbol symbol = BarcodeSymbol::encode(code);
+    const QString& code = symbol.data();
     const int digitsTop = box.bottom() + 1 - textHeight(digitSize);
     const int total = symbol.quietLeft() + symbol.width() + symbol.quietRight();
     const double module = symbol.isValid() ? std::min(WidestModule, double(box.width()) / total) : 0;
@@ -124,6 +124,11 @@ QString LabelItem::barcodeText() const
 {
     const QString b = barcode.trimmed();
     return b.isEmpty() ? code.trimmed() : b;
+}
+
+BarcodeSymbol LabelItem::symbol() const
+{
+    return barcode.trimmed().isEmpty() ? BarcodeSymbol::encodeOwnCode(code) : BarcodeSymbol::encode(barcode);
 }
 
 ShelfLabels::ShelfLabels(const Database& db) : m_db(db) {}
@@ -255,7 +260,7 @@ void ShelfLabels::drawLabel(PrintCanvas& canvas, const QRect& cell, const LabelI
     const int maxBars = mmToTwips(15);
     const int bottom = inner.bottom() + 1;
     const int top = std::max(y, bottom - textHeight(digitSize) - maxBars);
-    drawBarcode(canvas, QRect(inner.left(), top, w, bottom - top), item.barcodeText(), digitSize);
+    drawBarcode(canvas, QRect(inner.left(), top, w, bottom - top), item.symbol(), digitSize);
 }
 
 void ShelfLabels::drawPage(PrintCanvas& canvas, const QList<LabelItem>& items, const LabelFormat& format, int page,

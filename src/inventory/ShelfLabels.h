@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "common/PaperFormat.h"
 #include "common/PrintCanvas.h"
+#include "inventory/BarcodeSymbol.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -44,6 +45,8 @@ struct LabelItem
 
     // What the bars hold: the barcode, else the product's own code.
     QString barcodeText() const;
+    // The bars: the barcode as its kind, else the own code as Code 128.
+    BarcodeSymbol symbol() const;
 };
 
 // Price and barcode labels for products.

@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/DistinctValues.h"
 #include "datastore/RowReader.h"
 #include "inventory/CodePrefix.h"
 #include "masterdata/ProductImages.h"
@@ -70,7 +71,8 @@ Decimal StockQuery::valueAt(const Decimal& quantity, const Decimal& price)
 
 ListQuery StockQuery::supplierList()
 {
-    return {QStringLiteral("SELECT DISTINCT beizhu FROM jinhuo WHERE beizhu IS NOT NULL ORDER BY beizhu"), {}};
+    // One index seek per supplier, not a read of every purchase line.
+    return {distinctValuesSql("jinhuo", "beizhu"), {}};
 }
 
 ListQuery StockQuery::listOf(int mode, const StockCondition& c) const

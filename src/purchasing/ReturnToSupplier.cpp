@@ -56,6 +56,9 @@ QString ReturnToSupplier::returnSupplierText(const QString& supplier)
 
 PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
+    // As stock-in: an operator who cannot commit the return writes no line of it either.
+    if (!m_session.isAdministrator())
+        return PurchaseResult::refused({});
     if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     const QString name = in.name.trimmed();

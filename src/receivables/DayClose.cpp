@@ -118,10 +118,26 @@ DayClose::Figures DayClose::figures(const QString& day, const QString& operatorN
     return f;
 }
 
+std::optional<QString> DayClose::rightsProblem(const QString& operatorName) const
+{
+    // A close marks money rows for good: nobody signs one anonymously, and an operator
+    // counts only their own drawer.
+    const QString who = operatorName.trimmed() == everyOperator() ? QString() : operatorName.trimmed();
+    if (m_session.CurrentUser.trimmed().isEmpty())
+        return tr("没有登录的操作员，不能日结。");
+    if (!m_session.isAdministrator() && who != m_session.CurrentUser.trimmed())
+        return tr("操作员只能结自己的班；“%1”和别人的班要由管理员来结。").arg(everyOperator());
+    return std::nullopt;
+}
+
 DayClose::Outcome DayClose::close(const QString& day, const QString& operatorName, const QString& openingFloat,
                                   const QString& counted) const
 {
     Outcome out;
+    if (auto refusal = rightsProblem(operatorName)) {
+        out.refusal = refusal;
+        return out;
+    }
     if (!QDate::fromString(day.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid()) {
         out.refusal = tr("请输入日期，格式为 年-月-日，例如 2026-12-13。");
         return out;

@@ -58,6 +58,9 @@ public:
         std::optional<QString> refusal; // nothing was stored
         Close close;
     };
+    // Why the session may not close this shift: nobody is logged in, or an operator asks
+    // for the whole shop or another operator. nullopt when it may.
+    std::optional<QString> rightsProblem(const QString& operatorName) const;
     // Counts the shift again inside the write and stores it with the counted cash.
     Outcome close(const QString& day, const QString& operatorName, const QString& openingFloat,
                   const QString& counted) const;

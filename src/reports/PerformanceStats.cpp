@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 DeskNotice plain(const QString& text)
@@ -32,6 +34,18 @@ Decimal percentOf(const Decimal& amount, const QString& percent)
 } // namespace
 
 PerformanceStats::PerformanceStats(const Database& db) : m_db(db) {}
+
+int PerformanceStats::Row::commissionDecimals() const
+{
+    const QString exact = commission.toString();
+    const qsizetype point = exact.indexOf(QLatin1Char('.'));
+    return point < 0 ? 2 : std::max(2, int(exact.size() - point - 1));
+}
+
+QString PerformanceStats::Row::commissionText() const
+{
+    return commission.toFixed(commissionDecimals());
+}
 
 ListQuery PerformanceStats::months()
 {
@@ -142,7 +156,7 @@ ExportTable PerformanceStats::exportTable(const Session& session, const All& all
     t.sheetName = tr("业绩统计");
     for (const Row& r : all.rows)
         t.addRow({ExportCell::text(r.staff), ExportCell::money(r.sales), ExportCell::money(r.profit),
-                  ExportCell::money(r.commission)});
+                  ExportCell::number(r.commission, r.commissionDecimals())});
     t.setTotalTexts({tr("实现利润总金额：") + all.profitTotal, tr("业绩提成金额：") + all.commissionTotal});
     return t;
 }

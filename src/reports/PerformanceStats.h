@@ -41,6 +41,10 @@ public:
     {
         QString staff;
         Decimal sales, profit, commission;
+        // The commission exactly as computed: two decimals, three or more where it has
+        // them (0.015 stays 0.015), so the rows shown add up to the total under them.
+        QString commissionText() const;
+        int commissionDecimals() const;
     };
     struct All
     {

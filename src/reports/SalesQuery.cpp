@@ -216,8 +216,11 @@ ListSheet SalesQuery::statement(int typeNumber, const QString& first, const QStr
     // keeps its room for a long customer or product name.
     sheet.contact = ListPrint::contactLine(m_session);
     sheet.noteRight = tr("查询类型： ") + title;
-    sheet.columns = {{tr("单据编号"), 1000}, {tr("客户名称"), 1900}, {tr("商品名称"), 2700}, {tr("单位"), 600},
-                     {tr("数量"), 900, true},  {tr("单价"), 1000, true},   {tr("金 额"), 1200, true}, {tr("时 间"), 1200}};
+    // Long names go on over further lines rather than lose their middle (a size, a length);
+    // the time keeps clear of the amount before it.
+    sheet.columns = {{tr("单据编号"), 1000},      {tr("客户名称"), 1900, false, true}, {tr("商品名称"), 2500, false, true},
+                     {tr("单位"), 600},           {tr("数量"), 900, true},            {tr("单价"), 1000, true},
+                     {tr("金 额"), 1200, true},   {tr("时 间"), 1400, false, false, 200}};
     Decimal total;
     const SalesQueryType* t = type(typeNumber);
     if (const auto where = t ? condition(*t, first, second) : std::nullopt) {

@@ -188,26 +188,39 @@ TEST(Schema, DistinctValuesComeFromTheIndexInOrder)
     EXPECT_FALSE(plan.join('\n').contains("SCAN pinming")) << plan.join('\n').toStdString();
 }
 
-// Each step is one seek: two values of 5,000 rows each cost a handful of steps, not a walk
-// over the rows of the first value.
+// Each step is one seek, through whatever index the shop has on the column (a partial one on
+// the non-blank values included): two values over 10,000 rows, half of them blank or NULL,
+// cost a handful of steps, not a walk over the rows of the first value or a read of the table.
 TEST(Schema, DistinctValuesSeekEachValue)
 {
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    const std::pair<const char*, const char*> lists[] = {
+        {"pinming", "danwei"},   // units
+        {"jinhuo", "beizhu"},    // suppliers
+        {"songhuodan", "beizhu"} // remarks: a partial index
+    };
+    for (const auto& [table, column] : lists)
+        shop.db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                                    "INSERT INTO %1(%2) SELECT CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '' "
+                                    "WHEN 2 THEN 'a' ELSE 'b' END FROM n")
+                         .arg(QLatin1String(table), QLatin1String(column)))
+            .finish();
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE t(c TEXT); CREATE INDEX ix_t_c ON t(c);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-                           "INSERT INTO t SELECT CASE WHEN i % 2 THEN 'a' ELSE 'b' END FROM n;",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(shop.folder->databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, distinctValuesSql("t", "c").toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
-    int values = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        ++values;
-    EXPECT_EQ(values, 2);
-    EXPECT_LT(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0), 500);
-    sqlite3_finalize(st);
+    for (const auto& [table, column] : lists) {
+        SCOPED_TRACE(std::string(table) + "." + column);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, distinctValuesSql(table, column).toUtf8().constData(), -1, &st, nullptr),
+                  SQLITE_OK);
+        QStringList values;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        EXPECT_EQ(values, (QStringList{"a", "b"}));
+        EXPECT_LT(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0), 500);
+        sqlite3_finalize(st);
+    }
     sqlite3_close(db);
 }
 

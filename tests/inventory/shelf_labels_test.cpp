@@ -182,6 +182,7 @@ TEST(ShelfLabels, TheBarsDrawnReadBackAsTheCode)
         BarcodeSymbol::Kind kind;
         const char* read;    // what the bars hold
         QStringList digits;  // printed under the bars
+        const char* code = "01020001";
     };
     const Case cases[] = {
         {"6901234567892", BarcodeSymbol::Kind::Ean13, "6901234567892", {"6", "901234", "567892"}},
@@ -192,15 +193,17 @@ TEST(ShelfLabels, TheBarsDrawnReadBackAsTheCode)
         {"6901234567891", BarcodeSymbol::Kind::Code128, "6901234567891", {"6901234567891"}},
         {"AB-12345678x", BarcodeSymbol::Kind::Code128, "AB-12345678x", {"AB-12345678x"}},
         {"ABCDEFGHIJKLMN-0123456789", BarcodeSymbol::Kind::Code128, "ABCDEFGHIJKLMN-0123456789", {"ABCDEFGHIJKLMN-0123456789"}},
-        // No barcode: the product's own code.
+        // No barcode: the product's own code, as Code 128 even where its eight digits end
+        // in a right EAN-8 check digit, so that no scanner reads it as another product's EAN-8.
         {"", BarcodeSymbol::Kind::Code128, "01020001", {"01020001"}},
+        {"", BarcodeSymbol::Kind::Code128, "96385074", {"96385074"}, "96385074"},
     };
     for (const char* size : {"48.5×25.4", "40×30", "99.1×38.1"}) {
         const LabelFormat& format = formatNamed(QString::fromUtf8(size));
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(size) + " " + c.barcode);
-            const LabelItem label = item("01020001", "螺丝 M6", QString::fromUtf8(c.barcode));
-            EXPECT_EQ(BarcodeSymbol::encode(label.barcodeText()).kind(), c.kind);
+            SCOPED_TRACE(std::string(size) + " " + c.barcode + " " + c.code);
+            const LabelItem label = item(c.code, "螺丝 M6", QString::fromUtf8(c.barcode));
+            EXPECT_EQ(label.symbol().kind(), c.kind);
             RecordingCanvas canvas(RecordingCanvas::Widths::RealFont);
             canvas.beginJob();
             ShelfLabels::drawLabel(canvas, format.cell(0), label);

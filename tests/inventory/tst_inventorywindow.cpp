@@ -98,6 +98,7 @@ private Q_SLOTS:
     void operatorQueryDoesNothing();
     void limitsAreEditedAndSavedOnExit();
     void aLimitIsStoredWhenItsRowIsLeft();
+    void theModeButtonsStayOnTheLimitsScreen();
     void closingWithUnsavedLimitsAsks();
     void exportWritesTheListedRowsAndOpensTheFile();
     void administratorMenuOpensThePanel();
@@ -344,6 +345,55 @@ void InventoryWindowTest::aLimitIsStoredWhenItsRowIsLeft()
     menuItem(w, "显示库存小于下限的商品")->trigger();
     QCOMPARE(limits->model()->rowCount(), 1);
     QCOMPARE(limits->model()->index(0, 2).data().toString(), QString("垫片"));
+}
+
+// "按商品名称查找设置": the "商品名称" button a user presses first keeps the limits grid, a
+// product clicked then shows its limits, and the screen says how a limit is changed.
+void InventoryWindowTest::theModeButtonsStayOnTheLimitsScreen()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    auto* limits = w.findChild<QTableView*>("DataGrid2");
+    auto* hint = w.findChild<QLabel*>("Label_shangxiaxian");
+    QVERIFY(!hint->isVisible());
+    const struct
+    {
+        const char* menu;
+        const char* button;
+        int mode;
+    } cases[] = {
+        {"按商品名称查找设置", "Command_pinming", StockMode::LimitsByName},
+        {"按商品分类查找设置", "Command_pinming", StockMode::LimitsByName},
+        {"显示库存小于下限的商品", "Command_pinming", StockMode::LimitsByName},
+        {"按商品名称查找设置", "Command_yiji", StockMode::LimitsByCategory},
+        {"按商品名称查找设置", "Command_erji", StockMode::LimitsByCategory},
+    };
+    for (const auto& c : cases) {
+        menuItem(w, c.menu)->trigger();
+        QVERIFY(!w.findChild<QPushButton*>("Command_gonghuo")->isVisible());
+        w.findChild<QPushButton*>(c.button)->click();
+        QCOMPARE(w.mode(), c.mode);
+        QVERIFY(limits->isVisible());
+        QVERIFY(!w.findChild<QTableView*>("DataGrid1")->isVisible());
+        QCOMPARE(w.findChild<QLabel*>("Label1")->text(), QString("库存数量告警设置"));
+        QVERIFY(hint->isVisible());
+        QVERIFY2(hint->text().contains("“上限”“下限”格里输入新的数量"), qPrintable(hint->text()));
+    }
+    w.findChild<QPushButton*>("Command_pinming")->click();
+    QVERIFY(hint->text().contains("商品名称列表里点选商品"));
+    QVERIFY(clickEntry(w.findChild<QListView*>("DataList1"), "垫片"));
+    QCOMPARE(limits->model()->rowCount(), 1);
+    QCOMPARE(limits->model()->index(0, 2).data().toString(), QString("垫片"));
+    QVERIFY(shop.prompter.entries.isEmpty());
+
+    // Out of the limits screens the buttons are the stock query's again.
+    menuItem(w, "全库查询")->trigger();
+    QVERIFY(!hint->isVisible());
+    w.findChild<QPushButton*>("Command_pinming")->click();
+    QCOMPARE(w.mode(), StockMode::Product);
 }
 
 void InventoryWindowTest::closingWithUnsavedLimitsAsks()

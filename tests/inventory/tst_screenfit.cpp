@@ -62,10 +62,22 @@ private Q_SLOTS:
     void theScreenIsTheSmallOne();
     void everyWindowFits_data();
     void everyWindowFits();
+    void aWindowOpensWhereAllOfItFits_data();
+    void aWindowOpensWhereAllOfItFits();
 };
 
 using Make = std::function<QWidget*(AppContext)>;
 Q_DECLARE_METATYPE(Make)
+
+// The administrator at the desk, and every question a window may ask answered "no".
+bool signIn(TempShop& shop)
+{
+    if (!shop.logIn("admin", "888888"))
+        return false;
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+    shop.prompter.answers = QList<bool>(8, false);
+    return true;
+}
 
 void ScreenFitTest::theScreenIsTheSmallOne()
 {
@@ -145,9 +157,7 @@ void ScreenFitTest::everyWindowFits()
 {
     QFETCH(Make, make);
     TempShop shop;
-    QVERIFY(shop.logIn("admin", "888888"));
-    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
-    shop.prompter.answers = QList<bool>(8, false);
+    QVERIFY(signIn(shop));
     std::unique_ptr<QWidget> w(make({shop.db, shop.session, *shop.folder, shop.prompter}));
     const QRect free = ScreenFit::availableFor(w.get());
     const QSize room = free.size() - ScreenFit::frameAllowance();
@@ -180,6 +190,44 @@ void ScreenFitTest::everyWindowFits()
     }
 }
 
+void ScreenFitTest::aWindowOpensWhereAllOfItFits_data()
+{
+    QTest::addColumn<Make>("make");
+    QTest::newRow("dayin1") << Make([](AppContext c) { return new MainWindow(c); });
+    QTest::newRow("jinhuo") << Make([](AppContext c) { return new PurchasingWindow(c); });
+    QTest::newRow("kucunguanli") << Make([](AppContext c) { return new InventoryWindow(c); });
+}
+
+// The big windows open with all of their frame on the screen of the window they open from,
+// whether that one stands at the top or low on the screen, on the small screen or the tall one.
+void ScreenFitTest::aWindowOpensWhereAllOfItFits()
+{
+    QFETCH(Make, make);
+    TempShop shop;
+    QVERIFY(signIn(shop));
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect free = screen->availableGeometry();
+        for (const int from : {free.top(), free.bottom() - 300}) {
+            QWidget opener;
+            opener.setScreen(screen);
+            opener.setGeometry(free.left() + 40, from + ScreenFit::frameAllowance().height(), 400, 240);
+            opener.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&opener));
+            std::unique_ptr<QWidget> w(make({shop.db, shop.session, *shop.folder, shop.prompter}));
+            w->setParent(&opener, w->windowFlags() | Qt::Window);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QCoreApplication::processEvents();
+            const QRect outer(w->pos(), w->size() + ScreenFit::frameOf(w.get()));
+            QVERIFY2(free.contains(outer), qPrintable(QStringLiteral("%1: opens at %2,%3 %4×%5 outside %6,%7 %8×%9")
+                                                          .arg(screen->name())
+                                                          .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())
+                                                          .arg(free.x()).arg(free.y()).arg(free.width()).arg(free.height())));
+            w.reset();
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     // The small case: scale 1.5 on a 1366×768 screen whose bottom 40 pixels hold a task bar.
@@ -189,7 +237,10 @@ int main(int argc, char** argv)
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 2;
-    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366, "height": 728, "logicalDpi": 96, "dpr": 1}]})");
+    // Beside it a taller screen, where a window opened low over its opener used to hang off
+    // the bottom.
+    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366, "height": 728, "logicalDpi": 96, "dpr": 1},
+                               {"name": "tall", "x": 1366, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "dpr": 1}]})");
     file.close();
     const QByteArray platform = "offscreen:configfile=" + config.toUtf8();
     std::vector<char*> args;

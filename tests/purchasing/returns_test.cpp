@@ -96,6 +96,10 @@ TEST_F(ReturnTest, OperatorAndSecondCommitAreRefused)
     operatorSession.AdminKey = "someone else";
     EXPECT_FALSE(ReturnToSupplier(shop.db, operatorSession, document).commit().done);
     EXPECT_TRUE(rowsOf("jinhuo", "b").isEmpty());
+    // Nor does the operator's line get into the return: refused before anything is written.
+    const QStringList lines = rowsOf("songhuodantmp", "id, pinming, shuliang");
+    EXPECT_FALSE(ReturnToSupplier(shop.db, operatorSession, document).addLine(line("笔", "1", "1")).done);
+    EXPECT_EQ(rowsOf("songhuodantmp", "id, pinming, shuliang"), lines);
     ASSERT_TRUE(back.commit().done);
     EXPECT_EQ(back.commit().notice.text, "    此单已经录入!    ");
 }

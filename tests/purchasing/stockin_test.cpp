@@ -255,6 +255,32 @@ TEST_F(PurchasingTest, CommitIsForAdministratorsAndHappensOnce)
     EXPECT_EQ(rowsOf("jinhuo", "b"), QStringList{"000001"});
 }
 
+// An operator's line is refused before anything is written: on an empty document, on one
+// with lines waiting, and on a committed one kept for printing, both scratch tables stay
+// exactly as they were.
+TEST_F(PurchasingTest, AnOperatorsLineWritesNothing)
+{
+    Session operatorSession = shop.session;
+    operatorSession.AdminKey.clear();
+    const auto scratch = [this] {
+        return rowsOf("songhuodantmp", "id, bianma, pinming, shuliang, danjia, jine, beizhu, yongtu")
+               + rowsOf("songhuodantmp1", "id, bianma, pinming, shuliang, yongtu");
+    };
+    StockIn in(shop.db, shop.session, document);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 1)
+            ASSERT_TRUE(in.addLine(line("笔", "1", "2")).done);
+        if (step == 2)
+            ASSERT_TRUE(in.commit().done);
+        const QStringList before = scratch();
+        for (const PurchaseLineInput& l : {line("纸", "1", "2"), line("笔", "3", "2"), line("", "1", "2")}) {
+            EXPECT_FALSE(StockIn(shop.db, operatorSession, document).addLine(l).done);
+            EXPECT_EQ(scratch(), before);
+        }
+    }
+}
+
 TEST_F(PurchasingTest, StockInAndReturnsShareOneNumberSeries)
 {
     EXPECT_EQ(PurchaseNumbers::next(shop.db), "000001");

@@ -169,6 +169,54 @@ TEST_F(DayCloseTest, PaymentsThatDoNotAddUpStoreNothing)
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM rijie").toInt(), 0);
 }
 
+// An operator closes only their own shift; the whole shop's close and other people's
+// shifts are an administrator's; nobody logged in closes nothing. A refused close stores
+// no close and marks no money row.
+TEST_F(DayCloseTest, OnlyAnAdministratorClosesTheShopOrAnotherOperatorsShift)
+{
+    sell("甲", "10", "10");
+    shop.session.CurrentUser = "小李";
+    sell("乙", "20", "20");
+    shop.session.CurrentUser = "小王";
+    sell("丙", "30", "30");
+    const struct
+    {
+        const char* user;
+        bool administrator;
+        const char* shift;
+        bool stored;
+    } cases[] = {
+        {"小李", false, "全部", false},
+        {"小李", false, "", false},
+        {"小李", false, "admin", false},
+        {"", false, "", false},
+        {"", false, "小李", false},
+        {"", true, "全部", false}, // a key that matches, but no name to sign with
+        {"小李", false, "小李", true},
+        {"admin", true, "小王", true},
+        {"admin", true, "全部", true},
+    };
+    const auto count = [this](const char* sql) { return shop.db.scalar(sql).toLongLong(); };
+    const auto marked = [&] { return count("SELECT COUNT(banciid) + COUNT(rijieid) FROM xianjin"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " closes " + c.shift);
+        shop.signInAdmin(c.administrator);
+        shop.session.CurrentUser = QString::fromUtf8(c.user);
+        const qint64 closes = count("SELECT COUNT(*) FROM rijie");
+        const qint64 marks = marked();
+        const auto done = DayClose(shop.db, shop.session).close("2026-12-13", QString::fromUtf8(c.shift), "0", "30");
+        EXPECT_EQ(!done.refusal.has_value(), c.stored);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM rijie"), closes + (c.stored ? 1 : 0));
+        if (c.stored) {
+            EXPECT_GT(marked(), marks);
+            EXPECT_EQ(shop.db.scalar("SELECT jiezhangren FROM rijie ORDER BY id DESC LIMIT 1").toString(),
+                      QString::fromUtf8(c.user));
+        } else {
+            EXPECT_EQ(marked(), marks);
+        }
+    }
+}
+
 TEST(DayCloseUpgrade, MoneyFromBeforeTheWaysCountsAsCash)
 {
     QTemporaryDir dir;

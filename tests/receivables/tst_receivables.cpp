@@ -12,6 +12,7 @@
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "receivables/CustomerLedger.h"
+#include "salesdesk/DeskOpening.h"
 #include "salesdesk/ui/MainWindow.h"
 
 #include <QAbstractItemModel>
@@ -541,6 +542,7 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
 {
     TempShop shop;
     QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
     shop.session.TodayText = "2026-12-13";
     shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, weixin, "
                  "zhifubao, yinhangka) VALUES "
@@ -606,6 +608,14 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     Q_EMIT closes->activated(0);
     QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("100.00 元"));
     QVERIFY(w.findChild<QPushButton*>("Command_rijie")->isEnabled());
+
+    // An operator is offered their own shift only: not the whole shop, not the others.
+    shop.session.CurrentUser = "小李";
+    shop.session.CurrentUserKey = "小李80key";
+    DayCloseWindow mine(ctx);
+    const auto* offered = mine.findChild<QComboBox*>("Combo_caozuoyuan");
+    QCOMPARE(offered->count(), 1);
+    QCOMPARE(offered->currentText(), QString("小李"));
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

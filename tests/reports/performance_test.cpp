@@ -85,6 +85,21 @@ TEST_F(PerformanceTest, CommissionsAreRoundedOnceOnTheirTotal)
     EXPECT_EQ(all.rows[0].commission.toString(), "0.015");
     EXPECT_EQ(formatMoney(all.rows[0].commission), "0.02");
     EXPECT_EQ(all.commissionTotal, "0.05");
+    // Shown as computed, so the column adds up to the total under it.
+    EXPECT_EQ(all.rows[0].commissionText(), "0.015");
+    const ExportTable t = PerformanceStats::exportTable(shop.session, all);
+    EXPECT_EQ(t.rows[0].cells[3].decimals(), 3);
+}
+
+TEST(PerformanceStatsTest, ARowsCommissionShowsEveryDecimalItHas)
+{
+    struct Case { const char* commission; const char* shown; };
+    for (const Case c : {Case{"10", "10.00"}, Case{"0.015", "0.015"}, Case{"-0.015", "-0.015"}, Case{"0.0375", "0.0375"},
+                         Case{"0", "0.00"}, Case{"1.5", "1.50"}}) {
+        PerformanceStats::Row row;
+        row.commission = val(QString::fromLatin1(c.commission));
+        EXPECT_EQ(row.commissionText().toStdString(), c.shown) << c.commission;
+    }
 }
 
 } // namespace

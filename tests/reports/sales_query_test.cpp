@@ -2,6 +2,8 @@
 #include "XlsxReader.h"
 
 #include "common/Formats.h"
+#include "common/ListPrint.h"
+#include "common/PrintCanvas.h"
 #include "datastore/ScratchTables.h"
 #include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -200,6 +204,54 @@ TEST_F(SalesQueryTest, StatementHeadingKeepsALongProductName)
     ASSERT_TRUE(printCopies(canvas, 1, ListPrint::pagesLayout(sheet)));
     EXPECT_TRUE(canvas.findText("查询对象： " + product));
     EXPECT_TRUE(canvas.findText("河西区工业园河西路88号    0371-5551234"));
+}
+
+// A day's list on A4: a long product or customer name prints whole over further lines of
+// its row, and the amount keeps clear of the time next to it.
+TEST_F(SalesQueryTest, ADayListKeepsLongNamesWholeAndItsColumnsApart)
+{
+    const QString product = QStringLiteral("镀锌钢丝绳 6mm×100米 一卷 国标 GB/T 20118-2017 带检测报告");
+    const QString customer = QStringLiteral("河西区工业园顺发五金交电批发部（二分店）");
+    line("000009", customer, product, "123456.78", "2025-12-20", "李师傅");
+    line("000010", "王五", "笔", "99999.99", "2025-12-20", "李师傅");
+    const ListSheet sheet = SalesQuery(shop.db, shop.session).statement(11, "2025-12-20", {}, "按日查询");
+    ASSERT_EQ(sheet.rows.size(), 2);
+    RecordingCanvas canvas(RecordingCanvas::Widths::RealFont);
+    ASSERT_TRUE(printCopies(canvas, ListPrint::pageCount(sheet), ListPrint::pagesLayout(sheet)));
+    const QList<PrintOp> texts = canvas.texts();
+    // Every piece of a name in one column, top to bottom, adds up to the name.
+    const auto printedWhole = [&](const QString& name) {
+        const QString start = name.left(2);
+        const auto first = std::find_if(texts.cbegin(), texts.cend(),
+                                        [&](const PrintOp& op) { return op.text.startsWith(start); });
+        if (first == texts.cend())
+            return QString();
+        const int nextRow = canvas.findText("000010")->y;
+        QString joined;
+        for (const PrintOp& op : texts)
+            if (op.x == first->x && op.y >= first->y && op.y < nextRow)
+                joined += op.text;
+        return joined;
+    };
+    EXPECT_EQ(printedWhole(product).remove(' '), QString(product).remove(' '));
+    EXPECT_EQ(printedWhole(customer), customer);
+    for (const PrintOp& op : texts)
+        EXPECT_FALSE(op.text.contains(u'…')) << op.text.toStdString();
+    // Each amount ends well clear of the time printed after it (a quarter of a centimetre at
+    // least), in the headings and in every row.
+    int rows = 0;
+    for (const PrintOp& date : texts) {
+        if (date.text != "2025-12-20" && date.text != "时 间")
+            continue;
+        const PrintOp* before = nullptr;
+        for (const PrintOp& op : texts)
+            if (op.y == date.y && op.x < date.x && (!before || op.x > before->x))
+                before = &op;
+        ASSERT_TRUE(before) << date.text.toStdString();
+        EXPECT_GE(date.x - (before->x + canvas.textWidth(before->size, before->text)), 250) << before->text.toStdString();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3);
 }
 
 TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void creditsChangeOnlyByTheirButton();
     void creditsOfferTheStaffList();
     void performanceChartShowsReturnsBelowZero();
+    void performanceRowsAddUpToTheirTotal();
     void returnByKeyboard();
     void returnCancelledOrClosedMidEntry();
     void voidAsksFirstAndNoChangesNothing();
@@ -292,6 +293,29 @@ void SuperUserPanelTest::performanceChartShowsReturnsBelowZero()
     const XlsxContents c = readXlsx(written);
     QCOMPARE(c.text("A6"), QString("乙"));
     QCOMPARE(c.text("A7"), QString("甲"));
+}
+
+// 1 % of 1.50 is 0.015: the row shows it so, and the column adds up to the total shown.
+void SuperUserPanelTest::performanceRowsAddUpToTheirTotal()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, yingshou, y2, shijian, yuangong) VALUES "
+                 "('000001', '张三', 2000, 1000, '2026-12-01', '甲'), ('000002', '张三', 10, 1.50, '2026-12-02', '乙'), "
+                 "('000003', '李四', 10, 1.50, '2026-12-03', '丙')")
+        .finish();
+    PerformanceWindow w(context(shop));
+    w.findChild<QComboBox*>("DataCombo2")->setCurrentText("2026-12");
+    w.findChild<QCheckBox*>("Check1")->setChecked(true);
+    w.findChild<QLineEdit*>("Text4")->setText("1");
+    w.findChild<QPushButton*>("Command1")->click();
+    QVERIFY(shop.prompter.texts().isEmpty());
+    const QAbstractItemModel* grid = w.findChild<QTableView*>("DataGrid2")->model();
+    QStringList shown;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        shown << grid->index(r, 3).data().toString();
+    QCOMPARE(shown, QStringList({"0.015", "0.015", "10.00"})); // 丙, 乙, 甲
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("10.03"));
 }
 
 void SuperUserPanelTest::creditsOfferTheStaffList()

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,8 +39,12 @@ public:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (isPlainWindow(w))
+            if (isPlainWindow(w)) {
                 keepInside(w);
+                // The window manager's frame is known once the window is mapped; a frame
+                // taller than the allowance would push the bottom off the screen.
+                QTimer::singleShot(0, w, [w] { keepInside(w); });
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -70,24 +76,38 @@ void resizeWithin(QWidget* window, const QSize& wanted)
     window->resize(wanted.boundedTo(free.size() - frameAllowance()).expandedTo(window->minimumSize()));
 }
 
+QSize frameOf(const QWidget* window)
+{
+    QSize frame = frameAllowance();
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        frame = frame.expandedTo(QSize(m.left() + m.right(), m.top() + m.bottom()));
+    }
+    return frame;
+}
+
 void keepInside(QWidget* window)
 {
     const QRect free = availableFor(window);
-    if (free.isEmpty())
+    if (free.isEmpty() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QSize room = free.size() - frameAllowance();
-    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    const QSize frame = frameOf(window);
+    const QSize size = window->size().boundedTo(free.size() - frame).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    // A window the system places itself is placed inside; one placed by the program
-    // (centred over a larger parent, remembered) is brought back where it overhangs.
-    if (!window->testAttribute(Qt::WA_Moved))
-        return;
-    const QSize outer = size + frameAllowance();
-    const QPoint at = window->pos();
+    // Where the program placed it (centred over a larger parent, remembered), else centred
+    // over the window it opens from, else on the screen: never where the system happens to
+    // put it, which may leave its bottom below the screen's edge.
+    const QSize outer = size + frame;
+    QPoint at = window->pos();
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        const QRect over = parent && parent->isVisible() ? parent->frameGeometry() : free;
+        at = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    }
     const int x = std::clamp(at.x(), free.left(), std::max(free.left(), free.left() + free.width() - outer.width()));
     const int y = std::clamp(at.y(), free.top(), std::max(free.top(), free.top() + free.height() - outer.height()));
-    if (QPoint(x, y) != at)
+    if (QPoint(x, y) != window->pos() || !window->testAttribute(Qt::WA_Moved))
         window->move(x, y);
 }
 

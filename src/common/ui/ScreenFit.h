@@ -22,8 +22,12 @@ QRect availableFor(const QWidget* window);
 // Resizes a top-level window to `wanted`, no larger than its screen's free area.
 void resizeWithin(QWidget* window, const QSize& wanted);
 
+// The window's frame: the window manager's once it is known, never less than the allowance.
+QSize frameOf(const QWidget* window);
+
 // Shrinks a window that would overhang its screen's free area (never below its minimum
-// size) and moves one that was placed partly off it back inside.
+// size) and places it so that all of it, frame included, lies inside: where the program
+// put it, else centred over the window it opens from, else centred on the screen.
 void keepInside(QWidget* window);
 
 // `body` in a frameless scroll area that follows its size: on a small screen the body

@@ -308,10 +308,16 @@ QWidget* InventoryWindow::buildBody()
                             tr("按二级分类查询先点击一级再点此键再选类别"));
     auto* bySupplier = button(QStringLiteral("Command_gonghuo"), tr("供货单位"), body,
                               tr("按供货单位名称查询先点击此键再选供货单位"));
-    connect(byName, &QPushButton::clicked, this, [this] { setMode(StockMode::Product); });
-    connect(byLevel1, &QPushButton::clicked, this, [this] { setMode(StockMode::Level1); });
-    connect(byLevel2, &QPushButton::clicked, this, [this] { setMode(StockMode::Level2); });
+    // On a limits screen the buttons choose how the products whose limits are set are
+    // found; they never leave it for a stock query.
+    const auto choose = [this](int query, int limits) {
+        setMode(StockMode::isLimitsMode(m_mode) ? limits : query);
+    };
+    connect(byName, &QPushButton::clicked, this, [choose] { choose(StockMode::Product, StockMode::LimitsByName); });
+    connect(byLevel1, &QPushButton::clicked, this, [choose] { choose(StockMode::Level1, StockMode::LimitsByCategory); });
+    connect(byLevel2, &QPushButton::clicked, this, [choose] { choose(StockMode::Level2, StockMode::LimitsByCategory); });
     connect(bySupplier, &QPushButton::clicked, this, [this] { setMode(StockMode::Supplier); });
+    m_bySupplier = bySupplier;
 
     m_supplier = new QComboBox(body);
     m_supplier->setObjectName(QStringLiteral("DataCombo1"));
@@ -348,6 +354,10 @@ QWidget* InventoryWindow::buildBody()
     m_limits->setItemDelegate(new LimitDelegate(m_ctx.prompter, m_limits));
     m_limitsModel = new StockLimitsModel(this);
     m_limits->setModel(m_limitsModel);
+    m_limitsHint = new QLabel(body);
+    m_limitsHint->setObjectName(QStringLiteral("Label_shangxiaxian"));
+    m_limitsHint->setWordWrap(true);
+    m_limitsHint->setStyleSheet(QStringLiteral("color: #1a4f8b;"));
 
     // Total and the buttons under the grid.
     m_total = new QLineEdit(body);
@@ -379,6 +389,7 @@ QWidget* InventoryWindow::buildBody()
     layout->addWidget(m_picker);
     layout->addLayout(conditionRow);
     layout->addWidget(m_results, 1);
+    layout->addWidget(m_limitsHint);
     layout->addWidget(m_limits, 1);
     layout->addLayout(bottom);
 
@@ -440,11 +451,25 @@ void InventoryWindow::showResultGrid(bool results)
 {
     m_results->setVisible(results);
     m_limits->setVisible(!results);
+    m_limitsHint->setVisible(!results);
     for (QWidget* w : {static_cast<QWidget*>(m_query), static_cast<QWidget*>(m_export),
                        static_cast<QWidget*>(m_exportPictures), static_cast<QWidget*>(m_print), static_cast<QWidget*>(m_labels),
-                       static_cast<QWidget*>(m_supplier), static_cast<QWidget*>(m_supplierCaption), m_totalRow})
+                       static_cast<QWidget*>(m_supplier), static_cast<QWidget*>(m_supplierCaption),
+                       static_cast<QWidget*>(m_bySupplier), m_totalRow})
         w->setVisible(results);
     m_save->setVisible(!results);
+}
+
+QString InventoryWindow::limitsHint(int mode)
+{
+    QString find;
+    if (mode == StockMode::LimitsByName)
+        find = tr("在上面的商品名称列表里点选商品，");
+    else if (mode == StockMode::LimitsByCategory)
+        find = tr("在上面的一级或二级分类里点选分类，");
+    return tr("改上下限：") + find
+           + tr("在下面表格的“上限”“下限”格里输入新的数量，按回车或换到别的行就保存；"
+                "“保存退出”保存全部后关闭。");
 }
 
 void InventoryWindow::setMode(int mode)
@@ -462,6 +487,7 @@ void InventoryWindow::setMode(int mode)
         m_condition->setText(tr(t.condition));
         break;
     }
+    m_limitsHint->setText(limitsHint(mode));
     showResultGrid(!limits);
     if (mode == StockMode::Code) {
         m_condition->setFocus();

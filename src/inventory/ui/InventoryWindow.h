@@ -55,6 +55,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the limits screens say about changing a limit.
+    static QString limitsHint(int mode);
     void buildMenus();
     QWidget* buildBody();
     void level1Chosen(const QString& shouhao, const QString& entry);
@@ -87,6 +89,8 @@ private:
     QLineEdit* m_condition = nullptr; // Text1
     QComboBox* m_supplier = nullptr;  // DataCombo1
     QLabel* m_supplierCaption = nullptr;
+    QLabel* m_limitsHint = nullptr; // how a limit is changed, in the limits modes
+    QPushButton* m_bySupplier = nullptr;
     QSqlQueryModel* m_supplierModel = nullptr;
     QLineEdit* m_total = nullptr;  // Text2
     QWidget* m_totalRow = nullptr;

@@ -176,8 +176,14 @@ void DayCloseWindow::loadDay()
     if (!operators.contains(m_ctx.session.CurrentUser))
         operators.prepend(m_ctx.session.CurrentUser);
     m_operator->clear();
-    m_operator->addItem(DayClose::everyOperator());
-    m_operator->addItems(operators);
+    // An operator closes only their own shift; the whole shop and the others are the
+    // administrators'.
+    if (m_ctx.session.isAdministrator()) {
+        m_operator->addItem(DayClose::everyOperator());
+        m_operator->addItems(operators);
+    } else {
+        m_operator->addItem(m_ctx.session.CurrentUser);
+    }
     const int again = m_operator->findText(chosen);
     m_operator->setCurrentIndex(again >= 0 ? again : m_operator->findText(m_ctx.session.CurrentUser));
     m_closes->clear();

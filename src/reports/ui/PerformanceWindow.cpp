@@ -224,7 +224,7 @@ void PerformanceWindow::showAll(const PerformanceStats::All& all)
     for (const auto& r : all.rows) {
         QList<QStandardItem*> row = {new QStandardItem(r.staff), new QStandardItem(formatMoney(r.sales)),
                                      new QStandardItem(formatMoney(r.profit)),
-                                     new QStandardItem(formatMoney(r.commission))};
+                                     new QStandardItem(r.commissionText())};
         for (int c = 1; c < row.size(); ++c)
             row[c]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->appendRow(row);
