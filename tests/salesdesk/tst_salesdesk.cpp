@@ -466,6 +466,18 @@ void SalesDeskTest::deleteThroughTheGridAndCancel()
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(1, 3).data().toString(), QString("尖嘴钳"));
     QCOMPARE(edit("Text11")->text(), QString("6.00"));
+
+    // Every line deleted: "收款确认" is there again, and says there is nothing to commit.
+    grid->setFocus();
+    grid->selectAll();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->model()->rowCount(), 0);
+    button("Command3")->click();
+    QVERIFY(button("Command7")->isVisible());
+    QVERIFY(button("Command7")->isEnabled());
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"没有数据！"});
+    QCOMPARE(count("SELECT COUNT(*) FROM xianjin"), 0);
 }
 
 

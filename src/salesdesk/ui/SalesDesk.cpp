@@ -548,7 +548,10 @@ void SalesDesk::print(bool ticket)
     // A failure was shown; the buttons stay for another try.
     if (!printed)
         return;
-    m_state.printed();
+    if (ticket)
+        m_state.ticketPrinted();
+    else
+        m_state.printed();
     showState();
     clearAfterPrint();
 }
