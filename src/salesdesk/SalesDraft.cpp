@@ -60,15 +60,15 @@ QString SalesDraft::amountText(const QString& quantity, const QString& price)
     return amount ? formatMoney(*amount) : QString();
 }
 
-SalesDraft::Cash SalesDraft::cashGiven(const QString& cash, const QString& total)
+SalesDraft::Cash SalesDraft::cashGiven(const QString& cash, const QString& total, const Decimal& others)
 {
-    if (cash.isEmpty())
+    if (cash.isEmpty() && others.isZero())
         return {QStringLiteral("0"), QStringLiteral("0")};
-    const Decimal c = val(cash);
+    const Decimal paid = val(cash) + others;
     const Decimal t = val(total);
-    if (c <= t)
-        return {cash, QStringLiteral("0")};
-    return {total, formatMoney(c - t)};
+    if (paid <= t)
+        return {others.isZero() ? cash : formatMoney(paid), QStringLiteral("0")};
+    return {total, formatMoney(paid - t)};
 }
 
 QString SalesDraft::debtText(const QString& total, const QString& received)
@@ -99,15 +99,16 @@ SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal,
         total = runningTotal;
     }
     out.total = formatMoney(total);
-    out.received = received;
-    if (cash.isEmpty()) {
+    // As "收钱" is counted, except that paying the discounted total exactly shows it as such.
+    const Decimal paid = val(cash) + others;
+    if (cash.isEmpty() && others.isZero()) {
         out.received = QStringLiteral("0");
         out.change = QStringLiteral("0");
-    } else if (val(cash) < total) {
-        out.received = cash;
+    } else if (paid < total) {
+        out.received = others.isZero() ? cash : formatMoney(paid);
         out.change = QStringLiteral("0");
     } else {
-        out.change = formatMoney(val(cash) - total);
+        out.change = formatMoney(paid - total);
         out.received = out.total;
     }
     out.debt = debtText(out.total, out.received);

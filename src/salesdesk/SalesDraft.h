@@ -47,9 +47,11 @@ public:
         QString received;
         QString change;
     };
-    // "收钱" against the total: less or equal is received as typed with change "0"; more
-    // is received as the total's text with the difference as change; empty gives "0"/"0".
-    static Cash cashGiven(const QString& cash, const QString& total);
+    // The money handed over against the amount due: `cash` as typed in "收钱" and `others`,
+    // the parts of a split paid by WeChat, Alipay or card. Up to the total, all of it is
+    // received (cash alone as typed, with change "0"); above it, the total is received and
+    // the rest is change, given in cash. Nothing handed over gives "0"/"0".
+    static Cash cashGiven(const QString& cash, const QString& total, const Decimal& others = {});
     // total − received, "####0.00".
     static QString debtText(const QString& total, const QString& received);
 
@@ -72,8 +74,8 @@ public:
         QString debt;
     };
     // Discount on the document total: new total, and received/change by the cash rule.
-    static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount,
-                                       const QString& received, const QString& cash);
+    static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount, const QString& cash,
+                                       const Decimal& others = {});
 
     // --- the desk's drop-down lists (column 0 the entry) ---
     static ListQuery customerList();

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void showsWhatOtherActionsStored();
     void aRestoreShowsTheRestoredShop();
     void paymentWaysFromTheKeyboard();
+    void changeAndDebtFromWhatWasHandedOver_data();
+    void changeAndDebtFromWhatWasHandedOver();
     void aScannerAddsAndRaisesLines();
 
 private:
@@ -666,7 +668,7 @@ void SalesDeskTest::paymentWaysFromTheKeyboard()
             QVERIFY(dialog && dialog->objectName() == "fenkaifukuan");
             dialog->findChild<QLineEdit*>("Text_fukuan2")->setText("5");
             dialog->findChild<QLineEdit*>("Text_fukuan3")->setText("10");
-            QCOMPARE(dialog->findChild<QLabel*>("Label_xianjin")->text(), QString("5.00 元"));
+            QCOMPARE(dialog->findChild<QLabel*>("Label_xianjin")->text(), QString("10.00 元"));
             dialog->accept();
         });
         QTest::keyClick(edit("Text14"), Qt::Key_F9);
@@ -679,6 +681,91 @@ void SalesDeskTest::paymentWaysFromTheKeyboard()
     // Nothing chosen: cash, as always.
     sellFor("25", [] {});
     QCOMPARE(paid("000003"), QString("25 0 0 0"));
+}
+
+// What the customer hands over, worked by hand: the cash typed into "收钱" and what came by
+// the other ways (F6 微信, F7 支付宝, F8 银行卡 alone; F9 splits). The change is all that is
+// over the amount due, given in cash; a debt only when less than the amount came in all.
+void SalesDeskTest::changeAndDebtFromWhatWasHandedOver_data()
+{
+    QTest::addColumn<QString>("tape");     // rolls of 胶带 at 2.00
+    QTest::addColumn<QString>("cash");     // typed into 收钱 before the way is chosen
+    QTest::addColumn<int>("way");          // the key
+    QTest::addColumn<QString>("split");    // WeChat, Alipay, card in the F9 dialog
+    QTest::addColumn<QString>("retyped");  // 收钱 typed again afterwards ("" leaves it)
+    QTest::addColumn<QString>("boxes");    // 收款 找钱 欠款 as shown
+    QTest::addColumn<QString>("stored");   // yishou weixin zhifubao yinhangka qiankuan zhaoling
+
+    const int cash = Qt::Key_F5, split = Qt::Key_F9;
+    QTest::newRow("cash, exact") << "5" << "10" << cash << "" << "" << "10 0 0.00" << "10 0 0 0 0 0";
+    QTest::newRow("cash, over") << "5" << "50" << cash << "" << "" << "10.00 40.00 0.00" << "10 0 0 0 0 40";
+    QTest::newRow("cash, under") << "5" << "6" << cash << "" << "" << "6 0 4.00" << "6 0 0 0 4 0";
+    QTest::newRow("credit customer") << "5" << "" << cash << "" << "" << "0 0 10.00" << "0 0 0 0 10 -";
+    QTest::newRow("WeChat") << "5" << "10" << int(Qt::Key_F6) << "" << "" << "10 0 0.00" << "10 10 0 0 0 0";
+    QTest::newRow("Alipay") << "5" << "10" << int(Qt::Key_F7) << "" << "" << "10 0 0.00" << "10 0 10 0 0 0";
+    QTest::newRow("card") << "5" << "10" << int(Qt::Key_F8) << "" << "" << "10 0 0.00" << "10 0 0 10 0 0";
+    QTest::newRow("10 cash handed, then 4 by WeChat")
+        << "5" << "10" << split << "4 0 0" << "" << "10.00 4.00 0.00" << "10 4 0 0 0 4";
+    QTest::newRow("20 by WeChat of 30, then 30 cash")
+        << "15" << "" << split << "20 0 0" << "30" << "30.00 20.00 0.00" << "30 20 0 0 0 20";
+    QTest::newRow("20 by WeChat of 30, then the 10 left")
+        << "15" << "" << split << "20 0 0" << "10" << "30.00 0 0.00" << "30 20 0 0 0 0";
+    QTest::newRow("20 by WeChat of 30, no cash: 10 owed")
+        << "15" << "" << split << "20 0 0" << "" << "20.00 0 10.00" << "20 20 0 0 10 -";
+    QTest::newRow("20 by WeChat of 30, 5 cash: 5 owed")
+        << "15" << "" << split << "20 0 0" << "5" << "25.00 0 5.00" << "25 20 0 0 5 0";
+    QTest::newRow("split over three ways, 50 note")
+        << "15" << "50" << split << "5 3 2" << "" << "30.00 30.00 0.00" << "30 5 3 2 0 30";
+    QTest::newRow("30 cash, then 20 by WeChat, then the cash typed again as 10")
+        << "15" << "30" << split << "20 0 0" << "10" << "30.00 0 0.00" << "30 20 0 0 0 0";
+}
+
+void SalesDeskTest::changeAndDebtFromWhatWasHandedOver()
+{
+    QFETCH(QString, tape);
+    QFETCH(QString, cash);
+    QFETCH(int, way);
+    QFETCH(QString, split);
+    QFETCH(QString, retyped);
+    QFETCH(QString, boxes);
+    QFETCH(QString, stored);
+
+    addLine("胶带", tape);
+    enter(edit("Text5")); // on to the money
+    QLineEdit* cashBox = edit("Text14");
+    QVERIFY(cashBox->hasFocus());
+    type(cashBox, cash);
+    if (way == Qt::Key_F9) {
+        QTimer::singleShot(0, [split] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const QStringList parts = split.split(' ');
+            for (int w = 1; w <= 3; ++w)
+                dialog->findChild<QLineEdit*>(QString("Text_fukuan%1").arg(w))->setText(parts.at(w - 1));
+            dialog->accept();
+        });
+    }
+    QTest::keyClick(cashBox, Qt::Key(way));
+    QTRY_VERIFY(cashBox->hasFocus());
+    if (!retyped.isEmpty()) {
+        cashBox->end(false);
+        while (!cashBox->text().isEmpty())
+            QTest::keyClick(cashBox, Qt::Key_Backspace);
+        type(cashBox, retyped);
+    }
+    QCOMPARE(QStringList({edit("Text12")->text(), edit("Text15")->text(), edit("Text13")->text()}).join(' '), boxes);
+
+    enter(cashBox);
+    enter(edit("Text12"));
+    enter(button("Command7"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QSqlQuery q = shop->db.exec("SELECT yishou, weixin, zhifubao, yinhangka, qiankuan, zhaoling FROM xianjin "
+                                "WHERE bianhao = '000001'");
+    QVERIFY(q.next());
+    QStringList row;
+    for (int c = 0; c < 6; ++c)
+        row << (q.value(c).isNull() ? QString("-") : Decimal::fromVariant(q.value(c)).toString());
+    QCOMPARE(row.join(' '), stored);
 }
 
 void SalesDeskTest::aScannerAddsAndRaisesLines()

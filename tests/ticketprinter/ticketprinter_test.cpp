@@ -57,7 +57,7 @@ Ticket sampleTicket()
     t.payee = QStringLiteral("admin");
     t.lines = {line(QStringLiteral("活动扳手"), "3", "12.5"),
                line(QStringLiteral("不锈钢内六角螺丝 M6x20 加长型"), "100", "0.35")};
-    t.received = dec("50");
+    t.handed = dec("77");
     t.change = dec("4.5");
     return t;
 }

@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -155,12 +156,31 @@ void TicketDeskTest::theTicketGoesToTheThermalPrinter()
     const EscPosRead read = readEscPos(printer.received());
     QCOMPARE(read.error, QString());
     QCOMPARE(read.commands.constLast(), QStringLiteral("cut 66 0"));
+    // What was handed over, the change from it, and the time of the sale.
     for (const char* expected : {"编号：000001", "活动扳手         3 12.500  37.50", "合计金额：                 37.50",
-                                 "收款：                     37.50", "找零：                     12.50",
+                                 "收款：                     50.00", "找零：                     12.50",
                                  "收款人：admin"})
         QVERIFY2(read.lines.contains(QString::fromUtf8(expected)), expected);
-    // Printed: the buttons wait for the next document.
+    QVERIFY(!read.lines.join('\n').contains(QStringLiteral("欠款")));
+    const QString time = read.lines.value(read.lines.indexOf(QRegularExpression(QStringLiteral("时间：.*"))));
+    QVERIFY2(QRegularExpression(QStringLiteral("^时间：\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(time).hasMatch(),
+             qPrintable(time));
+    // The ticket is printed once; the sale's slip may still be printed or looked at.
     QVERIFY(!find<QPushButton>("Command11")->isEnabled());
+    QVERIFY(find<QPushButton>("Command2")->isEnabled());
+    QVERIFY(find<QPushButton>("Command_preview")->isEnabled());
+    find<QPushButton>("Command2")->click();
+    QCOMPARE(pagePrints, 1);
+    QVERIFY(!find<QPushButton>("Command2")->isEnabled());
+
+    // Printed again from the reprint screen, the ticket is the same.
+    TestPrinter again;
+    usePrinter(again.address(), false);
+    ReprintDialog reprint(context());
+    reprint.findChild<QLineEdit*>("Text1")->setText(QStringLiteral("000001"));
+    reprint.findChild<QPushButton*>("Command4")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(readEscPos(again.received()).lines, read.lines);
 }
 
 void TicketDeskTest::aFailedTicketLeavesTheSaleForTheReprintScreen()
@@ -194,6 +214,7 @@ void TicketDeskTest::aFailedTicketLeavesTheSaleForTheReprintScreen()
     const EscPosRead read = readEscPos(printer.received());
     QVERIFY(read.lines.contains(QStringLiteral("编号：000001")));
     QVERIFY(read.lines.contains(QStringLiteral("收款：                      0.00")));
+    QVERIFY(read.lines.contains(QStringLiteral("欠款：                     37.50"))); // a sale on credit says so
     QVERIFY(read.lines.contains(QStringLiteral("活动扳手         3 12.500  37.50")));
 
     // A number with no document is told, and nothing is sent.

@@ -173,7 +173,6 @@ bool SalesDesk::open()
     m_entry->clearPurchasePrice();
     m_print->preselect(start.slipOption);
     m_print->showDrawerButton(m_ctx.session.isAdministrator());
-    m_ticketChange.reset();
     m_heading->open(start);
     m_entry->open();
     m_grid->reload();
@@ -497,13 +496,12 @@ void SalesDesk::commitDocument()
     in.totalDiscount = m_money->totalDiscount();
     in.profit = m_money->profit();
     in.payment = m_money->payment();
+    in.change = m_money->change();
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
         return;
     }
-    // The money boxes are emptied below; the ticket prints the change later.
-    m_ticketChange = m_money->change();
     m_heading->setNumber(r.nextNumber);
     m_draft.startNew();
     m_state.committed();
@@ -543,7 +541,7 @@ void SalesDesk::openDrawer()
 
 void SalesDesk::print(bool ticket)
 {
-    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text(), m_ticketChange)
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
                                 : SlipPrintActions::printSlip(m_ctx, window());
     // A failure was shown; the buttons stay for another try.
     if (!printed)

@@ -96,6 +96,4 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
-    // The change of the document last committed, for its ticket.
-    std::optional<Decimal> m_ticketChange;
 };
