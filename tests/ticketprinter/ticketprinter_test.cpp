@@ -97,7 +97,7 @@ TEST(EscPosTicketTest, textTicketReadsBackAsItsLinesIn32Columns)
         "加长型",
         "--------------------------------",
         "合计金额：                 72.50",
-        "收款：                     50.00",
+        "收款：                     77.00",
         "找零：                      4.50",
         "收款人：admin",
     };
@@ -455,7 +455,7 @@ TEST(TicketPrinterTest, theDrawerOpensAfterASaleWithMoneyReceivedWhenAskedTo)
         if (!c.set)
             s.kind = TicketPrinterSettings::Kind::None;
         s.openDrawer = c.drawer;
-        EXPECT_EQ(TicketPrinter(s).opensDrawerAfterSale(dec(c.received)), c.opens) << c.received;
+        EXPECT_EQ(TicketPrinter(s).opensDrawerFor(dec(c.received)), c.opens) << c.received;
     }
     // By hand, the drawer is an administrator's: an operator's kick sends nothing.
     TestPrinter printer;

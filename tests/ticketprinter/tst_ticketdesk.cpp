@@ -8,6 +8,7 @@
 #include "common/PrintCanvas.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "receivables/ui/DayCloseWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void theDrawerOpensAfterACashSaleWhenSetTo_data();
     void theDrawerOpensAfterACashSaleWhenSetTo();
     void theTicketGoesToTheThermalPrinter();
+    void aCashRefundOpensTheDrawerForAnOperator();
     void aFailedTicketLeavesTheSaleForTheReprintScreen();
     void theDrawerButtonIsTheAdministrators();
     void theSettingsScreenStoresAndTestsThePrinter();
@@ -117,6 +119,8 @@ void TicketDeskTest::theDrawerOpensAfterACashSaleWhenSetTo_data()
     QTest::newRow("on credit, drawer on") << true << "" << int(Qt::Key_F5) << false;
     QTest::newRow("cash, drawer off") << false << "50" << int(Qt::Key_F5) << false;
     QTest::newRow("WeChat, drawer on") << true << "37.5" << int(Qt::Key_F6) << false;
+    // Change for a phone payment of 50 comes out of the drawer.
+    QTest::newRow("WeChat with change, drawer on") << true << "50" << int(Qt::Key_F6) << true;
 }
 
 void TicketDeskTest::theDrawerOpensAfterACashSaleWhenSetTo()
@@ -181,6 +185,34 @@ void TicketDeskTest::theTicketGoesToTheThermalPrinter()
     reprint.findChild<QPushButton*>("Command4")->click();
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(readEscPos(again.received()).lines, read.lines);
+}
+
+// A return paid back in cash opens the drawer as a cash sale does, whoever is logged in.
+void TicketDeskTest::aCashRefundOpensTheDrawerForAnOperator()
+{
+    TestPrinter printer;
+    usePrinter(printer.address(), true);
+    openDesk();
+    sell(QStringLiteral("50"));
+    readEscPos(printer.received()); // the sale's kick
+    desk.reset();
+    shop->signInAdmin(false);
+    SalesReturnWindow w(context(), QStringLiteral("admin"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.findChild<QComboBox*>("DataCombo1")->setEditText(QStringLiteral("老主顾"));
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    code->setFocus();
+    QTest::keyClicks(code, "10010001");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QStringLiteral("12.50"));
+    shop->prompter.clear();
+    shop->prompter.answers = {false}; // no return slip
+    w.findChild<QPushButton*>("Command9")->click();
+    QCOMPARE(shop->prompter.texts().size(), 1); // the print question alone
+    const EscPosRead read = readEscPos(printer.received(2));
+    QCOMPARE(read.commands, (QStringList{"init", "drawer 0 25 250", "init", "drawer 0 25 250"}));
 }
 
 void TicketDeskTest::aFailedTicketLeavesTheSaleForTheReprintScreen()

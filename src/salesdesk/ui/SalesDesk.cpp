@@ -512,20 +512,11 @@ void SalesDesk::commitDocument()
     m_money->reset();
     showState();
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
-    // Only cash goes into the drawer: a sale paid by phone or card leaves it shut.
-    openDrawerAfterSale(in.payment ? in.payment->cash : val(in.received.trimmed()));
-}
-
-void SalesDesk::openDrawerAfterSale(const Decimal& received)
-{
-    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
-    if (!printer.opensDrawerAfterSale(received))
-        return;
-    // The sale is stored: a drawer that does not open is told, nothing more.
-    const auto r = TicketPrinting::runAside([&] { return printer.kickDrawer(); });
-    if (!r.ok())
-        m_ctx.prompter.inform(tr("钱箱没有打开：%1\n这张单据已经保存。").arg(r.message), tr("警告"),
-                              Prompter::Icon::Exclamation);
+    // Only cash moves the drawer: what stays in it and the change given out of it. A sale
+    // paid by phone or card to the cent leaves it shut.
+    TicketPrinting::openDrawerFor(m_ctx,
+                                  (in.payment ? in.payment->cash : val(in.received.trimmed())) + in.change.value_or(Decimal()),
+                                  tr("这张单据已经保存。"));
 }
 
 void SalesDesk::openDrawer()

@@ -71,7 +71,6 @@ private:
     void cancelDocument();
     void resetDocument();
     void commitDocument();
-    void openDrawerAfterSale(const Decimal& received);
     void openDrawer();
     void print(bool ticket);
     void clearAfterPrint();
