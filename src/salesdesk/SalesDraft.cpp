@@ -88,7 +88,7 @@ SalesDraft::LineDiscount SalesDraft::lineDiscount(const QString& originalPrice, 
 }
 
 SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal, const QString& discount,
-                                                    const QString& received, const QString& cash)
+                                                    const QString& cash, const Decimal& others)
 {
     TotalDiscount out;
     out.discount = discount;
@@ -360,9 +360,13 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     return r;
 }
 
-SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& in)
+SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& given)
 {
     ScanResult r;
+    LineInput in = given;
+    if (in.customer.trimmed().isEmpty())
+        in.customer = !m_lockedCustomer.isEmpty() ? m_lockedCustomer : m_session.PreferredCustomer.trimmed();
+    r.customer = in.customer;
     std::optional<Product> product;
     try {
         product = m_catalog.byScan(code);
@@ -376,6 +380,11 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& in
         return r;
     }
     r.product = chosenFrom(product);
+    if (in.customer.isEmpty()) {
+        r.noCustomer = true;
+        r.refusal = DeskNotice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
+        return r;
+    }
     if (auto other = otherCustomer(in.customer)) {
         r.refusal = other;
         return r;

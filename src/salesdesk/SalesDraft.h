@@ -128,12 +128,16 @@ public:
     // quantity 1 at its sale price, through every check of addLine; when the document
     // already has a line of it, that line's quantity goes up by 1 instead, its amount and
     // profit with it. `in` carries the heading's fields; its line fields are not read.
+    // With no customer given, the scan goes to the document's customer, else to the
+    // preferred one; with neither it is refused with `noCustomer` set.
     struct ScanResult
     {
         std::optional<DeskNotice> refusal;
         bool unknown = false;          // no product has the code
+        bool noCustomer = false;       // refused: nobody to sell to
         std::optional<Chosen> product; // the product found
         bool raised = false;           // an existing line took the scan
+        QString customer;              // whom the line was sold to
         Totals totals;
     };
     ScanResult scan(const QString& code, const LineInput& in);

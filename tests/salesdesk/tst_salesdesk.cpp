@@ -55,6 +55,7 @@ private Q_SLOTS:
     void changeAndDebtFromWhatWasHandedOver_data();
     void changeAndDebtFromWhatWasHandedOver();
     void aScannerAddsAndRaisesLines();
+    void aScanWithoutACustomer();
 
 private:
     template <typename T> T* find(const char* name)
@@ -675,8 +676,9 @@ void SalesDeskTest::paymentWaysFromTheKeyboard()
         QCOMPARE(way->text(), QString("分开：支付宝 5.00 银行卡 10.00"));
         QVERIFY(QTest::qWaitForWindowActive(desk.get()));
         QVERIFY(edit("Text14")->hasFocus()); // typing goes on where it was
+        QCOMPARE(edit("Text15")->text(), QString("10.00"));
     });
-    QCOMPARE(paid("000002"), QString("20 0 5 10"));
+    QCOMPARE(paid("000002"), QString("25 0 5 10"));
 
     // Nothing chosen: cash, as always.
     sellFor("25", [] {});
@@ -831,6 +833,34 @@ void SalesDeskTest::aScannerAddsAndRaisesLines()
     QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 2);
     QCOMPARE(Decimal::fromVariant(shop->db.scalar("SELECT yingshou FROM xianjin WHERE bianhao = '000001'")),
              Decimal::fromInt(10));
+}
+
+// A scan into an empty customer box sells to the preferred customer; with none set it is
+// said in the status line, and the scanner's next keys still go into the code box.
+void SalesDeskTest::aScanWithoutACustomer()
+{
+    QComboBox* customer = find<QComboBox>("DataCombo1");
+    customer->setEditText(QString());
+    QStatusBar* status = find<QStatusBar>("StatusBar1");
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(status->currentMessage(),
+             QString("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 0);
+    QVERIFY(edit("Text4")->hasFocus());
+
+    shop->session.PreferredCustomer = "门市";
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(customer->currentText(), QString("门市"));
+    QCOMPARE(shop->db.scalar("SELECT kehu FROM songhuodantmp").toString(), QString("门市"));
+    // Emptied again while the document is open: the document's customer takes the scan.
+    customer->setEditText(QString());
+    shop->session.PreferredCustomer.clear();
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM songhuodantmp").toInt(), 2);
+    QCOMPARE(customer->currentText(), QString("门市"));
 }
 
 QTEST_MAIN(SalesDeskTest)

@@ -319,6 +319,14 @@ void SalesDesk::scanCode(const QString& code)
     in.received = m_money->received();
     in.remark = m_entry->remarkBox()->currentText();
     const auto r = m_draft.scan(code, in);
+    if (r.noCustomer) {
+        // A box would take the keys of the scans that follow: the status line says it.
+        m_status->showMessage(r.refusal->text);
+        m_ctx.prompter.beep();
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll();
+        return;
+    }
     if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
@@ -333,6 +341,8 @@ void SalesDesk::scanCode(const QString& code)
         codeBox->selectAll(); // the next scan replaces it
         return;
     }
+    if (m_heading->customer() != r.customer)
+        m_heading->setCustomer(r.customer);
     showStockWarning(r.product->name);
     m_state.lineAdded();
     showState();
