@@ -745,6 +745,10 @@ void SalesDeskTest::changeAndDebtFromWhatWasHandedOver()
             for (int w = 1; w <= 3; ++w)
                 dialog->findChild<QLineEdit*>(QString("Text_fukuan%1").arg(w))->setText(parts.at(w - 1));
             dialog->accept();
+            if (dialog->isVisible()) { // refused: the split did not fit the amount it divides
+                dialog->reject();
+                QFAIL("the split was refused");
+            }
         });
     }
     QTest::keyClick(cashBox, Qt::Key(way));
