@@ -84,7 +84,14 @@ ReprintSlip reprintSlip(const Session& session, const Document& document, bool w
 Ticket ticket(const Session& session, const QString& company, const QString& number, const QString& date,
               const QList<SlipLine>& lines, const std::optional<MoneyRecord>& money)
 {
-    Ticket t{company, number, date, session.CurrentUser, lines, session.PrintAddress, session.PrintPhone, {}, {}, {}, {}};
+    Ticket t;
+    t.company = company;
+    t.number = number;
+    t.date = date;
+    t.payee = session.CurrentUser;
+    t.lines = lines;
+    t.address = session.PrintAddress;
+    t.phone = session.PrintPhone;
     if (!money)
         return t;
     if (!money->time.isEmpty())

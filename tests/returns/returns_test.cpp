@@ -182,7 +182,15 @@ TEST_F(ReturnsTest, TheSideOfTheSplitThatTakesNothingShowsABareZero)
     shop.db.exec("UPDATE pinming SET shuliang = 100").finish();
     // Each customer bought 100.00 and paid part of it; each returns 50.00.
     // The cash paid back leaves the drawer only when it goes back in cash.
-    struct Case { const char* customer; const char* received; const char* left; const char* cash; Payment::Way way; const char* cashOut; };
+    struct Case
+    {
+        const char* customer;
+        const char* received;
+        const char* left;
+        const char* cash;
+        Payment::Way way;
+        const char* cashOut;
+    };
     for (const Case c : {Case{"甲", "0", "50.00", "0", Payment::Cash, "0"},
                          Case{"乙", "50", "0.00", "0", Payment::Cash, "0"},
                          Case{"丙", "80", "0", "30.00", Payment::Cash, "30"},

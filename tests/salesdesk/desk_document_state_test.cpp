@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Opened", [](auto&) {}, S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}},
         Row{"LineAdded", [](auto& s) { s.lineAdded(); }, S::LinesEntered, {1, 1, 0, 1, 1, 1, 0, 0}},
         // While rows wait for "删除确认", no line is added and nothing committed.
-        Row{"RowPicked", [](auto& s) { s.lineAdded(); s.deletionStarted(); }, S::DeletingLines, {0, 1, 1, 0, 1, 1, 0, 0}},
+        Row{"RowPicked", [](auto& s) { s.lineAdded(); s.deletionStarted(); }, S::DeletingLines,
+            {0, 1, 1, 0, 1, 1, 0, 0}},
         Row{"SomeDeleted", [](auto& s) { s.lineAdded(); s.deletionStarted(); s.deletionConfirmed(true); },
             S::LinesEntered, {1, 1, 0, 1, 1, 1, 0, 0}},
         // Every line deleted, the document stays open: its commit says there is nothing in it.

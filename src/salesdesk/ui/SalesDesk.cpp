@@ -524,9 +524,8 @@ void SalesDesk::commitDocument()
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
     // Only cash moves the drawer: what stays in it and the change given out of it. A sale
     // paid by phone or card to the cent leaves it shut.
-    TicketPrinting::openDrawerFor(m_ctx,
-                                  (in.payment ? in.payment->cash : val(in.received.trimmed())) + in.change.value_or(Decimal()),
-                                  tr("这张单据已经保存。"));
+    const Decimal kept = in.payment ? in.payment->cash : val(in.received.trimmed());
+    TicketPrinting::openDrawerFor(m_ctx, kept + in.change.value_or(Decimal()), tr("这张单据已经保存。"));
 }
 
 void SalesDesk::openDrawer()

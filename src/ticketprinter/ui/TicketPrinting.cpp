@@ -35,9 +35,11 @@ void openDrawerFor(const AppContext& ctx, const Decimal& cash, const QString& st
     if (!printer.opensDrawerFor(cash))
         return;
     const auto r = runAside([&] { return printer.kickDrawer(); });
-    if (!r.ok())
-        ctx.prompter.inform(QCoreApplication::translate("TicketPrinting", "钱箱没有打开：%1\n%2").arg(r.message, stored),
-                            QCoreApplication::translate("TicketPrinting", "警告"), Prompter::Icon::Exclamation);
+    if (!r.ok()) {
+        const QString text = QCoreApplication::translate("TicketPrinting", "钱箱没有打开：%1\n%2");
+        ctx.prompter.inform(text.arg(r.message, stored), QCoreApplication::translate("TicketPrinting", "警告"),
+                            Prompter::Icon::Exclamation);
+    }
 }
 
 } // namespace TicketPrinting
