@@ -170,7 +170,8 @@ bool saveSlips(const QDir& out)
     plain.heading.title = QStringLiteral("送 货 单");
     write(QStringLiteral("reprint-plain-2"), *paperFormatFor(QStringLiteral("2")),
           [&](PrintCanvas& c) { SlipLayouts::drawReprint(c, QStringLiteral("2"), plain); });
-    const Ticket ticket{QStringLiteral("顺发 五金交电"), sale.number, sale.date, QStringLiteral("admin"), lines};
+    const Ticket ticket{QStringLiteral("顺发 五金交电"), sale.number, sale.date + QStringLiteral(" 10:35:20"),
+                        QStringLiteral("admin"), lines};
     write(QStringLiteral("ticket"), ticketPaper(SlipLayouts::ticketBottom(ticket)),
           [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
 
@@ -178,8 +179,8 @@ bool saveSlips(const QDir& out)
     Ticket thermal = ticket;
     thermal.address = heading.address;
     thermal.phone = heading.phone;
-    thermal.received = *Decimal::parse(QStringLiteral("150"));
-    thermal.change = *Decimal::parse(QStringLiteral("3.5"));
+    thermal.handed = *Decimal::parse(QStringLiteral("330"));
+    thermal.change = *Decimal::parse(QStringLiteral("7.5"));
     for (const int paper : {58, 80}) {
         TicketPrinterSettings s;
         s.paperMm = paper;

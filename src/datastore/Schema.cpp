@@ -376,6 +376,15 @@ void addPaymentWays(const Database& db)
     refuseChanges(db, QStringLiteral("rijie"));
 }
 
+// A sale keeps the change handed back from the money given (NULL where none was counted, as
+// on every sale from before) and the time of day it was made, so its ticket prints again
+// as it first did.
+void addSaleChangeAndTime(const Database& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN zhaoling NUMERIC")).finish();
+    db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN shike TEXT")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -411,6 +420,7 @@ const std::vector<Migration>& migrations()
         {15, indexProductUnits},
         {16, addProductBarcodes},
         {17, addPaymentWays},
+        {18, addSaleChangeAndTime},
     };
     return steps;
 }

@@ -328,9 +328,9 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         tx.changed(ShopChange::Documents | ShopChange::Stock, codes);
         tx.commit();
         r.number = number;
+        // The cash paid back keeps the sign it showed before the commit.
         r.totals = totalsFor(total, debt);
-        if (s.cash > Decimal())
-            r.totals.cash = formatMoney(-s.cash);
+        r.cashOut = refund.cash.isNegative() ? -refund.cash : Decimal();
     } catch (const DbError& e) {
         r.refusal = SalesDraft::databaseNotice(tr("退货确认没有完成，这张退货单没有保存，可以再按“退货确认”。"),
                                                e.text());

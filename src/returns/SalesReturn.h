@@ -66,8 +66,9 @@ public:
     {
         std::optional<DeskNotice> refusal; // nothing stored
         QString number;                    // the stored return's number (also SlipNumber)
-        Totals totals;                     // the split as stored; cash shown negative
+        Totals totals;                     // the split as stored, as it showed before
         QString nextNumber;
+        Decimal cashOut;                   // paid back out of the drawer (0 when paid another way)
     };
     CommitResult commit(const CommitInput& in);
 

@@ -8,6 +8,7 @@
 #include "salesdesk/DocumentNumbers.h"
 
 #include <QCoreApplication>
+#include <QTime>
 
 namespace {
 
@@ -66,6 +67,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         return r;
     }
 
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     const QString discount = in.totalDiscount.trimmed().isEmpty() ? QStringLiteral("0") : in.totalDiscount;
     const QString staff = in.staff.trimmed().isEmpty() ? DefaultStaffName() : in.staff;
     try {
@@ -80,12 +82,13 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         scratch.copyDeskToSales(number);
 
         m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka, zhaoling, "
+                                 "shike) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {number, in.customer, tr("发货"), total.toString(), received.toString(),
                    (total - received).toString(), m_session.CurrentUser, in.date, staff,
                    val(discount).toString(), val(in.profit).toString(), paid.wechat.toString(),
-                   paid.alipay.toString(), paid.card.toString()})
+                   paid.alipay.toString(), paid.card.toString(),
+                   in.change ? QVariant(in.change->toString()) : QVariant(), time})
             .finish();
 
         tx.changed(ShopChange::Documents);

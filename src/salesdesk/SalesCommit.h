@@ -29,6 +29,8 @@ public:
         QString profit;         // the running profit
         // How "收款：" was paid; all cash when not given.
         std::optional<Payment> payment;
+        // The change handed back from "收钱"; none when no money was counted there.
+        std::optional<Decimal> change;
     };
     struct Result
     {
@@ -38,7 +40,7 @@ public:
     };
 
     // On success the session's SlipNumber, SlipCustomer and SlipIssuer name the document
-    // and PrintCopies is re-read.
+    // and PrintCopies is re-read. The sale keeps its change and the time it was made.
     Result commit(const Input& in);
 
 private:

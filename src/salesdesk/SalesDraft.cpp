@@ -60,15 +60,15 @@ QString SalesDraft::amountText(const QString& quantity, const QString& price)
     return amount ? formatMoney(*amount) : QString();
 }
 
-SalesDraft::Cash SalesDraft::cashGiven(const QString& cash, const QString& total)
+SalesDraft::Cash SalesDraft::cashGiven(const QString& cash, const QString& total, const Decimal& others)
 {
-    if (cash.isEmpty())
+    if (cash.isEmpty() && others.isZero())
         return {QStringLiteral("0"), QStringLiteral("0")};
-    const Decimal c = val(cash);
+    const Decimal paid = val(cash) + others;
     const Decimal t = val(total);
-    if (c <= t)
-        return {cash, QStringLiteral("0")};
-    return {total, formatMoney(c - t)};
+    if (paid <= t)
+        return {others.isZero() ? cash : formatMoney(paid), QStringLiteral("0")};
+    return {total, formatMoney(paid - t)};
 }
 
 QString SalesDraft::debtText(const QString& total, const QString& received)
@@ -88,7 +88,7 @@ SalesDraft::LineDiscount SalesDraft::lineDiscount(const QString& originalPrice, 
 }
 
 SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal, const QString& discount,
-                                                    const QString& received, const QString& cash)
+                                                    const QString& cash, const Decimal& others)
 {
     TotalDiscount out;
     out.discount = discount;
@@ -99,15 +99,16 @@ SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal,
         total = runningTotal;
     }
     out.total = formatMoney(total);
-    out.received = received;
-    if (cash.isEmpty()) {
+    // As "收钱" is counted, except that paying the discounted total exactly shows it as such.
+    const Decimal paid = val(cash) + others;
+    if (cash.isEmpty() && others.isZero()) {
         out.received = QStringLiteral("0");
         out.change = QStringLiteral("0");
-    } else if (val(cash) < total) {
-        out.received = cash;
+    } else if (paid < total) {
+        out.received = others.isZero() ? cash : formatMoney(paid);
         out.change = QStringLiteral("0");
     } else {
-        out.change = formatMoney(val(cash) - total);
+        out.change = formatMoney(paid - total);
         out.received = out.total;
     }
     out.debt = debtText(out.total, out.received);
@@ -359,9 +360,13 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
     return r;
 }
 
-SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& in)
+SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& given)
 {
     ScanResult r;
+    LineInput in = given;
+    if (in.customer.trimmed().isEmpty())
+        in.customer = !m_lockedCustomer.isEmpty() ? m_lockedCustomer : m_session.PreferredCustomer.trimmed();
+    r.customer = in.customer;
     std::optional<Product> product;
     try {
         product = m_catalog.byScan(code);
@@ -375,6 +380,11 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& in
         return r;
     }
     r.product = chosenFrom(product);
+    if (in.customer.isEmpty()) {
+        r.noCustomer = true;
+        r.refusal = DeskNotice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
+        return r;
+    }
     if (auto other = otherCustomer(in.customer)) {
         r.refusal = other;
         return r;

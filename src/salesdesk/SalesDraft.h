@@ -47,9 +47,11 @@ public:
         QString received;
         QString change;
     };
-    // "收钱" against the total: less or equal is received as typed with change "0"; more
-    // is received as the total's text with the difference as change; empty gives "0"/"0".
-    static Cash cashGiven(const QString& cash, const QString& total);
+    // The money handed over against the amount due: `cash` as typed in "收钱" and `others`,
+    // the parts of a split paid by WeChat, Alipay or card. Up to the total, all of it is
+    // received (cash alone as typed, with change "0"); above it, the total is received and
+    // the rest is change, given in cash. Nothing handed over gives "0"/"0".
+    static Cash cashGiven(const QString& cash, const QString& total, const Decimal& others = {});
     // total − received, "####0.00".
     static QString debtText(const QString& total, const QString& received);
 
@@ -72,8 +74,8 @@ public:
         QString debt;
     };
     // Discount on the document total: new total, and received/change by the cash rule.
-    static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount,
-                                       const QString& received, const QString& cash);
+    static TotalDiscount totalDiscount(const Decimal& runningTotal, const QString& discount, const QString& cash,
+                                       const Decimal& others = {});
 
     // --- the desk's drop-down lists (column 0 the entry) ---
     static ListQuery customerList();
@@ -126,12 +128,16 @@ public:
     // quantity 1 at its sale price, through every check of addLine; when the document
     // already has a line of it, that line's quantity goes up by 1 instead, its amount and
     // profit with it. `in` carries the heading's fields; its line fields are not read.
+    // With no customer given, the scan goes to the document's customer, else to the
+    // preferred one; with neither it is refused with `noCustomer` set.
     struct ScanResult
     {
         std::optional<DeskNotice> refusal;
         bool unknown = false;          // no product has the code
+        bool noCustomer = false;       // refused: nobody to sell to
         std::optional<Chosen> product; // the product found
         bool raised = false;           // an existing line took the scan
+        QString customer;              // whom the line was sold to
         Totals totals;
     };
     ScanResult scan(const QString& code, const LineInput& in);

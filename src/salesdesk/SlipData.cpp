@@ -81,23 +81,47 @@ ReprintSlip reprintSlip(const Session& session, const Document& document, bool w
                        document.shipper,     document.lines,  withPrices};
 }
 
-Ticket ticket(const Session& session, const QString& company, const QList<SlipLine>& lines)
+Ticket ticket(const Session& session, const QString& company, const QString& number, const QString& date,
+              const QList<SlipLine>& lines, const std::optional<MoneyRecord>& money)
 {
-    return Ticket{company,   session.SlipNumber, session.TodayText, session.CurrentUser, lines,
-                  session.PrintAddress, session.PrintPhone, std::nullopt, std::nullopt};
+    Ticket t;
+    t.company = company;
+    t.number = number;
+    t.date = date;
+    t.payee = session.CurrentUser;
+    t.lines = lines;
+    t.address = session.PrintAddress;
+    t.phone = session.PrintPhone;
+    if (!money)
+        return t;
+    if (!money->time.isEmpty())
+        t.date += u' ' + money->time;
+    // Received is at most what was due; what was handed over is that and the change.
+    t.handed = money->received + money->change.value_or(Decimal());
+    t.change = money->change;
+    if (money->debt > Decimal())
+        t.debt = money->debt;
+    t.paidBy = money->paidBy;
+    if (!money->payee.isEmpty())
+        t.payee = money->payee;
+    return t;
 }
 
 std::optional<MoneyRecord> payment(const Database& db, const QString& number)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren, weixin, zhifubao, yinhangka FROM xianjin "
-                                         "WHERE bianhao = ? ORDER BY id LIMIT 1"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren, weixin, zhifubao, yinhangka, qiankuan, zhaoling, "
+                                         "shike FROM xianjin WHERE bianhao = ? ORDER BY id LIMIT 1"),
                           {number});
     if (!q.next())
         return std::nullopt;
     const Decimal received = Decimal::fromVariant(q.value(0));
     const ::Payment ways = ::Payment::stored(received, Decimal::fromVariant(q.value(2)),
                                              Decimal::fromVariant(q.value(3)), Decimal::fromVariant(q.value(4)));
-    return MoneyRecord{received, q.value(1).toString(), ways.describe()};
+    MoneyRecord m{received, q.value(1).toString(), ways.describe(), Decimal::fromVariant(q.value(5)), {},
+                  q.value(7).toString()};
+    if (!q.value(6).isNull())
+        m.change = Decimal::fromVariant(q.value(6));
+    return m;
 }
 
 } // namespace SlipData

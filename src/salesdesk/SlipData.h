@@ -50,17 +50,24 @@ SaleSlip saleSlip(const Session& session, const QString& number, const QList<Sli
 // The reprint of a stored document under the session's current title.
 ReprintSlip reprintSlip(const Session& session, const Document& document, bool withPrices);
 
-// The small ticket of the document just committed.
-Ticket ticket(const Session& session, const QString& company, const QList<SlipLine>& lines);
-
 // The money record of a committed sale: what was received, who took it and how it was paid.
 struct MoneyRecord
 {
-    Decimal received;  // yishou
-    QString payee;     // shoukuanren
-    QString paidBy;    // the ways, when not all in cash
+    Decimal received;              // yishou
+    QString payee;                 // shoukuanren
+    QString paidBy;                // the ways, when not all in cash
+    Decimal debt;                  // qiankuan
+    std::optional<Decimal> change; // zhaoling; none on a sale from before it was kept
+    QString time;                  // shike "HH:mm:ss"; empty on a sale from before
 };
 // nullopt when the document has no money record. Throws DbError.
 std::optional<MoneyRecord> payment(const Database& db, const QString& number);
+
+// The small ticket of a stored sale dated `date`, its money as recorded: the money handed
+// over (received and change), the change, what is left owing, the ways and the payee, and
+// the time of the sale beside its date. Without a money record it prints the logged-in
+// user as payee and no money.
+Ticket ticket(const Session& session, const QString& company, const QString& number, const QString& date,
+              const QList<SlipLine>& lines, const std::optional<MoneyRecord>& money);
 
 } // namespace SlipData

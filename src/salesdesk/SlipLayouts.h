@@ -81,9 +81,10 @@ struct Ticket
     // The thermal ticket prints these as well; the page ticket leaves them out.
     QString address;
     QString phone;
-    std::optional<Decimal> received; // the document's money received, when known
-    std::optional<Decimal> change;   // the cash handed back, when the desk knows it
-    QString paidBy;                  // how the money was paid, when not all in cash
+    std::optional<Decimal> handed; // the money handed over in all, every way, when known
+    std::optional<Decimal> change; // the cash handed back, when it was counted
+    std::optional<Decimal> debt;   // what the sale leaves owing, when anything
+    QString paidBy;                // how the money was paid, when not all in cash
 };
 
 // Pure layouts: each draws one copy on a job that is already begun. Positions in twips.

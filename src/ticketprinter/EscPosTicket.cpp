@@ -149,10 +149,12 @@ QList<EscPosTicket::Row> EscPosTicket::rows(const Ticket& ticket, int width)
     }
     out.append({rule, false});
     out += labelled(tr("合计金额："), formatMoney(slipTotal(ticket.lines)), width);
-    if (ticket.received)
-        out += labelled(tr("收款："), formatMoney(*ticket.received), width);
+    if (ticket.handed)
+        out += labelled(tr("收款："), formatMoney(*ticket.handed), width);
     if (ticket.change)
         out += labelled(tr("找零："), formatMoney(*ticket.change), width);
+    if (ticket.debt)
+        out += labelled(tr("欠款："), formatMoney(*ticket.debt), width);
     if (!ticket.paidBy.isEmpty())
         addWrapped(out, tr("付款方式：") + ticket.paidBy, width);
     addWrapped(out, tr("收款人：") + ticket.payee, width);

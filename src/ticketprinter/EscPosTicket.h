@@ -24,7 +24,7 @@ public:
 
     // The ticket's rows at `columns` characters (32 or 48): heading, number and time, the
     // lines with each name wrapped in its column and the figures right-aligned, total,
-    // received, change and payee. No row is wider than `columns`.
+    // money handed over, change, debt and payee. No row is wider than `columns`.
     static QList<Row> rows(const Ticket& ticket, int columns);
     // A short ticket that shows the printer prints the shop's Chinese and its width.
     static QList<Row> testRows(const QString& company, const QString& time, int columns);

@@ -34,9 +34,9 @@ TicketPrinter::Result TicketPrinter::printLines(const QStringList& lines, const 
     return m_transport.send(EscPosTicket::encode(rows, m_settings), what);
 }
 
-bool TicketPrinter::opensDrawerAfterSale(const Decimal& cashReceived) const
+bool TicketPrinter::opensDrawerFor(const Decimal& cashMoved) const
 {
-    return m_settings.isSet() && m_settings.openDrawer && cashReceived > Decimal();
+    return m_settings.isSet() && m_settings.openDrawer && cashMoved > Decimal();
 }
 
 TicketPrinter::Result TicketPrinter::kickDrawer() const

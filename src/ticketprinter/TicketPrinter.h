@@ -31,8 +31,9 @@ public:
     // heading; `what` names the print in a failure.
     Result printLines(const QStringList& lines, const QString& what) const;
 
-    // A committed sale with cash received opens the drawer when the settings ask for it.
-    bool opensDrawerAfterSale(const Decimal& cashReceived) const;
+    // An action that took cash in or paid it out (a sale, a refund) opens the drawer when
+    // the settings ask for it.
+    bool opensDrawerFor(const Decimal& cashMoved) const;
     Result kickDrawer() const;
     // "开钱箱" by hand: an administrator's only.
     Result kickDrawerBy(const Session& session) const;

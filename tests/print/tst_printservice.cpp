@@ -182,6 +182,7 @@ void PrintServiceTest::withoutPrinterOffersPdf()
     QVERIFY(!prompter.entries.isEmpty());
     QCOMPARE(prompter.entries[0].kind, RecordingPrompter::Entry::Question);
     QCOMPARE(prompter.entries[0].text, QStringLiteral("打印服务没有运行，无法使用打印机。是否保存为PDF文件？"));
+    QVERIFY(prompter.entries[0].yesByDefault); // Enter saves the document rather than dropping it
     QCOMPARE(chooserCalls, answer ? 1 : 0);
     if (message.isEmpty()) {
         QCOMPARE(prompter.entries.size(), 1);

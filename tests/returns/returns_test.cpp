@@ -161,7 +161,8 @@ TEST_F(ReturnsTest, TheReturnFirstClearsTheDebtThenPaysCash)
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.number, "000002");
     EXPECT_EQ(r.totals.remainingDebt, "0");
-    EXPECT_EQ(r.totals.cash, "-70.00");
+    EXPECT_EQ(r.totals.cash, "70.00"); // as before the commit: one sign for the cash paid back
+    EXPECT_EQ(r.cashOut, val(u"70"));
     QSqlQuery q = shop.db.exec("SELECT yingshou, yishou, qiankuan, zhaiyao FROM xianjin WHERE bianhao = ?", {r.number});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(Decimal::fromVariant(q.value(0)), val(u"-100"));
@@ -180,17 +181,30 @@ TEST_F(ReturnsTest, TheSideOfTheSplitThatTakesNothingShowsABareZero)
 {
     shop.db.exec("UPDATE pinming SET shuliang = 100").finish();
     // Each customer bought 100.00 and paid part of it; each returns 50.00.
-    struct Case { const char* customer; const char* received; const char* left; const char* cash; };
-    for (const Case c : {Case{"甲", "0", "50.00", "0"}, Case{"乙", "50", "0.00", "0"}, Case{"丙", "80", "0", "30.00"}}) {
+    // The cash paid back leaves the drawer only when it goes back in cash.
+    struct Case
+    {
+        const char* customer;
+        const char* received;
+        const char* left;
+        const char* cash;
+        Payment::Way way;
+        const char* cashOut;
+    };
+    for (const Case c : {Case{"甲", "0", "50.00", "0", Payment::Cash, "0"},
+                         Case{"乙", "50", "0.00", "0", Payment::Cash, "0"},
+                         Case{"丙", "80", "0", "30.00", Payment::Cash, "30"},
+                         Case{"丁", "80", "0", "30.00", Payment::WeChat, "0"}}) {
         sell("扳手", "10", "10", c.received, c.customer);
         SalesReturn ret(shop.db, shop.session);
         const auto added = ret.addLine(line("扳手", "5", "10", c.customer));
         ASSERT_FALSE(added.refusal);
         EXPECT_EQ(added.totals.remainingDebt, c.left) << c.customer;
         EXPECT_EQ(added.totals.cash, c.cash) << c.customer;
-        const auto r = ret.commit({"", "2026-12-14"});
+        const auto r = ret.commit({"", "2026-12-14", c.way});
         EXPECT_EQ(r.totals.remainingDebt, c.left) << c.customer;
-        EXPECT_EQ(r.totals.cash, QString(c.cash) == "0" ? QString("0") : "-" + QString(c.cash)) << c.customer;
+        EXPECT_EQ(r.totals.cash, c.cash) << c.customer;
+        EXPECT_EQ(r.cashOut, val(QString(c.cashOut))) << c.customer;
     }
 }
 

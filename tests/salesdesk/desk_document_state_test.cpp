@@ -17,12 +17,12 @@ struct Row
     std::string name;
     std::function<void(DeskDocumentState&)> reach;
     S stage;
-    // AddLine, PickForDeletion, ConfirmDeletion, Commit, Cancel, DiscountTotal, Print
+    // AddLine, PickForDeletion, ConfirmDeletion, Commit, Cancel, DiscountTotal, Print, PrintTicket
     std::vector<bool> open;
 };
 
-const A kActions[] = {A::AddLine, A::PickForDeletion, A::ConfirmDeletion, A::Commit, A::Cancel, A::DiscountTotal,
-                      A::Print};
+const A kActions[] = {A::AddLine,  A::PickForDeletion, A::ConfirmDeletion, A::Commit,
+                      A::Cancel,   A::DiscountTotal,   A::Print,           A::PrintTicket};
 
 class DeskDocumentStateTest : public ::testing::TestWithParam<Row>
 {
@@ -42,34 +42,44 @@ TEST_P(DeskDocumentStateTest, OpensExactlyItsActions)
 INSTANTIATE_TEST_SUITE_P(
     Desk, DeskDocumentStateTest,
     ::testing::Values(
-        Row{"Opened", [](auto&) {}, S::NoLines, {1, 0, 0, 0, 0, 0, 0}},
-        Row{"LineAdded", [](auto& s) { s.lineAdded(); }, S::LinesEntered, {1, 1, 0, 1, 1, 1, 0}},
+        Row{"Opened", [](auto&) {}, S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}},
+        Row{"LineAdded", [](auto& s) { s.lineAdded(); }, S::LinesEntered, {1, 1, 0, 1, 1, 1, 0, 0}},
         // While rows wait for "删除确认", no line is added and nothing committed.
-        Row{"RowPicked", [](auto& s) { s.lineAdded(); s.deletionStarted(); }, S::DeletingLines, {0, 1, 1, 0, 1, 1, 0}},
+        Row{"RowPicked", [](auto& s) { s.lineAdded(); s.deletionStarted(); }, S::DeletingLines,
+            {0, 1, 1, 0, 1, 1, 0, 0}},
         Row{"SomeDeleted", [](auto& s) { s.lineAdded(); s.deletionStarted(); s.deletionConfirmed(true); },
-            S::LinesEntered, {1, 1, 0, 1, 1, 1, 0}},
+            S::LinesEntered, {1, 1, 0, 1, 1, 1, 0, 0}},
+        // Every line deleted, the document stays open: its commit says there is nothing in it.
         Row{"AllDeleted", [](auto& s) { s.lineAdded(); s.deletionStarted(); s.deletionConfirmed(false); },
-            S::NoLines, {1, 0, 0, 0, 0, 0, 0}},
+            S::AllDeleted, {1, 0, 0, 1, 0, 0, 0, 0}},
+        Row{"LineAddedAfterAllDeleted",
+            [](auto& s) { s.lineAdded(); s.deletionStarted(); s.deletionConfirmed(false); s.lineAdded(); },
+            S::LinesEntered, {1, 1, 0, 1, 1, 1, 0, 0}},
         // A row clicked on an empty desk starts no deletion.
-        Row{"RowPickedOnEmptyDesk", [](auto& s) { s.deletionStarted(); }, S::NoLines, {1, 0, 0, 0, 0, 0, 0}},
-        Row{"Committed", [](auto& s) { s.lineAdded(); s.committed(); }, S::NoLines, {1, 0, 0, 0, 0, 0, 1}},
+        Row{"RowPickedOnEmptyDesk", [](auto& s) { s.deletionStarted(); }, S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}},
+        Row{"Committed", [](auto& s) { s.lineAdded(); s.committed(); }, S::NoLines, {1, 0, 0, 0, 0, 0, 1, 1}},
         // The next document's lines may be typed before the last one is printed.
         Row{"NextDocumentBeforePrinting", [](auto& s) { s.lineAdded(); s.committed(); s.lineAdded(); },
-            S::LinesEntered, {1, 1, 0, 1, 1, 1, 1}},
+            S::LinesEntered, {1, 1, 0, 1, 1, 1, 1, 1}},
         Row{"Printed", [](auto& s) { s.lineAdded(); s.committed(); s.printed(); }, S::NoLines,
-            {1, 0, 0, 0, 0, 0, 0}},
+            {1, 0, 0, 0, 0, 0, 0, 0}},
+        // The ticket printed, the sale's slip is still wanted now and then.
+        Row{"TicketPrinted", [](auto& s) { s.lineAdded(); s.committed(); s.ticketPrinted(); }, S::NoLines,
+            {1, 0, 0, 0, 0, 0, 1, 0}},
+        Row{"TicketThenSlipPrinted", [](auto& s) { s.lineAdded(); s.committed(); s.ticketPrinted(); s.printed(); },
+            S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}},
         Row{"CancelledAfterCommit", [](auto& s) { s.lineAdded(); s.committed(); s.lineAdded(); s.cancelled(); },
-            S::NoLines, {1, 0, 0, 0, 0, 0, 0}},
+            S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}},
         // Given up for purchasing or stock: the committed document may still be printed.
         Row{"GivenUpAfterCommit", [](auto& s) { s.lineAdded(); s.committed(); s.lineAdded(); s.cleared(); },
-            S::NoLines, {1, 0, 0, 0, 0, 0, 1}},
-        Row{"LeftoverOffered", [](auto& s) { s.leftoverFound(); }, S::LeftoverOffered, {0, 0, 0, 0, 0, 0, 0}},
+            S::NoLines, {1, 0, 0, 0, 0, 0, 1, 1}},
+        Row{"LeftoverOffered", [](auto& s) { s.leftoverFound(); }, S::LeftoverOffered, {0, 0, 0, 0, 0, 0, 0, 0}},
         Row{"LeftoverTaken", [](auto& s) { s.leftoverFound(); s.leftoverTaken(); }, S::LinesEntered,
-            {1, 1, 0, 1, 1, 1, 0}},
+            {1, 1, 0, 1, 1, 1, 0, 0}},
         Row{"LeftoverDiscarded", [](auto& s) { s.leftoverFound(); s.cleared(); }, S::NoLines,
-            {1, 0, 0, 0, 0, 0, 0}},
+            {1, 0, 0, 0, 0, 0, 0, 0}},
         Row{"ReopenedAfterCommit", [](auto& s) { s.lineAdded(); s.committed(); s.opened(); }, S::NoLines,
-            {1, 0, 0, 0, 0, 0, 0}}),
+            {1, 0, 0, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 } // namespace

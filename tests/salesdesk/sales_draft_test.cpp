@@ -101,23 +101,23 @@ TEST(SalesRules, SingleLineDiscount)
 TEST(SalesRules, TotalDiscount)
 {
     const Decimal running = *Decimal::parse(u"100");
-    auto r = SalesDraft::totalDiscount(running, "10", "0", "");
+    auto r = SalesDraft::totalDiscount(running, "10", "");
     EXPECT_EQ(r.total, "90.00");
     EXPECT_EQ(r.received, "0");
     EXPECT_EQ(r.change, "0");
     EXPECT_EQ(r.debt, "90.00");
 
-    r = SalesDraft::totalDiscount(running, "10", "100", "100");
+    r = SalesDraft::totalDiscount(running, "10", "100");
     EXPECT_EQ(r.total, "90.00");
     EXPECT_EQ(r.received, "90.00");
     EXPECT_EQ(r.change, "10.00");
     EXPECT_EQ(r.debt, "0.00");
 
-    r = SalesDraft::totalDiscount(running, "10", "50", "50");
+    r = SalesDraft::totalDiscount(running, "10", "50");
     EXPECT_EQ(r.received, "50");
     EXPECT_EQ(r.debt, "40.00");
 
-    r = SalesDraft::totalDiscount(running, "120", "0", "");
+    r = SalesDraft::totalDiscount(running, "120", "");
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->text, " 优惠款不能大于应收款! ");
     EXPECT_EQ(r.discount, "0");

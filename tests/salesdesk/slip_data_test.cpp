@@ -1,5 +1,7 @@
 #include "TempShop.h"
 
+#include "common/Formats.h"
+#include "common/Session.h"
 #include "salesdesk/SlipData.h"
 
 #include <gtest/gtest.h>
@@ -107,10 +109,59 @@ TEST(SlipData, SlipsTakeTheirTextsFromTheSessionAndTheDocument)
     EXPECT_EQ(again.shipper, "赵六");
     EXPECT_FALSE(again.withPrices);
 
-    const Ticket t = SlipData::ticket(s, "顺 发", {});
+    const Ticket t = SlipData::ticket(s, "顺 发", "000009", "2024-05-06", {}, std::nullopt);
     EXPECT_EQ(t.number, "000009");
     EXPECT_EQ(t.date, "2024-05-06");
     EXPECT_EQ(t.payee, "收银员");
+    EXPECT_FALSE(t.handed);
+}
+
+// The ticket's money comes from the sale's record: handed over is received plus change,
+// whatever the ways; a debt is printed; a sale from before the change was kept prints as it did.
+TEST(SlipData, TicketsPrintTheMoneyAsStored)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    struct Case
+    {
+        const char* name;
+        const char* received;
+        const char* debt;
+        const char* wechat;
+        const char* change; // NULL: not kept
+        const char* time;   // NULL: not kept
+        const char* handed;
+        const char* printedChange; // "": no line
+        const char* printedDebt;   // "": no line
+        const char* date;
+    };
+    const Case cases[] = {
+        {"cash, 50 for 20", "20", "0", "0", "30", "10:05:09", "50", "30", "", "2024-05-06 10:05:09"},
+        {"6 cash 4 WeChat, 10 handed", "10", "0", "4", "4", "10:06:00", "14", "4", "", "2024-05-06 10:06:00"},
+        {"credit", "0", "37.5", "0", nullptr, "10:07:00", "0", "", "37.5", "2024-05-06 10:07:00"},
+        {"part paid", "20", "17.5", "0", "0", "10:08:00", "20", "0", "17.5", "2024-05-06 10:08:00"},
+        {"from before", "37.5", "0", "0", nullptr, nullptr, "37.5", "", "", "2024-05-06"},
+    };
+    Session s;
+    s.CurrentUser = "admin";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("%1").arg(++n, 6, 10, QLatin1Char('0'));
+        shop.db
+            .exec("INSERT INTO xianjin(bianhao, yishou, qiankuan, weixin, zhaoling, shike, shoukuanren) "
+                  "VALUES (?, ?, ?, ?, ?, ?, '收银员')",
+                  {number, c.received, c.debt, c.wechat, c.change ? QVariant(c.change) : QVariant(),
+                   c.time ? QVariant(c.time) : QVariant()})
+            .finish();
+        const Ticket t = SlipData::ticket(s, "顺发", number, "2024-05-06", {}, SlipData::payment(shop.db, number));
+        EXPECT_EQ(t.date, QString::fromLatin1(c.date));
+        EXPECT_EQ(t.payee, "收银员");
+        ASSERT_TRUE(t.handed);
+        EXPECT_EQ(*t.handed, val(QString::fromLatin1(c.handed)));
+        EXPECT_EQ(t.change ? t.change->toString() : QString(), QString::fromLatin1(c.printedChange));
+        EXPECT_EQ(t.debt ? t.debt->toString() : QString(), QString::fromLatin1(c.printedDebt));
+    }
 }
 
 TEST(SlipData, DeskLinesAreTheScratchDocumentInOrder)

@@ -454,10 +454,19 @@ void ReprintTest::ticketOnItsRoll()
     const RecordingCanvas& c = capture.canvas;
     QVERIFY(c.findText("顺发五金"));
     QVERIFY(c.findText("编号：000042"));
-    QVERIFY(c.findText("时间：2024-05-06"));
+    QVERIFY(c.findText("时间：2019-03-05")); // the sale's day; a sale from before keeps no time
     QVERIFY(c.findText("收款人：admin"));
     QCOMPARE(c.findText("合计金额：14.00")->y, 1700 + 400 * 2);
     QVERIFY(capture.notices.isEmpty());
+
+    // A sale that kept its time prints it beside its day.
+    m_shop->db.exec("INSERT INTO xianjin(bianhao, yingshou, yishou, qiankuan, shoukuanren, shijian, shike) "
+                    "VALUES ('000042', 14, 14, 0, 'admin', '2019-03-05', '09:30:15')")
+        .finish();
+    Capture again;
+    SlipPrintActions::ScopedOutput reprint(again.output());
+    QVERIFY(SlipPrintActions::printTicket(contextOf(*m_shop), nullptr, " 顺发 五金 "));
+    QVERIFY(again.canvas.findText("时间：2019-03-05 09:30:15"));
 }
 
 void ReprintTest::returnSlipPrintsTheDeskLines()

@@ -52,7 +52,10 @@ private Q_SLOTS:
     void showsWhatOtherActionsStored();
     void aRestoreShowsTheRestoredShop();
     void paymentWaysFromTheKeyboard();
+    void changeAndDebtFromWhatWasHandedOver_data();
+    void changeAndDebtFromWhatWasHandedOver();
     void aScannerAddsAndRaisesLines();
+    void aScanWithoutACustomer();
 
 private:
     template <typename T> T* find(const char* name)
@@ -466,6 +469,18 @@ void SalesDeskTest::deleteThroughTheGridAndCancel()
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(1, 3).data().toString(), QString("尖嘴钳"));
     QCOMPARE(edit("Text11")->text(), QString("6.00"));
+
+    // Every line deleted: "收款确认" is there again, and says there is nothing to commit.
+    grid->setFocus();
+    grid->selectAll();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->model()->rowCount(), 0);
+    button("Command3")->click();
+    QVERIFY(button("Command7")->isVisible());
+    QVERIFY(button("Command7")->isEnabled());
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList{"没有数据！"});
+    QCOMPARE(count("SELECT COUNT(*) FROM xianjin"), 0);
 }
 
 
@@ -654,19 +669,109 @@ void SalesDeskTest::paymentWaysFromTheKeyboard()
             QVERIFY(dialog && dialog->objectName() == "fenkaifukuan");
             dialog->findChild<QLineEdit*>("Text_fukuan2")->setText("5");
             dialog->findChild<QLineEdit*>("Text_fukuan3")->setText("10");
-            QCOMPARE(dialog->findChild<QLabel*>("Label_xianjin")->text(), QString("5.00 元"));
+            QCOMPARE(dialog->findChild<QLabel*>("Label_xianjin")->text(), QString("10.00 元"));
             dialog->accept();
         });
         QTest::keyClick(edit("Text14"), Qt::Key_F9);
         QCOMPARE(way->text(), QString("分开：支付宝 5.00 银行卡 10.00"));
         QVERIFY(QTest::qWaitForWindowActive(desk.get()));
         QVERIFY(edit("Text14")->hasFocus()); // typing goes on where it was
+        QCOMPARE(edit("Text15")->text(), QString("10.00"));
     });
-    QCOMPARE(paid("000002"), QString("20 0 5 10"));
+    QCOMPARE(paid("000002"), QString("25 0 5 10"));
 
     // Nothing chosen: cash, as always.
     sellFor("25", [] {});
     QCOMPARE(paid("000003"), QString("25 0 0 0"));
+}
+
+// What the customer hands over, worked by hand: the cash typed into "收钱" and what came by
+// the other ways (F6 微信, F7 支付宝, F8 银行卡 alone; F9 splits). The change is all that is
+// over the amount due, given in cash; a debt only when less than the amount came in all.
+void SalesDeskTest::changeAndDebtFromWhatWasHandedOver_data()
+{
+    QTest::addColumn<QString>("tape");     // rolls of 胶带 at 2.00
+    QTest::addColumn<QString>("cash");     // typed into 收钱 before the way is chosen
+    QTest::addColumn<int>("way");          // the key
+    QTest::addColumn<QString>("split");    // WeChat, Alipay, card in the F9 dialog
+    QTest::addColumn<QString>("retyped");  // 收钱 typed again afterwards ("" leaves it)
+    QTest::addColumn<QString>("boxes");    // 收款 找钱 欠款 as shown
+    QTest::addColumn<QString>("stored");   // yishou weixin zhifubao yinhangka qiankuan zhaoling
+
+    const int cash = Qt::Key_F5, split = Qt::Key_F9;
+    QTest::newRow("cash, exact") << "5" << "10" << cash << "" << "" << "10 0 0.00" << "10 0 0 0 0 0";
+    QTest::newRow("cash, over") << "5" << "50" << cash << "" << "" << "10.00 40.00 0.00" << "10 0 0 0 0 40";
+    QTest::newRow("cash, under") << "5" << "6" << cash << "" << "" << "6 0 4.00" << "6 0 0 0 4 0";
+    QTest::newRow("credit customer") << "5" << "" << cash << "" << "" << "0 0 10.00" << "0 0 0 0 10 -";
+    QTest::newRow("WeChat") << "5" << "10" << int(Qt::Key_F6) << "" << "" << "10 0 0.00" << "10 10 0 0 0 0";
+    QTest::newRow("Alipay") << "5" << "10" << int(Qt::Key_F7) << "" << "" << "10 0 0.00" << "10 0 10 0 0 0";
+    QTest::newRow("card") << "5" << "10" << int(Qt::Key_F8) << "" << "" << "10 0 0.00" << "10 0 0 10 0 0";
+    QTest::newRow("10 cash handed, then 4 by WeChat")
+        << "5" << "10" << split << "4 0 0" << "" << "10.00 4.00 0.00" << "10 4 0 0 0 4";
+    QTest::newRow("20 by WeChat of 30, then 30 cash")
+        << "15" << "" << split << "20 0 0" << "30" << "30.00 20.00 0.00" << "30 20 0 0 0 20";
+    QTest::newRow("20 by WeChat of 30, then the 10 left")
+        << "15" << "" << split << "20 0 0" << "10" << "30.00 0 0.00" << "30 20 0 0 0 0";
+    QTest::newRow("20 by WeChat of 30, no cash: 10 owed")
+        << "15" << "" << split << "20 0 0" << "" << "20.00 0 10.00" << "20 20 0 0 10 -";
+    QTest::newRow("20 by WeChat of 30, 5 cash: 5 owed")
+        << "15" << "" << split << "20 0 0" << "5" << "25.00 0 5.00" << "25 20 0 0 5 0";
+    QTest::newRow("split over three ways, 50 note")
+        << "15" << "50" << split << "5 3 2" << "" << "30.00 30.00 0.00" << "30 5 3 2 0 30";
+    QTest::newRow("30 cash, then 20 by WeChat, then the cash typed again as 10")
+        << "15" << "30" << split << "20 0 0" << "10" << "30.00 0 0.00" << "30 20 0 0 0 0";
+}
+
+void SalesDeskTest::changeAndDebtFromWhatWasHandedOver()
+{
+    QFETCH(QString, tape);
+    QFETCH(QString, cash);
+    QFETCH(int, way);
+    QFETCH(QString, split);
+    QFETCH(QString, retyped);
+    QFETCH(QString, boxes);
+    QFETCH(QString, stored);
+
+    addLine("胶带", tape);
+    enter(edit("Text5")); // on to the money
+    QLineEdit* cashBox = edit("Text14");
+    QVERIFY(cashBox->hasFocus());
+    type(cashBox, cash);
+    if (way == Qt::Key_F9) {
+        QTimer::singleShot(0, [split] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const QStringList parts = split.split(' ');
+            for (int w = 1; w <= 3; ++w)
+                dialog->findChild<QLineEdit*>(QString("Text_fukuan%1").arg(w))->setText(parts.at(w - 1));
+            dialog->accept();
+            if (dialog->isVisible()) { // refused: the split did not fit the amount it divides
+                dialog->reject();
+                QFAIL("the split was refused");
+            }
+        });
+    }
+    QTest::keyClick(cashBox, Qt::Key(way));
+    QTRY_VERIFY(cashBox->hasFocus());
+    if (!retyped.isEmpty()) {
+        cashBox->end(false);
+        while (!cashBox->text().isEmpty())
+            QTest::keyClick(cashBox, Qt::Key_Backspace);
+        type(cashBox, retyped);
+    }
+    QCOMPARE(QStringList({edit("Text12")->text(), edit("Text15")->text(), edit("Text13")->text()}).join(' '), boxes);
+
+    enter(cashBox);
+    enter(edit("Text12"));
+    enter(button("Command7"));
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QSqlQuery q = shop->db.exec("SELECT yishou, weixin, zhifubao, yinhangka, qiankuan, zhaoling FROM xianjin "
+                                "WHERE bianhao = '000001'");
+    QVERIFY(q.next());
+    QStringList row;
+    for (int c = 0; c < 6; ++c)
+        row << (q.value(c).isNull() ? QString("-") : Decimal::fromVariant(q.value(c)).toString());
+    QCOMPARE(row.join(' '), stored);
 }
 
 void SalesDeskTest::aScannerAddsAndRaisesLines()
@@ -732,6 +837,34 @@ void SalesDeskTest::aScannerAddsAndRaisesLines()
     QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 2);
     QCOMPARE(Decimal::fromVariant(shop->db.scalar("SELECT yingshou FROM xianjin WHERE bianhao = '000001'")),
              Decimal::fromInt(10));
+}
+
+// A scan into an empty customer box sells to the preferred customer; with none set it is
+// said in the status line, and the scanner's next keys still go into the code box.
+void SalesDeskTest::aScanWithoutACustomer()
+{
+    QComboBox* customer = find<QComboBox>("DataCombo1");
+    customer->setEditText(QString());
+    QStatusBar* status = find<QStatusBar>("StatusBar1");
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(status->currentMessage(),
+             QString("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodantmp"), 0);
+    QVERIFY(edit("Text4")->hasFocus());
+
+    shop->session.PreferredCustomer = "门市";
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(customer->currentText(), QString("门市"));
+    QCOMPARE(shop->db.scalar("SELECT kehu FROM songhuodantmp").toString(), QString("门市"));
+    // Emptied again while the document is open: the document's customer takes the scan.
+    customer->setEditText(QString());
+    shop->session.PreferredCustomer.clear();
+    scan("10010001");
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM songhuodantmp").toInt(), 2);
+    QCOMPARE(customer->currentText(), QString("门市"));
 }
 
 QTEST_MAIN(SalesDeskTest)

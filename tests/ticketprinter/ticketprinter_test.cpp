@@ -57,7 +57,7 @@ Ticket sampleTicket()
     t.payee = QStringLiteral("admin");
     t.lines = {line(QStringLiteral("活动扳手"), "3", "12.5"),
                line(QStringLiteral("不锈钢内六角螺丝 M6x20 加长型"), "100", "0.35")};
-    t.received = dec("50");
+    t.handed = dec("77");
     t.change = dec("4.5");
     return t;
 }
@@ -97,7 +97,7 @@ TEST(EscPosTicketTest, textTicketReadsBackAsItsLinesIn32Columns)
         "加长型",
         "--------------------------------",
         "合计金额：                 72.50",
-        "收款：                     50.00",
+        "收款：                     77.00",
         "找零：                      4.50",
         "收款人：admin",
     };
@@ -455,7 +455,7 @@ TEST(TicketPrinterTest, theDrawerOpensAfterASaleWithMoneyReceivedWhenAskedTo)
         if (!c.set)
             s.kind = TicketPrinterSettings::Kind::None;
         s.openDrawer = c.drawer;
-        EXPECT_EQ(TicketPrinter(s).opensDrawerAfterSale(dec(c.received)), c.opens) << c.received;
+        EXPECT_EQ(TicketPrinter(s).opensDrawerFor(dec(c.received)), c.opens) << c.received;
     }
     // By hand, the drawer is an administrator's: an operator's kick sends nothing.
     TestPrinter printer;

@@ -8,6 +8,7 @@
 #include "common/PrintCanvas.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "receivables/ui/DayCloseWindow.h"
+#include "returns/ui/SalesReturnWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void theDrawerOpensAfterACashSaleWhenSetTo_data();
     void theDrawerOpensAfterACashSaleWhenSetTo();
     void theTicketGoesToTheThermalPrinter();
+    void aCashRefundOpensTheDrawerForAnOperator();
     void aFailedTicketLeavesTheSaleForTheReprintScreen();
     void theDrawerButtonIsTheAdministrators();
     void theSettingsScreenStoresAndTestsThePrinter();
@@ -116,6 +119,8 @@ void TicketDeskTest::theDrawerOpensAfterACashSaleWhenSetTo_data()
     QTest::newRow("on credit, drawer on") << true << "" << int(Qt::Key_F5) << false;
     QTest::newRow("cash, drawer off") << false << "50" << int(Qt::Key_F5) << false;
     QTest::newRow("WeChat, drawer on") << true << "37.5" << int(Qt::Key_F6) << false;
+    // Change for a phone payment of 50 comes out of the drawer.
+    QTest::newRow("WeChat with change, drawer on") << true << "50" << int(Qt::Key_F6) << true;
 }
 
 void TicketDeskTest::theDrawerOpensAfterACashSaleWhenSetTo()
@@ -155,12 +160,59 @@ void TicketDeskTest::theTicketGoesToTheThermalPrinter()
     const EscPosRead read = readEscPos(printer.received());
     QCOMPARE(read.error, QString());
     QCOMPARE(read.commands.constLast(), QStringLiteral("cut 66 0"));
+    // What was handed over, the change from it, and the time of the sale.
     for (const char* expected : {"编号：000001", "活动扳手         3 12.500  37.50", "合计金额：                 37.50",
-                                 "收款：                     37.50", "找零：                     12.50",
+                                 "收款：                     50.00", "找零：                     12.50",
                                  "收款人：admin"})
         QVERIFY2(read.lines.contains(QString::fromUtf8(expected)), expected);
-    // Printed: the buttons wait for the next document.
+    QVERIFY(!read.lines.join('\n').contains(QStringLiteral("欠款")));
+    const QString time = read.lines.value(read.lines.indexOf(QRegularExpression(QStringLiteral("时间：.*"))));
+    QVERIFY2(QRegularExpression(QStringLiteral("^时间：\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(time).hasMatch(),
+             qPrintable(time));
+    // The ticket is printed once; the sale's slip may still be printed or looked at.
     QVERIFY(!find<QPushButton>("Command11")->isEnabled());
+    QVERIFY(find<QPushButton>("Command2")->isEnabled());
+    QVERIFY(find<QPushButton>("Command_preview")->isEnabled());
+    find<QPushButton>("Command2")->click();
+    QCOMPARE(pagePrints, 1);
+    QVERIFY(!find<QPushButton>("Command2")->isEnabled());
+
+    // Printed again from the reprint screen, the ticket is the same.
+    TestPrinter again;
+    usePrinter(again.address(), false);
+    ReprintDialog reprint(context());
+    reprint.findChild<QLineEdit*>("Text1")->setText(QStringLiteral("000001"));
+    reprint.findChild<QPushButton*>("Command4")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(readEscPos(again.received()).lines, read.lines);
+}
+
+// A return paid back in cash opens the drawer as a cash sale does, whoever is logged in.
+void TicketDeskTest::aCashRefundOpensTheDrawerForAnOperator()
+{
+    TestPrinter printer;
+    usePrinter(printer.address(), true);
+    openDesk();
+    sell(QStringLiteral("50"));
+    readEscPos(printer.received()); // the sale's kick
+    desk.reset();
+    shop->signInAdmin(false);
+    SalesReturnWindow w(context(), QStringLiteral("admin"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.findChild<QComboBox*>("DataCombo1")->setEditText(QStringLiteral("老主顾"));
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    code->setFocus();
+    QTest::keyClicks(code, "10010001");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QStringLiteral("12.50"));
+    shop->prompter.clear();
+    shop->prompter.answers = {false}; // no return slip
+    w.findChild<QPushButton*>("Command9")->click();
+    QCOMPARE(shop->prompter.texts().size(), 1); // the print question alone
+    const EscPosRead read = readEscPos(printer.received(2));
+    QCOMPARE(read.commands, (QStringList{"init", "drawer 0 25 250", "init", "drawer 0 25 250"}));
 }
 
 void TicketDeskTest::aFailedTicketLeavesTheSaleForTheReprintScreen()
@@ -194,6 +246,7 @@ void TicketDeskTest::aFailedTicketLeavesTheSaleForTheReprintScreen()
     const EscPosRead read = readEscPos(printer.received());
     QVERIFY(read.lines.contains(QStringLiteral("编号：000001")));
     QVERIFY(read.lines.contains(QStringLiteral("收款：                      0.00")));
+    QVERIFY(read.lines.contains(QStringLiteral("欠款：                     37.50"))); // a sale on credit says so
     QVERIFY(read.lines.contains(QStringLiteral("活动扳手         3 12.500  37.50")));
 
     // A number with no document is told, and nothing is sent.

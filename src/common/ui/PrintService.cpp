@@ -276,7 +276,8 @@ void PrintService::showFailure(const QString& reason)
 bool PrintService::offerPdf(const QString& question, const PrintLayout& layout, const PaperFormat& paper,
                             int count, const std::function<QString()>& choosePdfPath)
 {
-    if (!m_prompter.ask(question, tr("提示")))
+    // Enter keeps the document: a "否" would print nothing at all.
+    if (!m_prompter.askYesByDefault(question, tr("提示")))
         return false;
     const QString path = choosePdfPath();
     if (path.isEmpty())

@@ -110,6 +110,11 @@ std::optional<Payment> PaymentChooser::payment(const Decimal& amount) const
     return Payment::allBy(m_way, amount);
 }
 
+Decimal PaymentChooser::otherWays() const
+{
+    return m_split ? m_split->wechat + m_split->alipay + m_split->card : Decimal();
+}
+
 void PaymentChooser::showChoice()
 {
     if (m_split) {

@@ -36,6 +36,8 @@ public:
     Payment::Way way() const { return m_way; }
     // What pays `amount` as chosen; nullopt when it is cash alone, as before ways were kept.
     std::optional<Payment> payment(const Decimal& amount) const;
+    // What a split takes by WeChat, Alipay and card together; 0 when not split.
+    Decimal otherWays() const;
 
     static QString keysText(); // the tooltip naming the keys
 

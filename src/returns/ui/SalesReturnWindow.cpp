@@ -19,6 +19,7 @@
 #include "salesdesk/SalesDraft.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/ui/SlipPrintActions.h"
+#include "ticketprinter/ui/TicketPrinting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -409,6 +410,7 @@ void SalesReturnWindow::commitReturn()
     showTotals(r.totals);
     setCommitted(true);
     rebindGrid(r.number);
+    TicketPrinting::openDrawerFor(m_ctx, r.cashOut, tr("这张退货单已经保存。"));
     if (m_ctx.prompter.ask(tr("      是否要打印？ 要打印请按“是”，不打印请按“否”     "), tr("提示")))
         printReturn();
     else

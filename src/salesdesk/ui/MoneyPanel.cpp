@@ -91,9 +91,11 @@ MoneyPanel::MoneyPanel(AppContext ctx, const SalesDraft& draft, QWidget* parent)
     money->addWidget(m_debtCaption, 0, 4);
     money->addWidget(m_debt, 0, 5);
     money->addWidget(m_commit, 0, 6);
-    m_payment = new PaymentChooser(m_ctx, [this] { return val(m_received->text().trimmed()); }, this);
+    // A split divides the amount due; the cash handed over is counted against what is left.
+    m_payment = new PaymentChooser(m_ctx, [this] { return val(m_total->text()); }, this);
     m_payment->listenTo(m_cash);
     m_payment->listenTo(m_received);
+    connect(m_payment, &PaymentChooser::chosen, this, &MoneyPanel::wayChosen);
     money->addWidget(m_payment, 0, 7);
     money->addWidget(caption(tr("收钱"), this, tr("应收货款,如实收不足货款将自动归入欠款项")), 1, 0);
     money->addWidget(m_cash, 1, 1);
@@ -210,6 +212,7 @@ void MoneyPanel::reset()
     m_totalDiscountFrame->hide();
     m_profit->clear();
     m_payment->reset();
+    m_countedSplit = false;
     closeLineDiscount();
 }
 
@@ -268,8 +271,8 @@ void MoneyPanel::lineDiscountEdited()
 
 void MoneyPanel::totalDiscountEdited()
 {
-    const auto r = SalesDraft::totalDiscount(m_draft.runningTotal(), m_totalDiscount->text(), m_received->text(),
-                                             m_cash->text());
+    const auto r = SalesDraft::totalDiscount(m_draft.runningTotal(), m_totalDiscount->text(), m_cash->text(),
+                                             m_payment->otherWays());
     if (r.refusal) {
         tell(*r.refusal);
         m_totalDiscount->setText(r.discount);
@@ -282,9 +285,18 @@ void MoneyPanel::totalDiscountEdited()
 
 void MoneyPanel::cashEdited()
 {
-    const auto r = SalesDraft::cashGiven(m_cash->text(), m_total->text());
+    const auto r = SalesDraft::cashGiven(m_cash->text(), m_total->text(), m_payment->otherWays());
     m_received->setText(r.received);
     m_change->setText(r.change);
+    m_countedSplit = m_payment->isSplit();
+}
+
+void MoneyPanel::wayChosen()
+{
+    // An amount typed straight into "收款：" stays unless cash or a split is counted.
+    if (m_cash->text().isEmpty() && !m_payment->isSplit() && !m_countedSplit)
+        return;
+    cashEdited();
 }
 
 bool MoneyPanel::guard(QLineEdit* box)

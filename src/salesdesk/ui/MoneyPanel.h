@@ -70,12 +70,14 @@ private:
     void lineDiscountEdited();
     void totalDiscountEdited();
     void cashEdited();
+    void wayChosen();
     bool guard(QLineEdit* box);
     void tell(const DeskNotice& notice);
 
     AppContext m_ctx;
     const SalesDraft& m_draft;
     bool m_discountOpen = false; // the total may be discounted
+    bool m_countedSplit = false; // "收款：" holds what a split brought in
 
     QLabel* m_totalCaption = nullptr;
     QLineEdit* m_total = nullptr;

@@ -63,10 +63,11 @@ PrintOptions::PrintOptions(AppContext ctx, QWidget* parent) : QGroupBox(tr("æ‰“å
 
 void PrintOptions::applyState(const DeskDocumentState& state)
 {
-    // The preview is there exactly while the committed document may be printed.
+    // The preview is there exactly while the committed document's slip may be printed.
     const bool printable = state.allows(DeskDocumentState::Action::Print);
-    for (QPushButton* b : {m_print, m_ticket, m_preview})
+    for (QPushButton* b : {m_print, m_preview})
         b->setEnabled(printable);
+    m_ticket->setEnabled(state.allows(DeskDocumentState::Action::PrintTicket));
 }
 
 void PrintOptions::showDrawerButton(bool shown)

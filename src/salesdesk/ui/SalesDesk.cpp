@@ -173,7 +173,6 @@ bool SalesDesk::open()
     m_entry->clearPurchasePrice();
     m_print->preselect(start.slipOption);
     m_print->showDrawerButton(m_ctx.session.isAdministrator());
-    m_ticketChange.reset();
     m_heading->open(start);
     m_entry->open();
     m_grid->reload();
@@ -320,6 +319,14 @@ void SalesDesk::scanCode(const QString& code)
     in.received = m_money->received();
     in.remark = m_entry->remarkBox()->currentText();
     const auto r = m_draft.scan(code, in);
+    if (r.noCustomer) {
+        // A box would take the keys of the scans that follow: the status line says it.
+        m_status->showMessage(r.refusal->text);
+        m_ctx.prompter.beep();
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll();
+        return;
+    }
     if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
@@ -334,6 +341,8 @@ void SalesDesk::scanCode(const QString& code)
         codeBox->selectAll(); // the next scan replaces it
         return;
     }
+    if (m_heading->customer() != r.customer)
+        m_heading->setCustomer(r.customer);
     showStockWarning(r.product->name);
     m_state.lineAdded();
     showState();
@@ -497,13 +506,12 @@ void SalesDesk::commitDocument()
     in.totalDiscount = m_money->totalDiscount();
     in.profit = m_money->profit();
     in.payment = m_money->payment();
+    in.change = m_money->change();
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
         return;
     }
-    // The money boxes are emptied below; the ticket prints the change later.
-    m_ticketChange = m_money->change();
     m_heading->setNumber(r.nextNumber);
     m_draft.startNew();
     m_state.committed();
@@ -514,20 +522,10 @@ void SalesDesk::commitDocument()
     m_money->reset();
     showState();
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
-    // Only cash goes into the drawer: a sale paid by phone or card leaves it shut.
-    openDrawerAfterSale(in.payment ? in.payment->cash : val(in.received.trimmed()));
-}
-
-void SalesDesk::openDrawerAfterSale(const Decimal& received)
-{
-    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
-    if (!printer.opensDrawerAfterSale(received))
-        return;
-    // The sale is stored: a drawer that does not open is told, nothing more.
-    const auto r = TicketPrinting::runAside([&] { return printer.kickDrawer(); });
-    if (!r.ok())
-        m_ctx.prompter.inform(tr("钱箱没有打开：%1\n这张单据已经保存。").arg(r.message), tr("警告"),
-                              Prompter::Icon::Exclamation);
+    // Only cash moves the drawer: what stays in it and the change given out of it. A sale
+    // paid by phone or card to the cent leaves it shut.
+    const Decimal kept = in.payment ? in.payment->cash : val(in.received.trimmed());
+    TicketPrinting::openDrawerFor(m_ctx, kept + in.change.value_or(Decimal()), tr("这张单据已经保存。"));
 }
 
 void SalesDesk::openDrawer()
@@ -543,12 +541,15 @@ void SalesDesk::openDrawer()
 
 void SalesDesk::print(bool ticket)
 {
-    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text(), m_ticketChange)
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
                                 : SlipPrintActions::printSlip(m_ctx, window());
     // A failure was shown; the buttons stay for another try.
     if (!printed)
         return;
-    m_state.printed();
+    if (ticket)
+        m_state.ticketPrinted();
+    else
+        m_state.printed();
     showState();
     clearAfterPrint();
 }

@@ -71,7 +71,6 @@ private:
     void cancelDocument();
     void resetDocument();
     void commitDocument();
-    void openDrawerAfterSale(const Decimal& received);
     void openDrawer();
     void print(bool ticket);
     void clearAfterPrint();
@@ -96,6 +95,4 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
-    // The change of the document last committed, for its ticket.
-    std::optional<Decimal> m_ticketChange;
 };

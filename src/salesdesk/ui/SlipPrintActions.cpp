@@ -102,21 +102,26 @@ bool sendTicket(AppContext ctx, QWidget* parent, const Ticket& ticket)
                 ticketPaper(SlipLayouts::ticketBottom(ticket)), 1, Texts::tr("小票") + u'-' + ticket.number);
 }
 
-// The money received and who took it, from the document's money record.
-bool readPayment(AppContext ctx, Ticket* ticket)
+// The ticket of the stored sale `number`, money and time as recorded; nullopt after a
+// message. A number without lines prints an empty ticket of today unless it must exist.
+std::optional<Ticket> readTicket(AppContext ctx, const QString& number, const QString& company, bool mustExist)
 {
+    std::optional<SlipData::Document> doc;
+    if (!readDocument(ctx, number, &doc))
+        return std::nullopt;
+    if (!doc && mustExist) {
+        ctx.prompter.inform(Texts::tr("没有该编号的记录！"), Texts::tr("提示"), Prompter::Icon::Stop);
+        return std::nullopt;
+    }
+    std::optional<SlipData::MoneyRecord> money;
     try {
-        if (const auto paid = SlipData::payment(ctx.db, ticket->number)) {
-            ticket->received = paid->received;
-            ticket->paidBy = paid->paidBy;
-            if (!paid->payee.isEmpty())
-                ticket->payee = paid->payee;
-        }
-        return true;
+        money = SlipData::payment(ctx.db, number);
     } catch (const DbError& e) {
         showReadFailure(ctx, e);
-        return false;
+        return std::nullopt;
     }
+    return SlipData::ticket(ctx.session, company, doc ? doc->number : number,
+                            doc ? doc->date : ctx.session.TodayText, doc ? doc->lines : QList<SlipLine>{}, money);
 }
 
 bool sendThermal(AppContext ctx, const TicketPrinterSettings& settings, const Ticket& ticket, const QString& afterFailure)
@@ -128,6 +133,15 @@ bool sendThermal(AppContext ctx, const TicketPrinterSettings& settings, const Ti
     ctx.prompter.inform(afterFailure.isEmpty() ? r.message : r.message + u'\n' + afterFailure,
                         Texts::tr("小票打印机"), Prompter::Icon::Exclamation);
     return false;
+}
+
+// On this till's thermal printer when one is set, else on the page printer as it has always printed.
+bool sendAnyTicket(AppContext ctx, QWidget* parent, const Ticket& ticket, const QString& afterFailure)
+{
+    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
+    if (!thermal.isSet())
+        return sendTicket(ctx, parent, ticket);
+    return sendThermal(ctx, thermal, ticket, afterFailure);
 }
 
 struct PreparedSlip
@@ -179,43 +193,20 @@ void previewSlip(AppContext ctx, QWidget* parent)
         PrintService(ctx.prompter, parent).preview(slip->layout, slip->paper, slip->copies, slip->name);
 }
 
-bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel, std::optional<Decimal> change)
+bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel)
 {
-    const Session& s = ctx.session;
-    std::optional<SlipData::Document> doc;
-    if (!readDocument(ctx, s.SlipNumber, &doc))
-        return false;
-    Ticket ticket = SlipData::ticket(s, companyLabel, doc ? doc->lines : QList<SlipLine>{});
-    if (!readPayment(ctx, &ticket))
-        return false;
-    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
-    if (!thermal.isSet())
-        return sendTicket(ctx, parent, ticket);
-    ticket.change = change;
+    const QString number = ctx.session.SlipNumber;
+    const auto ticket = readTicket(ctx, number, companyLabel, false);
     // The sale is stored whatever the printer does: say where its ticket can be had again.
-    return sendThermal(ctx, thermal, ticket,
-                       Texts::tr("这张单据已经保存，可以在“重打单据”里输入单号 %1 再打印小票。").arg(ticket.number));
+    return ticket
+           && sendAnyTicket(ctx, parent, *ticket,
+                            Texts::tr("这张单据已经保存，可以在“重打单据”里输入单号 %1 再打印小票。").arg(number));
 }
 
 bool printReprintTicket(AppContext ctx, QWidget* parent, const QString& number)
 {
-    std::optional<SlipData::Document> doc;
-    if (!readDocument(ctx, number, &doc))
-        return false;
-    if (!doc) {
-        ctx.prompter.inform(Texts::tr("没有该编号的记录！"), Texts::tr("提示"), Prompter::Icon::Stop);
-        return false;
-    }
-    const Session& s = ctx.session;
-    Ticket ticket = SlipData::ticket(s, s.CompanyName, doc->lines);
-    ticket.number = doc->number;
-    ticket.date = doc->date;
-    if (!readPayment(ctx, &ticket))
-        return false;
-    const TicketPrinterSettings thermal = TicketPrinting::settingsOf(ctx);
-    if (!thermal.isSet())
-        return sendTicket(ctx, parent, ticket);
-    return sendThermal(ctx, thermal, ticket, {});
+    const auto ticket = readTicket(ctx, number, ctx.session.CompanyName, true);
+    return ticket && sendAnyTicket(ctx, parent, *ticket, {});
 }
 
 bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer, const QString& issuer,

@@ -20,9 +20,9 @@ namespace SlipPrintActions {
 // "打印": every copy of the slip in the session's PaperFormat and DefaultSlipType.
 bool printSlip(AppContext ctx, QWidget* parent);
 // "打印小票": one small ticket, on this till's thermal printer when one is set (with the
-// money received and, when the desk knows it, the change), else on the page printer.
-bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel,
-                 std::optional<Decimal> change = std::nullopt);
+// money handed over, the change and what is left owing, as stored with the sale), else on
+// the page printer.
+bool printTicket(AppContext ctx, QWidget* parent, const QString& companyLabel);
 
 // The ticket of a stored document again, as printTicket prints it. "没有该编号的记录！"
 // when no line carries the number.

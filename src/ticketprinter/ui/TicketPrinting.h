@@ -16,4 +16,9 @@ TicketPrinterSettings settingsOf(const AppContext& ctx);
 // and what the user types waits until the printer has answered.
 TicketPrinter::Result runAside(const std::function<TicketPrinter::Result()>& work);
 
+// After a stored action that took `cash` into the drawer or paid it out: the drawer opens
+// when the settings ask for it, whoever is logged in. A drawer that does not open is told
+// with `stored`, what the action kept.
+void openDrawerFor(const AppContext& ctx, const Decimal& cash, const QString& stored);
+
 } // namespace TicketPrinting
