@@ -444,6 +444,7 @@ public:
                 p.rows << r;
             };
             QString name = r.values[nameField];
+            const qsizetype nameAlone = name.size();
             if (products && !r.values[ListImport::Spec].isEmpty() && !name.isEmpty()
                 && !name.contains(r.values[ListImport::Spec]))
                 name += QLatin1Char(' ') + r.values[ListImport::Spec];
@@ -452,8 +453,15 @@ public:
                 refuse(tr("%1里有残缺的文字（半个字符）").arg(invalid));
             } else if (name.isEmpty()) {
                 refuse(tr("没有%1").arg(fields[nameField].heading));
+            } else if (nameAlone > ListImport::kMaxName) {
+                refuse(tr("%1太长（%2 个字），最多 %3 个字").arg(fields[nameField].heading).arg(nameAlone).arg(ListImport::kMaxName));
             } else if (name.size() > ListImport::kMaxName) {
-                refuse(tr("%1太长（%2 个字），最多 %3 个字").arg(fields[nameField].heading).arg(name.size()).arg(ListImport::kMaxName));
+                // The spec joins the name, so it is the spec that makes the name too long.
+                refuse(tr("%1太长（%2 个字）：%1接在%3后面，合起来最多 %4 个字")
+                           .arg(fields[ListImport::Spec].heading)
+                           .arg(written[ListImport::Spec].size())
+                           .arg(fields[nameField].heading)
+                           .arg(ListImport::kMaxName));
             } else if (namesSeen.contains(name)) {
                 refuse(tr("名称与第 %1 行重复").arg(namesSeen.value(name)));
             }

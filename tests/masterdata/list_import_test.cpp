@@ -510,3 +510,18 @@ TEST(ListImport, TenThousandProducts)
     EXPECT_EQ(shop.count("SELECT COUNT(*) FROM pinming"), 10001);
     EXPECT_EQ(shop.count("SELECT COUNT(DISTINCT bianma) FROM pinming"), 10001);
 }
+
+// A spec joins the name: a spec too long is told as the spec, not as the name.
+TEST(ListImport, ALongSpecIsToldAsTheSpec)
+{
+    ImportShop shop;
+    const auto p = shop.preview({{"商品名称", "规格"},
+                                 {"铅笔", QString(10 * 1024 * 1024, QChar(u'规'))},
+                                 {QString(ListImport::kMaxName + 1, QChar(u'名')), "HB"},
+                                 {"橡皮", "4B"}});
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_EQ(p.rows[0].verdict, Verdict::Refused);
+    EXPECT_TRUE(p.rows[0].reason.startsWith("规格太长（10485760 个字）")) << p.rows[0].reason.toStdString();
+    EXPECT_TRUE(p.rows[1].reason.startsWith("商品名称太长")) << p.rows[1].reason.toStdString();
+    EXPECT_EQ(p.rows[2].values[ListImport::Name], "橡皮 4B");
+}
