@@ -106,13 +106,13 @@ struct ImportShop : TempShop
     ListImport::Preview preview(const QList<QStringList>& rows, Kind kind = Kind::Products, bool create = false) const
     {
         const auto sheet = sheetFrom(rows, kind);
-        return import().preview(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create});
+        return import().preview(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create, {}});
     }
     ListImport::Result apply(const QList<QStringList>& rows, Kind kind = Kind::Products, bool create = false,
                              const ListImport::Progress& progress = {}) const
     {
         const auto sheet = sheetFrom(rows, kind);
-        return import().apply(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create}, progress);
+        return import().apply(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create, {}}, progress);
     }
     QString product(const QString& name, const char* columns) const
     {
@@ -503,7 +503,7 @@ TEST(ListImport, TenThousandProducts)
     const auto sheet = ListImport::sheetOf(f, Kind::Products, "big.xlsx");
     const qint64 readMs = timer.elapsed();
     const auto r = shop.import().apply(Kind::Products, sheet, ListImport::matchHeadings(sheet.headings, Kind::Products),
-                                       {true});
+                                       {true, {}});
     std::cout << "10,000 products: read " << readMs << " ms, read and imported " << timer.elapsed() << " ms\n";
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.added, 10000);
@@ -524,4 +524,56 @@ TEST(ListImport, ALongSpecIsToldAsTheSpec)
     EXPECT_TRUE(p.rows[0].reason.startsWith("规格太长（10485760 个字）")) << p.rows[0].reason.toStdString();
     EXPECT_TRUE(p.rows[1].reason.startsWith("商品名称太长")) << p.rows[1].reason.toStdString();
     EXPECT_EQ(p.rows[2].values[ListImport::Name], "橡皮 4B");
+}
+
+// One category column (类别) names a category of either level; the missing ones are made
+// where the user chooses.
+TEST(ListImport, OneCategoryColumnMatchesEitherLevel)
+{
+    ImportShop shop;
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('13', '13、美术'), ('14', '14、办公')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('13', '01、水彩'), ('13', '02、笔'), ('14', '01、纸张')").finish();
+    const QList<QStringList> rows{{"商品名称", "类别"},  {"作业本", "本子"}, {"打印纸", "办公"}, {"水彩笔", "美术"},
+                                  {"圆珠笔", "笔"},      {"订书机", "五金"}, {"夹子", "五金"},  {"胶水", ""}};
+    const struct
+    {
+        Verdict verdict;
+        const char* reason;
+        const char* code;           // nothing made
+        const char* asFirstLevel;   // made as first-level categories
+        const char* underStationery; // made under 12、文具
+    } cases[] = {
+        {Verdict::New, "", "12020001", "12020001", "12020001"},
+        {Verdict::New, "", "14010001", "14010001", "14010001"},
+        {Verdict::Refused, "不止一个分类（1301、1302）", "", "", ""},
+        {Verdict::Refused, "不止一个分类（1201、1302）", "", "", ""},
+        {Verdict::Refused, "没有分类“五金”", "", "15010001", "12030001"},
+        {Verdict::Refused, "没有分类“五金”", "", "15010002", "12030002"},
+        {Verdict::New, "", "10010001", "10010001", "10010001"},
+    };
+    const auto sheet = sheetFrom(rows);
+    const QList<int> mapping = ListImport::matchHeadings(sheet.headings, Kind::Products);
+    const ListImport::Preview plain = shop.import().preview(Kind::Products, sheet, mapping, {});
+    const ListImport::Preview first = shop.import().preview(Kind::Products, sheet, mapping, {true, ""});
+    const ListImport::Preview under = shop.import().preview(Kind::Products, sheet, mapping, {true, "12"});
+    EXPECT_TRUE(plain.oneCategoryColumn);
+    EXPECT_EQ(plain.level1Entries, (QStringList{"10、默认分类", "12、文具", "13、美术", "14、办公"}));
+    EXPECT_EQ(plain.unknownCategories, QStringList{"五金"});
+    ASSERT_EQ(plain.rows.size(), std::size(cases));
+    for (int i = 0; i < plain.rows.size(); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(plain.rows[i].verdict, c.verdict) << "row " << i << ": " << plain.rows[i].reason.toStdString();
+        EXPECT_TRUE(plain.rows[i].reason.contains(QString::fromUtf8(c.reason))) << plain.rows[i].reason.toStdString();
+        EXPECT_EQ(plain.rows[i].code, QString::fromUtf8(c.code)) << "row " << i;
+        EXPECT_EQ(first.rows[i].code, QString::fromUtf8(c.asFirstLevel)) << "row " << i;
+        EXPECT_EQ(under.rows[i].code, QString::fromUtf8(c.underStationery)) << "row " << i;
+    }
+    // A second-level column alone reads the same way.
+    EXPECT_TRUE(shop.preview({{"商品名称", "小类"}, {"作业本", "本子"}}).rows.value(0).code == "12020001");
+
+    const auto r = shop.import().apply(Kind::Products, sheet, mapping, {true, ""});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(shop.db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '15'").toString(), "15、五金");
+    EXPECT_EQ(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '15'").toString(), "01、五金");
+    EXPECT_EQ(shop.product("夹子", "bianma"), "15010002");
 }

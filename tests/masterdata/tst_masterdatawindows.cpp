@@ -61,6 +61,7 @@ private Q_SLOTS:
     void listImportPreviewsMatchesAndImports();
     void listImportFromTheToolsMenuForAdministratorsOnly();
     void anImportThatUpdatesLeavesTheShopWorking();
+    void listImportWithOneCategoryColumn();
 
 private:
     static AppContext context(TempShop& shop)
@@ -714,6 +715,32 @@ void MasterDataWindowsTest::anImportThatUpdatesLeavesTheShopWorking()
     InventoryWindow again(ctx);
     again.show();
     QVERIFY(!shop.prompter.last().contains("数据库"));
+}
+
+// A file with one category column: the box to create the missing ones is offered, with
+// the level they go to.
+void MasterDataWindowsTest::listImportWithOneCategoryColumn()
+{
+    TempShop shop;
+    const AppContext ctx = context(shop);
+    const auto window = importing(shop, ctx, "商品名称,类别\n铅笔,文具\n胶水,默认分类\n");
+    ListImportWindow& w = *window;
+    QAbstractItemModel* grid = w.findChild<QTableView*>("DataGrid1")->model();
+    QCOMPARE(grid->index(0, 1).data().toString(), QString("不导入"));
+    QCOMPARE(grid->index(0, 2).data().toString(), QString("没有分类“文具”"));
+    QCOMPARE(grid->index(1, 3 + ListImport::Code).data().toString(), QString("10010001"));
+    auto* create = w.findChild<QCheckBox*>("Check1");
+    auto* level = w.findChild<QComboBox*>("Combo2");
+    QVERIFY(create->isEnabled());
+    QVERIFY(level->isVisible());
+    QCOMPARE(level->itemText(1), QString("新分类建在“10、默认分类”下"));
+    level->setCurrentIndex(1);
+    create->click();
+    QCOMPARE(grid->index(0, 1).data().toString(), QString("新增"));
+    QCOMPARE(grid->index(0, 3 + ListImport::Code).data().toString(), QString("10020001"));
+    level->setCurrentIndex(0);
+    QCOMPARE(grid->index(0, 3 + ListImport::Code).data().toString(), QString("11010001"));
+    w.grab().save(QDir::temp().filePath("listimport-one-category.png"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)
