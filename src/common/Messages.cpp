@@ -54,6 +54,11 @@ QString lostSentence()
     return tr("与数据库服务器的连接中断，请检查网络和服务器，然后再试。");
 }
 
+QString lockedHereSentence()
+{
+    return tr("本程序正在别的窗口里保存数据（例如导入清单），请等它完成后再试一次。");
+}
+
 QString unknownSentence()
 {
     return tr("与数据库服务器的连接在保存这一步时中断，这一步是否已经保存，要等连接恢复后才能知道。");
@@ -64,6 +69,11 @@ QString unknownSentence()
 QString connectionLost(const QString& serverAddress, const QString& engineText)
 {
     return lostSentence() + tr("（服务器：%1）").arg(serverAddress) + QLatin1Char('\n') + engineText;
+}
+
+QString lockedHere(const QString& engineText)
+{
+    return lockedHereSentence() + QLatin1Char('\n') + engineText;
 }
 
 QString commitUnknown(const QString& serverAddress)
@@ -78,7 +88,7 @@ namespace {
 QString adviceFor(const QString& engineText)
 {
     // The first line names the server; the engine's own text follows as the detail.
-    if (engineText.startsWith(lostSentence()))
+    if (engineText.startsWith(lostSentence()) || engineText.startsWith(lockedHereSentence()))
         return engineText.section(QLatin1Char('\n'), 0, 0);
     if (isDiskFull(engineText))
         return diskFullAdvice();
@@ -90,7 +100,9 @@ QString adviceFor(const QString& engineText)
 
 QString detail(const QString& engineText)
 {
-    const QString engine = engineText.startsWith(lostSentence()) ? engineText.section(QLatin1Char('\n'), 1) : engineText;
+    const QString engine = engineText.startsWith(lostSentence()) || engineText.startsWith(lockedHereSentence())
+                               ? engineText.section(QLatin1Char('\n'), 1)
+                               : engineText;
     return detailMarker() + shortened(engine.simplified(), 400);
 }
 

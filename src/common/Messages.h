@@ -27,6 +27,10 @@ QString diskFullAdvice();
 // The text of a database failure when the connection to the server broke: what to check,
 // with the server's address, then the engine's text.
 QString connectionLost(const QString& serverAddress, const QString& engineText);
+// The engine's text when the shop file is locked by another connection of this program (a
+// window saving in the background): the advice is to wait for it, not to look for another
+// computer.
+QString lockedHere(const QString& engineText);
 // The connection broke while an action was being committed and the server cannot yet say
 // whether it was: the text says so and what to do.
 QString commitUnknown(const QString& serverAddress);

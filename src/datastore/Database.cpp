@@ -4,16 +4,21 @@
 #include "datastore/ServerLink.h"
 #include "datastore/RowReader.h"
 
+#include <QMutex>
 #include <QSqlDriver>
 #include <QThread>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 Database::Database()
     : m_name(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_changes(std::make_unique<ChangeNotifier>())
 {
+    // Connected first, so the windows that follow the change read a current view.
+    QObject::connect(m_changes.get(), &ChangeNotifier::changed, m_changes.get(), [this] { endOpenReads(); });
 }
 
 Database::~Database()
@@ -150,9 +155,54 @@ constexpr int kMaxKeptStatements = 256;
 
 } // namespace
 
+namespace {
+
+// Per SQLite file, how many connections of this program are inside a writing transaction.
+QMutex writersLock;
+QHash<QString, int> writers;
+
+} // namespace
+
+// QtSql's driver on this system is built against the same libsqlite3 this program links, so
+// the handle is one this library can use.
+sqlite3* Database::sqliteHandle() const
+{
+    if (!m_sqlite || !QSqlDatabase::contains(m_name))
+        return nullptr;
+    const QVariant h = handle().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+void Database::writing(bool begun) const
+{
+    if (!m_sqlite)
+        return;
+    const QMutexLocker locked(&writersLock);
+    int& n = writers[m_settings.database];
+    n = std::max(0, n + (begun ? 1 : -1));
+}
+
 void Database::fail(const QSqlQuery& q, const QString& sql) const
 {
     const QString engine = q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']');
+    if (sqlite3* h = sqliteHandle(); h && (sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) {
+        if (sqlite3_extended_errcode(h) == SQLITE_BUSY_SNAPSHOT) {
+            // A read of this connection had kept an old view of the file; it is ended now,
+            // so the action works when tried again. No other program is to blame.
+            endOpenReads();
+            throw DbError(QStringLiteral("SQLITE_BUSY_SNAPSHOT: a read had kept an old view of the file [") + sql
+                          + QLatin1Char(']'));
+        }
+        bool here = false;
+        {
+            const QMutexLocker locked(&writersLock);
+            here = writers.value(m_settings.database) > 0;
+        }
+        if (here)
+            throw DbError(Messages::lockedHere(engine));
+    }
     if (!m_sqlite && ServerLink::connectionLost(handle())) {
         m_lost = true;
         throw DbError(Messages::connectionLost(serverAddress(), engine));
@@ -197,6 +247,19 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
 }
 
 QSqlQuery Database::browse(const QString& sql, const QVariantList& params) const
+{
+    if (m_sqlite)
+        return RowReader::scrollable(*this, sql, params);
+    return browseWhole(sql, params);
+}
+
+void Database::endOpenReads() const
+{
+    for (RowReader* reader : m_readers)
+        reader->pause();
+}
+
+QSqlQuery Database::browseWhole(const QString& sql, const QVariantList& params) const
 {
     reconnectIfLost();
     return retrying([&] {
@@ -340,6 +403,8 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
     // The sync level cannot change inside a transaction.
     if (m_draft)
         m_db.setSynchronous(false);
+    // SQLite writes only from a current view of the file.
+    m_db.endOpenReads();
     try {
         m_db.exec(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")).finish();
     } catch (const DbError&) {
@@ -348,6 +413,7 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
         throw;
     }
     ++m_db.m_transactionDepth;
+    m_db.writing(true);
     if (!db.isSqlite()) {
         // The server's counterpart of BEGIN IMMEDIATE: the writing actions of all tills take
         // their turn, so two never read the same next number or stock and both write it.
@@ -379,6 +445,7 @@ WriteTransaction::~WriteTransaction()
 {
     if (!m_done) {
         --m_db.m_transactionDepth;
+        m_db.writing(false);
         // A server whose connection broke rolled the transaction back itself.
         if (m_db.m_lost)
             m_db.m_transactionDepth = 0;
@@ -403,6 +470,7 @@ void WriteTransaction::commit()
         m_db.exec(QStringLiteral("COMMIT")).finish();
         m_done = true;
         --m_db.m_transactionDepth;
+        m_db.writing(false);
         m_db.changes().notify(m_change);
         return;
     }
@@ -447,6 +515,8 @@ DraftWrite::DraftWrite(const Database& db) : m_db(db), m_relaxed(db.isSqlite() &
         throw DbError(Database::damagedRefusal());
     if (m_relaxed)
         m_db.setSynchronous(false);
+    if (!db.inTransaction())
+        m_db.endOpenReads();
 }
 
 DraftWrite::~DraftWrite()

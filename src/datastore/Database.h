@@ -17,6 +17,7 @@ namespace ServerLink {
 class NoticeListener;
 }
 class RowReader;
+struct sqlite3;
 
 // A database failure inside a service. Services catch it at the end of a user action,
 // roll back, and report the text to the operator.
@@ -68,8 +69,15 @@ public:
     // that reads rows is the caller's own.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
     // A reading statement for a grid or list model, which may scroll back over its rows;
-    // never kept. Throws DbError on failure.
+    // never kept. On SQLite its rows are read as the model asks for them, and the read is
+    // ended whenever the connection needs a current view (see endOpenReads). Throws DbError
+    // on failure.
     QSqlQuery browse(const QString& sql, const QVariantList& params = {}) const;
+    // Ends every read that lists hold open between turns of the event loop (they go on from
+    // a fresh read when scrolled further): before this connection writes, and when a change
+    // is told, so that it neither writes from nor reads an old view of a file that another
+    // connection has changed since.
+    void endOpenReads() const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     bool exists(const QString& sql, const QVariantList& params = {}) const;
@@ -128,6 +136,7 @@ private:
     friend class DraftWrite;
     friend class RowReader;
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
+    QSqlQuery browseWhole(const QString& sql, const QVariantList& params) const;
     QSqlQuery preparedOnce(const QString& sql, const QVariantList& params, bool reading) const;
     bool connect(QString* error);
     // A server connection found broken is opened again by the next statement; until the
@@ -138,6 +147,11 @@ private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
     void listenToOtherTills();
     void keep(const QString& sql, const QSqlQuery& q) const;
+    // The connection's own SQLite handle; null on a server or a driver built otherwise.
+    sqlite3* sqliteHandle() const;
+    // Counts this program's connections writing to the same SQLite file, so a lock one of
+    // them holds is not blamed on another computer.
+    void writing(bool begun) const;
     void setSynchronous(bool full) const;
 
     QString m_name;

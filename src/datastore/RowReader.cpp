@@ -6,21 +6,16 @@
 #include <QAnyStringView>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <limits>
+#include <memory>
 
 #include <sqlite3.h>
 
 namespace {
-
-// The connection's sqlite3 handle. QtSql's driver on this system is built against the same
-// libsqlite3 this program links, so the handle is one this library can use.
-sqlite3* sqliteHandle(const Database& db)
-{
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
 
 [[noreturn]] void fail(sqlite3* db, const QString& sql)
 {
@@ -70,11 +65,11 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int i, const QVariant& p, const QStri
 
 RowReader::RowReader(const Database& db, const QString& sql, const QVariantList& params) : m_db(db), m_sql(sql)
 {
-    sqlite3* h = db.isSqlite() ? sqliteHandle(db) : nullptr;
+    sqlite3* h = db.sqliteHandle();
     if (!h) {
         // Read whole when it runs: a grid reads its rows over many turns of the event loop,
         // and on a server any other statement in between would cut a row-by-row read short.
-        m_query.emplace(db.browse(sql, params));
+        m_query.emplace(db.browseWhole(sql, params));
         return;
     }
     const QByteArray text = sql.toUtf8();
@@ -119,15 +114,34 @@ bool RowReader::next()
     }
     if (!m_stmt)
         return false;
+    const auto ended = [this](int rc) {
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            fail(sqlite3_db_handle(m_stmt), m_sql);
+        // Done: the read ends here rather than when the reader goes.
+        sqlite3_reset(m_stmt);
+        return false;
+    };
+    if (m_paused) {
+        m_paused = false;
+        for (qint64 i = 0; i < m_read; ++i)
+            if (const int rc = sqlite3_step(m_stmt); rc != SQLITE_ROW)
+                return ended(rc);
+    }
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    m_done = true;
-    if (rc != SQLITE_DONE)
-        fail(sqlite3_db_handle(m_stmt), m_sql);
-    // Done: the read ends here rather than when the reader goes.
+    if (rc != SQLITE_ROW)
+        return ended(rc);
+    ++m_read;
+    return true;
+}
+
+void RowReader::pause()
+{
+    // Before its first row a statement holds no read.
+    if (!m_stmt || m_done || m_paused || m_read == 0)
+        return;
     sqlite3_reset(m_stmt);
-    return false;
+    m_paused = true;
 }
 
 int RowReader::columnCount() const
@@ -216,4 +230,89 @@ QVariant RowReader::value(int column, const QVariant& previous) const
         && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT)
         return text(column, *static_cast<const QString*>(previous.constData()));
     return value(column);
+}
+
+namespace {
+
+// A QSqlQueryModel's rows on SQLite, read through a RowReader as the model scrolls and kept
+// for scrolling back, as QtSql's own driver keeps them; unlike that driver's statement, the
+// reader lets the connection end the read (RowReader::pause).
+class ScrolledRows : public QSqlResult
+{
+public:
+    ScrolledRows(const Database& db, const QString& sql, const QVariantList& params)
+        : QSqlResult(db.handle().driver()), m_reader(std::make_unique<RowReader>(db, sql, params))
+    {
+        setQuery(sql);
+        setSelect(true);
+        setForwardOnly(false);
+        for (int c = 0; c < m_reader->columnCount(); ++c)
+            m_record.append(QSqlField(m_reader->columnName(c)));
+        // The first row is read now, so that a statement the engine refuses fails here.
+        readUpTo(0);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+protected:
+    QVariant data(int i) override { return m_cells.value(qsizetype(at()) * m_record.count() + i); }
+    bool isNull(int i) override { return data(i).isNull(); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override
+    {
+        if (i < 0 || !readable(i))
+            return false;
+        setAt(i);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override
+    {
+        readable(std::numeric_limits<int>::max());
+        return rows() > 0 && fetch(rows() - 1);
+    }
+    int size() override { return -1; }
+    int numRowsAffected() override { return -1; }
+    QSqlRecord record() const override { return m_record; }
+    void detachFromResultSet() override { m_reader.reset(); }
+
+private:
+    int rows() const { return m_record.isEmpty() ? 0 : int(m_cells.size() / m_record.count()); }
+    // Reads until row `i` is here or the rows end. Throws DbError.
+    void readUpTo(int i)
+    {
+        const int columns = m_record.count();
+        while (m_reader && rows() <= i) {
+            if (!m_reader->next()) {
+                m_reader.reset();
+                break;
+            }
+            for (int c = 0; c < columns; ++c)
+                m_cells.append(m_reader->value(c));
+        }
+    }
+    bool readable(int i)
+    {
+        try {
+            readUpTo(i);
+        } catch (const DbError& e) {
+            // A grid cannot say more than that its rows end here.
+            m_reader.reset();
+            setLastError(QSqlError(QString(), e.text(), QSqlError::StatementError));
+        }
+        return i < rows();
+    }
+
+    std::unique_ptr<RowReader> m_reader;
+    QSqlRecord m_record;
+    QList<QVariant> m_cells; // row by row
+};
+
+} // namespace
+
+QSqlQuery RowReader::scrollable(const Database& db, const QString& sql, const QVariantList& params)
+{
+    if (!db.sqliteHandle())
+        return db.browseWhole(sql, params);
+    return QSqlQuery(new ScrolledRows(db, sql, params));
 }

@@ -18,7 +18,14 @@ struct sqlite3_stmt;
 //
 // Values read as QtSql gives them: NULL is an empty text and 0; a number asked for as text
 // is QVariant's text of it. The reader must not outlive its Database and holds a read open
-// until it is done or destroyed.
+// until it is done, destroyed or paused.
+//
+// A read left open between turns of the event loop keeps the connection's view of the file
+// as it was when the read began: once another connection has written, this one could not
+// write any more (SQLite refuses to write from an old view) and would read old data. So the
+// connection pauses its readers before it writes and when it hears of a change (see
+// Database::endOpenReads); a paused reader ends its read and, asked for its next row, runs
+// its statement again and goes on past the rows it has already given.
 class RowReader
 {
 public:
@@ -30,6 +37,11 @@ public:
 
     // The next row; false once all are read. Throws DbError.
     bool next();
+    // Ends the read for now; next() goes on where it was.
+    void pause();
+    // The rows of a statement as a query a list model scrolls (QSqlQueryModel): read as the
+    // model asks for them, through a reader of the connection, and kept. Throws DbError.
+    static QSqlQuery scrollable(const Database& db, const QString& sql, const QVariantList& params);
     int columnCount() const;
     QString columnName(int column) const;
 
@@ -54,4 +66,6 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     std::optional<QSqlQuery> m_query;
     bool m_done = false;
+    bool m_paused = false;
+    qint64 m_read = 0; // rows given
 };

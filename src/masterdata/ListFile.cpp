@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -55,6 +56,10 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
     bool isOpen() const { return m_zip != nullptr; }
+    bool has(const QString& name) const
+    {
+        return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
 
     // The text of one part, found without regard to case; nullopt when there is no such
     // part or it cannot be read whole.
@@ -93,6 +98,36 @@ private:
     zip_t* m_zip = nullptr;
 };
 
+// A part that is not well-formed XML makes the whole workbook unreadable: a reader that stops at
+// the fault would hand on the rows before it as if they were all.
+QString xmlFault(const QString& part, const QXmlStreamReader& xml)
+{
+    return ListFile::tr("读不出这个 .xlsx 文件：%1 的第 %2 行第 %3 个字处有错误（%4）。文件可能已损坏，没有导入任何数据。")
+        .arg(part)
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber())
+        .arg(xml.errorString());
+}
+
+// Text as a workbook stores it: a character XML cannot hold is written "_xHHHH_", and a
+// "_x" that is really there as "_x005F_x".
+QString unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.capturedView(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
 {
     for (const QXmlStreamAttribute& a : xml.attributes())
@@ -101,29 +136,43 @@ QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
     return {};
 }
 
-// The part holding the first sheet, from the workbook and its relations.
-QString firstSheetPart(const Package& zip)
+// The part holding the first sheet, from the workbook and its relations; empty with the
+// fault in `error` when one of them is damaged.
+QString firstSheetPart(const Package& zip, QString* error)
 {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString workbook = QStringLiteral("xl/workbook.xml");
+    const auto wbText = zip.part(workbook);
+    if (!wbText)
+        return fallback;
     QString id;
-    QXmlStreamReader wb(zip.part(QStringLiteral("xl/workbook.xml")).value_or(QByteArray()));
+    QXmlStreamReader wb(*wbText);
     while (!wb.atEnd() && id.isEmpty()) {
         if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
             id = attribute(wb, QLatin1String("id"));
     }
-    if (id.isEmpty())
+    if (wb.hasError()) {
+        *error = xmlFault(workbook, wb);
+        return {};
+    }
+    const QString relations = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const auto relsText = zip.part(relations);
+    if (id.isEmpty() || !relsText)
         return fallback;
-    QXmlStreamReader rels(zip.part(QStringLiteral("xl/_rels/workbook.xml.rels")).value_or(QByteArray()));
-    while (!rels.atEnd()) {
+    QXmlStreamReader rels(*relsText);
+    QString found;
+    while (!rels.atEnd() && found.isEmpty()) {
         if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")
             && attribute(rels, QLatin1String("Id")) == id) {
             const QString target = attribute(rels, QLatin1String("Target"));
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
+            found = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
         }
     }
-    return fallback;
+    if (rels.hasError()) {
+        *error = xmlFault(relations, rels);
+        return {};
+    }
+    return found.isEmpty() ? fallback : found;
 }
 
 // The text of an <si> or <is>: its runs, without the phonetic guides (<rPh>).
@@ -138,7 +187,7 @@ QString richText(QXmlStreamReader& xml)
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += unescaped(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         } else if (t == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -149,14 +198,23 @@ QString richText(QXmlStreamReader& xml)
     return text;
 }
 
-QStringList sharedStrings(const Package& zip)
+QStringList sharedStrings(const Package& zip, QString* error)
 {
     QStringList out;
-    QXmlStreamReader xml(zip.part(QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray()));
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    const auto text = zip.part(part);
+    if (!text) {
+        if (zip.has(part))
+            *error = ListFile::tr("读不出这个 .xlsx 文件：%1 打不开（可能已损坏），没有导入任何数据。").arg(part);
+        return out;
+    }
+    QXmlStreamReader xml(*text);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
             out << richText(xml);
     }
+    if (xml.hasError())
+        *error = xmlFault(part, xml);
     return out;
 }
 
@@ -216,8 +274,12 @@ ListFile ListFile::readXlsx(const QString& path)
     const Package zip(path);
     if (!zip.isOpen())
         return failed(tr("读不出这个 .xlsx 文件：它不是完整的 Excel 工作簿（可能已损坏）。"));
-    const QStringList strings = sharedStrings(zip);
-    const auto sheet = zip.part(firstSheetPart(zip));
+    QString damage;
+    const QStringList strings = sharedStrings(zip, &damage);
+    const QString sheetPart = damage.isEmpty() ? firstSheetPart(zip, &damage) : QString();
+    if (!damage.isEmpty())
+        return failed(damage);
+    const auto sheet = zip.part(sheetPart);
     if (!sheet)
         return failed(tr("读不出这个 .xlsx 文件：第一个工作表找不到或打不开（可能已损坏）。"));
 
@@ -266,6 +328,8 @@ ListFile ListFile::readXlsx(const QString& path)
                 value = ok && index >= 0 && index < strings.size() ? strings[index] : QString();
             } else if (!inlineText && (type.isEmpty() || type == QLatin1String("n"))) {
                 value = numberText(value);
+            } else if (!inlineText && type == QLatin1String("str")) {
+                value = unescaped(value);
             }
             if (c < kMaxColumns && r > 0 && !value.isEmpty()) {
                 QStringList& line = cells[r];
@@ -283,7 +347,7 @@ ListFile ListFile::readXlsx(const QString& path)
         }
     }
     if (xml.hasError())
-        return failed(tr("读不出这个 .xlsx 文件：第一个工作表的内容不完整（%1）。").arg(xml.errorString()));
+        return failed(xmlFault(sheetPart, xml));
     // A merged range shows the value of its first cell only.
     for (const Range& m : merged) {
         for (auto it = cells.lowerBound(m.r1); it != cells.end() && it.key() <= m.r2; ++it)
@@ -299,6 +363,24 @@ ListFile ListFile::readXlsx(const QString& path)
 }
 
 // ---- .csv -------------------------------------------------------------------------------
+
+namespace {
+
+QString unknownEncoding()
+{
+    return ListFile::tr("读不出这个文件的文字：它既不是 UTF-8 编码，也不是 GBK 编码（可能是别的编码，或者不是文本文件）。"
+                        "请在表格程序里另存为“CSV UTF-8”后再导入。");
+}
+
+// A quote left open takes every line after it into one cell.
+QString unclosedQuote(int line)
+{
+    return ListFile::tr("第 %1 行有一个引号（\"）没有配对的结束引号：从那里起的各行会并成一个格子，整个文件没有导入。"
+                        "请在表格程序里改好这一行后再导入。")
+        .arg(line);
+}
+
+} // namespace
 
 ListFile ListFile::readCsv(const QByteArray& bytes)
 {
@@ -316,7 +398,12 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
             if (!gbk.isValid())
                 return failed(tr("这个文件不是 UTF-8 编码，本机又不能读 GBK 编码：请在表格程序里另存为“CSV UTF-8”后再导入。"));
             text = gbk(body);
+            if (gbk.hasError() || text.contains(QChar::ReplacementCharacter))
+                return failed(unknownEncoding());
         }
+        // No text file of a spreadsheet holds a NUL: this is UTF-16 without its mark, or no text at all.
+        if (text.contains(QChar(u'\0')))
+            return failed(unknownEncoding());
     }
     // The separator is what the first line holds most of, outside quotes.
     QChar separator = u',';
@@ -345,6 +432,7 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
     bool fieldStarted = false;
     int line = 1;
     int rowLine = 1;
+    int quoteLine = 0; // where the quoted field now read opened
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text[i];
@@ -355,6 +443,11 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
                     ++i;
                 } else {
                     quoted = false;
+                    // A quote that ran over lines and closes inside a cell's text was a
+                    // stray one: the lines it took belong to rows of their own.
+                    if (line > quoteLine && i + 1 < n && text[i + 1] != separator && text[i + 1] != u'\r'
+                        && text[i + 1] != u'\n')
+                        return failed(unclosedQuote(quoteLine));
                 }
             } else {
                 if (ch == u'\n' || (ch == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
@@ -366,6 +459,7 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
         if (ch == u'"' && !fieldStarted) {
             quoted = true;
             fieldStarted = true;
+            quoteLine = line;
         } else if (ch == separator) {
             cells << field;
             field.clear();
@@ -384,6 +478,8 @@ ListFile ListFile::readCsv(const QByteArray& bytes)
             fieldStarted = true;
         }
     }
+    if (quoted)
+        return failed(unclosedQuote(quoteLine));
     if (fieldStarted || !field.isEmpty() || !cells.isEmpty()) {
         cells << field;
         addRow(f, rowLine, cells);

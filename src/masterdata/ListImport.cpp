@@ -377,6 +377,42 @@ public:
     }
     static QString level1FullText() { return tr("一级分类代号10到99已经全部用完，不能再增加一级分类。"); }
 
+    // The four-digit category a cell of the file's only category column names: the one
+    // second-level category it is the name of, or the only one under the first-level
+    // category it names. Missing ones are planned when the options say to create them.
+    QString categoryFromOne(const QString& cell, const ListImport::Options& options, QString* reason, QStringList* unknown)
+    {
+        if (cell.isEmpty())
+            return ProductCatalog::handTypedCategory();
+        QStringList found;
+        const auto add = [&](const QString& category) {
+            if (!found.contains(category))
+                found << category;
+        };
+        if (const Category* one = look.level1.find(cell))
+            for (const Category& two : look.level2.value(one->code).list)
+                add(one->code + two.code);
+        for (auto it = look.level2.cbegin(); it != look.level2.cend(); ++it)
+            if (const Category* two = it->find(cell))
+                add(it.key() + two->code);
+        if (found.size() == 1)
+            return found.first();
+        if (found.size() > 1) {
+            std::sort(found.begin(), found.end());
+            *reason = tr("分类“%1”对得上店里不止一个分类（%2），请写明一级分类和二级分类").arg(cell, found.join(tr("、")));
+            return {};
+        }
+        if (!unknown->contains(cell))
+            *unknown << cell;
+        if (!options.createCategories) {
+            *reason = tr("没有分类“%1”").arg(cell);
+            return {};
+        }
+        QStringList said; // the cell is listed above as it is written
+        return categoryFor(options.newCategoriesUnder.isEmpty() ? cell : options.newCategoriesUnder, cell, true, reason,
+                           &said);
+    }
+
     QString nextCode(const QString& category, QString* reason)
     {
         auto it = look.lastSerial.find(category);
@@ -410,6 +446,12 @@ public:
             return p;
         }
         load();
+        const int level1Column = fieldOf(mapping, ListImport::Level1);
+        const int level2Column = fieldOf(mapping, ListImport::Level2);
+        p.oneCategoryColumn = products && (level1Column >= 0) != (level2Column >= 0);
+        if (p.oneCategoryColumn)
+            for (const Category& c : look.level1.list)
+                p.level1Entries << c.code + tr("、") + c.name;
         QHash<QString, int> namesSeen;
         QHash<QString, int> barcodesSeen;
         for (const ListFile::Row& row : sheet.rows) {
@@ -444,6 +486,7 @@ public:
                 p.rows << r;
             };
             QString name = r.values[nameField];
+            const qsizetype nameAlone = name.size();
             if (products && !r.values[ListImport::Spec].isEmpty() && !name.isEmpty()
                 && !name.contains(r.values[ListImport::Spec]))
                 name += QLatin1Char(' ') + r.values[ListImport::Spec];
@@ -452,8 +495,15 @@ public:
                 refuse(tr("%1里有残缺的文字（半个字符）").arg(invalid));
             } else if (name.isEmpty()) {
                 refuse(tr("没有%1").arg(fields[nameField].heading));
+            } else if (nameAlone > ListImport::kMaxName) {
+                refuse(tr("%1太长（%2 个字），最多 %3 个字").arg(fields[nameField].heading).arg(nameAlone).arg(ListImport::kMaxName));
             } else if (name.size() > ListImport::kMaxName) {
-                refuse(tr("%1太长（%2 个字），最多 %3 个字").arg(fields[nameField].heading).arg(name.size()).arg(ListImport::kMaxName));
+                // The spec joins the name, so it is the spec that makes the name too long.
+                refuse(tr("%1太长（%2 个字）：%1接在%3后面，合起来最多 %4 个字")
+                           .arg(fields[ListImport::Spec].heading)
+                           .arg(written[ListImport::Spec].size())
+                           .arg(fields[nameField].heading)
+                           .arg(ListImport::kMaxName));
             } else if (namesSeen.contains(name)) {
                 refuse(tr("名称与第 %1 行重复").arg(namesSeen.value(name)));
             }
@@ -523,8 +573,12 @@ public:
                 }
                 if (r.verdict == ListImport::Verdict::New) {
                     QString why;
-                    const QString category = categoryFor(r.values[ListImport::Level1], r.values[ListImport::Level2],
-                                                         options.createCategories, &why, &p.unknownCategories);
+                    const QString category =
+                        p.oneCategoryColumn
+                            ? categoryFromOne(r.values[level1Column >= 0 ? ListImport::Level1 : ListImport::Level2], options,
+                                              &why, &p.unknownCategories)
+                            : categoryFor(r.values[ListImport::Level1], r.values[ListImport::Level2],
+                                          options.createCategories, &why, &p.unknownCategories);
                     if (!category.isEmpty())
                         r.code = nextCode(category, &why);
                     if (r.code.isEmpty())

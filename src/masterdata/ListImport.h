@@ -67,13 +67,22 @@ public:
     {
         QString refusal; // the whole file cannot be imported (no name column …)
         QList<RowPlan> rows;
-        // Categories the file names that the shop does not have yet, as "一级 / 二级".
+        // Categories the file names that the shop does not have yet, as "一级 / 二级", or as
+        // written when the file has one category column.
         QStringList unknownCategories;
+        // The file's one category column is matched against the names of both levels; the
+        // first-level categories are where new ones may go (as "12、文具").
+        bool oneCategoryColumn = false;
+        QStringList level1Entries;
         int added = 0, updated = 0, refused = 0;
     };
     struct Options
     {
         bool createCategories = false; // the unknown categories are made by the import
+        // With one category column: the first-level code the new categories go under as
+        // second-level ones; empty makes each a first-level category with a second-level one
+        // of the same name, where its products go.
+        QString newCategoriesUnder;
     };
 
     // Longest name kept (longer is refused) and longest other text (longer is cut).

@@ -5,6 +5,7 @@
 #include "datastore/Database.h"
 #include "datastore/DistinctValues.h"
 #include "datastore/RowReader.h"
+#include "common/Messages.h"
 #include "datastore/Schema.h"
 #include "users/LoginService.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -896,4 +898,86 @@ TEST(DamagedDatabase, EveryWritingActionIsRefusedUntilAnotherFileIsOpened)
     ASSERT_TRUE(shop.folder->openDatabase(shop.db, &msg));
     WriteTransaction tx(shop.db);
     tx.commit();
+}
+
+// A list scrolled half-way holds a read of the file open between turns of the event loop.
+// Once another connection of the program (an import off the interface thread) has written,
+// this connection must neither refuse to write nor read what was there before.
+TEST(WriteTransaction, ListsScrolledHalfWayKeepNoOldViewOfTheFile)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    {
+        WriteTransaction tx(shop.db);
+        for (int i = 0; i < 1000; ++i)
+            shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang) VALUES (?, ?, 5)",
+                         {QStringLiteral("1001%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)})
+                .finish();
+        tx.commit();
+    }
+    const auto stockOfFirst = [&] { return shop.db.scalar("SELECT shuliang FROM pinming WHERE bianma = '10010000'").toInt(); };
+    QSqlQueryModel list;
+    list.setQuery(shop.db.browse("SELECT bianma, pinming FROM pinming ORDER BY bianma"));
+    ASSERT_TRUE(list.canFetchMore());
+    const int shown = list.rowCount();
+    RowReader lines(shop.db, "SELECT bianma FROM pinming ORDER BY bianma");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(lines.next());
+
+    Database import;
+    QString error;
+    ASSERT_TRUE(import.open(shop.db.settings(), &error)) << error.toStdString();
+    import.applySqliteSettings();
+    const auto setStock = [&](int n) {
+        WriteTransaction tx(import);
+        import.exec("UPDATE pinming SET shuliang = ? WHERE bianma = '10010000'", {n}).finish();
+        tx.commit();
+    };
+    setStock(7);
+    shop.db.changes().notify({ShopChange::Products | ShopChange::Stock, {}});
+    EXPECT_EQ(stockOfFirst(), 7) << "read from before the other connection wrote";
+
+    setStock(8);
+    EXPECT_NO_THROW({
+        WriteTransaction tx(shop.db);
+        shop.db.exec("INSERT INTO kehu(kehu) VALUES ('甲')").finish();
+        tx.commit();
+    });
+    EXPECT_EQ(stockOfFirst(), 8);
+
+    // Both go on where they were.
+    while (list.canFetchMore())
+        list.fetchMore();
+    ASSERT_EQ(list.rowCount(), 1000);
+    EXPECT_GT(1000, shown);
+    for (int r : {0, shown - 1, shown, 999})
+        EXPECT_EQ(list.index(r, 0).data().toString(), QStringLiteral("1001%1").arg(r, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(lines.next());
+    EXPECT_EQ(lines.text(0), "10010010");
+
+    // A lock another connection of this program holds is not blamed on another computer;
+    // one held by another program still is.
+    shop.db.exec("PRAGMA busy_timeout = 50").finish();
+    const auto refusalWhileHeld = [&] {
+        try {
+            WriteTransaction tx(shop.db);
+        } catch (const DbError& e) {
+            return Messages::databaseError("没有保存。", e.text());
+        }
+        return QString();
+    };
+    {
+        WriteTransaction held(import);
+        const QString here = refusalWhileHeld();
+        EXPECT_TRUE(here.contains("本程序正在别的窗口里保存数据")) << here.toStdString();
+        EXPECT_FALSE(here.contains("另一台电脑")) << here.toStdString();
+    }
+    import.close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(shop.db.settings().database).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString elsewhere = refusalWhileHeld();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(elsewhere.contains("另一台电脑")) << elsewhere.toStdString();
 }

@@ -52,7 +52,8 @@ QString writeXlsx(const QString& path, const QList<QStringList>& rows, bool inli
 }
 
 // A workbook written part by part, for cells no writer library makes on request.
-QString writeRawXlsx(const QString& path, const QByteArray& sheetXml, const QByteArray& sharedStrings)
+QString writeRawXlsx(const QString& path, const QByteArray& sheetXml, const QByteArray& sharedStrings,
+                     const QByteArray& relations = {})
 {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -68,9 +69,11 @@ QString writeRawXlsx(const QString& path, const QByteArray& sheetXml, const QByt
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
         "<sheet name=\"清单\" sheetId=\"1\" r:id=\"rId7\"/><sheet name=\"别的\" sheetId=\"2\" r:id=\"rId1\"/></sheets></workbook>");
     add("xl/_rels/workbook.xml.rels",
-        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-        "<Relationship Id=\"rId7\" Target=\"/xl/worksheets/list.xml\"/></Relationships>");
+        !relations.isEmpty()
+            ? relations
+            : QByteArray("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                         "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                         "<Relationship Id=\"rId7\" Target=\"/xl/worksheets/list.xml\"/></Relationships>"));
     add("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>错的表</t></is></c></row></sheetData></worksheet>");
     add("xl/worksheets/list.xml", sheetXml);
     add("xl/sharedStrings.xml", sharedStrings);
@@ -103,13 +106,13 @@ struct ImportShop : TempShop
     ListImport::Preview preview(const QList<QStringList>& rows, Kind kind = Kind::Products, bool create = false) const
     {
         const auto sheet = sheetFrom(rows, kind);
-        return import().preview(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create});
+        return import().preview(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create, {}});
     }
     ListImport::Result apply(const QList<QStringList>& rows, Kind kind = Kind::Products, bool create = false,
                              const ListImport::Progress& progress = {}) const
     {
         const auto sheet = sheetFrom(rows, kind);
-        return import().apply(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create}, progress);
+        return import().apply(kind, sheet, ListImport::matchHeadings(sheet.headings, kind), {create, {}}, progress);
     }
     QString product(const QString& name, const char* columns) const
     {
@@ -210,6 +213,79 @@ TEST(ListFile, HostileXlsxCells)
     ASSERT_EQ(m.rows.size(), 3);
     EXPECT_EQ(m.rows[1].cells, (QStringList{"毛笔", "6"}));
     EXPECT_EQ(m.rows[2].cells, (QStringList{"", "7"}));
+}
+
+// A fault anywhere in the workbook's XML refuses the whole file, naming the part and where:
+// read up to the fault, a cut name and the rows after it would go in as if they were all.
+TEST(ListFile, DamagedXlsxPartsRefuseTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QByteArray sheet = "<worksheet><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row></sheetData></worksheet>";
+    const QByteArray strings = "<sst><si><t>商品名称</t></si><si><t>铅笔 HB</t></si><si><t>橡皮</t></si></sst>";
+    const struct
+    {
+        const char* part;
+        QByteArray sheet, strings, relations;
+        const char* where;
+    } cases[] = {
+        {"xl/sharedStrings.xml", sheet,
+         "<sst><si><t>商品名称</t></si>\n<si><t>铅笔&nbsp;HB</t></si><si><t>橡皮</t></si></sst>", {}, "第 2 行"},
+        {"xl/worksheets/list.xml", QByteArray(sheet).replace("<v>2</v>", "<v>2</v"), strings, {}, "第 1 行"},
+        {"xl/_rels/workbook.xml.rels", sheet, strings, "<Relationships><Relationship Id=\"rId7\" Target=\"a&b\"/>", "第 1 行"},
+    };
+    ASSERT_TRUE(ListFile::read(writeRawXlsx(dir.filePath("sound.xlsx"), sheet, strings)).ok);
+    int n = 0;
+    for (const auto& c : cases) {
+        const ListFile f = ListFile::read(writeRawXlsx(dir.filePath(QStringLiteral("%1.xlsx").arg(++n)), c.sheet, c.strings, c.relations));
+        EXPECT_FALSE(f.ok) << c.part;
+        EXPECT_TRUE(f.rows.isEmpty()) << c.part;
+        EXPECT_TRUE(f.error.contains(QLatin1String(c.part))) << f.error.toStdString();
+        EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.where))) << f.error.toStdString();
+    }
+}
+
+// Characters XML cannot hold are stored "_xHHHH_"; "_x005F_" keeps a written "_x".
+TEST(ListFile, XlsxTextEscapesAreDecoded)
+{
+    QTemporaryDir dir;
+    const QByteArray strings = "<sst><si><t>商品名称</t></si><si><t>_x0041_4 纸_x005F_x0041_</t></si></sst>";
+    const QByteArray sheet = "<worksheet><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>单_x4F4D_</t></is></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" t=\"str\"><f>A2</f><v>包_x000D__x000A_盒</v></c></row>"
+                             "</sheetData></worksheet>";
+    const ListFile f = ListFile::read(writeRawXlsx(dir.filePath("x.xlsx"), sheet, strings));
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    ASSERT_EQ(f.rows.size(), 2);
+    EXPECT_EQ(f.rows[0].cells, (QStringList{"商品名称", "单位"}));
+    EXPECT_EQ(f.rows[1].cells, (QStringList{"A4 纸_x0041_", "包\r\n盒"}));
+}
+
+// A .csv that cannot be read right is refused whole, saying why, never read in part.
+TEST(ListFile, CsvFilesReadWrongAreRefusedWithTheCause)
+{
+    QTemporaryDir dir;
+    const QString utf16Text = "商品名称,销售价\n铅笔,1\n";
+    const QByteArray utf16(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"latin-1", "Name,Price\nCaf\xE9,1\n", "编码"},
+        {"utf-16 without its mark", utf16, "编码"},
+        {"quote never closed", "商品名称,单位\n铅笔,支\n\"橡皮,块\n尺子,把\n", "第 3 行"},
+        {"stray quote closed lines later", "商品名称,单位\n\"铅笔,支\n尺子 12\"寸,把\n", "第 2 行"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const ListFile f = ListFile::read(write(dir, QStringLiteral("%1.csv").arg(++n), c.bytes));
+        EXPECT_FALSE(f.ok) << c.what;
+        EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.error))) << c.what << ": " << f.error.toStdString();
+    }
 }
 
 TEST(ListImport, HeadingsFindTheirFields)
@@ -427,10 +503,77 @@ TEST(ListImport, TenThousandProducts)
     const auto sheet = ListImport::sheetOf(f, Kind::Products, "big.xlsx");
     const qint64 readMs = timer.elapsed();
     const auto r = shop.import().apply(Kind::Products, sheet, ListImport::matchHeadings(sheet.headings, Kind::Products),
-                                       {true});
+                                       {true, {}});
     std::cout << "10,000 products: read " << readMs << " ms, read and imported " << timer.elapsed() << " ms\n";
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.added, 10000);
     EXPECT_EQ(shop.count("SELECT COUNT(*) FROM pinming"), 10001);
     EXPECT_EQ(shop.count("SELECT COUNT(DISTINCT bianma) FROM pinming"), 10001);
+}
+
+// A spec joins the name: a spec too long is told as the spec, not as the name.
+TEST(ListImport, ALongSpecIsToldAsTheSpec)
+{
+    ImportShop shop;
+    const auto p = shop.preview({{"商品名称", "规格"},
+                                 {"铅笔", QString(10 * 1024 * 1024, QChar(u'规'))},
+                                 {QString(ListImport::kMaxName + 1, QChar(u'名')), "HB"},
+                                 {"橡皮", "4B"}});
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_EQ(p.rows[0].verdict, Verdict::Refused);
+    EXPECT_TRUE(p.rows[0].reason.startsWith("规格太长（10485760 个字）")) << p.rows[0].reason.toStdString();
+    EXPECT_TRUE(p.rows[1].reason.startsWith("商品名称太长")) << p.rows[1].reason.toStdString();
+    EXPECT_EQ(p.rows[2].values[ListImport::Name], "橡皮 4B");
+}
+
+// One category column (类别) names a category of either level; the missing ones are made
+// where the user chooses.
+TEST(ListImport, OneCategoryColumnMatchesEitherLevel)
+{
+    ImportShop shop;
+    shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('13', '13、美术'), ('14', '14、办公')").finish();
+    shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('13', '01、水彩'), ('13', '02、笔'), ('14', '01、纸张')").finish();
+    const QList<QStringList> rows{{"商品名称", "类别"},  {"作业本", "本子"}, {"打印纸", "办公"}, {"水彩笔", "美术"},
+                                  {"圆珠笔", "笔"},      {"订书机", "五金"}, {"夹子", "五金"},  {"胶水", ""}};
+    const struct
+    {
+        Verdict verdict;
+        const char* reason;
+        const char* code;           // nothing made
+        const char* asFirstLevel;   // made as first-level categories
+        const char* underStationery; // made under 12、文具
+    } cases[] = {
+        {Verdict::New, "", "12020001", "12020001", "12020001"},
+        {Verdict::New, "", "14010001", "14010001", "14010001"},
+        {Verdict::Refused, "不止一个分类（1301、1302）", "", "", ""},
+        {Verdict::Refused, "不止一个分类（1201、1302）", "", "", ""},
+        {Verdict::Refused, "没有分类“五金”", "", "15010001", "12030001"},
+        {Verdict::Refused, "没有分类“五金”", "", "15010002", "12030002"},
+        {Verdict::New, "", "10010001", "10010001", "10010001"},
+    };
+    const auto sheet = sheetFrom(rows);
+    const QList<int> mapping = ListImport::matchHeadings(sheet.headings, Kind::Products);
+    const ListImport::Preview plain = shop.import().preview(Kind::Products, sheet, mapping, {});
+    const ListImport::Preview first = shop.import().preview(Kind::Products, sheet, mapping, {true, ""});
+    const ListImport::Preview under = shop.import().preview(Kind::Products, sheet, mapping, {true, "12"});
+    EXPECT_TRUE(plain.oneCategoryColumn);
+    EXPECT_EQ(plain.level1Entries, (QStringList{"10、默认分类", "12、文具", "13、美术", "14、办公"}));
+    EXPECT_EQ(plain.unknownCategories, QStringList{"五金"});
+    ASSERT_EQ(plain.rows.size(), std::size(cases));
+    for (int i = 0; i < plain.rows.size(); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(plain.rows[i].verdict, c.verdict) << "row " << i << ": " << plain.rows[i].reason.toStdString();
+        EXPECT_TRUE(plain.rows[i].reason.contains(QString::fromUtf8(c.reason))) << plain.rows[i].reason.toStdString();
+        EXPECT_EQ(plain.rows[i].code, QString::fromUtf8(c.code)) << "row " << i;
+        EXPECT_EQ(first.rows[i].code, QString::fromUtf8(c.asFirstLevel)) << "row " << i;
+        EXPECT_EQ(under.rows[i].code, QString::fromUtf8(c.underStationery)) << "row " << i;
+    }
+    // A second-level column alone reads the same way.
+    EXPECT_TRUE(shop.preview({{"商品名称", "小类"}, {"作业本", "本子"}}).rows.value(0).code == "12020001");
+
+    const auto r = shop.import().apply(Kind::Products, sheet, mapping, {true, ""});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(shop.db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '15'").toString(), "15、五金");
+    EXPECT_EQ(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '15'").toString(), "01、五金");
+    EXPECT_EQ(shop.product("夹子", "bianma"), "15010002");
 }

@@ -13,6 +13,7 @@
 #include "masterdata/ui/MasterForms.h"
 #include "masterdata/ui/MasterDataLinks.h"
 #include "common/ui/ClickLabel.h"
+#include "inventory/StockListModel.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "returns/ui/SalesReturnWindow.h"
@@ -20,6 +21,8 @@
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/SalesDraft.h"
+#include "DeskLines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QListView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -56,12 +60,26 @@ private Q_SLOTS:
     void openWindowsShowWhatOthersStore();
     void listImportPreviewsMatchesAndImports();
     void listImportFromTheToolsMenuForAdministratorsOnly();
+    void anImportThatUpdatesLeavesTheShopWorking();
+    void listImportWithOneCategoryColumn();
 
 private:
     static AppContext context(TempShop& shop)
     {
         shop.signInAdmin();
         return {shop.db, shop.session, *shop.folder, shop.prompter};
+    }
+    // The import window, shown, with a .csv of `bytes` chosen.
+    static std::unique_ptr<ListImportWindow> importing(TempShop& shop, const AppContext& ctx, const QByteArray& bytes)
+    {
+        QFile csv(shop.dir.filePath("清单.csv"));
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(csv.fileName()));
+        csv.close();
+        auto w = std::make_unique<ListImportWindow>(ctx);
+        w->show();
+        w->loadFile(csv.fileName());
+        return w;
     }
     static void clickRow(QListView* view, int row)
     {
@@ -576,14 +594,10 @@ void MasterDataWindowsTest::listImportPreviewsMatchesAndImports()
 {
     TempShop shop;
     const AppContext ctx = context(shop);
-    QFile csv(shop.dir.filePath("清单.csv"));
-    QVERIFY(csv.open(QIODevice::WriteOnly));
-    csv.write("商品名称,货品说明,销售价,一级分类,二级分类\n铅笔,支,1.5,文具,笔\n橡皮,块,abc,,\n,本,2,,\n");
-    csv.close();
-    ListImportWindow w(ctx);
-    w.show();
+    const auto window =
+        importing(shop, ctx, "商品名称,货品说明,销售价,一级分类,二级分类\n铅笔,支,1.5,文具,笔\n橡皮,块,abc,,\n,本,2,,\n");
+    ListImportWindow& w = *window;
     QCOMPARE(w.windowTitle(), QString("导入商品/客户/供货商"));
-    w.loadFile(csv.fileName());
     auto* match = w.findChild<QTableWidget*>("DataGrid2");
     QCOMPARE(match->columnCount(), 5);
     auto* unit = w.findChild<QComboBox*>("Match1");
@@ -645,6 +659,88 @@ void MasterDataWindowsTest::listImportFromTheToolsMenuForAdministratorsOnly()
     entry->trigger();
     QCOMPARE(opened, 1);
     QCOMPARE(shop.prompter.last(), QString("权限不够  无法打开"));
+}
+
+// A day at the counter: the desk and the stock window open with lists longer than a grid reads
+// at once, scrolled; a list that changes prices and stock imported off the interface thread;
+// then a sale and the stock window again.
+void MasterDataWindowsTest::anImportThatUpdatesLeavesTheShopWorking()
+{
+    TempShop shop;
+    const AppContext ctx = context(shop);
+    QByteArray csv = "商品名称,销售价,库存数量\n";
+    {
+        WriteTransaction tx(shop.db);
+        for (int i = 0; i < 1200; ++i) {
+            const QString name = QStringLiteral("商品%1").arg(i, 4, 10, QLatin1Char('0'));
+            shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, xiaoshoujia) VALUES (?, ?, '个', 5, 2)",
+                         {QStringLiteral("1001%1").arg(i + 1, 4, 10, QLatin1Char('0')), name})
+                .finish();
+            if (i % 3 == 0)
+                csv += name.toUtf8() + ",3,9\n";
+        }
+        tx.commit();
+    }
+    QVERIFY(shop.logIn("admin", "888888"));
+    MainWindow desk(ctx);
+    QVERIFY(desk.openDesk());
+    desk.show();
+    InventoryWindow stock(ctx);
+    stock.show();
+    QAction* all = nullptr;
+    for (QAction* a : stock.findChildren<QAction*>())
+        if (a->text() == "全库查询")
+            all = a;
+    QVERIFY(all);
+    all->trigger();
+    stock.findChild<QPushButton*>("Command1")->click();
+    auto* grid = stock.findChild<QTableView*>("DataGrid1");
+    QVERIFY(grid->model()->canFetchMore({}));
+    grid->scrollTo(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    QCoreApplication::processEvents();
+    const int shown = grid->model()->rowCount();
+    QVERIFY(shown < 1200);
+
+    const auto import = importing(shop, ctx, csv);
+    import->findChild<QPushButton*>("Command3")->click();
+    QCOMPARE(shop.prompter.last(), QString("导入完成：新增商品 0 个，更新 400 个，不导入 0 行。"));
+
+    const auto sale = SalesDraft(shop.db, shop.session).addLine(deskLine("商品0003", "1", "3"));
+    QVERIFY2(!sale.refusal, qPrintable(sale.refusal ? sale.refusal->text : QString()));
+    QCOMPARE(grid->model()->index(3, StockListModel::Quantity).data().toString(), QString("9"));
+    while (grid->model()->canFetchMore({}))
+        grid->model()->fetchMore({});
+    QCOMPARE(grid->model()->rowCount(), 1200);
+
+    InventoryWindow again(ctx);
+    again.show();
+    QVERIFY(!shop.prompter.last().contains("数据库"));
+}
+
+// A file with one category column: the box to create the missing ones is offered, with
+// the level they go to.
+void MasterDataWindowsTest::listImportWithOneCategoryColumn()
+{
+    TempShop shop;
+    const AppContext ctx = context(shop);
+    const auto window = importing(shop, ctx, "商品名称,类别\n铅笔,文具\n胶水,默认分类\n");
+    ListImportWindow& w = *window;
+    QAbstractItemModel* grid = w.findChild<QTableView*>("DataGrid1")->model();
+    QCOMPARE(grid->index(0, 1).data().toString(), QString("不导入"));
+    QCOMPARE(grid->index(0, 2).data().toString(), QString("没有分类“文具”"));
+    QCOMPARE(grid->index(1, 3 + ListImport::Code).data().toString(), QString("10010001"));
+    auto* create = w.findChild<QCheckBox*>("Check1");
+    auto* level = w.findChild<QComboBox*>("Combo2");
+    QVERIFY(create->isEnabled());
+    QVERIFY(level->isVisible());
+    QCOMPARE(level->itemText(1), QString("新分类建在“10、默认分类”下"));
+    level->setCurrentIndex(1);
+    create->click();
+    QCOMPARE(grid->index(0, 1).data().toString(), QString("新增"));
+    QCOMPARE(grid->index(0, 3 + ListImport::Code).data().toString(), QString("10020001"));
+    level->setCurrentIndex(0);
+    QCOMPARE(grid->index(0, 3 + ListImport::Code).data().toString(), QString("11010001"));
+    w.grab().save(QDir::temp().filePath("listimport-one-category.png"));
 }
 
 QTEST_MAIN(MasterDataWindowsTest)

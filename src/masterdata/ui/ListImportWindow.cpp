@@ -151,6 +151,12 @@ ListImportWindow::ListImportWindow(AppContext ctx, QWidget* parent) : QDialog(pa
     m_create->setObjectName(QStringLiteral("Check1"));
     m_create->setEnabled(false);
     bottom->addWidget(m_create);
+    m_level = new QComboBox(this);
+    m_level->setObjectName(QStringLiteral("Combo2"));
+    m_level->setToolTip(tr("文件只有一列分类时，新分类建在哪一级"));
+    m_level->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_level->hide();
+    bottom->addWidget(m_level);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label2"));
     bottom->addWidget(m_summary, 1);
@@ -167,6 +173,10 @@ ListImportWindow::ListImportWindow(AppContext ctx, QWidget* parent) : QDialog(pa
     connect(m_import, &QPushButton::clicked, this, &ListImportWindow::importRows);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_create, &QCheckBox::toggled, this, &ListImportWindow::refreshPreview);
+    connect(m_level, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_create->isChecked())
+            refreshPreview();
+    });
     ScreenFit::resizeWithin(this, QSize(1100, 660));
 }
 
@@ -252,12 +262,31 @@ QList<int> ListImportWindow::mapping() const
     return out;
 }
 
+ListImport::Options ListImportWindow::options() const
+{
+    return {m_create->isChecked(), m_level->isHidden() ? QString() : m_level->currentData().toString()};
+}
+
+// The levels offered for new categories: the first level, or under each first-level category.
+void ListImportWindow::showCategoryLevels()
+{
+    const QString chosen = m_level->currentData().toString();
+    const QSignalBlocker quiet(m_level);
+    m_level->clear();
+    m_level->addItem(tr("新分类建为一级分类"), QString());
+    for (const QString& entry : m_preview.level1Entries)
+        m_level->addItem(tr("新分类建在“%1”下").arg(entry), entry.left(2));
+    m_level->setCurrentIndex(std::max(0, m_level->findData(chosen)));
+    m_level->setVisible(m_preview.oneCategoryColumn);
+    m_level->setEnabled(!m_preview.unknownCategories.isEmpty());
+}
+
 void ListImportWindow::refreshPreview()
 {
     m_preview = {};
     if (m_read.ok && !m_sheet.rows.isEmpty()) {
         try {
-            m_preview = ListImport(m_ctx.db, m_ctx.session).preview(kind(), m_sheet, mapping(), {m_create->isChecked()});
+            m_preview = ListImport(m_ctx.db, m_ctx.session).preview(kind(), m_sheet, mapping(), options());
         } catch (const DbError& e) {
             informDatabaseError(m_ctx.prompter, e.text());
         }
@@ -269,6 +298,7 @@ void ListImportWindow::refreshPreview()
         m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), c == 2 ? 260 : 200));
     m_create->setEnabled(!m_preview.unknownCategories.isEmpty());
     m_create->setToolTip(m_preview.unknownCategories.join(QLatin1Char('\n')));
+    showCategoryLevels();
     if (!m_preview.refusal.isEmpty())
         m_summary->setText(m_preview.refusal);
     else if (m_read.ok && !m_path.isEmpty())
@@ -292,7 +322,7 @@ void ListImportWindow::importRows()
     }
     const ListImport::Kind k = kind();
     const QList<int> map = mapping();
-    const ListImport::Options options{m_create->isChecked()};
+    const ListImport::Options options = this->options();
     const ConnectionSettings settings = m_ctx.db.settings();
     const QString terminal = m_ctx.db.terminal();
     const Session& session = m_ctx.session;

@@ -40,6 +40,8 @@ private:
     void showMatching();
     void refreshPreview();
     QList<int> mapping() const;
+    ListImport::Options options() const;
+    void showCategoryLevels();
 
     AppContext m_ctx;
     QComboBox* m_kind = nullptr;     // Combo1
@@ -48,6 +50,7 @@ private:
     QTableView* m_grid = nullptr;    // DataGrid1
     PreviewModel* m_model = nullptr;
     QCheckBox* m_create = nullptr;   // Check1
+    QComboBox* m_level = nullptr;    // Combo2: where a single category column's new categories go
     QLabel* m_summary = nullptr;     // Label2
     QPushButton* m_import = nullptr; // Command3
     ListFile m_read;
