@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -68,15 +71,30 @@ struct Cancelled
     throw Failure{what + QLatin1Char('\n') + q.lastError().text()};
 }
 
+// SQLite removes a WAL database's two side files when its last connection closes, but not
+// when that connection could only read: an import only reads, and one killed half-way leaves
+// them beside the file for good. A connection that may write, closed without writing, has
+// SQLite remove them, unless another program still uses the file. A log with something in it
+// is the shop's last work and stays for the shop to play back.
+void tidySideFiles(const QString& file)
+{
+    const QFileInfo wal(file + QStringLiteral("-wal"));
+    if ((wal.exists() && wal.size() > 0) || (!wal.exists() && !QFileInfo::exists(file + QStringLiteral("-shm"))))
+        return;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(h, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h);
+}
+
 // The embedded file, opened read-only for the length of the import.
 class SourceConnection
 {
 public:
     explicit SourceConnection(const QString& file)
-        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          m_wal(file + QStringLiteral("-wal")), m_shm(file + QStringLiteral("-shm")),
-          m_sidecarsBefore(QFileInfo::exists(m_wal) || QFileInfo::exists(m_shm))
+        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_file(file)
     {
+        tidySideFiles(m_file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
@@ -91,12 +109,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
-        // A read-only reader of a WAL file leaves the two empty side files it made behind;
-        // ones that were there (a program using that shop) are not ours to remove.
-        if (!m_sidecarsBefore && QFileInfo(m_wal).size() == 0) {
-            QFile::remove(m_wal);
-            QFile::remove(m_shm);
-        }
+        tidySideFiles(m_file);
     }
     bool isOpen() const { return m_open; }
     QString error() const { return m_error; }
@@ -104,9 +117,7 @@ public:
 
 private:
     QString m_name;
-    QString m_wal;
-    QString m_shm;
-    bool m_sidecarsBefore = false;
+    QString m_file;
     bool m_open = false;
     QString m_error;
 };

@@ -15,9 +15,11 @@
 #include "users/LoginService.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -264,6 +266,52 @@ TEST(ShopImport, AFailureOrCancelInTheMiddleLeavesTheTargetEmpty)
         ASSERT_TRUE(db.open(s, &msg)) << msg.toStdString();
         EXPECT_EQ(Schema::storedVersion(db), 0) << db.handle().tables().join(' ').toStdString();
     }
+}
+
+// A read-only reader cannot remove the two side files SQLite makes beside a WAL database,
+// so an import killed half-way left them there for good: the next import clears them, but
+// never while a program still uses the file.
+TEST(ShopImport, SideFilesOfAKilledImportAreClearedButNotThoseInUse)
+{
+    // Refused at the connection (nothing listens on port 1): the source is opened and closed.
+    QTemporaryDir unreachable;
+    {
+        QSettings ini(unreachable.filePath("shd.ini"), QSettings::IniFormat);
+        ini.setValue("datasource/driver", "QPSQL");
+        ini.setValue("datasource/host", "127.0.0.1");
+        ini.setValue("datasource/port", 1);
+        ini.setValue("datasource/database", "shop");
+    }
+    Shop source;
+    const QString wal = source.file + "-wal", shm = source.file + "-shm";
+    {
+        // What the killed import's reader left.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(source.file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_exec(h, "SELECT COUNT(*) FROM pinming", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+    }
+    ASSERT_TRUE(QFileInfo::exists(wal) && QFileInfo::exists(shm));
+    EXPECT_TRUE(ShopImport(unreachable.path()).run(source.file).message.contains("无法连接服务器数据库"));
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    EXPECT_FALSE(QFileInfo::exists(shm));
+
+    // A shop program still on the file keeps its side files and goes on writing.
+    Database running;
+    ConnectionSettings s;
+    s.database = source.file;
+    ASSERT_TRUE(running.open(s, nullptr));
+    running.applySqliteSettings();
+    running.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
+    running.exec("PRAGMA wal_checkpoint(TRUNCATE)").finish();
+    ASSERT_EQ(QFileInfo(wal).size(), 0);
+    ShopImport(unreachable.path()).run(source.file);
+    EXPECT_TRUE(QFileInfo::exists(wal) && QFileInfo::exists(shm));
+    running.exec("INSERT INTO dianhua(xingming) VALUES ('王五')").finish();
+    running.close();
+    Database reopened;
+    ASSERT_TRUE(reopened.open(s, nullptr));
+    EXPECT_EQ(one(reopened, "SELECT COUNT(*) FROM dianhua").toInt(), 2);
 }
 
 // Something on the server that changes rows as they arrive (here a trigger of someone
