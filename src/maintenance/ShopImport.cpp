@@ -57,6 +57,45 @@ QString ident(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// What each table holds, shown beside its name in the comparison and in refusals.
+QString tableMeaning(const QString& table)
+{
+    static const QHash<QString, const char*> meanings{
+        {QStringLiteral("pinming"), QT_TRANSLATE_NOOP("ShopImport", "商品")},
+        {QStringLiteral("spfl"), QT_TRANSLATE_NOOP("ShopImport", "一级分类")},
+        {QStringLiteral("spfl2"), QT_TRANSLATE_NOOP("ShopImport", "二级分类")},
+        {QStringLiteral("songhuodan"), QT_TRANSLATE_NOOP("ShopImport", "销售明细")},
+        {QStringLiteral("songhuodantmp"), QT_TRANSLATE_NOOP("ShopImport", "开单中的单据")},
+        {QStringLiteral("songhuodantmp1"), QT_TRANSLATE_NOOP("ShopImport", "分析用临时表")},
+        {QStringLiteral("xianjin"), QT_TRANSLATE_NOOP("ShopImport", "收款记录")},
+        {QStringLiteral("qiankuan"), QT_TRANSLATE_NOOP("ShopImport", "客户欠款")},
+        {QStringLiteral("kehu"), QT_TRANSLATE_NOOP("ShopImport", "客户")},
+        {QStringLiteral("gonghuodanwei"), QT_TRANSLATE_NOOP("ShopImport", "供货单位")},
+        {QStringLiteral("jinhuo"), QT_TRANSLATE_NOOP("ShopImport", "进货明细")},
+        {QStringLiteral("bianhao"), QT_TRANSLATE_NOOP("ShopImport", "已用单号")},
+        {QStringLiteral("yonghu"), QT_TRANSLATE_NOOP("ShopImport", "登录用户")},
+        {QStringLiteral("yuangong"), QT_TRANSLATE_NOOP("ShopImport", "员工")},
+        {QStringLiteral("fahuoren"), QT_TRANSLATE_NOOP("ShopImport", "发货人")},
+        {QStringLiteral("danwei"), QT_TRANSLATE_NOOP("ShopImport", "计量单位")},
+        {QStringLiteral("guanjian"), QT_TRANSLATE_NOOP("ShopImport", "商品关键字")},
+        {QStringLiteral("guanjian2"), QT_TRANSLATE_NOOP("ShopImport", "客户关键字")},
+        {QStringLiteral("geshi"), QT_TRANSLATE_NOOP("ShopImport", "打印设置")},
+        {QStringLiteral("a"), QT_TRANSLATE_NOOP("ShopImport", "公司说明")},
+        {QStringLiteral("dianhua"), QT_TRANSLATE_NOOP("ShopImport", "电话簿")},
+        {QStringLiteral("chaxun"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("shouhuoren"), QT_TRANSLATE_NOOP("ShopImport", "收货人")},
+        {QStringLiteral("b"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("c"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("d"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("e"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("caozuojilu"), QT_TRANSLATE_NOOP("ShopImport", "操作记录")},
+        {QStringLiteral("rijie"), QT_TRANSLATE_NOOP("ShopImport", "交班日结")},
+        {QStringLiteral("shop_meta"), QT_TRANSLATE_NOOP("ShopImport", "数据库版本")},
+    };
+    const char* meaning = meanings.value(table.toLower());
+    return meaning ? tr(meaning) : QString();
+}
+
 struct Failure
 {
     QString text;
@@ -213,14 +252,26 @@ Decimal parsedSum(const QVariant& v)
 
 QString ShopImport::Result::comparisonText() const
 {
-    QString out;
-    int width = 0;
-    for (const Line& l : compared)
-        width = std::max<int>(width, (l.table + QLatin1Char(' ') + l.label).size());
+    // A terminal gives a Chinese character two columns.
+    const auto columns = [](const QString& text) {
+        qsizetype n = 0;
+        for (const QChar c : text)
+            n += c.unicode() >= 0x1100 ? 2 : 1;
+        return n;
+    };
+    const auto padded = [&](const QString& text, qsizetype width) {
+        return text + QString(std::max<qsizetype>(0, width - columns(text)), QLatin1Char(' '));
+    };
+    const auto nameOf = [](const Line& l) { return l.table + QLatin1Char(' ') + l.meaning; };
+    qsizetype nameWidth = 0, labelWidth = 0;
     for (const Line& l : compared) {
-        const QString name = l.table + QLatin1Char(' ') + l.label;
-        out += QStringLiteral("%1  %2  %3  %4\n")
-                   .arg(name, -width - 4)
+        nameWidth = std::max(nameWidth, columns(nameOf(l)));
+        labelWidth = std::max(labelWidth, columns(l.label));
+    }
+    QString out;
+    for (const Line& l : compared) {
+        out += QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(padded(nameOf(l), nameWidth), padded(l.label, labelWidth))
                    .arg(l.source, 16)
                    .arg(l.target, 16)
                    .arg(l.equal ? tr("一致") : tr("不一致"));
@@ -481,8 +532,10 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             result.compared.append({QStringLiteral("pinming"), QStringLiteral("stock"), here.toString(), there.toString(),
                                     here == there, tr("库存金额")});
         }
-        for (const Line& l : std::as_const(result.compared))
+        for (Line& l : result.compared) {
+            l.meaning = tableMeaning(l.table);
             allEqual = allEqual && l.equal;
+        }
         result.rows = done;
         if (!allEqual) {
             result.milliseconds = clock.elapsed();
@@ -494,8 +547,13 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         tx.commit();
         // Rows copied in bulk leave the planner without statistics until autovacuum gets to
         // them; meanwhile a product looked up by name walks the whole primary key.
+        // Only the shop's own tables: the whole database would have the server warn about
+        // every system table its owner may not analyse.
+        QStringList copied;
+        for (const TablePlan& plan : std::as_const(plans))
+            copied << ident(plan.name);
         try {
-            db.exec(QStringLiteral("ANALYZE")).finish();
+            db.exec(QStringLiteral("ANALYZE %1").arg(copied.join(QStringLiteral(", ")))).finish();
         } catch (const DbError&) {
             // The copy stands; autovacuum gathers them later.
         }

@@ -27,6 +27,7 @@ public:
         QString target;
         bool equal = false;
         QString label; // what is compared, as shown: "行数", "jine 合计", "下一个单号" …
+        QString meaning; // what the table holds: "商品", "客户" …
     };
 
     struct Result

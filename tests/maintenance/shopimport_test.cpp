@@ -395,10 +395,26 @@ TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
 }
 
 // The same through the program: progress and comparison on the terminal, the exit code.
+// The database belongs to the shop's own account, as on a real server, not to a superuser.
 TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
 {
     PgTestFolder server(QStringLiteral("import_cli"));
     NEED_SERVER(server);
+    {
+        const QString ini = server.path() + "/shd.ini";
+        Database admin;
+        ConnectionSettings s;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).readSettings(&s, &msg)) << msg.toStdString();
+        ASSERT_TRUE(admin.open(s, &msg)) << msg.toStdString();
+        admin.exec("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shop_clerk') THEN "
+                   "CREATE ROLE shop_clerk LOGIN PASSWORD 'clerk-pw'; END IF; END $$")
+            .finish();
+        admin.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO shop_clerk").arg(s.database)).finish();
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("datasource/user", "shop_clerk");
+        settings.setValue("datasource/password", "clerk-pw");
+    }
     Shop source;
     const auto runProgram = [&](const QString& file, QByteArray* out) {
         QProcess p;
@@ -418,6 +434,11 @@ TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
     EXPECT_TRUE(text.contains("xianjin")) << out.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("一致"))) << out.toStdString();
     EXPECT_FALSE(text.contains(QString::fromUtf8("不一致"))) << out.toStdString();
+    // Tables by name and meaning; nothing of the server's own chatter about its system tables.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("pinming 商品 "))) << out.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("qiankuan 客户欠款 "))) << out.toStdString();
+    EXPECT_FALSE(text.contains("WARNING")) << out.toStdString();
+    EXPECT_FALSE(text.contains("pg_")) << out.toStdString();
 
     // A second import meets the shop the first one brought.
     EXPECT_NE(runProgram(source.file, &out), 0);

@@ -382,7 +382,8 @@ private Q_SLOTS:
         auto* grid = report->findChild<QTableWidget*>("DataGrid1");
         QVERIFY(grid->rowCount() > 20);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("pinming"));
-        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("一致"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("商品"));
+        QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("一致"));
         QVERIFY(report->frameGeometry().width() <= 1366 && report->frameGeometry().height() <= 728);
         report->grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("import-report.png"));
         backup.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("backup-server.png"));
