@@ -1,7 +1,6 @@
 #include "maintenance/ShopImport.h"
 
 #include "common/Decimal.h"
-#include "common/Formats.h"
 #include "common/Messages.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -206,32 +205,42 @@ QString checkSource(const SourceConnection& src, const QString& file)
     return {};
 }
 
-// A value of an amount column as the server takes it: the embedded file keeps numbers,
-// but also texts (a blank typed into a quantity), which the program reads the forgiving way.
-QVariant serverNumber(const QVariant& v)
+// A value of an amount column as the server takes it, with the number it stands for; nothing
+// when the file holds no number there (a word typed into a quantity, a number out of
+// range). Carried as written: the program's forgiving reading would turn "abc" into 0 and
+// "1,200" into 1 on the server without a word.
+std::optional<QVariant> serverNumber(const QVariant& v, Decimal* read)
 {
+    *read = Decimal();
     if (v.isNull())
         return v;
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
+        if (const std::optional<Decimal> n = Decimal::parse(QString::number(v.toLongLong()))) {
+            *read = *n;
+            return QString::number(v.toLongLong());
+        }
+        return std::nullopt;
     case QMetaType::Double: {
+        // Decimal's range ends a little past 9.2e12.
         const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QString::number(0);
+        if (!std::isfinite(d) || std::fabs(d) > 9e12)
+            return std::nullopt;
+        *read = Decimal::fromDouble(d);
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     default:
         break;
     }
-    const QString text = v.toString().trimmed();
+    const QString text = (v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString()).trimmed();
     if (text.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
-    if (Decimal::parse(text))
-        return text;
-    return val(text).toString();
+    const std::optional<Decimal> number = Decimal::parse(text);
+    if (!number)
+        return std::nullopt;
+    *read = *number;
+    return text;
 }
 
 QVariant serverText(const QVariant& v)
@@ -454,9 +463,18 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
                 for (int i = 0; i < width; ++i) {
                     const QVariant v = read.value(i);
                     if (plan.columns[i].numeric) {
-                        plan.sums[sum] += Decimal::fromVariant(v);
+                        Decimal number;
+                        const std::optional<QVariant> value = serverNumber(v, &number);
+                        if (!value)
+                            throw Failure{tr("表 %1（%2）中 %3 的一行，栏 %4 是“%5”，不是本程序能保存的数字。\n"
+                                             "请在单机版中改正后再导入。")
+                                              .arg(plan.name, tableMeaning(plan.name),
+                                                   plan.columns[0].name + QStringLiteral(" = ")
+                                                       + Messages::shortened(serverText(read.value(0)).toString()),
+                                                   plan.columns[i].name, Messages::shortened(serverText(v).toString()))};
+                        plan.sums[sum] += number;
                         ++sum;
-                        pending.append(serverNumber(v));
+                        pending.append(*value);
                     } else {
                         const QVariant text = serverText(v);
                         // libpq cuts a text at a NUL without a word: refused, never shortened.

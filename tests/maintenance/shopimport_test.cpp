@@ -268,6 +268,47 @@ TEST(ShopImport, AFailureOrCancelInTheMiddleLeavesTheTargetEmpty)
     }
 }
 
+// A number column of the embedded file may hold a text: one that is no number is refused
+// with where it is, never stored as the 0 or the leading digits the program would read.
+TEST(ShopImport, AWordInANumberColumnIsRefusedWithItsPlace)
+{
+    const struct
+    {
+        const char* table;
+        const char* column;
+        const char* value;
+        const char* meaning;
+    } cases[] = {
+        {"pinming", "shuliang", "abc", "商品"},
+        {"jinhuo", "danjia", "1,200", "进货明细"},
+        {"xianjin", "yishou", "12元", "收款记录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qint64 id = 0;
+        Shop source([&](TempShop& s) {
+            id = s.db.scalar(QStringLiteral("SELECT MAX(id) FROM %1").arg(c.table)).toLongLong();
+            s.db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(c.table, c.column),
+                      {QString::fromUtf8(c.value), id})
+                .finish();
+        });
+        ASSERT_GT(id, 0);
+        PgTestFolder server(QStringLiteral("import_word"));
+        NEED_SERVER(server);
+        const ShopImport::Result r = ShopImport(server.path()).run(source.file);
+        EXPECT_FALSE(r.ok);
+        for (const QString& part : {QString::fromLatin1(c.table), QString::fromUtf8(c.meaning),
+                                    QStringLiteral("id = %1").arg(id), QString::fromLatin1(c.column),
+                                    QString::fromUtf8(c.value)})
+            EXPECT_TRUE(r.message.contains(part)) << part.toStdString() << " in " << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QString::fromUtf8("一致"))) << r.message.toStdString();
+        Database db;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).openDatabase(db, &msg)) << msg.toStdString();
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pinming").toInt(), 0);
+    }
+}
+
 // A read-only reader cannot remove the two side files SQLite makes beside a WAL database,
 // so an import killed half-way left them there for good: the next import clears them, but
 // never while a program still uses the file.
