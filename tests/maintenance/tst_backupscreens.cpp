@@ -115,6 +115,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(target.path()).filePath("shd.db")));
         QCOMPARE(backup.findChild<QLineEdit*>("Text1")->text(),
                  QDir::toNativeSeparators(QDir(shop.home()).filePath("backups")));
+        QVERIFY(backup.findChild<QLabel*>("Label2")->text().contains("同一个磁盘"));
 
         backup.findChild<QPushButton*>("Command4")->click();
         QCOMPARE(shop.prompter.last(), QStringLiteral("数据库检查完毕，没有发现问题。"));
@@ -363,6 +364,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&backup));
         auto* bring = backup.findChild<QPushButton*>("Command6");
         QVERIFY(bring);
+        // The server keeps the data on its own disks: no warning that the dumps share them.
+        QVERIFY(!backup.findChild<QLabel*>("Label2")->isVisible());
         QCOMPARE(bring->text(), QStringLiteral("导入单机版数据…"));
         QCOMPARE(bring->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
         // The extra button still leaves the window on the small screen.
