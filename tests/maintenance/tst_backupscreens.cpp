@@ -293,9 +293,18 @@ private Q_SLOTS:
     }
 
     // A start refused as damaged offers the backups there and then, and starts on the one
-    // chosen.
+    // chosen; so does one whose first bytes no longer say SQLite, under the shop's own name.
+    void aDamagedStartOffersTheBackups_data()
+    {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("first page") << qint64(100) << QStringLiteral("数据库文件已损坏");
+        QTest::newRow("header") << qint64(0) << QStringLiteral("不是本程序的数据库文件");
+    }
     void aDamagedStartOffersTheBackups()
     {
+        QFETCH(qint64, at);
+        QFETCH(QString, said);
         TempShop shop;
         QVERIFY(shop.ok());
         shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
@@ -306,13 +315,14 @@ private Q_SLOTS:
         {
             QFile f(shop.folder->databasePath());
             QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(100);
+            f.seek(at);
             f.write(QByteArray(3000, '\xA5'));
         }
         Database db;
         QString message;
         DataFolder::OpenFailure why = DataFolder::OpenFailure::None;
         QVERIFY(!shop.folder->openDatabase(db, &message, &why));
+        QVERIFY2(message.contains(said), qPrintable(message));
         QCOMPARE(why, DataFolder::OpenFailure::Damaged);
 
         StartRestoreDialog offer(db, *shop.folder, shop.prompter, message);
@@ -326,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(!list->topLevelItem(0)->text(3).isEmpty());
         QCOMPARE(offer.findChild<QLabel*>("Label1")->text(), QDir::toNativeSeparators(day.path));
         QCOMPARE(offer.findChild<QPushButton*>("Command4")->text(), QStringLiteral("选择其他文件…"));
-        offer.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", shop.home())).filePath("start-restore.png"));
+        offer.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", shop.home())).filePath(at ? "start-restore.png" : "start-restore-header.png"));
         offer.findChild<QPushButton*>("Command1")->click();
         QVERIFY2(shop.prompter.last().startsWith("    数据恢复成功！  "), qPrintable(shop.prompter.last()));
         QCOMPARE(offer.result(), int(QDialog::Accepted));
