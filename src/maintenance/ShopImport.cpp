@@ -216,12 +216,14 @@ std::optional<QVariant> serverNumber(const QVariant& v, Decimal* read)
         return v;
     switch (v.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        if (const std::optional<Decimal> n = Decimal::parse(QString::number(v.toLongLong()))) {
-            *read = *n;
-            return QString::number(v.toLongLong());
-        }
-        return std::nullopt;
+    case QMetaType::Int: {
+        static const qint64 largest = Decimal::max().toInt64();
+        const qint64 n = v.toLongLong();
+        if (n > largest || n < -largest)
+            return std::nullopt;
+        *read = Decimal::fromInt(n);
+        return QString::number(n);
+    }
     case QMetaType::Double: {
         // Decimal's range ends a little past 9.2e12.
         const double d = v.toDouble();
