@@ -13,6 +13,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TANDREL_APP_ID}.metainfo.xml
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tandrel)
 
+# The Debian changelog (a native package's changelog.gz) and the manual page, compressed the
+# way Debian's tools do it: -n keeps the date out, so the same sources give the same bytes.
+set(TANDREL_GZIPPED)
+foreach(doc changelog tandrel.1)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc}.gz)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
+                     COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${doc} > ${out}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${doc} VERBATIM)
+  list(APPEND TANDREL_GZIPPED ${out})
+endforeach()
+add_custom_target(tandrel_docs ALL DEPENDS ${TANDREL_GZIPPED})
+add_dependencies(tandrel tandrel_docs)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tandrel)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/tandrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tandrel.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tandrel)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tandrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

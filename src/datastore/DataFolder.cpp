@@ -523,6 +523,14 @@ bool DataFolder::openDatabase(Database& db, QString* message, OpenFailure* why) 
         }
         if (!looksLikeSqliteFile(s.database)) {
             *message = tr("%1 不是本程序的数据库文件，程序不会改动它。").arg(shown(s.database));
+            // Under the shop's own name it was the shop's data until its first bytes were
+            // overwritten: a backup brings the shop back, the file is kept aside.
+            if (QFileInfo(s.database).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath()) {
+                failure = OpenFailure::Damaged;
+                *message += QLatin1Char('\n')
+                    + tr("如果它是本店的数据文件，它的开头已损坏：可以在下面选一个最近的备份，点“恢复并启动”恢复数据"
+                         "（这个文件会另存一份）。");
+            }
             return false;
         }
         if (!headerIsSound(s.database)) {

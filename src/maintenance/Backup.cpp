@@ -616,6 +616,9 @@ bool AutoBackup::setFolderPath(const QString& path)
 
 bool AutoBackup::onDataDisk() const
 {
+    // A server keeps the data on its own disks; the tills keep only the dumps.
+    if (!m_db.isSqlite())
+        return false;
     // The folder may not exist yet: its nearest existing parent tells the disk.
     QString dir = QDir::cleanPath(QDir(folderPath()).absolutePath());
     while (!QFileInfo::exists(dir)) {

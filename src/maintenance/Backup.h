@@ -110,7 +110,7 @@ public:
     bool setEnabled(bool on);
     bool setFolderPath(const QString& path);
     // True when the daily backups would sit on the disk of the data itself, where a broken
-    // disk takes both.
+    // disk takes both; never for a server's data.
     bool onDataDisk() const;
 
     static constexpr int keep = 30;

@@ -1,7 +1,6 @@
 #include "maintenance/ShopImport.h"
 
 #include "common/Decimal.h"
-#include "common/Formats.h"
 #include "common/Messages.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -21,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -54,6 +56,45 @@ QString ident(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// What each table holds, shown beside its name in the comparison and in refusals.
+QString tableMeaning(const QString& table)
+{
+    static const QHash<QString, const char*> meanings{
+        {QStringLiteral("pinming"), QT_TRANSLATE_NOOP("ShopImport", "商品")},
+        {QStringLiteral("spfl"), QT_TRANSLATE_NOOP("ShopImport", "一级分类")},
+        {QStringLiteral("spfl2"), QT_TRANSLATE_NOOP("ShopImport", "二级分类")},
+        {QStringLiteral("songhuodan"), QT_TRANSLATE_NOOP("ShopImport", "销售明细")},
+        {QStringLiteral("songhuodantmp"), QT_TRANSLATE_NOOP("ShopImport", "开单中的单据")},
+        {QStringLiteral("songhuodantmp1"), QT_TRANSLATE_NOOP("ShopImport", "分析用临时表")},
+        {QStringLiteral("xianjin"), QT_TRANSLATE_NOOP("ShopImport", "收款记录")},
+        {QStringLiteral("qiankuan"), QT_TRANSLATE_NOOP("ShopImport", "客户欠款")},
+        {QStringLiteral("kehu"), QT_TRANSLATE_NOOP("ShopImport", "客户")},
+        {QStringLiteral("gonghuodanwei"), QT_TRANSLATE_NOOP("ShopImport", "供货单位")},
+        {QStringLiteral("jinhuo"), QT_TRANSLATE_NOOP("ShopImport", "进货明细")},
+        {QStringLiteral("bianhao"), QT_TRANSLATE_NOOP("ShopImport", "已用单号")},
+        {QStringLiteral("yonghu"), QT_TRANSLATE_NOOP("ShopImport", "登录用户")},
+        {QStringLiteral("yuangong"), QT_TRANSLATE_NOOP("ShopImport", "员工")},
+        {QStringLiteral("fahuoren"), QT_TRANSLATE_NOOP("ShopImport", "发货人")},
+        {QStringLiteral("danwei"), QT_TRANSLATE_NOOP("ShopImport", "计量单位")},
+        {QStringLiteral("guanjian"), QT_TRANSLATE_NOOP("ShopImport", "商品关键字")},
+        {QStringLiteral("guanjian2"), QT_TRANSLATE_NOOP("ShopImport", "客户关键字")},
+        {QStringLiteral("geshi"), QT_TRANSLATE_NOOP("ShopImport", "打印设置")},
+        {QStringLiteral("a"), QT_TRANSLATE_NOOP("ShopImport", "公司说明")},
+        {QStringLiteral("dianhua"), QT_TRANSLATE_NOOP("ShopImport", "电话簿")},
+        {QStringLiteral("chaxun"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("shouhuoren"), QT_TRANSLATE_NOOP("ShopImport", "收货人")},
+        {QStringLiteral("b"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("c"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("d"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("e"), QT_TRANSLATE_NOOP("ShopImport", "备用表")},
+        {QStringLiteral("caozuojilu"), QT_TRANSLATE_NOOP("ShopImport", "操作记录")},
+        {QStringLiteral("rijie"), QT_TRANSLATE_NOOP("ShopImport", "交班日结")},
+        {QStringLiteral("shop_meta"), QT_TRANSLATE_NOOP("ShopImport", "数据库版本")},
+    };
+    const char* meaning = meanings.value(table.toLower());
+    return meaning ? tr(meaning) : QString();
+}
+
 struct Failure
 {
     QString text;
@@ -68,15 +109,30 @@ struct Cancelled
     throw Failure{what + QLatin1Char('\n') + q.lastError().text()};
 }
 
+// SQLite removes a WAL database's two side files when its last connection closes, but not
+// when that connection could only read: an import only reads, and one killed half-way leaves
+// them beside the file for good. A connection that may write, closed without writing, has
+// SQLite remove them, unless another program still uses the file. A log with something in it
+// is the shop's last work and stays for the shop to play back.
+void tidySideFiles(const QString& file)
+{
+    const QFileInfo wal(file + QStringLiteral("-wal"));
+    if ((wal.exists() && wal.size() > 0) || (!wal.exists() && !QFileInfo::exists(file + QStringLiteral("-shm"))))
+        return;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(h, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h);
+}
+
 // The embedded file, opened read-only for the length of the import.
 class SourceConnection
 {
 public:
     explicit SourceConnection(const QString& file)
-        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          m_wal(file + QStringLiteral("-wal")), m_shm(file + QStringLiteral("-shm")),
-          m_sidecarsBefore(QFileInfo::exists(m_wal) || QFileInfo::exists(m_shm))
+        : m_name(QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_file(file)
     {
+        tidySideFiles(m_file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
@@ -91,12 +147,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
-        // A read-only reader of a WAL file leaves the two empty side files it made behind;
-        // ones that were there (a program using that shop) are not ours to remove.
-        if (!m_sidecarsBefore && QFileInfo(m_wal).size() == 0) {
-            QFile::remove(m_wal);
-            QFile::remove(m_shm);
-        }
+        tidySideFiles(m_file);
     }
     bool isOpen() const { return m_open; }
     QString error() const { return m_error; }
@@ -104,9 +155,7 @@ public:
 
 private:
     QString m_name;
-    QString m_wal;
-    QString m_shm;
-    bool m_sidecarsBefore = false;
+    QString m_file;
     bool m_open = false;
     QString m_error;
 };
@@ -156,32 +205,44 @@ QString checkSource(const SourceConnection& src, const QString& file)
     return {};
 }
 
-// A value of an amount column as the server takes it: the embedded file keeps numbers,
-// but also texts (a blank typed into a quantity), which the program reads the forgiving way.
-QVariant serverNumber(const QVariant& v)
+// A value of an amount column as the server takes it, with the number it stands for; nothing
+// when the file holds no number there (a word typed into a quantity, a number out of
+// range). Carried as written: the program's forgiving reading would turn "abc" into 0 and
+// "1,200" into 1 on the server without a word.
+std::optional<QVariant> serverNumber(const QVariant& v, Decimal* read)
 {
+    *read = Decimal();
     if (v.isNull())
         return v;
     switch (v.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
+    case QMetaType::Int: {
+        static const qint64 largest = Decimal::max().toInt64();
+        const qint64 n = v.toLongLong();
+        if (n > largest || n < -largest)
+            return std::nullopt;
+        *read = Decimal::fromInt(n);
+        return QString::number(n);
+    }
     case QMetaType::Double: {
+        // Decimal's range ends a little past 9.2e12.
         const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QString::number(0);
+        if (!std::isfinite(d) || std::fabs(d) > 9e12)
+            return std::nullopt;
+        *read = Decimal::fromDouble(d);
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     default:
         break;
     }
-    const QString text = v.toString().trimmed();
+    const QString text = (v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString()).trimmed();
     if (text.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
-    if (Decimal::parse(text))
-        return text;
-    return val(text).toString();
+    const std::optional<Decimal> number = Decimal::parse(text);
+    if (!number)
+        return std::nullopt;
+    *read = *number;
+    return text;
 }
 
 QVariant serverText(const QVariant& v)
@@ -202,14 +263,26 @@ Decimal parsedSum(const QVariant& v)
 
 QString ShopImport::Result::comparisonText() const
 {
-    QString out;
-    int width = 0;
-    for (const Line& l : compared)
-        width = std::max<int>(width, (l.table + QLatin1Char(' ') + l.label).size());
+    // A terminal gives a Chinese character two columns.
+    const auto columns = [](const QString& text) {
+        qsizetype n = 0;
+        for (const QChar c : text)
+            n += c.unicode() >= 0x1100 ? 2 : 1;
+        return n;
+    };
+    const auto padded = [&](const QString& text, qsizetype width) {
+        return text + QString(std::max<qsizetype>(0, width - columns(text)), QLatin1Char(' '));
+    };
+    const auto nameOf = [](const Line& l) { return l.table + QLatin1Char(' ') + l.meaning; };
+    qsizetype nameWidth = 0, labelWidth = 0;
     for (const Line& l : compared) {
-        const QString name = l.table + QLatin1Char(' ') + l.label;
-        out += QStringLiteral("%1  %2  %3  %4\n")
-                   .arg(name, -width - 4)
+        nameWidth = std::max(nameWidth, columns(nameOf(l)));
+        labelWidth = std::max(labelWidth, columns(l.label));
+    }
+    QString out;
+    for (const Line& l : compared) {
+        out += QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(padded(nameOf(l), nameWidth), padded(l.label, labelWidth))
                    .arg(l.source, 16)
                    .arg(l.target, 16)
                    .arg(l.equal ? tr("一致") : tr("不一致"));
@@ -392,9 +465,18 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
                 for (int i = 0; i < width; ++i) {
                     const QVariant v = read.value(i);
                     if (plan.columns[i].numeric) {
-                        plan.sums[sum] += Decimal::fromVariant(v);
+                        Decimal number;
+                        const std::optional<QVariant> value = serverNumber(v, &number);
+                        if (!value)
+                            throw Failure{tr("表 %1（%2）中 %3 的一行，栏 %4 是“%5”，不是本程序能保存的数字。\n"
+                                             "请在单机版中改正后再导入。")
+                                              .arg(plan.name, tableMeaning(plan.name),
+                                                   plan.columns[0].name + QStringLiteral(" = ")
+                                                       + Messages::shortened(serverText(read.value(0)).toString()),
+                                                   plan.columns[i].name, Messages::shortened(serverText(v).toString()))};
+                        plan.sums[sum] += number;
                         ++sum;
-                        pending.append(serverNumber(v));
+                        pending.append(*value);
                     } else {
                         const QVariant text = serverText(v);
                         // libpq cuts a text at a NUL without a word: refused, never shortened.
@@ -470,8 +552,10 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
             result.compared.append({QStringLiteral("pinming"), QStringLiteral("stock"), here.toString(), there.toString(),
                                     here == there, tr("库存金额")});
         }
-        for (const Line& l : std::as_const(result.compared))
+        for (Line& l : result.compared) {
+            l.meaning = tableMeaning(l.table);
             allEqual = allEqual && l.equal;
+        }
         result.rows = done;
         if (!allEqual) {
             result.milliseconds = clock.elapsed();
@@ -483,8 +567,13 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         tx.commit();
         // Rows copied in bulk leave the planner without statistics until autovacuum gets to
         // them; meanwhile a product looked up by name walks the whole primary key.
+        // Only the shop's own tables: the whole database would have the server warn about
+        // every system table its owner may not analyse.
+        QStringList copied;
+        for (const TablePlan& plan : std::as_const(plans))
+            copied << ident(plan.name);
         try {
-            db.exec(QStringLiteral("ANALYZE")).finish();
+            db.exec(QStringLiteral("ANALYZE %1").arg(copied.join(QStringLiteral(", ")))).finish();
         } catch (const DbError&) {
             // The copy stands; autovacuum gathers them later.
         }

@@ -7,9 +7,10 @@
 
 // Moves a shop from its embedded database file (shd.db) onto the empty server database
 // that a data folder's settings name: the schema as a new database gets it, then every
-// row with its id, all in one transaction. Afterwards the row counts and the sums of every
-// amount column are compared on both sides; any difference, refusal or failure leaves the
-// server database as it was.
+// row with its id, all in one transaction, every value as the file holds it (an amount
+// column holding a text that is no number is refused, never stored as 0). Afterwards the row
+// counts and the sums of every amount column, as read from the file and as the server holds
+// them, are compared; any difference, refusal or failure leaves the server database as it was.
 //
 // run() opens its own connections in the thread that calls it, so it may run off the
 // interface thread while the program stays connected to the same server.
@@ -27,6 +28,7 @@ public:
         QString target;
         bool equal = false;
         QString label; // what is compared, as shown: "行数", "jine 合计", "下一个单号" …
+        QString meaning; // what the table holds: "商品", "客户" …
     };
 
     struct Result

@@ -384,33 +384,39 @@ TEST(FirstRun, CompanionStartsOnlyWhenPresent)
     EXPECT_TRUE(QFileInfo::exists(flag));
 }
 
-// Every refusal leaves the file byte for byte as it was, and creates nothing new.
+// Every refusal leaves the file byte for byte as it was, and creates nothing new. Under the
+// shop's own name such a file was the shop's until its header went: a restore is offered.
 TEST(OpenRefusals, BadFilesAreLeftUntouched)
 {
     const struct
     {
         const char* name;
         QByteArray content;
-        const char* expect;
+        const char* file;
+        DataFolder::OpenFailure why;
     } cases[] = {
-        {"text file", QByteArray("这不是数据库\n"), "不是本程序的数据库"},
-        {"empty file", QByteArray(), "不是本程序的数据库"},
+        {"text file", QByteArray("这不是数据库\n"), "shd.db", DataFolder::OpenFailure::Damaged},
+        {"empty file", QByteArray(), "shd.db", DataFolder::OpenFailure::Damaged},
+        {"text file of another name", QByteArray("这不是数据库\n"), "other.db", DataFolder::OpenFailure::Other},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
         DataFolder folder(dir.path());
-        QFile f(folder.databasePath());
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);
         f.close();
+        QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", path);
         QString msg;
         EXPECT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing) << c.name;
-        QSettings(folder.settingsPath(), QSettings::IniFormat).setValue("datasource/database", folder.databasePath());
         Database db;
-        EXPECT_FALSE(folder.openDatabase(db, &msg)) << c.name;
-        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.expect))) << c.name << ": " << msg.toStdString();
-        EXPECT_EQ(fileBytes(folder.databasePath()), c.content) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(folder.databasePath() + "-wal")) << c.name;
+        DataFolder::OpenFailure why = DataFolder::OpenFailure::None;
+        EXPECT_FALSE(folder.openDatabase(db, &msg, &why)) << c.name;
+        EXPECT_TRUE(msg.contains(QString::fromUtf8("不是本程序的数据库"))) << c.name << ": " << msg.toStdString();
+        EXPECT_EQ(why, c.why) << c.name;
+        EXPECT_EQ(fileBytes(path), c.content) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal")) << c.name;
     }
 }
 

@@ -15,9 +15,11 @@
 #include "users/LoginService.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -266,6 +268,93 @@ TEST(ShopImport, AFailureOrCancelInTheMiddleLeavesTheTargetEmpty)
     }
 }
 
+// A number column of the embedded file may hold a text: one that is no number is refused
+// with where it is, never stored as the 0 or the leading digits the program would read.
+TEST(ShopImport, AWordInANumberColumnIsRefusedWithItsPlace)
+{
+    const struct
+    {
+        const char* table;
+        const char* column;
+        const char* value;
+        const char* meaning;
+    } cases[] = {
+        {"pinming", "shuliang", "abc", "商品"},
+        {"jinhuo", "danjia", "1,200", "进货明细"},
+        {"xianjin", "yishou", "12元", "收款记录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qint64 id = 0;
+        Shop source([&](TempShop& s) {
+            id = s.db.scalar(QStringLiteral("SELECT MAX(id) FROM %1").arg(c.table)).toLongLong();
+            s.db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(c.table, c.column),
+                      {QString::fromUtf8(c.value), id})
+                .finish();
+        });
+        ASSERT_GT(id, 0);
+        PgTestFolder server(QStringLiteral("import_word"));
+        NEED_SERVER(server);
+        const ShopImport::Result r = ShopImport(server.path()).run(source.file);
+        EXPECT_FALSE(r.ok);
+        for (const QString& part : {QString::fromLatin1(c.table), QString::fromUtf8(c.meaning),
+                                    QStringLiteral("id = %1").arg(id), QString::fromLatin1(c.column),
+                                    QString::fromUtf8(c.value)})
+            EXPECT_TRUE(r.message.contains(part)) << part.toStdString() << " in " << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QString::fromUtf8("一致"))) << r.message.toStdString();
+        Database db;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).openDatabase(db, &msg)) << msg.toStdString();
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM pinming").toInt(), 0);
+    }
+}
+
+// A read-only reader cannot remove the two side files SQLite makes beside a WAL database,
+// so an import killed half-way left them there for good: the next import clears them, but
+// never while a program still uses the file.
+TEST(ShopImport, SideFilesOfAKilledImportAreClearedButNotThoseInUse)
+{
+    // Refused at the connection (nothing listens on port 1): the source is opened and closed.
+    QTemporaryDir unreachable;
+    {
+        QSettings ini(unreachable.filePath("shd.ini"), QSettings::IniFormat);
+        ini.setValue("datasource/driver", "QPSQL");
+        ini.setValue("datasource/host", "127.0.0.1");
+        ini.setValue("datasource/port", 1);
+        ini.setValue("datasource/database", "shop");
+    }
+    Shop source;
+    const QString wal = source.file + "-wal", shm = source.file + "-shm";
+    {
+        // What the killed import's reader left.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(source.file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_exec(h, "SELECT COUNT(*) FROM pinming", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+    }
+    ASSERT_TRUE(QFileInfo::exists(wal) && QFileInfo::exists(shm));
+    EXPECT_TRUE(ShopImport(unreachable.path()).run(source.file).message.contains("无法连接服务器数据库"));
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    EXPECT_FALSE(QFileInfo::exists(shm));
+
+    // A shop program still on the file keeps its side files and goes on writing.
+    Database running;
+    ConnectionSettings s;
+    s.database = source.file;
+    ASSERT_TRUE(running.open(s, nullptr));
+    running.applySqliteSettings();
+    running.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
+    running.exec("PRAGMA wal_checkpoint(TRUNCATE)").finish();
+    ASSERT_EQ(QFileInfo(wal).size(), 0);
+    ShopImport(unreachable.path()).run(source.file);
+    EXPECT_TRUE(QFileInfo::exists(wal) && QFileInfo::exists(shm));
+    running.exec("INSERT INTO dianhua(xingming) VALUES ('王五')").finish();
+    running.close();
+    Database reopened;
+    ASSERT_TRUE(reopened.open(s, nullptr));
+    EXPECT_EQ(one(reopened, "SELECT COUNT(*) FROM dianhua").toInt(), 2);
+}
+
 // Something on the server that changes rows as they arrive (here a trigger of someone
 // else's) makes the comparison differ: nothing is kept, and the difference is shown.
 TEST(ShopImport, ADifferenceAfterTheCopyRollsBack)
@@ -347,10 +436,26 @@ TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
 }
 
 // The same through the program: progress and comparison on the terminal, the exit code.
+// The database belongs to the shop's own account, as on a real server, not to a superuser.
 TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
 {
     PgTestFolder server(QStringLiteral("import_cli"));
     NEED_SERVER(server);
+    {
+        const QString ini = server.path() + "/shd.ini";
+        Database admin;
+        ConnectionSettings s;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).readSettings(&s, &msg)) << msg.toStdString();
+        ASSERT_TRUE(admin.open(s, &msg)) << msg.toStdString();
+        admin.exec("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shop_clerk') THEN "
+                   "CREATE ROLE shop_clerk LOGIN PASSWORD 'clerk-pw'; END IF; END $$")
+            .finish();
+        admin.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO shop_clerk").arg(s.database)).finish();
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("datasource/user", "shop_clerk");
+        settings.setValue("datasource/password", "clerk-pw");
+    }
     Shop source;
     const auto runProgram = [&](const QString& file, QByteArray* out) {
         QProcess p;
@@ -370,6 +475,11 @@ TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
     EXPECT_TRUE(text.contains("xianjin")) << out.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("一致"))) << out.toStdString();
     EXPECT_FALSE(text.contains(QString::fromUtf8("不一致"))) << out.toStdString();
+    // Tables by name and meaning; nothing of the server's own chatter about its system tables.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("pinming 商品 "))) << out.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("qiankuan 客户欠款 "))) << out.toStdString();
+    EXPECT_FALSE(text.contains("WARNING")) << out.toStdString();
+    EXPECT_FALSE(text.contains("pg_")) << out.toStdString();
 
     // A second import meets the shop the first one brought.
     EXPECT_NE(runProgram(source.file, &out), 0);

@@ -115,6 +115,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(target.path()).filePath("shd.db")));
         QCOMPARE(backup.findChild<QLineEdit*>("Text1")->text(),
                  QDir::toNativeSeparators(QDir(shop.home()).filePath("backups")));
+        QVERIFY(backup.findChild<QLabel*>("Label2")->text().contains("同一个磁盘"));
 
         backup.findChild<QPushButton*>("Command4")->click();
         QCOMPARE(shop.prompter.last(), QStringLiteral("数据库检查完毕，没有发现问题。"));
@@ -292,9 +293,18 @@ private Q_SLOTS:
     }
 
     // A start refused as damaged offers the backups there and then, and starts on the one
-    // chosen.
+    // chosen; so does one whose first bytes no longer say SQLite, under the shop's own name.
+    void aDamagedStartOffersTheBackups_data()
+    {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("first page") << qint64(100) << QStringLiteral("数据库文件已损坏");
+        QTest::newRow("header") << qint64(0) << QStringLiteral("不是本程序的数据库文件");
+    }
     void aDamagedStartOffersTheBackups()
     {
+        QFETCH(qint64, at);
+        QFETCH(QString, said);
         TempShop shop;
         QVERIFY(shop.ok());
         shop.db.exec("INSERT INTO dianhua(xingming) VALUES ('李四')").finish();
@@ -305,13 +315,14 @@ private Q_SLOTS:
         {
             QFile f(shop.folder->databasePath());
             QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(100);
+            f.seek(at);
             f.write(QByteArray(3000, '\xA5'));
         }
         Database db;
         QString message;
         DataFolder::OpenFailure why = DataFolder::OpenFailure::None;
         QVERIFY(!shop.folder->openDatabase(db, &message, &why));
+        QVERIFY2(message.contains(said), qPrintable(message));
         QCOMPARE(why, DataFolder::OpenFailure::Damaged);
 
         StartRestoreDialog offer(db, *shop.folder, shop.prompter, message);
@@ -325,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(!list->topLevelItem(0)->text(3).isEmpty());
         QCOMPARE(offer.findChild<QLabel*>("Label1")->text(), QDir::toNativeSeparators(day.path));
         QCOMPARE(offer.findChild<QPushButton*>("Command4")->text(), QStringLiteral("选择其他文件…"));
-        offer.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", shop.home())).filePath("start-restore.png"));
+        offer.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", shop.home())).filePath(at ? "start-restore.png" : "start-restore-header.png"));
         offer.findChild<QPushButton*>("Command1")->click();
         QVERIFY2(shop.prompter.last().startsWith("    数据恢复成功！  "), qPrintable(shop.prompter.last()));
         QCOMPARE(offer.result(), int(QDialog::Accepted));
@@ -363,6 +374,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&backup));
         auto* bring = backup.findChild<QPushButton*>("Command6");
         QVERIFY(bring);
+        // The server keeps the data on its own disks: no warning that the dumps share them.
+        QVERIFY(!backup.findChild<QLabel*>("Label2")->isVisible());
         QCOMPARE(bring->text(), QStringLiteral("导入单机版数据…"));
         QCOMPARE(bring->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
         // The extra button still leaves the window on the small screen.
@@ -382,7 +395,8 @@ private Q_SLOTS:
         auto* grid = report->findChild<QTableWidget*>("DataGrid1");
         QVERIFY(grid->rowCount() > 20);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("pinming"));
-        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("一致"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("商品"));
+        QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("一致"));
         QVERIFY(report->frameGeometry().width() <= 1366 && report->frameGeometry().height() <= 728);
         report->grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("import-report.png"));
         backup.grab().save(QDir(qEnvironmentVariable("SHOT_DIR", embedded.home())).filePath("backup-server.png"));

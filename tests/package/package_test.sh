@@ -29,6 +29,8 @@ echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 # What it holds: everything under /usr, owned by root, the program executable.
 dpkg-deb -c "$deb" >"$work/contents"
 for path in ./usr/bin/tandrel \
+            ./usr/share/man/man1/tandrel.1.gz \
+            ./usr/share/doc/tandrel/changelog.gz \
             ./usr/share/applications/cn.tandrel.Tandrel.desktop \
             ./usr/share/icons/hicolor/scalable/apps/tandrel.svg \
             ./usr/share/metainfo/cn.tandrel.Tandrel.metainfo.xml \
@@ -53,6 +55,27 @@ for unwanted in -dev libgtest libbenchmark 'postgresql[ ,(]' 'postgresql$' 'cups
   if grep -qE -- "$unwanted" <<<"$depends"; then fail "a build or test package is a dependency ($unwanted): $depends"; fi
 done
 
+# What Debian's package checker finds, its hints included: no error, and none of what a
+# package of a program needs (changelog, copyright notice, manual page, hardened build).
+if command -v lintian >/dev/null; then
+  lintian --info --display-info --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+  sed 's/^/  lintian: /' "$work/lintian.log"
+  if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
+  for tag in no-changelog copyright-without-copyright-notice no-manual-page hardening-no-bindnow \
+             hardening-no-fortify-functions hardening-no-relro hardening-no-pie; do
+    if grep -q "^[EWI]: tandrel[^:]*: $tag\b" "$work/lintian.log"; then fail "lintian: $tag"; fi
+  done
+else
+  fail "lintian is not installed (scripts/setup-deps --tests installs it)"
+fi
+# Where every call glibc can fortify was checked when compiling, lintian cannot see the
+# fortification (the package's override says so): the flags themselves are checked here.
+compiled=$(grep -c '"command":' "$build/compile_commands.json")
+hardened=$(grep '"command":' "$build/compile_commands.json" | grep -e '-D_FORTIFY_SOURCE=2' \
+  | grep -c -e '-fstack-protector-strong' || true)
+[ "$compiled" -gt 0 ] && [ "$hardened" -eq "$compiled" ] \
+  || fail "$((compiled - hardened)) of $compiled sources compiled without -D_FORTIFY_SOURCE=2 -fstack-protector-strong"
+
 # The menu entry and the metadata, as the desktop and the software centres read them.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -66,6 +89,16 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the menu entry's icon '$icon' is not in the package"
 file "$root/usr/bin/tandrel" | grep -q ', stripped' || fail "the program is not stripped"
+
+# The changelog's newest entry is this version; the manual page names every option the
+# program itself lists.
+changelog_top=$(zcat "$root/usr/share/doc/tandrel/changelog.gz" | head -n 1)
+[[ "$changelog_top" == "tandrel ($version) "* ]] || fail "the changelog begins '$changelog_top', not version $version"
+options=$(env HOME="$work" QT_QPA_PLATFORM=offscreen "$root/usr/bin/tandrel" --help 2>&1 | grep -oE -- '--[a-z][a-z-]+' | sort -u)
+manual=$(zcat "$root/usr/share/man/man1/tandrel.1.gz" | sed 's/\\-/-/g')
+for option in $options; do
+  grep -q -- "$option" <<<"$manual" || fail "the manual page does not name $option"
+done
 
 # Started from the menu, with no --home: a new user's own data folder is made and the login
 # screen comes up; nothing is written beside the program.

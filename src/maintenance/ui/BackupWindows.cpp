@@ -397,18 +397,19 @@ QDialog* importReport(const ShopImport::Result& r, QWidget* parent)
     auto* said = new QLabel(r.message, dialog);
     said->setWordWrap(true);
     layout->addWidget(said);
-    auto* grid = new QTableWidget(int(r.compared.size()), 5, dialog);
+    auto* grid = new QTableWidget(int(r.compared.size()), 6, dialog);
     grid->setObjectName(QStringLiteral("DataGrid1"));
-    grid->setHorizontalHeaderLabels(
-        {QObject::tr("表"), QObject::tr("项目"), QObject::tr("单机版"), QObject::tr("服务器"), QObject::tr("结果")});
+    grid->setHorizontalHeaderLabels({QObject::tr("表"), QObject::tr("内容"), QObject::tr("项目"), QObject::tr("单机版"),
+                                     QObject::tr("服务器"), QObject::tr("结果")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     for (int row = 0; row < r.compared.size(); ++row) {
         const ShopImport::Line& l = r.compared[row];
-        const QStringList cells{l.table, l.label, l.source, l.target, l.equal ? QObject::tr("一致") : QObject::tr("不一致")};
+        const QStringList cells{l.table,  l.meaning, l.label,
+                                l.source, l.target,  l.equal ? QObject::tr("一致") : QObject::tr("不一致")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
-            if (col == 2 || col == 3)
+            if (col == 3 || col == 4)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (!l.equal)
                 item->setForeground(QColor(0xb0, 0, 0));
@@ -418,8 +419,8 @@ QDialog* importReport(const ShopImport::Result& r, QWidget* parent)
     grid->resizeColumnsToContents();
     grid->resizeRowsToContents();
     // The sums may run to many digits: the two number columns take the room left.
-    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     layout->addWidget(grid, 1);
     QPushButton* close = FormHelpers::button(QStringLiteral("Command1"), QObject::tr("关闭"), dialog);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -428,7 +429,7 @@ QDialog* importReport(const ShopImport::Result& r, QWidget* parent)
     row->addWidget(close);
     layout->addLayout(row);
     close->setDefault(true);
-    dialog->resize(600, 520);
+    dialog->resize(720, 520);
     return dialog;
 }
 
