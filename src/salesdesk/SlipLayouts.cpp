@@ -421,6 +421,7 @@ bool drawReprint(PrintCanvas& canvas, const QString& layout, const ReprintSlip& 
 namespace {
 
 constexpr int TicketBand = 4000;
+constexpr int TicketRight = 3900; // where the ticket's rules end
 constexpr int TicketRowStep = 400;
 constexpr int TicketPaidByStep = 260;
 
@@ -438,10 +439,15 @@ void drawTicket(PrintCanvas& c, const Ticket& ticket)
     // x = (4000 − W / 2) / 2 + 100, as the ticket has always placed its company line.
     c.printAt(std::max(0, (TicketBand - c.textWidth(11, company) / 2) / 2 + 100), 100, 11, company);
 
-    c.printAt(100, 700, 9, Texts::tr("编号：") + ticket.number);
-    c.printAt(2000, 700, 9, Texts::tr("时间：") + ticket.date);
+    const QString number = Texts::tr("编号：") + ticket.number;
+    const QString when = Texts::tr("时间：") + ticket.date;
+    c.printAt(100, 700, 9, number);
+    // A time of day after the date would run past the rule: end it at the rule, but never
+    // over the number.
+    const int whenX = std::min(2000, TicketRight - c.textWidth(9, when));
+    c.printAt(std::max(whenX, 100 + c.textWidth(9, number) + 100), 700, 9, when);
 
-    c.line(100, 950, 3900, 950);
+    c.line(100, 950, TicketRight, 950);
     c.printAt(100, 1000, 9, Texts::tr("商品名称及规格"));
     c.printAt(1000, 1200, 9, Texts::tr("数量"));
     c.printAt(1800, 1200, 9, Texts::tr("单价"));
@@ -457,7 +463,7 @@ void drawTicket(PrintCanvas& c, const Ticket& ticket)
     }
 
     const int footerY = ticketFooterY(ticket);
-    c.line(100, footerY - 100, 3900, footerY - 100);
+    c.line(100, footerY - 100, TicketRight, footerY - 100);
     c.printAt(100, footerY, 9, Texts::tr("收款人：") + ticket.payee);
     c.printAt(2000, footerY, 9, Texts::tr("合计金额：") + formatMoney(slipTotal(ticket.lines)));
     if (!ticket.paidBy.isEmpty())

@@ -627,6 +627,30 @@ TEST(Ticket, PrintsAtTheTicketsPositions)
     EXPECT_GT(SlipLayouts::ticketBottom(ticket), 2500);
 }
 
+TEST(Ticket, ASalesTimeEndsAtTheRuleAndClearOfTheNumber)
+{
+    // Fixed widths: "时间：" is three ems of 180, each further character half of one.
+    const struct
+    {
+        const char* number;
+        const char* date;
+        int x;
+    } cases[] = {
+        {"000123", "2024-05-06", 2000},                  // a date alone keeps its place
+        {"000123", "2024-05-06 09:30:15", 3900 - 540 - 19 * 90},
+        {"XS20240506000123", "2024-05-06 09:30:15", 100 + 540 + 16 * 90 + 100},
+    };
+    for (const auto& row : cases) {
+        const Ticket ticket{QStringLiteral("顺发"), QString::fromUtf8(row.number), QString::fromUtf8(row.date),
+                            QStringLiteral("admin"), {}};
+        const PrintJob job = drawn([&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
+        const auto when = job.findText(QStringLiteral("时间：") + QString::fromUtf8(row.date));
+        ASSERT_TRUE(when.has_value()) << row.date;
+        EXPECT_EQ(when->x, row.x) << row.number << " " << row.date;
+        EXPECT_EQ(when->y, 700);
+    }
+}
+
 TEST(Ticket, EmptyTicketKeepsItsFooter)
 {
     const Ticket ticket{QStringLiteral("顺发"), QStringLiteral("000001"), QStringLiteral("2024-05-06"),
