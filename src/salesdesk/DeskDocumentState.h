@@ -38,6 +38,7 @@ public:
     void printed();
     void cancelled();                 // the document was thrown away
     void cleared();                   // the desk's lines were given up for another window
+    void reread(bool linesFound);     // the lines were read again as the database holds them
 
 private:
     Stage m_stage = Stage::NoLines;

@@ -37,6 +37,9 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     // that show them read them from there, now or when shown. Connected before any part
     // follows them.
     connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, [this](const ShopChange& change) {
+        // A notice means the database answers again.
+        if (m_storedUnread)
+            showStoredDocument();
         if (!change.touches(ShopChange::Settings))
             return;
         try {
@@ -320,6 +323,13 @@ void SalesDesk::scanCode(const QString& code)
     in.received = m_money->received();
     in.remark = m_entry->remarkBox()->currentText();
     const auto r = m_draft.scan(code, in);
+    if (r.refusal && r.refusal->fromDatabase) {
+        tell(*r.refusal);
+        showStoredDocument();
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll();
+        return;
+    }
     if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
@@ -387,6 +397,8 @@ void SalesDesk::addLine()
     const auto r = m_draft.addLine(in);
     if (r.refusal) {
         tell(*r.refusal);
+        if (r.refusal->fromDatabase)
+            showStoredDocument();
         return;
     }
     // The warning stays in sight for the line just added.
@@ -454,6 +466,7 @@ void SalesDesk::cancelDocument()
     DeskNotice notice;
     if (!m_draft.cancel(&notice)) {
         tell(notice);
+        showStoredDocument();
         return;
     }
     m_state.cancelled();
@@ -500,6 +513,8 @@ void SalesDesk::commitDocument()
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
+        if (r.showStoredLines)
+            showStoredDocument();
         return;
     }
     // The money boxes are emptied below; the ticket prints the change later.
@@ -568,6 +583,26 @@ void SalesDesk::clearAfterPrint()
     m_grid->reload();
     m_entry->clearAll();
     m_money->clearOriginalPrice();
+}
+
+void SalesDesk::showStoredDocument()
+{
+    DeskNotice notice;
+    const auto totals = m_draft.reread(m_money->received(), &notice);
+    m_storedUnread = !totals;
+    if (!totals) {
+        m_status->showMessage(tr("与数据库服务器的连接中断：单据的商品行在连接恢复后按数据库里保存的重新显示。"));
+        return;
+    }
+    m_status->clearMessage();
+    m_grid->reload();
+    if (m_draft.hasLines())
+        m_money->showTotals(*totals);
+    else
+        m_money->reset();
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    m_state.reread(m_draft.hasLines());
+    showState();
 }
 
 void SalesDesk::tell(const DeskNotice& notice)
