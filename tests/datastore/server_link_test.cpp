@@ -13,6 +13,7 @@
 #include "common/Decimal.h"
 
 #include "DeskLines.h"
+#include "OwnCluster.h"
 #include "PgTestFolder.h"
 #include "TempShop.h"
 
@@ -130,42 +131,6 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
     }));
 }
 
-// A PostgreSQL cluster of the test's own, which it may stop and start without cutting
-// off the other tests that share the run's cluster.
-struct OwnCluster
-{
-    QTemporaryDir dir;
-    QString server; // empty when none could be started
-    QString skipReason;
-
-    OwnCluster()
-    {
-        if (qEnvironmentVariableIsEmpty("TANDREL_TEST_PG")) {
-            skipReason = QStringLiteral("no PostgreSQL test server: TANDREL_TEST_PG is not set");
-            return;
-        }
-        // The cluster's account (not root) reaches it.
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther
-                                              | QFile::ReadGroup | QFile::ExeGroup);
-        QProcess start;
-        start.start(QStringLiteral(TEST_SCRIPTS "/start-test-postgres"), {dir.filePath("pg")});
-        start.waitForFinished(120000);
-        server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        if (server.isEmpty())
-            skipReason = QStringLiteral("no cluster of its own: ") + QString::fromUtf8(start.readAllStandardError());
-    }
-    ~OwnCluster()
-    {
-        QProcess::execute(QStringLiteral(TEST_SCRIPTS "/stop-test-servers"), {dir.path()});
-    }
-    bool restart(const QString& mode)
-    {
-        QProcess p;
-        p.start(dir.filePath("pg/pg_ctl"), {"restart", "-m", mode, "-w", "-t", "60"});
-        return p.waitForFinished(90000) && p.exitCode() == 0;
-    }
-};
-
 // The server restarted between two actions: the next action reconnects by itself and works.
 // Restarted in the middle of a run of sales: each sale is stored whole or not at all, and a
 // sale reported done is stored.
@@ -183,9 +148,13 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
         .finish();
     const auto sell = [&](QString* failure) {
         SalesDraft desk(till.db, till.session);
-        // A line typed before the server went away is dropped, so every sale holds one line.
-        DeskNotice ignored;
-        desk.cancel(&ignored);
+        // A line typed before the server went away is dropped, so every sale holds one line;
+        // a cancel that did not go through leaves it, and this sale is not tried.
+        DeskNotice notCancelled;
+        if (!desk.cancel(&notCancelled)) {
+            *failure = notCancelled.text;
+            return false;
+        }
         const auto added = desk.addLine(deskLine("扳手", "1", "12.5"));
         if (added.refusal) {
             *failure = added.refusal->text;

@@ -68,6 +68,19 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
     m_topRow->addWidget(m_status, 1);
     outer->addLayout(m_topRow);
+    // Said for as long as it lasts: another till's sale would not reach this one's screens.
+    auto* link = new QLabel(tr("与数据库服务器的连接中断，其他收银台的改动暂时看不到，正在重新连接……"), m_status);
+    link->setObjectName(QStringLiteral("Label_link"));
+    link->hide();
+    m_status->addPermanentWidget(link);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, link,
+            [link](bool hearing) { link->setVisible(!hearing); });
+    auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
+    waiting->setObjectName(QStringLiteral("Label_wait"));
+    waiting->hide();
+    m_status->addPermanentWidget(waiting);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::waitingForServer, waiting,
+            [waiting](bool on) { waiting->setVisible(on); });
 
     m_heading = new DeskHeading(m_ctx, this);
     outer->addWidget(m_heading);
@@ -588,7 +601,8 @@ void SalesDesk::clearAfterPrint()
 void SalesDesk::showStoredDocument()
 {
     DeskNotice notice;
-    const auto totals = m_draft.reread(m_money->received(), &notice);
+    // A server that does not answer is not asked again until it is heard from.
+    const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
     m_storedUnread = !totals;
     if (!totals) {
         m_status->showMessage(tr("与数据库服务器的连接中断：单据的商品行在连接恢复后按数据库里保存的重新显示。"));
