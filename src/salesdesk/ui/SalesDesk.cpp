@@ -69,7 +69,7 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     m_topRow->addWidget(m_status, 1);
     outer->addLayout(m_topRow);
     // Said for as long as it lasts: another till's sale would not reach this one's screens.
-    auto* link = new QLabel(tr("与数据库服务器的连接中断，其他收银台的改动暂时看不到，正在重新连接……"), m_status);
+    auto* link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
     link->setObjectName(QStringLiteral("Label_link"));
     link->hide();
     m_status->addPermanentWidget(link);
@@ -605,7 +605,7 @@ void SalesDesk::showStoredDocument()
     const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
     m_storedUnread = !totals;
     if (!totals) {
-        m_status->showMessage(tr("与数据库服务器的连接中断：单据的商品行在连接恢复后按数据库里保存的重新显示。"));
+        m_status->showMessage(tr("单据等服务器恢复后按保存的商品行重新显示。"));
         return;
     }
     m_status->clearMessage();
