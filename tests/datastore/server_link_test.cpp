@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -216,6 +218,31 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
     // itself was cut, which the message then says.
     EXPECT_GE(documents, reportedDone);
     EXPECT_LE(documents, reportedDone + lostTold);
+}
+
+// A list still holding rows read before the server restarted (a window not yet read again)
+// outlives the connection they came through: reading it and reading it anew after the till
+// has connected again never reaches a freed driver.
+TEST(PostgreSql, ListsReadBeforeARestartStaySafeAfterTheTillConnectsAgain)
+{
+    OwnCluster cluster;
+    if (!cluster.skipReason.isEmpty())
+        GTEST_SKIP() << cluster.skipReason.toStdString();
+    PgTestFolder server(QStringLiteral("oldlists"), cluster.server);
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    Till till(server.path());
+    ASSERT_TRUE(till.error.isEmpty()) << till.error.toStdString();
+    till.db.exec("INSERT INTO kehu(kehu) VALUES ('张三'), ('李四')").finish();
+    QSqlQueryModel list;
+    list.setQuery(till.db.browse("SELECT kehu FROM kehu WHERE kehu <> ? ORDER BY kehu", {""}));
+    ASSERT_EQ(list.rowCount(), 2);
+
+    ASSERT_TRUE(cluster.restart("fast"));
+    EXPECT_EQ(till.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 2); // connects again
+    EXPECT_EQ(list.query().record().count(), 1);
+    EXPECT_EQ(list.index(1, 0).data().toString(), "李四");
+    list.setQuery(till.db.browse("SELECT kehu FROM kehu WHERE kehu <> ? ORDER BY kehu", {""}));
+    EXPECT_EQ(list.rowCount(), 2);
 }
 
 // Tills as processes of their own on one server database, each waiting for a "go" file so
