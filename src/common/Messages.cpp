@@ -76,6 +76,14 @@ QString lockedHere(const QString& engineText)
     return lockedHereSentence() + QLatin1Char('\n') + engineText;
 }
 
+QString serverNotAnswering(const QString& serverAddress, int seconds)
+{
+    return tr("数据库服务器在 %1 秒内没有响应，这一步已经停止，没有保存。与数据库服务器的连接会在服务器恢复后自动重新建立，"
+              "请检查服务器，然后再试。")
+               .arg(seconds)
+        + tr("（服务器：%1）").arg(serverAddress);
+}
+
 QString commitUnknown(const QString& serverAddress)
 {
     return unknownSentence() + tr("（服务器：%1）").arg(serverAddress) + QLatin1Char('\n')

@@ -34,6 +34,9 @@ QString lockedHere(const QString& engineText);
 // The connection broke while an action was being committed and the server cannot yet say
 // whether it was: the text says so and what to do.
 QString commitUnknown(const QString& serverAddress);
+// The server did not answer within `seconds` (frozen, or its machine gone): the action was
+// ended and its connection given up, so nothing of it was stored.
+QString serverNotAnswering(const QString& serverAddress, int seconds);
 
 // A database refusal in the operator's language: what failed, that nothing was saved and
 // what to try, with the engine's own text as the detail.

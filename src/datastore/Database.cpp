@@ -4,6 +4,7 @@
 #include "datastore/ServerLink.h"
 #include "datastore/RowReader.h"
 
+#include <QMetaObject>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QThread>
@@ -45,7 +46,9 @@ bool Database::connect(QString* error)
             *error = QObject::tr("缺少数据库驱动 %1。").arg(driver);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
+    // Each connection its own name: one given up stays apart until the database is closed.
+    m_connection = m_name + QLatin1Char('-') + QString::number(++m_connections);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
     db.setDatabaseName(m_settings.database);
     if (m_sqlite) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -56,7 +59,11 @@ bool Database::connect(QString* error)
         db.setPassword(m_settings.password);
         // A server that does not answer is told within seconds, not after the system's
         // minutes; sslmode is one of libpq's own words (checked when the settings are read).
-        QString options = QStringLiteral("connect_timeout=5");
+        QString options = QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=%1;"
+                                         "keepalives_interval=%2;keepalives_count=%3")
+                              .arg(ServerLink::kKeepaliveIdleS)
+                              .arg(ServerLink::kKeepaliveIntervalS)
+                              .arg(ServerLink::kKeepaliveCount);
         if (ServerLink::isValidSslMode(m_settings.sslmode))
             options += QStringLiteral(";sslmode=") + m_settings.sslmode;
         db.setConnectOptions(options);
@@ -65,13 +72,49 @@ bool Database::connect(QString* error)
         if (error)
             *error = db.lastError().text();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        QSqlDatabase::removeDatabase(m_connection);
         return false;
     }
-    if (!m_sqlite)
-        listenToOtherTills();
+    if (!m_sqlite) {
+        // Bounds the server's own work (the connection's default): a statement that runs
+        // away is ended by the server; one the server never answers, by the watch.
+        QSqlQuery limit(db);
+        limit.exec(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeoutMs));
+        if (!m_watch)
+            m_watch = std::make_unique<ServerLink::StatementWatch>(linkSettings());
+        if (!m_listener)
+            listenToOtherTills();
+    }
     return true;
 }
+
+ServerLink::NoticeListener::Settings Database::linkSettings() const
+{
+    return {m_settings.host,     m_settings.port,
+            m_settings.database, m_settings.user,
+            m_settings.password, ServerLink::isValidSslMode(m_settings.sslmode) ? m_settings.sslmode : QString()};
+}
+
+// A statement on a server waits under the watch (see ServerLink::StatementWatch).
+class Database::Watched
+{
+public:
+    explicit Watched(const Database& db) : m_watch(db.m_watch.get())
+    {
+        if (m_watch)
+            m_watch->arm(ServerLink::socketOf(db.handle()));
+    }
+    ~Watched()
+    {
+        if (m_watch)
+            m_watch->disarm();
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+private:
+    ServerLink::StatementWatch* m_watch;
+};
 
 void Database::listenToOtherTills()
 {
@@ -80,15 +123,53 @@ void Database::listenToOtherTills()
     if (!QThread::currentThread()->eventDispatcher())
         return;
     m_listener = std::make_unique<ServerLink::NoticeListener>(
-        m_settings.host, m_settings.port, m_settings.database, m_settings.user, m_settings.password,
-        ServerLink::isValidSslMode(m_settings.sslmode) ? m_settings.sslmode : QString(),
-        [this] { return ServerLink::backendOf(handle()); },
+        linkSettings(), [this] { return ServerLink::backendOf(handle()); },
         [this](const QString& payload) {
             if (const auto change = ServerLink::decode(payload))
                 m_changes->notify(*change);
         },
-        [this] { m_lost = true; });
+        [this](bool listening) {
+            if (listening)
+                m_unanswered = false;
+            Q_EMIT m_changes->hearingOtherTills(listening);
+            // Heard again after a gap: what the other tills changed meanwhile is read anew.
+            if (listening && std::exchange(m_heardBefore, true))
+                notifyEverythingLater();
+        });
     // Without it the tills see each other's changes when their windows are next read.
+}
+
+void Database::awaitServer() const
+{
+    if (!m_listener)
+        return;
+    // Still silent since it last did not answer: refused at once, until it is heard again.
+    if (m_unanswered && !m_listener->listening())
+        throw DbError(Messages::serverNotAnswering(serverAddress(), kServerPatienceS));
+    bool told = false;
+    const bool answered = m_listener->ping(kServerPatienceS * 1000, [&] {
+        told = true;
+        Q_EMIT m_changes->waitingForServer(true);
+    });
+    if (told)
+        Q_EMIT m_changes->waitingForServer(false);
+    if (!answered) {
+        m_unanswered = true;
+        throw DbError(Messages::serverNotAnswering(serverAddress(), kServerPatienceS));
+    }
+}
+
+bool Database::hearsOtherTills() const
+{
+    return m_listener && m_listener->listening();
+}
+
+void Database::notifyEverythingLater() const
+{
+    // After the action under way has returned, never from inside one of its statements.
+    QMetaObject::invokeMethod(
+        m_changes.get(), [notifier = m_changes.get()] { notifier->notify({ShopChange::Everything, {}}); },
+        Qt::QueuedConnection);
 }
 
 QString Database::serverAddress() const
@@ -104,43 +185,68 @@ void Database::reconnectIfLost() const
     // and the next one connects again.
     if (m_transactionDepth > 0)
         throw DbError(Messages::connectionLost(serverAddress(), QStringLiteral("(transaction lost)")));
-    // The kept statements belonged to the broken connection.
+    // Until it is heard from again, a server that did not answer would only keep this
+    // connection waiting for it.
+    if (m_unanswered && m_listener && !m_listener->listening())
+        throw DbError(Messages::serverNotAnswering(serverAddress(), kServerPatienceS));
     auto* self = const_cast<Database*>(this);
-    self->close();
+    self->retireConnection();
     QString error;
     if (!self->connect(&error)) {
         m_lost = true;
         throw DbError(Messages::connectionLost(serverAddress(), error));
     }
+    m_unanswered = false;
     // What other tills changed while this one could not hear them.
-    m_changes->notify({ShopChange::Everything, {}});
+    notifyEverythingLater();
+}
+
+void Database::retireConnection()
+{
+    for (RowReader* reader : std::exchange(m_readers, {}))
+        reader->release();
+    m_transactionDepth = 0;
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    // The windows' lists may still hold rows read through it: its driver stays, closed,
+    // until the database is closed, so nothing ever reaches a freed driver or sends a
+    // statement over the broken connection again (not even to free the kept ones).
+    QSqlDatabase::database(m_connection, false).close();
+    m_retired.push_back({m_connection, std::exchange(m_statements, {})});
 }
 
 void Database::close()
 {
     m_listener.reset();
+    m_watch.reset();
+    m_heardBefore = false;
     // A statement of its own left open would keep SQLite from closing the file.
     for (RowReader* reader : std::exchange(m_readers, {}))
         reader->release();
     m_statements.clear();
     m_transactionDepth = 0;
-    if (!QSqlDatabase::contains(m_name))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
     }
-    QSqlDatabase::removeDatabase(m_name);
+    // Their drivers go first: a statement whose driver is gone frees nothing on the server.
+    for (Retired& retired : std::exchange(m_retired, {})) {
+        QSqlDatabase::removeDatabase(retired.name);
+        retired.statements.clear();
+    }
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
 }
 
 QSqlDatabase Database::handle() const
 {
-    return QSqlDatabase::database(m_name, false);
+    return QSqlDatabase::database(m_connection, false);
 }
 
 // The cache shares one prepared statement between the cache and the caller's query; Qt 6
@@ -203,8 +309,21 @@ void Database::fail(const QSqlQuery& q, const QString& sql) const
         if (here)
             throw DbError(Messages::lockedHere(engine));
     }
-    if (!m_sqlite && ServerLink::connectionLost(handle())) {
+    // Class 08 (connection exception) and 57P (the server shutting down or starting) may
+    // come before libpq sees the connection close.
+    const QString code = q.lastError().nativeErrorCode();
+    const bool serverGone = code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"));
+    if (!m_sqlite && (serverGone || ServerLink::connectionLost(handle()))) {
         m_lost = true;
+        if (m_watch && m_watch->cut()) {
+            m_unanswered = true;
+            // Heard again only once the server answers a fresh connection.
+            if (m_listener)
+                m_listener->reconnect();
+            throw DbError(Messages::serverNotAnswering(
+                              serverAddress(), ServerLink::StatementWatch::kCheckMs / 1000 + ServerLink::StatementWatch::kPingTimeoutS)
+                          + QLatin1Char('\n') + engine);
+        }
         throw DbError(Messages::connectionLost(serverAddress(), engine));
     }
     throw DbError(engine);
@@ -219,7 +338,8 @@ auto Database::retrying(Run&& run) const
     try {
         return run();
     } catch (const DbError&) {
-        if (!m_lost || m_transactionDepth > 0)
+        // A server that did not answer is not asked at once again.
+        if (!m_lost || m_transactionDepth > 0 || m_unanswered)
             throw;
         reconnectIfLost();
         return run();
@@ -235,6 +355,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
         return retrying([&] {
             QSqlQuery q(handle());
             q.setForwardOnly(true);
+            const Watched watched(*this);
             if (!q.exec(sql))
                 fail(q, sql);
             return q;
@@ -264,6 +385,7 @@ QSqlQuery Database::browseWhole(const QString& sql, const QVariantList& params) 
     reconnectIfLost();
     return retrying([&] {
         QSqlQuery q(handle());
+        const Watched watched(*this);
         if (!q.prepare(sql))
             fail(q, sql);
         for (const QVariant& p : params)
@@ -282,6 +404,7 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
 
 QSqlQuery Database::preparedOnce(const QString& sql, const QVariantList& params, bool reading) const
 {
+    const Watched watched(*this);
     QSqlQuery q;
     const auto it = m_statements.constFind(sql);
     // A kept statement that changes rows is done (SQLite resets it at its end) once its
@@ -405,6 +528,9 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
         m_db.setSynchronous(false);
     // SQLite writes only from a current view of the file.
     m_db.endOpenReads();
+    // A frozen server is waited for with the window still drawn, and only so long.
+    if (!db.isSqlite() && !db.inTransaction())
+        db.awaitServer();
     try {
         m_db.exec(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")).finish();
     } catch (const DbError&) {

@@ -12,10 +12,10 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
-namespace ServerLink {
-class NoticeListener;
-}
+#include "datastore/ServerLink.h"
+
 class RowReader;
 struct sqlite3;
 
@@ -130,6 +130,17 @@ public:
 
     // "host:port" of a server database, as the messages name it.
     QString serverAddress() const;
+    // A till on a server hears what the other tills change (see ChangeNotifier::hearingOtherTills).
+    bool hearsOtherTills() const;
+    // How long a writing action waits for a server that does not answer, and how long the
+    // server may work on one statement.
+    static constexpr int kServerPatienceS = 5;
+    static constexpr int kServerStatementTimeoutMs = 120000;
+    // Before a writing action on a server: waits (the window still drawn) until the server
+    // answers, and throws DbError when it does not within kServerPatienceS.
+    void awaitServer() const;
+    // False from a server's not answering until it is heard from again.
+    bool serverAnswers() const { return !m_unanswered; }
 
 private:
     friend class WriteTransaction;
@@ -146,6 +157,11 @@ private:
     auto retrying(Run&& run) const;
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
     void listenToOtherTills();
+    // Sets a broken server connection aside for good; the next connect() makes a new one.
+    void retireConnection();
+    void notifyEverythingLater() const;
+    ServerLink::NoticeListener::Settings linkSettings() const;
+    class Watched;
     void keep(const QString& sql, const QSqlQuery& q) const;
     // The connection's own SQLite handle; null on a server or a driver built otherwise.
     sqlite3* sqliteHandle() const;
@@ -155,6 +171,15 @@ private:
     void setSynchronous(bool full) const;
 
     QString m_name;
+    QString m_connection; // QtSql's name of the connection in use
+    int m_connections = 0;
+    struct Retired
+    {
+        QString name;
+        QHash<QString, QSqlQuery> statements;
+    };
+    std::vector<Retired> m_retired;
+    bool m_heardBefore = false;
     ConnectionSettings m_settings;
     QString m_terminal;
     bool m_sqlite = true;
@@ -165,8 +190,10 @@ private:
     QString m_damage;
     int m_generation = 0;
     mutable bool m_lost = false;
+    mutable bool m_unanswered = false;
     std::unique_ptr<ChangeNotifier> m_changes;
     std::unique_ptr<ServerLink::NoticeListener> m_listener;
+    std::unique_ptr<ServerLink::StatementWatch> m_watch;
 };
 
 // One user action = one transaction. Rolls back unless commit() was called.

@@ -47,4 +47,9 @@ public:
 
 Q_SIGNALS:
     void changed(const ShopChange& change);
+    // On a server: false while this till cannot hear the other tills' notices (the server
+    // went away), true once it hears them again.
+    void hearingOtherTills(bool hearing);
+    // True while an action waits for a server that is slow to answer; false once it is over.
+    void waitingForServer(bool waiting);
 };

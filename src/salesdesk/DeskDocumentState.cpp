@@ -85,3 +85,8 @@ void DeskDocumentState::cleared()
 {
     m_stage = Stage::NoLines;
 }
+
+void DeskDocumentState::reread(bool linesFound)
+{
+    m_stage = linesFound ? Stage::LinesEntered : Stage::NoLines;
+}

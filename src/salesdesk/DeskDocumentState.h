@@ -42,6 +42,7 @@ public:
     void ticketPrinted();             // the ticket: its slip may still be wanted
     void cancelled();                 // the document was thrown away
     void cleared();                   // the desk's lines were given up for another window
+    void reread(bool linesFound);     // the lines were read again as the database holds them
 
 private:
     Stage m_stage = Stage::NoLines;

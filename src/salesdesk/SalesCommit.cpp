@@ -78,6 +78,19 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             r.refusal = DeskNotice::stop(tr("没有数据！"));
             return r;
         }
+        // The document stores exactly the lines whose total it charges: lines the desk does
+        // not show (left by an action whose end the server never confirmed) are not sold.
+        Decimal linesTotal;
+        for (const ScratchTables::DeskLine& line : lines)
+            linesTotal += line.jine;
+        if ((linesTotal - val(discount)).rounded(2) != total.rounded(2)) {
+            r.refusal = DeskNotice::stop(
+                tr("单据上的商品行合计 %1 元，与收款的合计 %2 元不符，这张单据没有保存。\n"
+                   "桌面已按保存着的商品行重新显示，请核对后再按“收款确认”。")
+                    .arg(formatMoney(linesTotal - val(discount)), formatMoney(total)));
+            r.showStoredLines = true;
+            return r;
+        }
         const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
         scratch.copyDeskToSales(number);
 
@@ -130,6 +143,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     } catch (const DbError& e) {
         r.refusal = SalesDraft::databaseNotice(
             tr("收款确认没有完成，这张单据没有保存，仍在桌面上，可以再按“收款确认”。"), e.text());
+        r.showStoredLines = true;
         return r;
     }
 

@@ -35,6 +35,9 @@ public:
     struct Result
     {
         std::optional<DeskNotice> refusal; // nothing was stored
+        // The desk may not show what is stored (a database failure, or lines it did not
+        // charge for): it shows the stored lines again.
+        bool showStoredLines = false;
         QString number;      // the committed document's number (also SlipNumber)
         QString nextNumber;  // what the number box shows next
     };

@@ -220,7 +220,7 @@ QString SalesDraft::customerHistory(const QString& code, const QString& customer
 
 DeskNotice SalesDraft::databaseNotice(const QString& what, const QString& error)
 {
-    return {Messages::databaseError(what, error), tr("警告"), Prompter::Icon::Exclamation};
+    return {Messages::databaseError(what, error), tr("警告"), Prompter::Icon::Exclamation, true};
 }
 
 SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
@@ -521,6 +521,26 @@ std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const 
             *notice = databaseNotice(tr("上次的单据没有恢复。"), e.text());
         return std::nullopt;
     }
+    takeOver(lines);
+    return totals(received);
+}
+
+std::optional<SalesDraft::Totals> SalesDraft::reread(const QString& received, DeskNotice* notice)
+{
+    QList<ScratchTables::DeskLine> lines;
+    try {
+        lines = ScratchTables(m_db).deskLines();
+    } catch (const DbError& e) {
+        if (notice)
+            *notice = databaseNotice(tr("单据的商品行没有读出。"), e.text());
+        return std::nullopt;
+    }
+    takeOver(lines);
+    return totals(received);
+}
+
+void SalesDraft::takeOver(const QList<ScratchTables::DeskLine>& lines)
+{
     startNew();
     for (const ScratchTables::DeskLine& line : lines) {
         m_runningTotal += line.jine;
@@ -531,7 +551,6 @@ std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const 
         m_lockedCustomer = lines.constFirst().kehu;
         m_lockedIssuer = lines.constFirst().fahuoren;
     }
-    return totals(received);
 }
 
 void SalesDraft::startNew()

@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "common/Messages.h"
 #include "common/Prompter.h"
+#include "datastore/ScratchTables.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ struct DeskNotice
     QString text;
     QString title;
     Prompter::Icon icon = Prompter::Icon::Stop;
+    // The database failed: what the action stored is not known for sure.
+    bool fromDatabase = false;
 
     // The desk's usual refusal: the text under "提示" with the stop sign.
     static DeskNotice stop(const QString& text);
@@ -153,6 +156,10 @@ public:
     // Takes over the lines an earlier run left on the desk, dated `date`: totals, profit
     // and the locks of their first line come back. nullopt after a message in notice.
     std::optional<Totals> resume(const QString& date, const QString& received, DeskNotice* notice);
+    // The document as the database holds it, after an action whose outcome the desk cannot
+    // know (the server went away during it): totals and locks from the stored lines.
+    // nullopt after a message in notice, when they cannot be read either.
+    std::optional<Totals> reread(const QString& received, DeskNotice* notice);
 
     bool hasLines() const { return m_lineCount > 0; }
     Decimal runningTotal() const { return m_runningTotal; }
@@ -169,6 +176,8 @@ private:
     std::optional<Chosen> chosenFrom(const std::optional<Product>& p) const;
     // The running totals as the boxes show them, the debt against `received`.
     Totals totals(const QString& received) const;
+    // Totals, profit and locks become those of `lines`.
+    void takeOver(const QList<ScratchTables::DeskLine>& lines);
 
     const Database& m_db;
     Session& m_session;

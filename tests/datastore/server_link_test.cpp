@@ -13,6 +13,7 @@
 #include "common/Decimal.h"
 
 #include "DeskLines.h"
+#include "OwnCluster.h"
 #include "PgTestFolder.h"
 #include "TempShop.h"
 
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -130,42 +133,6 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
     }));
 }
 
-// A PostgreSQL cluster of the test's own, which it may stop and start without cutting
-// off the other tests that share the run's cluster.
-struct OwnCluster
-{
-    QTemporaryDir dir;
-    QString server; // empty when none could be started
-    QString skipReason;
-
-    OwnCluster()
-    {
-        if (qEnvironmentVariableIsEmpty("TANDREL_TEST_PG")) {
-            skipReason = QStringLiteral("no PostgreSQL test server: TANDREL_TEST_PG is not set");
-            return;
-        }
-        // The cluster's account (not root) reaches it.
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther
-                                              | QFile::ReadGroup | QFile::ExeGroup);
-        QProcess start;
-        start.start(QStringLiteral(TEST_SCRIPTS "/start-test-postgres"), {dir.filePath("pg")});
-        start.waitForFinished(120000);
-        server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        if (server.isEmpty())
-            skipReason = QStringLiteral("no cluster of its own: ") + QString::fromUtf8(start.readAllStandardError());
-    }
-    ~OwnCluster()
-    {
-        QProcess::execute(QStringLiteral(TEST_SCRIPTS "/stop-test-servers"), {dir.path()});
-    }
-    bool restart(const QString& mode)
-    {
-        QProcess p;
-        p.start(dir.filePath("pg/pg_ctl"), {"restart", "-m", mode, "-w", "-t", "60"});
-        return p.waitForFinished(90000) && p.exitCode() == 0;
-    }
-};
-
 // The server restarted between two actions: the next action reconnects by itself and works.
 // Restarted in the middle of a run of sales: each sale is stored whole or not at all, and a
 // sale reported done is stored.
@@ -183,9 +150,13 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
         .finish();
     const auto sell = [&](QString* failure) {
         SalesDraft desk(till.db, till.session);
-        // A line typed before the server went away is dropped, so every sale holds one line.
-        DeskNotice ignored;
-        desk.cancel(&ignored);
+        // A line typed before the server went away is dropped, so every sale holds one line;
+        // a cancel that did not go through leaves it, and this sale is not tried.
+        DeskNotice notCancelled;
+        if (!desk.cancel(&notCancelled)) {
+            *failure = notCancelled.text;
+            return false;
+        }
         const auto added = desk.addLine(deskLine("扳手", "1", "12.5"));
         if (added.refusal) {
             *failure = added.refusal->text;
@@ -247,6 +218,31 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
     // itself was cut, which the message then says.
     EXPECT_GE(documents, reportedDone);
     EXPECT_LE(documents, reportedDone + lostTold);
+}
+
+// A list still holding rows read before the server restarted (a window not yet read again)
+// outlives the connection they came through: reading it and reading it anew after the till
+// has connected again never reaches a freed driver.
+TEST(PostgreSql, ListsReadBeforeARestartStaySafeAfterTheTillConnectsAgain)
+{
+    OwnCluster cluster;
+    if (!cluster.skipReason.isEmpty())
+        GTEST_SKIP() << cluster.skipReason.toStdString();
+    PgTestFolder server(QStringLiteral("oldlists"), cluster.server);
+    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    Till till(server.path());
+    ASSERT_TRUE(till.error.isEmpty()) << till.error.toStdString();
+    till.db.exec("INSERT INTO kehu(kehu) VALUES ('张三'), ('李四')").finish();
+    QSqlQueryModel list;
+    list.setQuery(till.db.browse("SELECT kehu FROM kehu WHERE kehu <> ? ORDER BY kehu", {""}));
+    ASSERT_EQ(list.rowCount(), 2);
+
+    ASSERT_TRUE(cluster.restart("fast"));
+    EXPECT_EQ(till.db.scalar("SELECT COUNT(*) FROM kehu").toInt(), 2); // connects again
+    EXPECT_EQ(list.query().record().count(), 1);
+    EXPECT_EQ(list.index(1, 0).data().toString(), "李四");
+    list.setQuery(till.db.browse("SELECT kehu FROM kehu WHERE kehu <> ? ORDER BY kehu", {""}));
+    EXPECT_EQ(list.rowCount(), 2);
 }
 
 // Tills as processes of their own on one server database, each waiting for a "go" file so

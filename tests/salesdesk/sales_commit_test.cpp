@@ -197,6 +197,44 @@ TEST_F(SalesCommitTest, AFailurePartWayStoresNothing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
 }
 
+// A line the desk never counted (an add whose end the server did not confirm, stored after
+// all) is not sold under a total that leaves it out.
+TEST_F(SalesCommitTest, StoresExactlyTheLinesWhoseTotalItCharges)
+{
+    sell("扳手", "2", "12.5");
+    const Decimal shown = draft.runningTotal();
+    ASSERT_FALSE(SalesDraft(shop.db, shop.session).addLine(deskLine("O'Neil 钳子", "1", "3")).refusal);
+    const QString before = snapshot();
+    SalesCommit c(shop.db, shop.session);
+    const struct { const char* total; const char* discount; } refused[] = {
+        {"25.00", "0"},  // the desk's own total, without the unseen line
+        {"28.01", ""},
+        {"28.00", "3"},  // a discount that the total does not show
+    };
+    for (const auto& k : refused) {
+        auto in = input("0");
+        in.total = k.total;
+        in.totalDiscount = k.discount;
+        const auto r = c.commit(in);
+        ASSERT_TRUE(r.refusal) << k.total;
+        EXPECT_TRUE(r.refusal->text.contains("不符") && r.refusal->text.contains("没有保存")) << r.refusal->text.toStdString();
+        EXPECT_TRUE(r.showStoredLines);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(shown.toFixed(2), "25.00");
+
+    // Read again as stored, the desk charges for both lines, here with a discount.
+    ASSERT_TRUE(draft.reread("0", nullptr));
+    EXPECT_EQ(draft.runningTotal().toFixed(2), "28.00");
+    auto in = input("0");
+    in.total = "25.50";
+    in.totalDiscount = "2.5";
+    const auto r = c.commit(in);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = ?", {r.number}).toInt(), 2);
+    EXPECT_EQ(Decimal::fromVariant(scalar("SELECT yingshou FROM xianjin")).toString(), "25.5");
+}
+
 TEST_F(SalesCommitTest, ALineWhoseProductIsGoneIsRefusedAndNothingIsStored)
 {
     sell("扳手", "2", "12.5");
@@ -273,6 +311,7 @@ TEST_F(SalesCommitTest, TwoTillsOnOneDatabaseSellTheirOwnLinesAtTheSameMoment)
         const auto r = SalesCommit(shop.db, shop.session).commit(input("0"));
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
         numbers << r.number;
+        draft.startNew(); // as the desk does after a commit: the next document's total
         sell("扳手", "1", "12.5", "张三");
     }
     other.join();

@@ -1,3 +1,4 @@
+#include "DeskLines.h"
 #include "SmallDisk.h"
 #include "TempShop.h"
 
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void pastedNumbersAreChecked();
     void deleteThroughTheGridAndCancel();
     void aFullDiskKeepsTheDocumentOnTheDesk();
+    void theDeskChargesExactlyTheStoredLines();
     void showsWhatOtherActionsStored();
     void aRestoreShowsTheRestoredShop();
     void paymentWaysFromTheKeyboard();
@@ -517,6 +519,33 @@ void SalesDeskTest::aFullDiskKeepsTheDocumentOnTheDesk()
     QCOMPARE(edit("Text2")->text(), QString("000002"));
     desk.reset();
     shop.reset();
+}
+
+// Lines stored for the desk that it does not show (an action whose end the server never
+// confirmed): the commit refuses, and the desk then shows and charges what is stored.
+void SalesDeskTest::theDeskChargesExactlyTheStoredLines()
+{
+    addLine("扳手", "2");
+    QCOMPARE(edit("Text11")->text(), QString("25.00"));
+    SalesDraft::LineInput unseen = deskLine("尖嘴钳", "1", "4", "O'Brien");
+    unseen.issuer = shop->session.CurrentUser;
+    QVERIFY(!SalesDraft(shop->db, shop->session).addLine(unseen).refusal);
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts().size(), 1);
+    QVERIFY2(shop->prompter.last().contains("不符"), qPrintable(shop->prompter.last()));
+    QCOMPARE(count("SELECT COUNT(*) FROM xianjin"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan"), 0);
+    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 2);
+    QCOMPARE(edit("Text11")->text(), QString("29.00"));
+    QVERIFY(button("Command7")->isEnabled());
+
+    shop->prompter.clear();
+    button("Command7")->click();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(count("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000001'"), 2);
+    QCOMPARE(Decimal::fromVariant(shop->db.scalar("SELECT yingshou FROM xianjin")).toString(), QString("29"));
+    QCOMPARE(find<QTableView>("DataGrid1")->model()->rowCount(), 0);
 }
 
 namespace {

@@ -188,12 +188,15 @@ void MoneyPanel::showTotals(const SalesDraft::Totals& totals)
     m_total->setText(totals.total);
     m_debt->setText(totals.debt);
     m_profit->setText(totals.profit);
+    // A discount granted before this line still comes off the total it is stored with.
+    if (!val(m_totalDiscount->text()).isZero())
+        totalDiscountEdited();
 }
 
 void MoneyPanel::showTotalsAfterDeletion(const SalesDraft::Totals& totals)
 {
-    showTotals(totals);
     m_totalDiscount->clear();
+    showTotals(totals);
 }
 
 void MoneyPanel::reset()

@@ -37,6 +37,9 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     // that show them read them from there, now or when shown. Connected before any part
     // follows them.
     connect(&m_ctx.db.changes(), &ChangeNotifier::changed, this, [this](const ShopChange& change) {
+        // A notice means the database answers again.
+        if (m_storedUnread)
+            showStoredDocument();
         if (!change.touches(ShopChange::Settings))
             return;
         try {
@@ -65,6 +68,19 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
     m_topRow->addWidget(m_status, 1);
     outer->addLayout(m_topRow);
+    // Said for as long as it lasts: another till's sale would not reach this one's screens.
+    auto* link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
+    link->setObjectName(QStringLiteral("Label_link"));
+    link->hide();
+    m_status->addPermanentWidget(link);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, link,
+            [link](bool hearing) { link->setVisible(!hearing); });
+    auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
+    waiting->setObjectName(QStringLiteral("Label_wait"));
+    waiting->hide();
+    m_status->addPermanentWidget(waiting);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::waitingForServer, waiting,
+            [waiting](bool on) { waiting->setVisible(on); });
 
     m_heading = new DeskHeading(m_ctx, this);
     outer->addWidget(m_heading);
@@ -327,6 +343,13 @@ void SalesDesk::scanCode(const QString& code)
         codeBox->selectAll();
         return;
     }
+    if (r.refusal && r.refusal->fromDatabase) {
+        tell(*r.refusal);
+        showStoredDocument();
+        codeBox->setFocus(Qt::OtherFocusReason);
+        codeBox->selectAll();
+        return;
+    }
     if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
@@ -396,6 +419,8 @@ void SalesDesk::addLine()
     const auto r = m_draft.addLine(in);
     if (r.refusal) {
         tell(*r.refusal);
+        if (r.refusal->fromDatabase)
+            showStoredDocument();
         return;
     }
     // The warning stays in sight for the line just added.
@@ -463,6 +488,7 @@ void SalesDesk::cancelDocument()
     DeskNotice notice;
     if (!m_draft.cancel(&notice)) {
         tell(notice);
+        showStoredDocument();
         return;
     }
     m_state.cancelled();
@@ -510,6 +536,8 @@ void SalesDesk::commitDocument()
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
+        if (r.showStoredLines)
+            showStoredDocument();
         return;
     }
     m_heading->setNumber(r.nextNumber);
@@ -569,6 +597,27 @@ void SalesDesk::clearAfterPrint()
     m_grid->reload();
     m_entry->clearAll();
     m_money->clearOriginalPrice();
+}
+
+void SalesDesk::showStoredDocument()
+{
+    DeskNotice notice;
+    // A server that does not answer is not asked again until it is heard from.
+    const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
+    m_storedUnread = !totals;
+    if (!totals) {
+        m_status->showMessage(tr("单据等服务器恢复后按保存的商品行重新显示。"));
+        return;
+    }
+    m_status->clearMessage();
+    m_grid->reload();
+    if (m_draft.hasLines())
+        m_money->showTotals(*totals);
+    else
+        m_money->reset();
+    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    m_state.reread(m_draft.hasLines());
+    showState();
 }
 
 void SalesDesk::tell(const DeskNotice& notice)

@@ -76,6 +76,9 @@ private:
     void clearAfterPrint();
     void addCustomerNote();
     void tell(const DeskNotice& notice);
+    // After an action the server may or may not have carried out: the lines and totals as
+    // the database holds them, or, while it cannot be read, a word that they come later.
+    void showStoredDocument();
     void tellDatabase(const QString& error);
 
     AppContext m_ctx;
@@ -95,4 +98,5 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
+    bool m_storedUnread = false; // the stored lines are to be shown once they can be read
 };
