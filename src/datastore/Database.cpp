@@ -273,7 +273,7 @@ QHash<QString, int> writers;
 // the handle is one this library can use.
 sqlite3* Database::sqliteHandle() const
 {
-    if (!m_sqlite || !QSqlDatabase::contains(m_name))
+    if (!m_sqlite || !QSqlDatabase::contains(m_connection))
         return nullptr;
     const QVariant h = handle().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
