@@ -498,7 +498,7 @@ public:
             } else if (nameAlone > ListImport::kMaxName) {
                 refuse(tr("%1太长（%2 个字），最多 %3 个字").arg(fields[nameField].heading).arg(nameAlone).arg(ListImport::kMaxName));
             } else if (name.size() > ListImport::kMaxName) {
-                // The spec joins the name, so it is the spec that makes the name too long.
+                // 规格 is joined to the name, so it is the 规格 that makes the name too long.
                 refuse(tr("%1太长（%2 个字）：%1接在%3后面，合起来最多 %4 个字")
                            .arg(fields[ListImport::Spec].heading)
                            .arg(written[ListImport::Spec].size())

@@ -511,8 +511,8 @@ TEST(ListImport, TenThousandProducts)
     EXPECT_EQ(shop.count("SELECT COUNT(DISTINCT bianma) FROM pinming"), 10001);
 }
 
-// A spec joins the name: a spec too long is told as the spec, not as the name.
-TEST(ListImport, ALongSpecIsToldAsTheSpec)
+// 规格 is joined to the name: a 规格 too long is told as the 规格, not as the name.
+TEST(ListImport, ALongSizeTextIsToldAsItsOwnColumn)
 {
     ImportShop shop;
     const auto p = shop.preview({{"商品名称", "规格"},

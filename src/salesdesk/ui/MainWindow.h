@@ -22,7 +22,7 @@ public:
     // Runs the desk's opening steps; false (after a message) when the database refused.
     bool openDesk();
 
-    // Screens of later parts register here; an entry without one does nothing yet.
+    // Screens register here as they are built; an entry without one does nothing yet.
     using Opener = std::function<void()>;
     void setOpener(const QString& entry, Opener opener);
 
