@@ -6,7 +6,7 @@
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ClickLabel.h"
+#include "widgets/ClickLabel.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"

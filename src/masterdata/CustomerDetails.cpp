@@ -36,13 +36,13 @@ std::optional<CustomerRecord> CustomerDetails::load(const QString& shortName) co
                           q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
 }
 
-EditOutcome CustomerDetails::save(const CustomerRecord& record) const
+ActionResult CustomerDetails::save(const CustomerRecord& record) const
 {
     const QString name = record.shortName.trimmed();
     if (name.isEmpty())
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     if (const auto problem = Messages::nameProblem(name))
-        return EditOutcome::refused(*problem);
+        return ActionResult::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         QVariantList v = values(record);
@@ -61,9 +61,9 @@ EditOutcome CustomerDetails::save(const CustomerRecord& record) const
         tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(name);
+    return ActionResult::ok(name);
 }
 
 QString CustomerDetails::deleteQuestion(const QString& shortName)
@@ -71,16 +71,16 @@ QString CustomerDetails::deleteQuestion(const QString& shortName)
     return tr("是否真的要删除客户“%1”？（他的单据和欠款记录仍然保留）\n要请按“是”，不要请按“否”").arg(shortName.trimmed());
 }
 
-EditOutcome CustomerDetails::remove(const QString& shortName) const
+ActionResult CustomerDetails::remove(const QString& shortName) const
 {
     const QString name = shortName.trimmed();
     if (name.isEmpty())
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     try {
         WriteTransaction tx(m_db);
         const auto old = load(name);
         if (!old)
-            return EditOutcome::quiet();
+            return ActionResult::quiet();
         m_db.exec(QStringLiteral("DELETE FROM kehu WHERE kehu = ?"), {name}).finish();
         AuditLog(m_db, m_session)
             .record(tr("删除客户"), QString(),
@@ -90,9 +90,9 @@ EditOutcome CustomerDetails::remove(const QString& shortName) const
         tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(name);
+    return ActionResult::ok(name);
 }
 
 ShippingLabel CustomerDetails::labelFor(const CustomerRecord& r, const QString& sender, const QDate& day)

@@ -4,7 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "salesdesk/SalesDraft.h"
+#include "common/ActionResult.h"
 #include "users/AuditLog.h"
 
 #include <QDateTime>
@@ -147,7 +147,7 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
             out.refusal = tr("请输入%1。").arg(caption);
             return out;
         }
-        if (auto problem = SalesDraft::numberProblem(text.trimmed(), Messages::NumberKind::Money)) {
+        if (auto problem = Notice::numberProblem(text.trimmed(), Messages::NumberKind::Money)) {
             out.refusal = caption + tr("：") + problem->text;
             return out;
         }

@@ -33,13 +33,13 @@ QStringList codesOf(const QList<Line>& lines)
     return codes;
 }
 
-CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
+ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
                           const QString& title = Corrections::tr("提示"))
 {
     return {false, {text, title, icon}};
 }
 
-CorrectionOutcome done(const QString& text, Prompter::Icon icon = Prompter::Icon::Information)
+ActionResult done(const QString& text, Prompter::Icon icon = Prompter::Icon::Information)
 {
     return {true, {text, Corrections::tr("提示"), icon}};
 }
@@ -84,7 +84,7 @@ void moveStock(const Database& db, qint64 productId, const Decimal& delta)
 
 // Finds the product of every live line before anything is written; the first line whose
 // code names no product refuses the whole document.
-std::optional<CorrectionOutcome> findProducts(const Database& db, QList<Line>& lines)
+std::optional<ActionResult> findProducts(const Database& db, QList<Line>& lines)
 {
     for (Line& l : lines) {
         const auto id = productByCode(db, l.code);
@@ -144,7 +144,7 @@ QString blankToNone(const QString& s)
 
 Corrections::Corrections(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
-std::optional<CorrectionOutcome> Corrections::refuseWithoutRights() const
+std::optional<ActionResult> Corrections::refuseWithoutRights() const
 {
     if (m_session.isAdministrator())
         return std::nullopt;
@@ -195,7 +195,7 @@ struct Corrections::VoidKind
     QString doneText;
 };
 
-CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidSale(const QString& typedNumber, const QString& note) const
 {
     const VoidKind sale{
         QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan WHERE bianhao = ? ORDER BY id"),
@@ -212,7 +212,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
     return voidDocument(sale, typedNumber, note);
 }
 
-CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
 {
     const QString number = typedNumber.trimmed();
     const VoidKind purchase{
@@ -229,7 +229,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
     return voidDocument(purchase, typedNumber, note);
 }
 
-CorrectionOutcome Corrections::voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const
 {
     const QString number = typedNumber.trimmed();
     if (number.isEmpty())
@@ -299,7 +299,7 @@ std::optional<Decimal> Corrections::carriedPrice(const Decimal& written, const D
     return per->rounded(2);
 }
 
-CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
+ActionResult Corrections::writeOff(const WriteOff& w) const
 {
     const QString number = w.number.trimmed();
     const QString code = w.code.trimmed();
@@ -385,7 +385,7 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
     return done(tr("已经正确处理。"));
 }
 
-CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
+ActionResult Corrections::deleteDocument(const QString& typedNumber) const
 {
     const QString number = typedNumber.trimmed();
     if (number.isEmpty())

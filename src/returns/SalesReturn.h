@@ -38,7 +38,7 @@ public:
     };
     struct AddResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         Totals totals;
     };
     AddResult addLine(const LineInput& in);
@@ -49,7 +49,7 @@ public:
     // heading (customer, shipper, number, date).
     struct ScanResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         bool unknown = false; // no product has the code
         QString name;         // the product found
         Totals totals;
@@ -64,7 +64,7 @@ public:
     };
     struct CommitResult
     {
-        std::optional<DeskNotice> refusal; // nothing stored
+        std::optional<Notice> refusal; // nothing stored
         QString number;                    // the stored return's number (also SlipNumber)
         Totals totals;                     // the split as stored, as it showed before
         QString nextNumber;

@@ -34,7 +34,7 @@ public:
     };
     struct Result
     {
-        std::optional<DeskNotice> refusal; // nothing was stored
+        std::optional<Notice> refusal; // nothing was stored
         // The desk may not show what is stored (a database failure, or lines it did not
         // charge for): it shows the stored lines again.
         bool showStoredLines = false;

@@ -17,7 +17,7 @@
 
 namespace {
 
-CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
+ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
 {
     return {false, {text, SuperUser::tr("提示"), icon}};
 }
@@ -49,7 +49,7 @@ bool copyIsSound(const QString& path, QString* error)
 
 } // namespace
 
-std::optional<CorrectionOutcome> personNameProblem(const QString& name)
+std::optional<ActionResult> personNameProblem(const QString& name)
 {
     if (name.contains(u'\'') || name.contains(u'"'))
         return refused(SuperUser::tr("姓名里不能有引号（' 或 \"），请重新输入。"));
@@ -62,7 +62,7 @@ SuperUser::SuperUser(const Database& db, const Session& session) : m_db(db), m_s
 
 SuperUser::SuperUser(const Database& db, Session& session) : m_db(db), m_session(session), m_ownSession(&session) {}
 
-CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
+ActionResult SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
                                             const QString& newName, const QString& newPassword) const
 {
     const QString name = newName.trimmed();

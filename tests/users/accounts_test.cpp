@@ -86,7 +86,7 @@ TEST_F(AccountsTest, BadNamesAndEmptyFieldsWriteNothing)
 {
     const Personnel people(shop.db, shop.session);
     const int users = count("SELECT COUNT(*) FROM yonghu");
-    struct Case { CorrectionOutcome outcome; const char* text; };
+    struct Case { ActionResult outcome; const char* text; };
     for (const Case& c : {Case{people.addOperator("", "1"), "用户姓名和密码不能为空！"},
                           Case{people.addOperator("a", " "), "用户姓名和密码不能为空！"},
                           Case{people.addOperator("O'Neil", "1"), "姓名里不能有引号（' 或 \"），请重新输入。"},

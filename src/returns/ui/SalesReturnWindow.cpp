@@ -3,15 +3,15 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/NumberBoxes.h"
+#include "widgets/NumberBoxes.h"
 #include "receivables/ui/PaymentChooser.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/EnterKeys.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/EnterKeys.h"
 #include "masterdata/ui/ScanWatcher.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/ScreenFit.h"
-#include "common/ui/NumberDelegate.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
@@ -253,7 +253,7 @@ SalesReturnWindow* SalesReturnWindow::showOver(AppContext ctx, QWidget* desk, co
     return w;
 }
 
-void SalesReturnWindow::tell(const DeskNotice& n)
+void SalesReturnWindow::tell(const Notice& n)
 {
     m_ctx.prompter.inform(n.text, n.title, n.icon);
 }

@@ -72,7 +72,7 @@ private:
     void cashEdited();
     void wayChosen();
     bool guard(QLineEdit* box);
-    void tell(const DeskNotice& notice);
+    void tell(const Notice& notice);
 
     AppContext m_ctx;
     const SalesDraft& m_draft;

@@ -3,8 +3,8 @@
 #include "common/Formats.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
@@ -206,7 +206,7 @@ void SalesDesk::offerLeftoverDraft()
 {
     m_state.leftoverFound();
     showState();
-    DeskNotice notice;
+    Notice notice;
     if (!askToResumeDraft(m_ctx.prompter)) {
         if (!m_draft.cancel(&notice))
             tell(notice);
@@ -323,7 +323,7 @@ void SalesDesk::scanCode(const QString& code)
     QLineEdit* codeBox = m_entry->codeBox();
     // While lines are picked for deletion the totals wait for "删除确认".
     if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
-        tell(DeskNotice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
+        tell(Notice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
         codeBox->selectAll();
         return;
     }
@@ -387,7 +387,7 @@ void SalesDesk::showStockWarning(const QString& name)
 {
     // In the status line, never in a box: a box would take the keys typed after the first
     // digit of the quantity.
-    std::optional<DeskNotice> warning;
+    std::optional<Notice> warning;
     try {
         warning = m_draft.lowStockWarning(name);
     } catch (const DbError&) {
@@ -458,7 +458,7 @@ void SalesDesk::deleteSelectedLines()
         return;
     pickForDeletion();
     for (qint64 id : ids) {
-        DeskNotice notice;
+        Notice notice;
         if (!m_draft.deleteLine(id, &notice)) {
             tell(notice);
             break;
@@ -469,7 +469,7 @@ void SalesDesk::deleteSelectedLines()
 
 void SalesDesk::confirmDeletion()
 {
-    DeskNotice notice;
+    Notice notice;
     const auto t = m_draft.recompute(m_money->received(), &notice);
     if (!t) {
         tell(notice);
@@ -485,7 +485,7 @@ void SalesDesk::confirmDeletion()
 
 void SalesDesk::cancelDocument()
 {
-    DeskNotice notice;
+    Notice notice;
     if (!m_draft.cancel(&notice)) {
         tell(notice);
         showStoredDocument();
@@ -601,7 +601,7 @@ void SalesDesk::clearAfterPrint()
 
 void SalesDesk::showStoredDocument()
 {
-    DeskNotice notice;
+    Notice notice;
     // A server that does not answer is not asked again until it is heard from.
     const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
     m_storedUnread = !totals;
@@ -620,7 +620,7 @@ void SalesDesk::showStoredDocument()
     showState();
 }
 
-void SalesDesk::tell(const DeskNotice& notice)
+void SalesDesk::tell(const Notice& notice)
 {
     m_ctx.prompter.inform(notice.text, notice.title, notice.icon);
 }

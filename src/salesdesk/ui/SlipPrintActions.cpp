@@ -3,7 +3,7 @@
 #include "common/PaperFormat.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
