@@ -2,7 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 #include "receivables/PaymentWays.h"
 #include "reports/ExportTable.h"
 #include "common/ActionResult.h"
