@@ -6,7 +6,6 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 #include "common/Session.h"
-#include "users/AuditLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -455,8 +454,7 @@ Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, c
             Session session;
             session.CurrentUser = who;
             WriteTransaction tx(m_db);
-            AuditLog(m_db, session)
-                .record(tr("数据恢复"), {},
+            tx.audit(session, tr("数据恢复"), {},
                         tr("从 %1（%2）恢复").arg(shown(candidate), describe(from))
                             + (hadLive ? tr("，恢复前的数据保存为 %1").arg(shown(safety)) : QString()));
             tx.commit();

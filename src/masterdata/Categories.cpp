@@ -4,7 +4,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -164,7 +163,7 @@ ActionResult Categories::deleteLevel2(const QString& level1Code, const QString& 
                 tr("二级分类“%1”下还有 %2 个商品，请先删除这些商品，再删除此二级分类。").arg(entry).arg(held));
         m_db.exec(QStringLiteral("DELETE FROM spfl2 WHERE yijihao = ? AND erjifenlei = ?"), {first, entry})
             .finish();
-        AuditLog(m_db, m_session).record(tr("删除二级分类"), QString(), tr("一级分类：%1；二级分类：%2").arg(first, entry));
+        tx.audit(m_session, tr("删除二级分类"), QString(), tr("一级分类：%1；二级分类：%2").arg(first, entry));
         tx.changed(ShopChange::Categories);
         tx.commit();
     } catch (const DbError& e) {

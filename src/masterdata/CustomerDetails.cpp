@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QSqlQuery>
 
@@ -82,8 +81,7 @@ ActionResult CustomerDetails::remove(const QString& shortName) const
         if (!old)
             return ActionResult::quiet();
         m_db.exec(QStringLiteral("DELETE FROM kehu WHERE kehu = ?"), {name}).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除客户"), QString(),
+        tx.audit(m_session, tr("删除客户"), QString(),
                     tr("客户：%1；全名：%2；电话：%3；联系人：%4；地址：%5；开户银行：%6；账号：%7；说明：%8")
                         .arg(old->shortName, old->fullName, old->phone, old->contact, old->address, old->bank,
                              old->account, old->remarks));

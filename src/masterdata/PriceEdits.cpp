@@ -6,7 +6,6 @@
 #include "datastore/Database.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductImages.h"
-#include "users/AuditLog.h"
 
 #include <QSqlQuery>
 
@@ -103,7 +102,6 @@ ActionResult PriceEdits::save(const QList<CellEdit>& edits) const
     QList<std::pair<QString, QString>> renames;
     try {
         WriteTransaction tx(m_db);
-        AuditLog log(m_db, m_session);
         QStringList changedCodes;
         for (const CellEdit& e : edits) {
             const char* column = columnName(e.column);
@@ -136,7 +134,7 @@ ActionResult PriceEdits::save(const QList<CellEdit>& edits) const
             m_db.exec(QStringLiteral("UPDATE pinming SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
                       {value, e.id})
                 .finish();
-            log.record(tr(actions[e.column]), QString(),
+            tx.audit(m_session, tr(actions[e.column]), QString(),
                        tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
             changedCodes << code;
             if (e.column == Name)

@@ -3,7 +3,6 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -59,8 +58,7 @@ ActionResult ProductMaintenance::recode(const QString& typedCode, const QString&
                                  "ORDER BY id LIMIT 1)"),
                   {*next, oldCode})
             .finish();
-        AuditLog(m_db, m_session)
-            .record(tr("更改商品编号"), QString(), tr("商品：%1；编号：%2 → %3").arg(product->name, oldCode, *next));
+        tx.audit(m_session, tr("更改商品编号"), QString(), tr("商品：%1；编号：%2 → %3").arg(product->name, oldCode, *next));
         tx.changed(ShopChange::Products, {oldCode, *next});
         tx.commit();
         return ActionResult::ok(*next);
@@ -136,8 +134,7 @@ ActionResult ProductMaintenance::deleteWhere(const QString& where, const QVarian
         if (gone.isEmpty())
             return ActionResult::quiet();
         m_db.exec(QStringLiteral("DELETE FROM pinming WHERE ") + where, params).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除商品"), QString(),
+        tx.audit(m_session, tr("删除商品"), QString(),
                     tr("%1；%2 个商品，库存金额 %3：%4")
                         .arg(what)
                         .arg(gone.size())

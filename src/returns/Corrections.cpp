@@ -4,7 +4,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -275,8 +274,7 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         }
         if (!kind.zeroMoney.isEmpty())
             m_db.exec(kind.zeroMoney, {marker, number}).finish();
-        AuditLog(m_db, m_session)
-            .record(kind.auditAction, number,
+        tx.audit(m_session, kind.auditAction, number,
                     kind.auditDetail.arg(party, formatMoney(total), detail.join(tr("，")), marker));
         tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
         tx.commit();
@@ -371,8 +369,7 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
                       {receivable.toString(), (receivable - received).toString(), profit.toString(), id})
                 .finish();
         }
-        AuditLog(m_db, m_session)
-            .record(tr("报废、赠送"), number,
+        tx.audit(m_session, tr("报废、赠送"), number,
                     tr("商品：%1（%2）×%3；价值：%4%5；%6")
                         .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
         // Carried into the cost, the purchase price and stock value change.
@@ -406,8 +403,7 @@ ActionResult Corrections::deleteDocument(const QString& typedNumber) const
         const Summary money = saleSummary(number);
         m_db.exec(QStringLiteral("DELETE FROM songhuodan WHERE bianhao = ?"), {number}).finish();
         m_db.exec(QStringLiteral("DELETE FROM xianjin WHERE bianhao = ?"), {number}).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除错单"), number,
+        tx.audit(m_session, tr("删除错单"), number,
                     tr("客户：%1；%2 行；金额：%3；应收：%4")
                         .arg(customer, QString::number(lines), formatMoney(total), blankToNone(money.amount)));
         tx.changed(ShopChange::Documents);

@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 #include "users/PasswordHasher.h"
 #include "users/SuperUser.h"
 
@@ -54,7 +53,7 @@ ActionResult Personnel::run(const QString& action, const QString& detail,
         WriteTransaction tx(m_db);
         if (auto r = body())
             return *r;
-        AuditLog(m_db, m_session).record(action, QString(), detail);
+        tx.audit(m_session, action, QString(), detail);
         tx.changed(ShopChange::Staff);
         tx.commit();
     } catch (const DbError& e) {
@@ -231,7 +230,6 @@ ActionResult Personnel::changeCredits(const QList<Credit>& changes) const
         if (auto r = refuseUnlessSuperUser())
             return *r;
         WriteTransaction tx(m_db);
-        const AuditLog log(m_db, m_session);
         for (const Credit& c : changes) {
             QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianhao, yuangong FROM xianjin WHERE id = ?"), {c.id});
             if (!q.next())
@@ -243,7 +241,7 @@ ActionResult Personnel::changeCredits(const QList<Credit>& changes) const
                 continue;
             m_db.exec(QStringLiteral("UPDATE xianjin SET yuangong = ? WHERE id = ?"), {c.staff.trimmed(), c.id})
                 .finish();
-            log.record(tr("修改业绩归属"), number, tr("业绩归属：%1 → %2").arg(old, c.staff.trimmed()));
+            tx.audit(m_session, tr("修改业绩归属"), number, tr("业绩归属：%1 → %2").arg(old, c.staff.trimmed()));
         }
         tx.changed(ShopChange::Documents);
         tx.commit();

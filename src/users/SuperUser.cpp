@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 #include "users/PasswordHasher.h"
 
 #include <QDateTime>
@@ -95,7 +94,7 @@ ActionResult SuperUser::changePassword(const QString& oldName, const QString& ol
         m_db.exec(QStringLiteral("UPDATE yonghu SET name = ?, mima = ?, yuangong = ? WHERE id = ?"),
                   {name, mima, name + mima, id})
             .finish();
-        AuditLog(m_db, m_session).record(tr("修改超级用户密码"), QString(),
+        tx.audit(m_session, tr("修改超级用户密码"), QString(),
                                          tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
         tx.changed(ShopChange::Staff);
         tx.commit();
@@ -185,8 +184,7 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                                                : QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, keep);
             m_db.exec(sql).finish();
         }
-        AuditLog(m_db, m_session)
-            .record(tr("清空数据库"), QString(),
+        tx.audit(m_session, tr("清空数据库"), QString(),
                     tr("安全副本：%1%2")
                         .arg(QFileInfo(copy).fileName(),
                              skipped.isEmpty() ? QString() : tr("；没有的表：%1").arg(skipped.join(u','))));

@@ -193,7 +193,7 @@ TEST_F(AccountsTest, TheAuditLogRefusesUpdateAndDelete)
 {
     {
         WriteTransaction tx(shop.db);
-        AuditLog(shop.db, shop.session).record("作废销售单", "000001", "客户：张三");
+        tx.audit(shop.session, "作废销售单", "000001", "客户：张三");
         tx.commit();
     }
     EXPECT_THROW(shop.db.exec("UPDATE caozuojilu SET neirong = 'x'").finish(), DbError);
