@@ -7,7 +7,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "users/LoginService.h"
 #include "users/PasswordHasher.h"

@@ -4,7 +4,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "reports/QueryParts.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 namespace {
 

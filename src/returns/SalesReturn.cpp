@@ -6,7 +6,7 @@
 #include "datastore/ScratchTables.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 #include <QMap>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 
 #include "datastore/DataFolder.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "users/AuditLog.h"
 #include "users/Personnel.h"
 #include "users/SuperUser.h"

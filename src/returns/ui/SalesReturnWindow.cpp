@@ -15,7 +15,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/SalesDraft.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/ui/SlipPrintActions.h"

@@ -6,7 +6,7 @@
 #include "datastore/Database.h"
 #include "salesdesk/DeskDocumentState.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/SalesDraft.h"
 #include "salesdesk/ui/DeskLists.h"
 
