@@ -3,7 +3,7 @@
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
 #include "datastore/ListQuery.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "reports/ExportTable.h"
 #include "common/ActionResult.h"
 

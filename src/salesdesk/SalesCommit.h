@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QString>

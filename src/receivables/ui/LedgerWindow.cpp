@@ -6,7 +6,7 @@
 #include "widgets/NumberBoxes.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"

@@ -4,7 +4,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "widgets/NumberBoxes.h"
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/EnterKeys.h"

@@ -1,6 +1,6 @@
 #include "salesdesk/ui/MoneyPanel.h"
 
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 
 #include "common/Formats.h"
 #include "common/KeyFilter.h"

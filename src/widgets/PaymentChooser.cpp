@@ -1,4 +1,4 @@
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 
 #include "common/Formats.h"
 #include "common/Prompter.h"
