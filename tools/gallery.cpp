@@ -184,7 +184,7 @@ bool saveSlips(const QDir& out)
     for (const int paper : {58, 80}) {
         TicketPrinterSettings s;
         s.paperMm = paper;
-        const auto rows = EscPosTicket::rows(thermal, s.columns());
+        const auto rows = EscPosTicket::rows(SlipData::thermalTicket(thermal), s.columns());
         const QString name = QStringLiteral("ticket-thermal-%1").arg(paper);
         ok = EscPosTicket::picture(rows, s.dots(), s.columns()).save(out.filePath(name + QStringLiteral(".png"))) && ok;
         QFile text(out.filePath(name + QStringLiteral(".txt")));

@@ -107,6 +107,15 @@ Ticket ticket(const Session& session, const QString& company, const QString& num
     return t;
 }
 
+TicketContent thermalTicket(const Ticket& ticket)
+{
+    TicketContent t{ticket.company, ticket.number, ticket.date, ticket.payee, {},
+                    ticket.address, ticket.phone, ticket.handed, ticket.change, ticket.debt, ticket.paidBy};
+    for (const SlipLine& line : ticket.lines)
+        t.lines.append({line.name, line.quantity, line.price, line.amount});
+    return t;
+}
+
 std::optional<MoneyRecord> payment(const Database& db, const QString& number)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT yishou, shoukuanren, weixin, zhifubao, yinhangka, qiankuan, zhaoling, "
