@@ -25,6 +25,7 @@
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
+#include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
 #include "ticketprinter/EscPosTicket.h"
 #include "purchasing/PurchasePrint.h"
