@@ -3,7 +3,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 #include "users/SuperUser.h"
 
 #include <QSqlQuery>
