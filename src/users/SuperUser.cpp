@@ -1,9 +1,10 @@
 #include "users/SuperUser.h"
 
 #include "common/Messages.h"
+#include "common/PasswordHasher.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "common/PasswordHasher.h"
+#include "datastore/FileChecks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,31 +20,6 @@ namespace {
 ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
 {
     return {false, {text, SuperUser::tr("提示"), icon}};
-}
-
-// Opens the copy on a connection of its own and asks SQLite whether it is whole.
-bool copyIsSound(const QString& path, QString* error)
-{
-    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        copy.setDatabaseName(path);
-        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (copy.open()) {
-            QSqlQuery q(copy);
-            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                 && q.value(0).toString() == QLatin1String("ok");
-            if (!ok && error)
-                *error = q.lastError().text();
-            q.finish();
-            copy.close();
-        } else if (error) {
-            *error = copy.lastError().text();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
 }
 
 } // namespace
@@ -162,7 +138,12 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
     } catch (const DbError& e) {
         error = e.text();
     }
-    if (!error.isEmpty() || !copyIsSound(copy, &error)) {
+    if (error.isEmpty()) {
+        const QuickCheck check = QuickCheck::of(copy);
+        if (!check.whole())
+            error = check.found.join(QLatin1Char('\n'));
+    }
+    if (!error.isEmpty()) {
         QFile::remove(copy);
         c.outcome = {false,
                      {Messages::notChanged(tr("清空前的安全副本没有写成，数据库没有清空。"), error), tr("警告"),
