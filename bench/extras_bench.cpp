@@ -7,6 +7,7 @@
 #include "datastore/Database.h"
 #include "inventory/SalesAnalysis.h"
 #include "maintenance/Backup.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QDir>
 #include <QFile>

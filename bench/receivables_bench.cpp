@@ -6,6 +6,7 @@
 #include "BenchShop.h"
 
 #include "common/Formats.h"
+#include "masterdata/ProductCatalog.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
 #include "receivables/ReceiptQuery.h"

@@ -26,7 +26,7 @@ std::optional<Notice> Notice::numberProblem(const QString& text, Messages::Numbe
     return std::nullopt;
 }
 
-void show(Prompter& prompter, const Notice& notice)
+void inform(Prompter& prompter, const Notice& notice)
 {
     if (!notice.isEmpty())
         prompter.inform(notice.text, notice.title, notice.icon);

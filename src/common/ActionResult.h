@@ -32,7 +32,7 @@ struct Notice
 };
 
 // Shows a notice through the prompter; an empty one shows nothing.
-void show(Prompter& prompter, const Notice& notice);
+void inform(Prompter& prompter, const Notice& notice);
 
 // The outcome of one user action: done or refused, the message either way, and the value
 // the window shows next (a proposed code, a new number).

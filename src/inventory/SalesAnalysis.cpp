@@ -2,6 +2,7 @@
 
 #include "common/Formats.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

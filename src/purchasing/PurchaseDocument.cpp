@@ -74,7 +74,7 @@ std::optional<ActionResult> PurchaseDocument::editProblem(const PurchaseGridEdit
 ActionResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
 {
     if (!linesEditable())
-        return ActionResult::refusedSaying({});
+        return ActionResult::quiet();
     if (auto refusal = editProblem(edit))
         return *refusal;
     try {
@@ -84,7 +84,7 @@ ActionResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
     }
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }
 
 std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name)
@@ -121,7 +121,7 @@ ActionResult PurchaseDocument::deleteLine(qint64 lineId)
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
     }
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }
 
 void PurchaseDocument::takeOver(const PurchaseGridEdit& edit) const

@@ -59,7 +59,7 @@ ActionResult PurchaseLines::commit(const Database& db, const Session& session, P
                                      const QString& failure, const QString& done, QString& committedNumber)
 {
     if (!session.isAdministrator())
-        return ActionResult::refusedSaying({});
+        return ActionResult::quiet();
     if (!document.hasPendingLines())
         return ActionResult::refusedSaying(tr("    此单已经录入!    "));
     if (current) {

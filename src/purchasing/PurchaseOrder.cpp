@@ -17,5 +17,5 @@ ActionResult PurchaseOrder::addLine(const PurchaseLineInput& in)
         return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }

@@ -58,7 +58,7 @@ ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
     // As stock-in: an operator who cannot commit the return writes no line of it either.
     if (!m_session.isAdministrator())
-        return ActionResult::refusedSaying({});
+        return ActionResult::quiet();
     if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     const QString name = in.name.trimmed();
@@ -86,7 +86,7 @@ ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
         return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }
 
 ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& current)

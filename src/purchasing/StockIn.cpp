@@ -108,7 +108,7 @@ ActionResult StockIn::addLine(const PurchaseLineInput& in)
     // As the commit, and as quietly: a line hands out product codes and holds the
     // document, so an operator who cannot commit adds none either.
     if (!m_session.isAdministrator())
-        return ActionResult::refusedSaying({});
+        return ActionResult::quiet();
     if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();
@@ -129,7 +129,7 @@ ActionResult StockIn::addLine(const PurchaseLineInput& in)
         return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }
 
 ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)

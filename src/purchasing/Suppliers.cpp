@@ -116,7 +116,7 @@ ActionResult Suppliers::save(const SupplierDetails& d)
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
     }
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }
 
 ActionResult Suppliers::remove(const QString& jianming)
@@ -135,5 +135,5 @@ ActionResult Suppliers::remove(const QString& jianming)
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
     }
-    return ActionResult::doneSaying();
+    return ActionResult::ok();
 }

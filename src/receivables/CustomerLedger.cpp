@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 #include "reports/QueryParts.h"
 #include "datastore/DocumentNumbers.h"
 

@@ -6,6 +6,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "datastore/DocumentNumbers.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
 #include <QTime>

@@ -57,7 +57,7 @@ TEST_F(ChangeNoticesTest, EachWriteTellsTheKindsItChanged)
          K::Categories, {}},
         {"print settings saved",
          [](ChangeNoticesTest& t) {
-             return PrintSettings(t.shop.db, t.shop.session).save({"1", "收  据", "", "2", ""}).saved();
+             return PrintSettings(t.shop.db, t.shop.session).save({"1", "收  据", "", "2", ""}).done;
          },
          K::Settings, {}},
         {"sale to a new customer",

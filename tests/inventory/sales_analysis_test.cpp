@@ -2,6 +2,7 @@
 
 #include "datastore/ScratchTables.h"
 #include "inventory/SalesAnalysis.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

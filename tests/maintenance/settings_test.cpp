@@ -38,7 +38,7 @@ TEST(PrintSettings, OptionsCountAtOnceAndConfirmStoresEverything)
     EXPECT_EQ(PrintSettings::read(shop.db).paperFormat, "2");
 
     const ActionResult r = settings.save({"0", "收  据", " 零售客户 ", " 3 ", " XS "});
-    ASSERT_TRUE(r.saved()) << r.message.toStdString();
+    ASSERT_TRUE(r.done) << r.notice.text.toStdString();
     const PrintSettings::Values stored = PrintSettings::read(shop.db);
     EXPECT_EQ(stored.paperFormat, "0");
     EXPECT_EQ(stored.slipType, "收  据");
@@ -62,7 +62,7 @@ TEST(PrintSettings, OptionsCountAtOnceAndConfirmStoresEverything)
 
     // A database that lost its one row gets it back rather than saving nothing.
     shop.db.exec("DELETE FROM geshi").finish();
-    ASSERT_TRUE(settings.save({"1", "送 货 单", "", "2", ""}).saved());
+    ASSERT_TRUE(settings.save({"1", "送 货 单", "", "2", ""}).done);
     EXPECT_EQ(count(shop, "SELECT COUNT(*) FROM geshi"), 1);
     EXPECT_EQ(PrintSettings::read(shop.db).slipType, "送 货 单");
 }
@@ -101,8 +101,8 @@ TEST(PrintSettings, ARefusedSaveStoresNothing)
     };
     for (const auto& v : refused) {
         const ActionResult r = settings.save(v);
-        EXPECT_EQ(r.outcome, ActionResult::Outcome::Refused) << v.copies.toStdString();
-        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_TRUE(!r.done && !r.notice.fromDatabase) << v.copies.toStdString();
+        EXPECT_FALSE(r.notice.text.isEmpty());
     }
     EXPECT_EQ(PrintSettings::read(shop.db).preferredCustomer, "");
     EXPECT_EQ(shop.session.PreferredCustomer, "");
@@ -122,7 +122,7 @@ TEST(CompanyTexts, NotesBoxOfAnyNumberOfLines)
         TempShop shop;
         ASSERT_TRUE(shop.ok());
         CompanyTexts texts(shop.db, shop.session);
-        ASSERT_TRUE(texts.save(QString::fromUtf8(c.box), " 河西路88号 ", "电话 0371-5551234").saved());
+        ASSERT_TRUE(texts.save(QString::fromUtf8(c.box), " 河西路88号 ", "电话 0371-5551234").done);
         QSqlQuery q = shop.db.exec("SELECT A1, A2, A3, dizhi, dianhua FROM A");
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.name)) << c.box;

@@ -1,5 +1,6 @@
 #include "TempShop.h"
 
+#include "masterdata/ProductCatalog.h"
 #include "masterdata/SearchKeywords.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/KeyFilter.h"
+#include "masterdata/ProductCatalog.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/NumberBoxes.h"
 #include "widgets/ClickLabel.h"

@@ -3,6 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "masterdata/ProductCatalog.h"
 #include "widgets/ChartAxis.h"
 #include "widgets/NumberBoxes.h"
 #include "widgets/EnterKeys.h"

@@ -99,7 +99,7 @@ void CompanyTextsWindow::confirm()
 {
     const ActionResult r = m_texts.save(m_notes->toPlainText(), m_address->text(), m_phone->text());
     if (!r.done) {
-        show(m_ctx.prompter, r.notice);
+        inform(m_ctx.prompter, r.notice);
         return;
     }
     if (m_saved)

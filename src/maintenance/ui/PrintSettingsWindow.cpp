@@ -159,7 +159,7 @@ void PrintSettingsWindow::confirm()
     v.numberPrefix = m_prefix->text();
     const ActionResult r = m_settings.save(v);
     if (r.notice.fromDatabase) {
-        show(m_ctx.prompter, r.notice);
+        inform(m_ctx.prompter, r.notice);
         return;
     }
     if (!r.done) {

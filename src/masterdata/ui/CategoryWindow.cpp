@@ -1,6 +1,7 @@
 #include "masterdata/ui/CategoryWindow.h"
 
 #include "common/Prompter.h"
+#include "masterdata/ProductCatalog.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"

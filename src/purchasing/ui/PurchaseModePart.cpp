@@ -33,8 +33,7 @@ void PurchaseModePart::applyState(const PurchaseDocState& state)
 
 void PurchaseModePart::showNotice(const Notice& notice) const
 {
-    if (!notice.isEmpty())
-        m_shared.ctx.prompter.inform(notice.text, notice.title, notice.icon);
+    inform(m_shared.ctx.prompter, notice);
 }
 
 bool PurchaseModePart::added(const ActionResult& result)

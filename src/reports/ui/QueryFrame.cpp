@@ -2,6 +2,7 @@
 
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
+#include "masterdata/ProductCatalog.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 #include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "datastore/Database.h"
+#include "masterdata/ProductCatalog.h"
 
 #include <QSqlQueryModel>
 
