@@ -4,12 +4,14 @@
 #include "masterdata/ProductCatalog.h"
 
 #include <QAbstractTableModel>
+#include <QObject>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QString>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class Database;
 class RowReader;
@@ -49,6 +51,36 @@ QString exactSum(const QString& column);
 Decimal thousandths(const QVariant& sum);
 
 } // namespace QueryParts
+
+// A total added up off the interface thread, on a read connection of its own to the shop
+// database: a year of sales lines takes long enough to hold up the first screen of rows.
+// One total at a time: starting the next one, cancel() or the end of the object ends the
+// one running (its statement interrupted), and an ended total is never told.
+class BackgroundTotal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BackgroundTotal(const Database& db, QObject* parent = nullptr);
+    ~BackgroundTotal() override;
+
+    // `sum` reads one value, an exact sum of thousandths (QueryParts::exactSum).
+    void start(const ListQuery& sum);
+    void cancel();
+    bool running() const { return m_running; }
+
+Q_SIGNALS:
+    void ready(const Decimal& total);
+    void failed(const QString& error);
+
+private:
+    class Worker;
+    void finished(quint64 run, const std::optional<Decimal>& total, const QString& error);
+
+    const Database& m_db;
+    std::unique_ptr<Worker> m_worker; // started with the first total
+    quint64 m_run = 0;
+    bool m_running = false;
+};
 
 // A query grid: the statement's own headings, money columns shown "####0.00" and right
 // aligned, other numbers as stored. Rows are read front to back in blocks as the grid

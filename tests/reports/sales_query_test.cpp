@@ -8,10 +8,13 @@
 #include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -322,4 +325,54 @@ TEST(AmountsGrid, ReadsBlockByBlockAndLetsTheConnectionClose)
     grid.fetchMore();
     EXPECT_EQ(grid.rowCount(), AmountsModel::kBlock);
     EXPECT_FALSE(grid.canFetchMore());
+}
+
+// A total added up off the interface thread, on its own connection: it equals the one the
+// service adds up; a total started while another runs interrupts it, and only the newest is
+// told; a cancelled one is never told; a failed statement says why.
+TEST_F(SalesQueryTest, TotalsAddedUpAsideInterruptTheOneTheyReplace)
+{
+    const SalesQuery query(shop.db, shop.session);
+    const ListQuery december = *query.totalQuery(12, "2025-12", {});
+    // Long enough to be still running when the next total starts; ends only when interrupted
+    // in any reasonable time.
+    const ListQuery endless{"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400000000) "
+                            "SELECT SUM(x) FROM c",
+                            {}};
+    BackgroundTotal aside(shop.db);
+    QStringList told;
+    QObject::connect(&aside, &BackgroundTotal::ready, [&](const Decimal& d) { told << formatMoney(d); });
+    QObject::connect(&aside, &BackgroundTotal::failed, [&](const QString& e) { told << "failed: " + e; });
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (aside.running() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !aside.running();
+    };
+
+    aside.start(december);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(told, QStringList{formatMoney(query.total(12, "2025-12", {}))});
+    EXPECT_EQ(told.value(0), "35.50");
+
+    for (const bool cancelled : {false, true}) {
+        told.clear();
+        aside.start(endless);
+        QThread::msleep(30); // under way
+        if (cancelled) {
+            aside.cancel();
+            EXPECT_FALSE(aside.running());
+        }
+        aside.start(december);
+        ASSERT_TRUE(settle()) << (cancelled ? "after a cancel" : "after a replaced total");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, QStringList{"35.50"});
+    }
+
+    told.clear();
+    aside.start({"SELECT no_such_column FROM songhuodan", {}});
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("failed: ")) << told.first().toStdString();
 }
