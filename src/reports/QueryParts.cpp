@@ -285,7 +285,10 @@ AmountsModel::~AmountsModel() = default;
 
 void AmountsModel::open(const Database& db, const ListQuery& list)
 {
+    if (refresh(db, list))
+        return;
     beginResetModel();
+    m_list = list;
     m_reader.reset();
     m_cells.clear();
     m_rows = 0;
@@ -298,15 +301,65 @@ void AmountsModel::open(const Database& db, const ListQuery& list)
     } catch (...) {
         m_reader.reset();
         m_cells.clear();
+        m_list = {};
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
+bool AmountsModel::refresh(const Database& db, const ListQuery& list)
+{
+    const qsizetype columns = m_headings.size();
+    if (columns == 0 || m_rows > kBlock || list.sql != m_list.sql || list.params != m_list.params)
+        return false;
+    std::unique_ptr<RowReader> reader;
+    QList<QVariant> cells;
+    int rows = 0;
+    try {
+        reader = std::make_unique<RowReader>(db, list.sql, list.params);
+        if (reader->columnCount() != columns)
+            return false;
+        rows = readRows(reader, cells, columns);
+    } catch (const DbError&) {
+        return false; // the full open reads it again and tells why
+    }
+    // The new cells go in between the begin and the end of the rows' move.
+    const QList<QVariant> old = m_cells;
+    const int shown = m_rows;
+    if (rows < shown) {
+        beginRemoveRows({}, rows, shown - 1);
+        m_cells = std::move(cells);
+        m_rows = rows;
+        endRemoveRows();
+    } else if (rows > shown) {
+        beginInsertRows({}, shown, rows - 1);
+        m_cells = std::move(cells);
+        m_rows = rows;
+        endInsertRows();
+    } else {
+        m_cells = std::move(cells);
+    }
+    m_reader = std::move(reader);
+    for (int r = 0; r < std::min(rows, shown); ++r) {
+        int first = -1, last = -1;
+        for (int c = 0; c < columns; ++c) {
+            if (old.at(r * columns + c) != m_cells.at(r * columns + c)) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        }
+        if (first >= 0)
+            Q_EMIT dataChanged(index(r, first), index(r, last));
+    }
+    return true;
+}
+
 void AmountsModel::clear()
 {
     beginResetModel();
+    m_list = {};
     m_reader.reset();
     m_cells.clear();
     m_rows = 0;
@@ -316,17 +369,21 @@ void AmountsModel::clear()
 
 int AmountsModel::readBlock()
 {
-    const int columns = int(m_headings.size());
+    return readRows(m_reader, m_cells, m_headings.size());
+}
+
+int AmountsModel::readRows(std::unique_ptr<RowReader>& reader, QList<QVariant>& cells, qsizetype columns)
+{
     int n = 0;
     for (; n < kBlock; ++n) {
-        if (!m_reader->next()) {
+        if (!reader->next()) {
             // Every row is here: the read ends now, not when the grid is closed.
-            m_reader.reset();
+            reader.reset();
             break;
         }
-        const qsizetype previous = m_cells.size() - columns;
-        for (int c = 0; c < columns; ++c)
-            m_cells.append(previous >= 0 ? m_reader->value(c, m_cells.at(previous + c)) : m_reader->value(c));
+        const qsizetype previous = cells.size() - columns;
+        for (qsizetype c = 0; c < columns; ++c)
+            cells.append(previous >= 0 ? reader->value(int(c), cells.at(previous + c)) : reader->value(int(c)));
     }
     return n;
 }

@@ -94,7 +94,8 @@ public:
     ~AmountsModel() override;
     void setMoneyColumns(QSet<int> columns) { m_money = std::move(columns); }
     void setNumberColumns(QSet<int> columns) { m_numbers = std::move(columns); }
-    // Runs the statement and reads its first block; throws DbError.
+    // Runs the statement and reads its first block; throws DbError. The statement shown
+    // read again (a refresh) tells only the rows and cells that changed.
     void open(const Database& db, const ListQuery& list);
     void clear();
 
@@ -111,9 +112,16 @@ public:
 private:
     // Appends up to a block of rows to the cells; how many.
     int readBlock();
+    // Up to a block of `reader`'s rows appended to `cells`; how many. `reader` is reset
+    // once every row is read.
+    static int readRows(std::unique_ptr<RowReader>& reader, QList<QVariant>& cells, qsizetype columns);
+    // The first block of the list shown, read again in place of the rows shown; false when
+    // the list is not the one shown or was scrolled past its first block.
+    bool refresh(const Database& db, const ListQuery& list);
 
     QSet<int> m_money;
     QSet<int> m_numbers;
+    ListQuery m_list; // the statement shown
     QStringList m_headings;
     QList<QVariant> m_cells; // row by row
     int m_rows = 0;

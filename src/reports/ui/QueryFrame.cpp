@@ -128,6 +128,13 @@ void QueryFrame::clearRows()
     m_model->clear();
 }
 
+void QueryFrame::stretchColumn(int column)
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->sectionResizeMode(column) != QHeaderView::Stretch)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 bool QueryFrame::totalPending() const
 {
     return m_background && m_background->running();

@@ -66,6 +66,9 @@ protected:
     // Binds the grid; false after a database error (shown).
     bool showRows(const ListQuery& list);
     void clearRows();
+    // The grid's column that takes the room left; set once per set of columns, so that a
+    // refresh does not lay the columns out again.
+    void stretchColumn(int column);
 
     // What another till commits while the screen is open is read again by `reread`
     // (the screen is modal: this program's own windows cannot change it meanwhile).

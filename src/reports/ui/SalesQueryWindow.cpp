@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,7 +159,7 @@ bool SalesQueryWindow::query()
         m_shown = asked;
         m_total->clear();
         showRows(out.grid);
-        m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        stretchColumn(2);
         showTotal(SalesQuery(m_ctx.db, m_ctx.session));
         return true;
     }
