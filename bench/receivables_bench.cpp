@@ -18,6 +18,7 @@
 #include "reports/SalesQuery.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +39,7 @@ struct Shop
     Database& db;
     Session session;
     QString busiest; // the customer with the most money movements
+    QString second;  // and the one after
     QString debtor;  // the customer who owes most
     QString month;   // the last full month of sales
     QString year;    // the last full year
@@ -58,6 +60,8 @@ private:
         session.PrintUnitName = QStringLiteral("顺发五金交电");
         busiest = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu ORDER BY COUNT(*) DESC LIMIT 1"))
                       .toString();
+        second = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu ORDER BY COUNT(*) DESC LIMIT 1 OFFSET 1"))
+                     .toString();
         debtor = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu "
                                           "ORDER BY SUM(yingshou) - SUM(yishou) DESC LIMIT 1"))
                      .toString();
@@ -382,8 +386,9 @@ struct Screens
     }
 };
 
-// "搜索" with the busiest customer in the box: the totals and the grid's first screen
-// painted. Beside BM_Ledger.
+// "搜索" with the busiest customer in the box, then the one after, in turn (the same
+// customer searched again would change nothing on screen): the totals and the grid's first
+// screen painted. Beside BM_Ledger.
 void BM_LedgerWindow(benchmark::State& state)
 {
     Screens screens;
@@ -392,13 +397,17 @@ void BM_LedgerWindow(benchmark::State& state)
         return state.SkipWithError("the ledger never showed");
     auto* box = Screens::child<QComboBox>(&w, "DataCombo1");
     auto* search = Screens::child<QPushButton>(&w, "Command1");
-    box->setEditText(Shop::get().busiest);
+    box->setEditText(Shop::get().second);
     w.search(); // the grid is shown from the first search on
     QCoreApplication::processEvents();
     bench::PaintedSpan span(&w, Screens::child<QTableView>(&w, "DataGrid1")->viewport());
+    int i = 0;
     for (auto _ : state) {
-        if (!span.time(state, [&] { search->click(); }))
+        box->setEditText(i++ % 2 ? Shop::get().second : Shop::get().busiest);
+        if (!span.time(state, [&] { search->click(); })) {
             state.SkipWithError("the ledger was not painted");
+            break;
+        }
     }
     state.SetLabel(Screens::child<QLabel>(&w, "Label8")->text().toStdString());
 }
@@ -420,8 +429,10 @@ void BM_RepaymentWindow(benchmark::State& state)
     for (auto _ : state) {
         amount->setText(QStringLiteral("0.01"));
         QCoreApplication::processEvents();
-        if (!span.time(state, [&] { confirm->click(); }))
+        if (!span.time(state, [&] { confirm->click(); })) {
             state.SkipWithError("the ledger was not painted");
+            break;
+        }
         if (!screens.prompter.texts().isEmpty())
             return state.SkipWithError(qPrintable(screens.prompter.last()));
     }
@@ -464,8 +475,9 @@ void BM_DebtorListWindow(benchmark::State& state)
     }
 }
 
-// "查询" of the sales query by month (12) or year (13) in its window: the rows' first
-// screen painted. The exact total under the grid is not in the span; the counter
+// "查询" of the sales query by month (12) or year (13) in its window, the last full one and
+// the one before in turn (the same query again would change nothing on screen): the rows'
+// first screen painted. The exact total under the grid is not in the span; the counter
 // "total_ms" says how long after the click it showed. Beside BM_SalesQuery.
 void BM_SalesQueryWindow(benchmark::State& state)
 {
@@ -474,26 +486,34 @@ void BM_SalesQueryWindow(benchmark::State& state)
     SalesQueryWindow w(screens.ctx, type);
     if (!Screens::show(w))
         return state.SkipWithError("the query never showed");
-    Screens::child<QComboBox>(&w, "DataCombo1")->setEditText(type == 12 ? Shop::get().month : Shop::get().year);
+    const QString last = type == 12 ? Shop::get().month : Shop::get().year;
+    const QString before = type == 12 ? QDate::fromString(last + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))
+                                            .addMonths(-1)
+                                            .toString(QStringLiteral("yyyy-MM"))
+                                      : QString::number(last.toInt() - 1);
+    auto* period = Screens::child<QComboBox>(&w, "DataCombo1");
     auto* query = Screens::child<QPushButton>(&w, "Command1");
     auto* total = Screens::child<QLabel>(&w, "Label4");
     bench::PaintedSpan span(&w, Screens::child<QTableView>(&w, "DataGrid1")->viewport());
     double totalMs = 0;
+    int i = 0;
     for (auto _ : state) {
+        period->setEditText(i++ % 2 ? before : last);
         const auto clicked = bench::Clock::now();
-        if (!span.time(state, [&] { query->click(); }))
+        if (!span.time(state, [&] { query->click(); })) {
             state.SkipWithError("the rows were not painted");
+            break;
+        }
         state.PauseTiming();
         QElapsedTimer waited;
         waited.start();
         while (total->text().isEmpty() && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         totalMs += bench::secondsSince(clicked) * 1000;
-        total->clear();
         state.ResumeTiming();
     }
     state.counters["total_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
-    state.SetLabel(QStringLiteral("total %1").arg(total->text()).toStdString());
+    state.SetLabel(QStringLiteral("%1 / %2, total %3").arg(last, before, total->text()).toStdString());
 }
 
 } // namespace
