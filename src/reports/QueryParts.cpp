@@ -156,6 +156,9 @@ private:
             QString error;
             if (connectFor(job, &error))
                 total = sum(job.sum, &error);
+            // A connection that failed (a server restarted) is opened afresh for the next one.
+            if (!total)
+                disconnect();
             {
                 std::lock_guard lock(m_mutex);
                 m_busy = false;
