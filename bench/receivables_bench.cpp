@@ -5,16 +5,27 @@
 // same question asked the plain way (the statement as text, no index to help it).
 #include "BenchShop.h"
 
+#include "common/AppContext.h"
 #include "common/Formats.h"
+#include "common/Prompter.h"
 #include "masterdata/ProductCatalog.h"
+#include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/LedgerWindow.h"
+#include "reports/ui/SalesQueryWindow.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
 #include "receivables/ReceiptQuery.h"
 #include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
 
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -29,6 +40,7 @@ struct Shop
     Database& db;
     Session session;
     QString busiest; // the customer with the most money movements
+    QString second;  // and the one after
     QString debtor;  // the customer who owes most
     QString month;   // the last full month of sales
     QString year;    // the last full year
@@ -49,6 +61,8 @@ private:
         session.PrintUnitName = QStringLiteral("顺发五金交电");
         busiest = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu ORDER BY COUNT(*) DESC LIMIT 1"))
                       .toString();
+        second = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu ORDER BY COUNT(*) DESC LIMIT 1 OFFSET 1"))
+                     .toString();
         debtor = db.scalar(QStringLiteral("SELECT kehu FROM xianjin GROUP BY kehu "
                                           "ORDER BY SUM(yingshou) - SUM(yishou) DESC LIMIT 1"))
                      .toString();
@@ -350,8 +364,165 @@ void BM_ExportLedger(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 rows").arg(rows).toStdString());
 }
 
+// The windows beside their services: each is shown offscreen on the copy, and a span runs
+// from the click to the window painted (bench::PaintedSpan). The desk is not open behind
+// them; the dialogs are windows of their own, so it would not be painted again anyway.
+struct Screens
+{
+    RecordingPrompter prompter;
+    AppContext ctx;
+
+    Screens() : ctx{copy().db, Shop::get().session, *copy().folder, prompter} {}
+
+    template <typename Window>
+    static bool show(Window& w)
+    {
+        w.show();
+        return bench::waitExposed(&w);
+    }
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(QLatin1String(name));
+    }
+};
+
+// "搜索" with the busiest customer in the box, then the one after, in turn (the same
+// customer searched again would change nothing on screen): the totals and the grid's first
+// screen painted. Beside BM_Ledger.
+void BM_LedgerWindow(benchmark::State& state)
+{
+    Screens screens;
+    LedgerWindow w(screens.ctx);
+    if (!Screens::show(w))
+        return state.SkipWithError("the ledger never showed");
+    auto* box = Screens::child<QComboBox>(&w, "DataCombo1");
+    auto* search = Screens::child<QPushButton>(&w, "Command1");
+    box->setEditText(Shop::get().second);
+    w.search(); // the grid is shown from the first search on
+    QCoreApplication::processEvents();
+    bench::PaintedSpan span(&w, Screens::child<QTableView>(&w, "DataGrid1")->viewport());
+    int i = 0;
+    for (auto _ : state) {
+        box->setEditText(i++ % 2 ? Shop::get().second : Shop::get().busiest);
+        if (!span.time(state, [&] { search->click(); })) {
+            state.SkipWithError("the ledger was not painted");
+            break;
+        }
+    }
+    state.SetLabel(Screens::child<QLabel>(&w, "Label8")->text().toStdString());
+}
+
+// "收款确认" of 0.01 by the largest debtor in the ledger window: the repayment committed,
+// the ledger shown again and painted. Beside BM_RepaymentCommit.
+void BM_RepaymentWindow(benchmark::State& state)
+{
+    Screens screens;
+    LedgerWindow w(screens.ctx);
+    if (!Screens::show(w))
+        return state.SkipWithError("the ledger never showed");
+    Screens::child<QComboBox>(&w, "DataCombo1")->setEditText(Shop::get().debtor);
+    w.search();
+    QCoreApplication::processEvents();
+    auto* amount = Screens::child<QLineEdit>(&w, "Text2");
+    auto* confirm = Screens::child<QPushButton>(&w, "Command2");
+    bench::PaintedSpan span(&w, Screens::child<QTableView>(&w, "DataGrid1")->viewport());
+    for (auto _ : state) {
+        amount->setText(QStringLiteral("0.01"));
+        QCoreApplication::processEvents();
+        if (!span.time(state, [&] { confirm->click(); })) {
+            state.SkipWithError("the ledger was not painted");
+            break;
+        }
+        if (!screens.prompter.texts().isEmpty())
+            return state.SkipWithError(qPrintable(screens.prompter.last()));
+    }
+}
+
+// The debtor list opened from the desk's menu: the window built, shown and its grid's first
+// screen painted. Beside BM_DebtorList.
+void BM_DebtorListWindow(benchmark::State& state)
+{
+    Screens screens;
+    for (auto _ : state) {
+        std::unique_ptr<DebtorListWindow> w;
+        QTableView* grid = nullptr;
+        int paints = 0;
+        const auto wall = bench::Clock::now();
+        const double cpu = bench::threadCpuSeconds();
+        w = std::make_unique<DebtorListWindow>(screens.ctx);
+        grid = Screens::child<QTableView>(w.get(), "DataGrid1");
+        struct Count : QObject
+        {
+            int& n;
+            explicit Count(int& n) : n(n) {}
+            bool eventFilter(QObject*, QEvent* e) override { n += e->type() == QEvent::Paint; return false; }
+        } count(paints);
+        grid->viewport()->installEventFilter(&count);
+        w->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (paints == 0 && waited.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        state.SetIterationTime(bench::secondsSince(wall));
+        state.counters["cpu_ms"] = (bench::threadCpuSeconds() - cpu) * 1000;
+        grid->viewport()->removeEventFilter(&count);
+        if (paints == 0)
+            state.SkipWithError("the list was not painted");
+        state.PauseTiming();
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// "查询" of the sales query by month (12) or year (13) in its window, the last full one and
+// the one before in turn (the same query again would change nothing on screen): the rows'
+// first screen painted. The exact total under the grid is not in the span; the counter
+// "total_ms" says how long after the click it showed. Beside BM_SalesQuery.
+void BM_SalesQueryWindow(benchmark::State& state)
+{
+    Screens screens;
+    const int type = int(state.range(0));
+    SalesQueryWindow w(screens.ctx, type);
+    if (!Screens::show(w))
+        return state.SkipWithError("the query never showed");
+    const QString last = type == 12 ? Shop::get().month : Shop::get().year;
+    const QString before = type == 12 ? QDate::fromString(last + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))
+                                            .addMonths(-1)
+                                            .toString(QStringLiteral("yyyy-MM"))
+                                      : QString::number(last.toInt() - 1);
+    auto* period = Screens::child<QComboBox>(&w, "DataCombo1");
+    auto* query = Screens::child<QPushButton>(&w, "Command1");
+    auto* total = Screens::child<QLabel>(&w, "Label4");
+    bench::PaintedSpan span(&w, Screens::child<QTableView>(&w, "DataGrid1")->viewport());
+    double totalMs = 0;
+    int i = 0;
+    for (auto _ : state) {
+        period->setEditText(i++ % 2 ? before : last);
+        const auto clicked = bench::Clock::now();
+        if (!span.time(state, [&] { query->click(); })) {
+            state.SkipWithError("the rows were not painted");
+            break;
+        }
+        state.PauseTiming();
+        QElapsedTimer waited;
+        waited.start();
+        while (total->text().isEmpty() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        totalMs += bench::secondsSince(clicked) * 1000;
+        state.ResumeTiming();
+    }
+    state.counters["total_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
+    state.SetLabel(QStringLiteral("%1 / %2, total %3").arg(last, before, total->text()).toStdString());
+}
+
 } // namespace
 
+BENCHMARK(BM_LedgerWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaymentWindow)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DebtorListWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesQueryWindow)->Arg(12)->Arg(13)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Ledger)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LedgerPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RepaymentCommit)->Iterations(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -97,37 +98,55 @@ void addLines(benchmark::State& state, bool underLoad)
 void BM_AddLine(benchmark::State& state) { addLines(state, false); }
 void BM_AddLineUnderDiskLoad(benchmark::State& state) { addLines(state, true); }
 
+// The real desk, offscreen at 1366×768, open on the copy with its customer chosen.
+struct OpenDesk
+{
+    RecordingPrompter prompter;
+    AppContext ctx;
+    MainWindow window;
+    bool shown = false;
+
+    explicit OpenDesk(Shop& shop) : ctx{shop.db, shop.session, *shop.folder, prompter}, window(ctx)
+    {
+        clearDesk(shop);
+        if (!window.openDesk())
+            return;
+        window.resize(1366, 768);
+        window.show();
+        shown = bench::waitExposed(&window);
+        window.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("基准客户"));
+    }
+    template <typename T = QLineEdit>
+    T* child(const char* name) const
+    {
+        return window.findChild<T*>(QLatin1String(name));
+    }
+};
+
 // Adding a line the way the desk's window does it, on the real desk offscreen: the line's
-// boxes hold a product, its unit, quantity and price as typed, and Enter on "添 加" adds it
-// (the timed part: the draft's line and everything the desk shows of it afterwards).
-void BM_AddLineOnDesk(benchmark::State& state)
+// boxes hold a product, its unit, quantity and price as typed, and Enter on "添 加" adds it.
+// Timed is the draft's line and everything the desk does of it afterwards; `painted` adds
+// the painting that follows (the lines grid, the totals, the emptied boxes), without it the
+// repaint is drawn untimed before the next line is typed.
+void addLinesOnDesk(benchmark::State& state, bool painted)
 {
     Shop& shop = Shop::get();
-    clearDesk(shop);
-    RecordingPrompter prompter;
-    AppContext ctx{shop.db, shop.session, *shop.folder, prompter};
-    MainWindow window(ctx);
-    if (!window.openDesk()) {
+    OpenDesk desk(shop);
+    if (!desk.shown) {
         state.SkipWithError("the desk did not open");
         return;
     }
-    window.resize(1366, 768);
-    window.show();
-    if (!bench::waitExposed(&window)) {
-        state.SkipWithError("the desk never showed");
-        return;
-    }
-    const auto edit = [&](const char* name) { return window.findChild<QLineEdit*>(QLatin1String(name)); };
-    QLineEdit* name = edit("Text5");
-    QLineEdit* quantity = edit("Text6");
-    QLineEdit* price = edit("Text1");
-    auto* unit = window.findChild<QComboBox*>(QStringLiteral("DataCombo5"));
-    auto* add = window.findChild<QPushButton*>(QStringLiteral("Command1"));
-    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("Command4"));
-    window.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("基准客户"));
+    QLineEdit* name = desk.child("Text5");
+    QLineEdit* quantity = desk.child("Text6");
+    QLineEdit* price = desk.child("Text1");
+    auto* unit = desk.child<QComboBox>("DataCombo5");
+    auto* add = desk.child<QPushButton>("Command1");
+    auto* cancel = desk.child<QPushButton>("Command4");
+    bench::PaintedSpan span(&desk.window);
     int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (!painted)
+            state.PauseTiming();
         const SalesDraft::LineInput in = lineFor(shop.names[i % shop.names.size()], i);
         name->setText(in.name);
         unit->setEditText(in.unit);
@@ -135,23 +154,31 @@ void BM_AddLineOnDesk(benchmark::State& state)
         price->setText(in.price);
         add->setFocus();
         QCoreApplication::processEvents();
-        state.ResumeTiming();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(add, &enter);
-        state.PauseTiming();
-        // What the line made the desk draw is drawn before the next line is typed.
-        QCoreApplication::processEvents();
-        if (!prompter.texts().isEmpty()) {
-            state.SkipWithError(qPrintable(prompter.last()));
+        if (painted) {
+            if (!span.time(state, [&] { QCoreApplication::sendEvent(add, &enter); }))
+                state.SkipWithError("the desk was not painted");
+        } else {
+            state.ResumeTiming();
+            QCoreApplication::sendEvent(add, &enter);
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+        }
+        if (!desk.prompter.texts().isEmpty()) {
+            state.SkipWithError(qPrintable(desk.prompter.last()));
             break;
         }
         if (++i % 50 == 0) // a document of 50 lines, then the next
             cancel->click();
-        state.ResumeTiming();
+        if (!painted)
+            state.ResumeTiming();
     }
     cancel->click();
     clearDesk(shop);
 }
+
+void BM_AddLineOnDesk(benchmark::State& state) { addLinesOnDesk(state, false); }
+void BM_AddLineOnDeskPainted(benchmark::State& state) { addLinesOnDesk(state, true); }
 
 void BM_DeleteLineRecompute(benchmark::State& state)
 {
@@ -273,6 +300,36 @@ void BM_CodeLookup(benchmark::State& state)
     }
 }
 
+// The code lookup as the desk does it: the code box holds all but the last digit of a
+// product's code, the last key is typed, and the product shows on the line (name, unit,
+// price, picture) and is painted. Beside BM_CodeLookup, its service.
+void BM_CodeLookupOnDesk(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    OpenDesk desk(shop);
+    if (!desk.shown) {
+        state.SkipWithError("the desk did not open");
+        return;
+    }
+    QLineEdit* code = desk.child("Text4");
+    QLineEdit* name = desk.child("Text5");
+    bench::PaintedSpan span(&desk.window);
+    int i = 0;
+    for (auto _ : state) {
+        const QString full = shop.codes[i++ % shop.codes.size()];
+        code->setFocus();
+        code->setText(full.chopped(1));
+        QCoreApplication::processEvents();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + full.back().digitValue(), Qt::NoModifier, full.right(1));
+        if (!span.time(state, [&] { QCoreApplication::sendEvent(code, &key); }))
+            state.SkipWithError("the line was not painted");
+        if (name->text().isEmpty()) {
+            state.SkipWithError("code not found");
+            break;
+        }
+    }
+}
+
 // The first screenful of every product, as the desk opens its list.
 void BM_AllProductsFirstPage(benchmark::State& state)
 {
@@ -289,6 +346,7 @@ void BM_AllProductsFirstPage(benchmark::State& state)
 
 BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineOnDesk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddLineOnDeskPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineUnderDiskLoad)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearchAllRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RemarkList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -297,6 +355,7 @@ BENCHMARK(BM_DeleteLineRecompute)->Unit(benchmark::kMillisecond)->Repetitions(5)
 BENCHMARK(BM_Commit20Lines)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NameSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CodeLookup)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CodeLookupOnDesk)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AllProductsFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

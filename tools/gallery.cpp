@@ -636,6 +636,9 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
         w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(red);
         w.findChild<QComboBox*>(QStringLiteral("DataCombo2"))->setEditText(QStringLiteral("2024-05"));
         w.runQuery();
+        // The total under the grid is added up aside; the picture shows it.
+        while (w.totalPending())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         failures += !save(w, out, QStringLiteral("chaxun2"));
         failures += !saveListPage(out, QStringLiteral("chaxun3"),
                                   SalesQuery(db, ctx.session).statement(32, red, QStringLiteral("2024-05"),

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QWidget>
@@ -52,6 +53,80 @@ public:
 private:
     Clock::time_point m_wall;
     double m_cpu;
+};
+
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// From a click (or a key) to the window painted, as the user sees it: the action is sent
+// to its widget, then the event loop runs what it posted (layouts, the timers due at once,
+// the update requests) until the window has painted, `painted` among what it painted
+// when given, and a turn of the loop paints nothing more. A total that a window adds up
+// on another thread after that is not in the span. Wall time to SetIterationTime (run
+// with UseManualTime); "cpu_ms" is the interface thread's own CPU time per iteration (a
+// worker's is not in it).
+class PaintedSpan : public QObject
+{
+public:
+    explicit PaintedSpan(QWidget* window, QWidget* painted = nullptr)
+        : m_window(window->window()), m_painted(painted)
+    {
+        m_window->installEventFilter(this);
+        if (m_painted)
+            m_painted->installEventFilter(this);
+    }
+    ~PaintedSpan() override
+    {
+        m_window->removeEventFilter(this);
+        if (m_painted)
+            m_painted->removeEventFilter(this);
+    }
+
+    // Times `action` and the painting it causes; false when nothing (or not `painted`) was
+    // painted.
+    template <typename Action>
+    bool time(benchmark::State& state, Action&& action)
+    {
+        m_paints = 0;
+        m_updates = 0;
+        const auto wall = Clock::now();
+        const double cpu = threadCpuSeconds();
+        action();
+        QElapsedTimer waited;
+        waited.start();
+        while ((m_updates == 0 || (m_painted && m_paints == 0)) && waited.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        for (int turns = 0; turns < 20; ++turns) {
+            const int before = m_updates;
+            QCoreApplication::processEvents();
+            if (m_updates == before)
+                break;
+        }
+        state.SetIterationTime(secondsSince(wall));
+        m_cpuMs += (threadCpuSeconds() - cpu) * 1000;
+        state.counters["cpu_ms"] = benchmark::Counter(m_cpuMs, benchmark::Counter::kAvgIterations);
+        return m_updates > 0 && (!m_painted || m_paints > 0);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_painted && event->type() == QEvent::Paint)
+            ++m_paints;
+        if (watched == m_window && event->type() == QEvent::UpdateRequest)
+            ++m_updates;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_painted;
+    int m_paints = 0;
+    int m_updates = 0;
+    double m_cpuMs = 0;
 };
 
 // The data folder of the seeded shop of this run.

@@ -4,6 +4,18 @@
 #include "datastore/Database.h"
 #include "datastore/RowReader.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 Condition& Condition::operator&=(const Condition& other)
 {
     sql = sql.isEmpty() ? other.sql : sql + QStringLiteral(" AND ") + other.sql;
@@ -68,13 +80,218 @@ Decimal thousandths(const QVariant& sum)
 
 } // namespace QueryParts
 
+// The thread and its connection. Jobs replace each other: only the newest waits, and a
+// newer one interrupts the statement of the one running.
+class BackgroundTotal::Worker
+{
+public:
+    struct Job
+    {
+        quint64 run = 0;
+        QString source; // QtSql's name of the shop's connection, cloned here
+        int generation = 0;
+        ListQuery sum;
+    };
+    using Done = std::function<void(quint64 run, const std::optional<Decimal>& total, const QString& error)>;
+
+    explicit Worker(Done done)
+        : m_name(QStringLiteral("total-%1").arg(quintptr(this), 0, 16)), m_done(std::move(done)),
+          m_thread([this] { loop(); })
+    {
+    }
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_job.reset();
+            interruptLocked();
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void post(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_job = std::move(job);
+            interruptLocked();
+        }
+        m_wake.notify_one();
+    }
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_job.reset();
+        interruptLocked();
+    }
+
+private:
+    void interruptLocked()
+    {
+        if (!m_busy)
+            return;
+        if (m_sqlite)
+            sqlite3_interrupt(m_sqlite);
+        else if (m_pgCancel) {
+            char error[256];
+            PQcancel(m_pgCancel, error, sizeof error);
+        }
+    }
+
+    void loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_job; });
+                if (m_stop)
+                    break;
+                job = *std::exchange(m_job, std::nullopt);
+                m_busy = true;
+            }
+            std::optional<Decimal> total;
+            QString error;
+            if (connectFor(job, &error))
+                total = sum(job.sum, &error);
+            // A connection that failed (a server restarted) is opened afresh for the next one.
+            if (!total)
+                disconnect();
+            {
+                std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_done(job.run, total, error);
+        }
+        disconnect();
+    }
+
+    bool connectFor(const Job& job, QString* error)
+    {
+        if (m_open && m_source == job.source && m_generation == job.generation)
+            return true;
+        disconnect();
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(job.source, m_name);
+        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (sqlite)
+            db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            return false;
+        }
+        m_open = true;
+        m_source = job.source;
+        m_generation = job.generation;
+        const QVariant h = db.driver()->handle();
+        std::lock_guard lock(m_mutex);
+        if (sqlite && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            m_sqlite = *static_cast<sqlite3* const*>(h.constData());
+        else if (!sqlite && qstrcmp(h.typeName(), "PGconn*") == 0)
+            m_pgCancel = PQgetCancel(*static_cast<PGconn* const*>(h.constData()));
+        return true;
+    }
+
+    void disconnect()
+    {
+        if (!m_open)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_sqlite = nullptr;
+            if (m_pgCancel)
+                PQfreeCancel(m_pgCancel);
+            m_pgCancel = nullptr;
+        }
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+        m_open = false;
+    }
+
+    std::optional<Decimal> sum(const ListQuery& list, QString* error)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        bool ok = q.prepare(list.sql);
+        for (const QVariant& p : list.params)
+            q.addBindValue(p);
+        ok = ok && q.exec();
+        if (!ok) {
+            *error = q.lastError().text();
+            return std::nullopt;
+        }
+        return q.next() ? QueryParts::thousandths(q.value(0)) : Decimal();
+    }
+
+    const QString m_name;
+    const Done m_done;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Job> m_job;
+    bool m_stop = false;
+    bool m_busy = false;
+    sqlite3* m_sqlite = nullptr;
+    PGcancel* m_pgCancel = nullptr;
+    // The connection, used by the thread alone.
+    bool m_open = false;
+    QString m_source;
+    int m_generation = 0;
+    std::thread m_thread; // last: started once the rest is in place
+};
+
+BackgroundTotal::BackgroundTotal(const Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+
+BackgroundTotal::~BackgroundTotal()
+{
+    // Joined before this object goes: a total told meanwhile is dropped with its events.
+    m_worker.reset();
+}
+
+void BackgroundTotal::start(const ListQuery& sum)
+{
+    ++m_run;
+    m_running = true;
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>(
+            [this](quint64 run, const std::optional<Decimal>& total, const QString& error) {
+                QMetaObject::invokeMethod(
+                    this, [this, run, total, error] { finished(run, total, error); }, Qt::QueuedConnection);
+            });
+    m_worker->post({m_run, m_db.handle().connectionName(), m_db.generation(), sum});
+}
+
+void BackgroundTotal::cancel()
+{
+    ++m_run;
+    m_running = false;
+    if (m_worker)
+        m_worker->cancel();
+}
+
+void BackgroundTotal::finished(quint64 run, const std::optional<Decimal>& total, const QString& error)
+{
+    if (run != m_run || !m_running)
+        return;
+    m_running = false;
+    if (total)
+        Q_EMIT ready(*total);
+    else
+        Q_EMIT failed(error);
+}
+
 AmountsModel::AmountsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 AmountsModel::~AmountsModel() = default;
 
 void AmountsModel::open(const Database& db, const ListQuery& list)
 {
+    if (refresh(db, list))
+        return;
     beginResetModel();
+    m_list = list;
     m_reader.reset();
     m_cells.clear();
     m_rows = 0;
@@ -87,15 +304,65 @@ void AmountsModel::open(const Database& db, const ListQuery& list)
     } catch (...) {
         m_reader.reset();
         m_cells.clear();
+        m_list = {};
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
+bool AmountsModel::refresh(const Database& db, const ListQuery& list)
+{
+    const qsizetype columns = m_headings.size();
+    if (columns == 0 || m_rows > kBlock || list.sql != m_list.sql || list.params != m_list.params)
+        return false;
+    std::unique_ptr<RowReader> reader;
+    QList<QVariant> cells;
+    int rows = 0;
+    try {
+        reader = std::make_unique<RowReader>(db, list.sql, list.params);
+        if (reader->columnCount() != columns)
+            return false;
+        rows = readRows(reader, cells, columns);
+    } catch (const DbError&) {
+        return false; // the full open reads it again and tells why
+    }
+    // The new cells go in between the begin and the end of the rows' move.
+    const QList<QVariant> old = m_cells;
+    const int shown = m_rows;
+    if (rows < shown) {
+        beginRemoveRows({}, rows, shown - 1);
+        m_cells = std::move(cells);
+        m_rows = rows;
+        endRemoveRows();
+    } else if (rows > shown) {
+        beginInsertRows({}, shown, rows - 1);
+        m_cells = std::move(cells);
+        m_rows = rows;
+        endInsertRows();
+    } else {
+        m_cells = std::move(cells);
+    }
+    m_reader = std::move(reader);
+    for (int r = 0; r < std::min(rows, shown); ++r) {
+        int first = -1, last = -1;
+        for (int c = 0; c < columns; ++c) {
+            if (old.at(r * columns + c) != m_cells.at(r * columns + c)) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        }
+        if (first >= 0)
+            Q_EMIT dataChanged(index(r, first), index(r, last));
+    }
+    return true;
+}
+
 void AmountsModel::clear()
 {
     beginResetModel();
+    m_list = {};
     m_reader.reset();
     m_cells.clear();
     m_rows = 0;
@@ -105,17 +372,21 @@ void AmountsModel::clear()
 
 int AmountsModel::readBlock()
 {
-    const int columns = int(m_headings.size());
+    return readRows(m_reader, m_cells, m_headings.size());
+}
+
+int AmountsModel::readRows(std::unique_ptr<RowReader>& reader, QList<QVariant>& cells, qsizetype columns)
+{
     int n = 0;
     for (; n < kBlock; ++n) {
-        if (!m_reader->next()) {
+        if (!reader->next()) {
             // Every row is here: the read ends now, not when the grid is closed.
-            m_reader.reset();
+            reader.reset();
             break;
         }
-        const qsizetype previous = m_cells.size() - columns;
-        for (int c = 0; c < columns; ++c)
-            m_cells.append(previous >= 0 ? m_reader->value(c, m_cells.at(previous + c)) : m_reader->value(c));
+        const qsizetype previous = cells.size() - columns;
+        for (qsizetype c = 0; c < columns; ++c)
+            cells.append(previous >= 0 ? reader->value(int(c), cells.at(previous + c)) : reader->value(int(c)));
     }
     return n;
 }

@@ -4,12 +4,14 @@
 #include "datastore/ListQuery.h"
 
 #include <QAbstractTableModel>
+#include <QObject>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QString>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class Database;
 class RowReader;
@@ -50,6 +52,36 @@ Decimal thousandths(const QVariant& sum);
 
 } // namespace QueryParts
 
+// A total added up off the interface thread, on a read connection of its own to the shop
+// database: a year of sales lines takes long enough to hold up the first screen of rows.
+// One total at a time: starting the next one, cancel() or the end of the object ends the
+// one running (its statement interrupted), and an ended total is never told.
+class BackgroundTotal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BackgroundTotal(const Database& db, QObject* parent = nullptr);
+    ~BackgroundTotal() override;
+
+    // `sum` reads one value, an exact sum of thousandths (QueryParts::exactSum).
+    void start(const ListQuery& sum);
+    void cancel();
+    bool running() const { return m_running; }
+
+Q_SIGNALS:
+    void ready(const Decimal& total);
+    void failed(const QString& error);
+
+private:
+    class Worker;
+    void finished(quint64 run, const std::optional<Decimal>& total, const QString& error);
+
+    const Database& m_db;
+    std::unique_ptr<Worker> m_worker; // started with the first total
+    quint64 m_run = 0;
+    bool m_running = false;
+};
+
 // A query grid: the statement's own headings, money columns shown "####0.00" and right
 // aligned, other numbers as stored. Rows are read front to back in blocks as the grid
 // scrolls, and kept as read: a year of sales lines scrolled to its end is read once, with
@@ -62,7 +94,8 @@ public:
     ~AmountsModel() override;
     void setMoneyColumns(QSet<int> columns) { m_money = std::move(columns); }
     void setNumberColumns(QSet<int> columns) { m_numbers = std::move(columns); }
-    // Runs the statement and reads its first block; throws DbError.
+    // Runs the statement and reads its first block; throws DbError. The statement shown
+    // read again (a refresh) tells only the rows and cells that changed.
     void open(const Database& db, const ListQuery& list);
     void clear();
 
@@ -79,9 +112,16 @@ public:
 private:
     // Appends up to a block of rows to the cells; how many.
     int readBlock();
+    // Up to a block of `reader`'s rows appended to `cells`; how many. `reader` is reset
+    // once every row is read.
+    static int readRows(std::unique_ptr<RowReader>& reader, QList<QVariant>& cells, qsizetype columns);
+    // The first block of the list shown, read again in place of the rows shown; false when
+    // the list is not the one shown or was scrolled past its first block.
+    bool refresh(const Database& db, const ListQuery& list);
 
     QSet<int> m_money;
     QSet<int> m_numbers;
+    ListQuery m_list; // the statement shown
     QStringList m_headings;
     QList<QVariant> m_cells; // row by row
     int m_rows = 0;

@@ -148,13 +148,19 @@ SalesQuery::Outcome SalesQuery::run(int typeNumber, const QString& first, const 
 
 Decimal SalesQuery::total(int typeNumber, const QString& first, const QString& second) const
 {
+    const auto sum = totalQuery(typeNumber, first, second);
+    return sum ? QueryParts::thousandths(m_db.scalar(sum->sql, sum->params)) : Decimal();
+}
+
+std::optional<ListQuery> SalesQuery::totalQuery(int typeNumber, const QString& first, const QString& second) const
+{
     const SalesQueryType* t = type(typeNumber);
     const auto where = t ? condition(*t, first, second) : std::nullopt;
     if (!where)
-        return {};
-    return QueryParts::thousandths(m_db.scalar(
+        return std::nullopt;
+    return ListQuery{
         QStringLiteral("SELECT %1 FROM songhuodan WHERE %2").arg(QueryParts::exactSum(QStringLiteral("jine")), where->sql),
-        where->params));
+        where->params};
 }
 
 std::unique_ptr<RowReader> SalesQuery::rowsOf(const Condition& where) const

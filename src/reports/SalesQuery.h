@@ -61,6 +61,9 @@ public:
     Outcome run(int type, const QString& first, const QString& second) const;
     // The exact total of the selected lines (0 for a refused selection). Throws DbError.
     Decimal total(int type, const QString& first, const QString& second) const;
+    // The statement of that total (thousandths, QueryParts::thousandths), for a reader of
+    // its own; none for a refused selection.
+    std::optional<ListQuery> totalQuery(int type, const QString& first, const QString& second) const;
 
     // The export of "输出数据" / "输出数据(图)" (pictures from imageDir, at most 300).
     ExportTable exportTable(int type, const QString& first, const QString& second, bool withPictures,

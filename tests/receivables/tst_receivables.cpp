@@ -2,6 +2,7 @@
 #include "XlsxReader.h"
 
 #include "app/Navigation.h"
+#include "common/Formats.h"
 #include "common/ListPrint.h"
 #include "datastore/ScratchTables.h"
 #include "receivables/ui/DayCloseWindow.h"
@@ -9,6 +10,7 @@
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
 #include "reports/ExportTable.h"
+#include "reports/QueryParts.h"
 #include "reports/ui/ExportSaver.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "receivables/CustomerLedger.h"
@@ -42,6 +44,15 @@ void seed(const Database& db)
         .finish();
 }
 
+// Another till's sale or repayment: the row written, then its notice told here.
+void committedElsewhere(const Database& db, const char* sql)
+{
+    db.exec(QString::fromUtf8(sql)).finish();
+    ShopChange change;
+    change.add(ShopChange::Documents);
+    db.changes().notify(change);
+}
+
 QWidget* openScreen(const QString& formName)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -69,6 +80,7 @@ private Q_SLOTS:
     void queryOpenedWhileTheDeskHoldsLines();
     void exportsOfEachScreen();
     void printAndExportCarryTheRowsShown();
+    void salesTotalComesAfterItsRows();
     void enterInAGridPressesNothing();
     void openScreensFollowAnotherTill();
     void dayCloseFromTheKeyboard();
@@ -275,6 +287,7 @@ void ReceivablesScreensTest::queryOpenedWhileTheDeskHoldsLines()
     SalesQueryWindow* w = SalesQueryWindow::showOver(ctx, nullptr);
     w->findChild<QComboBox*>("DataCombo1")->setEditText("2025-12");
     w->findChild<QPushButton*>("Command1")->click();
+    QTRY_VERIFY(!w->totalPending());
     QCOMPARE(w->findChild<QLabel*>("Label4")->text(), QString("130.00 元"));
     QVERIFY(w->findChild<QPushButton*>("Command2")->isVisible());
     w->close();
@@ -424,6 +437,7 @@ void ReceivablesScreensTest::printAndExportCarryTheRowsShown()
     setBox(&sales, "DataCombo1", "张三");
     setBox(&sales, "DataCombo2", "2025-12-01");
     sales.runQuery();
+    QTRY_VERIFY(!sales.totalPending());
     QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("100.00 元"));
     setBox(&sales, "DataCombo1", "李四");
     sales.printStatement();
@@ -435,6 +449,66 @@ void ReceivablesScreensTest::printAndExportCarryTheRowsShown()
     QCOMPARE(shop.prompter.last(), QString("没有查询结果！"));
     QCOMPARE(sales.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
     QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString());
+}
+
+// The sales query's total is added up aside: the rows show at once and the exact total once
+// ready; print and export carry the exact total without waiting for it; a new query or a
+// change told meanwhile ends the total running, so an old total never lands on the label.
+void ReceivablesScreensTest::salesTotalComesAfterItsRows()
+{
+    QVERIFY(xlsxReaderAvailable());
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    seed(shop.db);
+    shop.db.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, fahuoren) "
+                 "VALUES ('000003', '王五', '钉子', '盒', 1, 7, 7, '2025-11-30', 'admin')")
+        .finish();
+    QString written;
+    ExportSaver::setHooks([&](QWidget*, const QString& s) { return shop.dir.filePath(QFileInfo(s).fileName()); },
+                          [&](const QString& p) { written = p; });
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    ListSheet printed;
+    SalesQueryWindow sales(ctx, 12);
+    sales.setPrintHook([&](const ListSheet& s) { printed = s; });
+    sales.show();
+    auto* month = sales.findChild<QComboBox*>("DataCombo1");
+    auto* total = sales.findChild<QLabel*>("Label4");
+    month->setEditText("2025-12");
+    sales.runQuery();
+    QCOMPARE(sales.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 2);
+    sales.printStatement();
+    QCOMPARE(printed.totalLine, QString("￥：130.00"));
+    sales.exportRows(false);
+    QCOMPARE(readXlsx(written).text("A9"), QString("合计金额：130.00元"));
+    QTRY_COMPARE(total->text(), QString("130.00 元"));
+    // Every total the screen is told from here on.
+    QStringList told;
+    connect(sales.findChild<BackgroundTotal*>(), &BackgroundTotal::ready,
+            [&](const Decimal& d) { told << formatMoney(d); });
+    const auto settle = [&] {
+        QTRY_VERIFY(!sales.totalPending());
+        QCoreApplication::processEvents();
+    };
+
+    // Each first total is let run to its end, its result waiting in the event queue.
+    month->setEditText("2025-11");
+    sales.runQuery();
+    QThread::msleep(200);
+    month->setEditText("2025-12");
+    sales.runQuery();
+    settle();
+    QCOMPARE(told, QStringList{"130.00"});
+    QCOMPARE(total->text(), QString("130.00 元"));
+
+    told.clear();
+    sales.runQuery();
+    QThread::msleep(200);
+    committedElsewhere(shop.db, "INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, danjia, jine, shijian, "
+                                "fahuoren) VALUES ('000004', '李四', '胶带', '卷', 5, 4, 20, '2025-12-06', 'admin')");
+    settle();
+    QCOMPARE(told, QStringList{"150.00"});
+    QCOMPARE(total->text(), QString("150.00 元"));
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
 }
 
 void ReceivablesScreensTest::enterInAGridPressesNothing()
@@ -506,6 +580,7 @@ void ReceivablesScreensTest::openScreensFollowAnotherTill()
     sales.show();
     sales.findChild<QComboBox*>("DataCombo1")->setEditText("2025-12");
     sales.runQuery();
+    QTRY_VERIFY(!sales.totalPending());
     QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("130.00 元"));
 
     DebtorListWindow debtors(ctx);
@@ -532,6 +607,7 @@ void ReceivablesScreensTest::openScreensFollowAnotherTill()
     QCOMPARE(ledger.findChild<QComboBox*>("DataCombo1")->currentText(), QString("张三"));
     QCOMPARE(receipts.findChild<QLabel*>("Label_yishou")->text(), QString("50.00 元"));
     QCOMPARE(receipts.findChild<QComboBox*>("DataCombo2")->currentText(), QString("2025-1"));
+    QTRY_VERIFY(!sales.totalPending());
     QCOMPARE(sales.findChild<QLabel*>("Label4")->text(), QString("150.00 元"));
     QVERIFY(debtorsTotal() != before);
     QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
@@ -574,12 +650,8 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     QCOMPARE(grid->item(1, 4)->text(), QString("20.00"));  // repaid by card
     QCOMPARE(grid->item(3, 5)->text(), QString("160.00")); // taken in, all ways
     // Another till takes 5 in cash meanwhile: the shift on screen counts it.
-    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian) "
-                 "VALUES ('000006', '己', '发货', 5, 5, 0, 'admin', '2026-12-13')")
-        .finish();
-    ShopChange sold;
-    sold.add(ShopChange::Documents);
-    shop.db.changes().notify(sold);
+    committedElsewhere(shop.db, "INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, "
+                                "shijian) VALUES ('000006', '己', '发货', 5, 5, 0, 'admin', '2026-12-13')");
     QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("195.00 元"));
     w.findChild<QPushButton*>("Command_jisuan")->setFocus();
 

@@ -8,10 +8,13 @@
 #include "reports/QueryParts.h"
 #include "reports/SalesQuery.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -278,6 +281,13 @@ TEST(ExportProgress, ALongExportTellsItsProgressAndCanBeCancelled)
 
 } // namespace
 
+// The grids' list: one day's lines in the order entered.
+ListQuery oneDaysLines()
+{
+    return {"SELECT bianhao AS 编号, kehu AS 客户, jine AS 金额 FROM songhuodan WHERE shijian = ? ORDER BY id",
+            {"2025-01-01"}};
+}
+
 // The query grid reads its rows a block at a time, front to back, and keeps them: a list
 // longer than a block comes whole and in order, with the statement's headings and the
 // money column formatted. A grid left half-read lets its connection close (the file is no
@@ -296,9 +306,7 @@ TEST(AmountsGrid, ReadsBlockByBlockAndLetsTheConnectionClose)
                 .finish();
         tx.commit();
     }
-    const ListQuery list{"SELECT bianhao AS 编号, kehu AS 客户, jine AS 金额 FROM songhuodan WHERE shijian = ? "
-                         "ORDER BY id",
-                         {"2025-01-01"}};
+    const ListQuery list = oneDaysLines();
     AmountsModel grid;
     grid.setMoneyColumns({2});
     grid.open(shop.db, list);
@@ -322,4 +330,111 @@ TEST(AmountsGrid, ReadsBlockByBlockAndLetsTheConnectionClose)
     grid.fetchMore();
     EXPECT_EQ(grid.rowCount(), AmountsModel::kBlock);
     EXPECT_FALSE(grid.canFetchMore());
+}
+
+// A total added up off the interface thread, on its own connection: it equals the one the
+// service adds up; a total started while another runs interrupts it, and only the newest is
+// told; a cancelled one is never told; a failed statement says why.
+TEST_F(SalesQueryTest, TotalsAddedUpAsideInterruptTheOneTheyReplace)
+{
+    const SalesQuery query(shop.db, shop.session);
+    const ListQuery december = *query.totalQuery(12, "2025-12", {});
+    // Long enough to be still running when the next total starts; ends only when interrupted
+    // in any reasonable time.
+    const ListQuery endless{"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400000000) "
+                            "SELECT SUM(x) FROM c",
+                            {}};
+    BackgroundTotal aside(shop.db);
+    QStringList told;
+    QObject::connect(&aside, &BackgroundTotal::ready, [&](const Decimal& d) { told << formatMoney(d); });
+    QObject::connect(&aside, &BackgroundTotal::failed, [&](const QString& e) { told << "failed: " + e; });
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (aside.running() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !aside.running();
+    };
+
+    aside.start(december);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(told, QStringList{formatMoney(query.total(12, "2025-12", {}))});
+    EXPECT_EQ(told.value(0), "35.50");
+
+    for (const bool cancelled : {false, true}) {
+        told.clear();
+        aside.start(endless);
+        QThread::msleep(30); // under way
+        if (cancelled) {
+            aside.cancel();
+            EXPECT_FALSE(aside.running());
+        }
+        aside.start(december);
+        ASSERT_TRUE(settle()) << (cancelled ? "after a cancel" : "after a replaced total");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, QStringList{"35.50"});
+    }
+
+    told.clear();
+    aside.start({"SELECT no_such_column FROM songhuodan", {}});
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("failed: ")) << told.first().toStdString();
+}
+
+// The list shown read again (a refresh after a change) tells the grid only what changed: the
+// changed cells, the rows added or gone at the end; another list, or one scrolled past its
+// first block, is shown afresh.
+TEST(AmountsGrid, ARefreshTellsOnlyWhatChanged)
+{
+    TempShop shop;
+    ASSERT_TRUE(shop.ok());
+    const auto add = [&](const QString& number, double amount) {
+        shop.db.exec("INSERT INTO songhuodan(bianhao, kehu, jine, shijian) VALUES (?, '张三', ?, '2025-01-01')",
+                     {number, amount})
+            .finish();
+    };
+    for (int i = 1; i <= 3; ++i)
+        add(QString::number(i), i);
+    const ListQuery list = oneDaysLines();
+    AmountsModel grid;
+    grid.setMoneyColumns({2});
+    grid.open(shop.db, list);
+    QStringList told;
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [&] { told << "reset"; });
+    QObject::connect(&grid, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        told << QStringLiteral("changed %1:%2-%3").arg(a.row()).arg(a.column()).arg(b.column());
+    });
+    QObject::connect(&grid, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int a, int b) { told << QStringLiteral("added %1-%2").arg(a).arg(b); });
+    QObject::connect(&grid, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int a, int b) { told << QStringLiteral("gone %1-%2").arg(a).arg(b); });
+    const auto reopen = [&](const ListQuery& l) {
+        told.clear();
+        grid.open(shop.db, l);
+        return told;
+    };
+
+    EXPECT_EQ(reopen(list), QStringList{});
+    shop.db.exec("UPDATE songhuodan SET jine = 20 WHERE bianhao = '2'").finish();
+    add("4", 4);
+    EXPECT_EQ(reopen(list), (QStringList{"added 3-3", "changed 1:2-2"}));
+    EXPECT_EQ(grid.index(1, 2).data().toString(), "20.00");
+    EXPECT_EQ(grid.index(3, 0).data().toString(), "4");
+    shop.db.exec("DELETE FROM songhuodan WHERE bianhao IN ('1', '4')").finish();
+    EXPECT_EQ(reopen(list), (QStringList{"gone 2-3", "changed 0:0-2", "changed 1:0-2"}));
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.index(1, 0).data().toString(), "3");
+
+    EXPECT_EQ(reopen({list.sql, {"2025-01-02"}}), QStringList{"reset"});
+    {
+        WriteTransaction tx(shop.db);
+        for (int i = 0; i < AmountsModel::kBlock + 1; ++i)
+            add(QString::number(100 + i), 1);
+        tx.commit();
+    }
+    const ListQuery every{"SELECT bianhao AS 编号, kehu AS 客户, jine AS 金额 FROM songhuodan ORDER BY id", {}};
+    grid.open(shop.db, every);
+    grid.fetchMore();
+    EXPECT_EQ(reopen(every), QStringList{"reset"});
 }

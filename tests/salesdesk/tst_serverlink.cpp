@@ -154,6 +154,7 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
     month.show();
     child<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
     month.runQuery();
+    QTRY_VERIFY(!month.totalPending());
     QCOMPARE(child<QLabel>(&month, "Label4")->text(), QString("100.00 元"));
     QSignalSpy hearing(&here.db.changes(), &ChangeNotifier::hearingOtherTills);
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);

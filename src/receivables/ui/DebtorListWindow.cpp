@@ -7,7 +7,6 @@
 #include "reports/QueryParts.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -50,7 +49,7 @@ void DebtorListWindow::load()
     }
     m_total->setText(Debtors::grandTotalCaption(listing.grandTotal));
     showRows(listing.grid);
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    stretchColumn(0);
 }
 
 void DebtorListWindow::printList()

@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -229,7 +228,7 @@ bool LedgerWindow::showLedgerOf(const QString& customer, bool resetDiscount, boo
     m_grid->show();
     m_confirm->show();
     showRows(ledger.grid);
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    stretchColumn(2);
     if (!ledger.found) {
         clearTotals();
         if (!resetDiscount)

@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -86,7 +85,7 @@ bool ReceiptQueryWindow::showAnswer(const QString& payee, const QString& period)
     m_discount->setText(shown(out.totals.discount));
     m_debt->setText(shown(out.totals.debt()));
     showRows(out.grid);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    stretchColumn(1);
     return true;
 }
 

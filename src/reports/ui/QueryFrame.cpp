@@ -129,6 +129,35 @@ void QueryFrame::clearRows()
     m_model->clear();
 }
 
+void QueryFrame::stretchColumn(int column)
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->sectionResizeMode(column) != QHeaderView::Stretch)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+bool QueryFrame::totalPending() const
+{
+    return m_background && m_background->running();
+}
+
+void QueryFrame::showTotalWhenReady(const ListQuery& sum, std::function<void(const Decimal&)> show)
+{
+    if (!m_background) {
+        m_background = new BackgroundTotal(m_ctx.db, this);
+        connect(m_background, &BackgroundTotal::ready, this, [this](const Decimal& total) { m_showTotal(total); });
+        connect(m_background, &BackgroundTotal::failed, this, &QueryFrame::databaseError);
+    }
+    m_showTotal = std::move(show);
+    m_background->start(sum);
+}
+
+void QueryFrame::cancelTotal()
+{
+    if (m_background)
+        m_background->cancel();
+}
+
 void QueryFrame::followChanges(ShopChange::Kinds kinds, std::function<void()> reread)
 {
     new ChangeFollower(this, m_ctx.db.changes(), kinds, [reread = std::move(reread)](const ShopChange&) { reread(); });

@@ -9,6 +9,8 @@
 #include <functional>
 
 class AmountsModel;
+class BackgroundTotal;
+class Decimal;
 class ExportTable;
 class QComboBox;
 class QGridLayout;
@@ -32,6 +34,8 @@ public:
     // Replaces the printer: the sheet a print would send goes to the hook instead.
     using PrintHook = std::function<void(const ListSheet&)>;
     void setPrintHook(PrintHook hook) { m_printHook = std::move(hook); }
+    // A total under the grid is still being added up.
+    bool totalPending() const;
 
 protected:
     // Shows a new screen modal over the desk; it is deleted when it closes.
@@ -62,6 +66,9 @@ protected:
     // Binds the grid; false after a database error (shown).
     bool showRows(const ListQuery& list);
     void clearRows();
+    // The grid's column that takes the room left; set once per set of columns, so that a
+    // refresh does not lay the columns out again.
+    void stretchColumn(int column);
 
     // What another till commits while the screen is open is read again by `reread`
     // (the screen is modal: this program's own windows cannot change it meanwhile).
@@ -70,6 +77,12 @@ protected:
     void keepingPlace(const std::function<void()>& reread);
     // Fills a selector again, keeping what it shows typed or chosen; false after a database error.
     bool refillSelector(const Selector& s, const ListQuery& list);
+
+    // Adds `sum` up off the interface thread (see BackgroundTotal) and hands it to `show`
+    // once ready, so the rows show first; a total still running is ended by the next one,
+    // by cancelTotal() and with the screen.
+    void showTotalWhenReady(const ListQuery& sum, std::function<void(const Decimal&)> show);
+    void cancelTotal();
 
     void stop(const QString& text); // "提示", stop sign
     void databaseError(const QString& text);
@@ -91,4 +104,6 @@ protected:
 private:
     bool m_enterKeysSet = false;
     PrintHook m_printHook;
+    BackgroundTotal* m_background = nullptr;
+    std::function<void(const Decimal&)> m_showTotal;
 };

@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,15 +76,24 @@ void SalesQueryWindow::reread()
         if (out.kind != SalesQuery::Outcome::Kind::Listed) {
             // Its last rows were voided or deleted elsewhere: the answer is now "none".
             clearRows();
+            cancelTotal();
             m_total->clear();
             m_listed = false;
             return;
         }
         keepingPlace([&] { showRows(out.grid); });
-        m_total->setText(formatMoney(service.total(m_type->type, m_shown->first, m_shown->second)) + tr(" 元"));
+        showTotal(service);
     } catch (const DbError& e) {
         databaseError(e.text());
     }
+}
+
+void SalesQueryWindow::showTotal(const SalesQuery& service)
+{
+    // The rows show at once; a year's total is added up meanwhile, and shown with them
+    // when it is ready. The label stays empty until then.
+    if (const auto sum = service.totalQuery(m_type->type, m_shown->first, m_shown->second))
+        showTotalWhenReady(*sum, [this](const Decimal& total) { m_total->setText(formatMoney(total) + tr(" 元")); });
 }
 
 SalesQueryWindow* SalesQueryWindow::showOver(AppContext ctx, QWidget* desk)
@@ -152,15 +160,8 @@ bool SalesQueryWindow::query()
         m_shown = asked;
         m_total->clear();
         showRows(out.grid);
-        m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-        // The rows show at once; a year's total takes a little longer to add up.
-        m_grid->viewport()->repaint();
-        try {
-            m_total->setText(formatMoney(SalesQuery(m_ctx.db, m_ctx.session).total(m_type->type, asked.first, asked.second))
-                             + tr(" 元"));
-        } catch (const DbError& e) {
-            databaseError(e.text());
-        }
+        stretchColumn(2);
+        showTotal(SalesQuery(m_ctx.db, m_ctx.session));
         return true;
     }
     // Nothing found: a day query leaves the grid as it was, and so do the summaries
@@ -174,6 +175,7 @@ bool SalesQueryWindow::query()
     } else {
         m_shown = asked;
         showRows(out.grid);
+        cancelTotal();
         m_total->clear();
         m_print->hide();
     }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class SalesQuery;
 struct SalesQueryType;
 
 // "chaxun2" (数 据 查 询 (对帐）): committed sales lines by one of fourteen query types
@@ -29,6 +30,8 @@ private:
     bool query();
     // Another till committed: the lists, and the rows and total of the selection shown.
     void reread();
+    // The total of the rows shown (m_shown), under the grid once added up.
+    void showTotal(const SalesQuery& service);
     void productTyped(const QString& text);
     void showResultButtons(bool shown);
     bool ready();

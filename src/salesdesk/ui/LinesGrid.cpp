@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <utility>
+
 LinesGrid::LinesGrid(AppContext ctx, QWidget* parent) : QTableView(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("DataGrid1"));
@@ -44,6 +46,8 @@ void LinesGrid::showAdded()
 {
     try {
         m_model->append(ScratchTables(m_ctx.db).deskLines(ScratchTables::Owner::Desk, m_model->lastId()));
+        // Laid out now, so the new row is painted with the rest of the line's changes.
+        executeDelayedItemsLayout();
     } catch (const DbError& e) {
         Q_EMIT databaseFailed(e.text());
     }
@@ -64,4 +68,32 @@ void LinesGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void LinesGrid::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    if (parent.isValid() || end != m_model->rowCount() - 1)
+        m_appendedFrom = 0;
+    else if (m_appendedFrom < 0 || start < m_appendedFrom)
+        m_appendedFrom = start;
+}
+
+void LinesGrid::doItemsLayout()
+{
+    const int from = std::exchange(m_appendedFrom, -1);
+    const int rows = m_model->rowCount();
+    if (from <= 0 || from >= rows || !viewport()->updatesEnabled()) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // Rows appended below the others change nothing above them: Qt's layout would paint the
+    // whole grid again, so its update is held back and only the new rows' band is painted.
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTableView::doItemsLayout();
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const int top = std::max(rowViewportPosition(from), 0);
+    const int bottom = std::min(rowViewportPosition(rows - 1) + rowHeight(rows - 1), viewport()->height());
+    if (bottom > top)
+        viewport()->update(0, top, viewport()->width(), bottom - top);
 }

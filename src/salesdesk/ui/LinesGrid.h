@@ -28,8 +28,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void doItemsLayout() override;
 
 private:
     AppContext m_ctx;
     DeskLinesModel* m_model = nullptr;
+    int m_appendedFrom = -1; // rows appended since the last layout start here
 };
