@@ -147,6 +147,8 @@ public:
 
     // Removes one line (the grid's delete); false after a message was returned in notice.
     bool deleteLine(qint64 id, DeskNotice* notice);
+    // Removes the lines one by one, up to the first that fails.
+    bool deleteLines(const QList<qint64>& ids, DeskNotice* notice);
     // Totals after lines were deleted ("删除确认").
     std::optional<Totals> recompute(const QString& received, DeskNotice* notice);
     // "取消开单": the document and its totals and locks are gone.
@@ -169,6 +171,9 @@ public:
     // money of a document goes to the customer of its lines.
     std::optional<DeskNotice> otherCustomer(const QString& customer) const;
     QString lockedIssuer() const { return m_lockedIssuer; }
+    // The refusal of a line for another customer or another person in charge than the
+    // document's first line locked.
+    std::optional<DeskNotice> otherHeading(const QString& customer, const QString& issuer) const;
 
     static DeskNotice databaseNotice(const QString& what, const QString& error);
 
