@@ -60,7 +60,7 @@ void BM_CategoryClickToGrid(benchmark::State& state)
     Shop& shop = Shop::get();
     const ProductCatalog catalog(shop.db);
     PriceGridModel model({PriceEdits::SalePrice}, [](qint64, PriceEdits::Column, const QString&) {
-        return std::optional<DeskNotice>();
+        return std::optional<Notice>();
     });
     const bool second = state.range(0) == 2;
     int i = 0;
@@ -111,7 +111,7 @@ void BM_RecodeOneProduct(benchmark::State& state)
         const QString code = shop.recodable.takeLast();
         const QString target = shop.level2.at(shop.recodable.size() % shop.level2.size());
         state.ResumeTiming();
-        const EditOutcome r = m.recode(code, target.left(2), target.mid(2, 2));
+        const ActionResult r = m.recode(code, target.left(2), target.mid(2, 2));
         if (!r.done)
             state.SkipWithError(qPrintable(r.notice.text));
     }
@@ -128,7 +128,7 @@ void BM_DeleteSecondLevelProducts(benchmark::State& state)
         const QString code = shop.level2.takeFirst();
         const auto extent = m.extentOfPrefix(code);
         state.ResumeTiming();
-        const EditOutcome r = m.deleteWithPrefix(code);
+        const ActionResult r = m.deleteWithPrefix(code);
         if (!r.done)
             state.SkipWithError("nothing deleted");
         deleted += extent.count;
@@ -144,7 +144,7 @@ void BM_PriceSave(benchmark::State& state)
     const qint64 id = shop.db.scalar(QStringLiteral("SELECT id FROM pinming WHERE id % 1000 = 1")).toLongLong();
     int i = 0;
     for (auto _ : state) {
-        const EditOutcome r = edits.save({{id, PriceEdits::PurchasePrice, QString::number(1 + (i++ % 50))}});
+        const ActionResult r = edits.save({{id, PriceEdits::PurchasePrice, QString::number(1 + (i++ % 50))}});
         if (!r.done)
             state.SkipWithError(qPrintable(r.notice.text));
     }

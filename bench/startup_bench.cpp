@@ -7,10 +7,10 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "users/LoginService.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 #include "users/ui/LoginDialog.h"
 
 #include <QDate>

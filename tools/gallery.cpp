@@ -6,7 +6,7 @@
 #include "common/PrintCanvas.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ClickLabel.h"
+#include "widgets/ClickLabel.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"
@@ -25,6 +25,7 @@
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
+#include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
 #include "ticketprinter/EscPosTicket.h"
 #include "purchasing/PurchasePrint.h"
@@ -184,7 +185,7 @@ bool saveSlips(const QDir& out)
     for (const int paper : {58, 80}) {
         TicketPrinterSettings s;
         s.paperMm = paper;
-        const auto rows = EscPosTicket::rows(thermal, s.columns());
+        const auto rows = EscPosTicket::rows(SlipData::thermalTicket(thermal), s.columns());
         const QString name = QStringLiteral("ticket-thermal-%1").arg(paper);
         ok = EscPosTicket::picture(rows, s.dots(), s.columns()).save(out.filePath(name + QStringLiteral(".png"))) && ok;
         QFile text(out.filePath(name + QStringLiteral(".txt")));

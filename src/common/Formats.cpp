@@ -37,6 +37,14 @@ QString formatMoney(const Decimal& value)
     return formatPattern(value, u"####0.00");
 }
 
+Decimal printedTotal(const QList<Decimal>& amounts)
+{
+    Decimal total;
+    for (const Decimal& amount : amounts)
+        total += val(formatMoney(amount));
+    return total;
+}
+
 QString formatPrice(const Decimal& value)
 {
     return formatPattern(value, u"####0.000");

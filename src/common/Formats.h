@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,9 @@ QString formatPattern(const Decimal& value, QStringView pattern);
 
 // "####0.00": 2.675 -> "2.68", 0 -> "0.00", -25.5 -> "-25.50".
 QString formatMoney(const Decimal& value);
+// A printed total: each amount's "####0.00" text read back and added up, so the total
+// always equals the sum of the printed amounts.
+Decimal printedTotal(const QList<Decimal>& amounts);
 // "####0.000": unit prices.
 QString formatPrice(const Decimal& value);
 // "000000": document numbers; 1 -> "000001", longer numbers in full.

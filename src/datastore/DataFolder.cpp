@@ -1,6 +1,7 @@
 #include "datastore/DataFolder.h"
 
 #include "common/Messages.h"
+#include "datastore/FileChecks.h"
 #include "datastore/IniText.h"
 #include "datastore/ServerLink.h"
 
@@ -235,17 +236,8 @@ bool finishInterruptedRestore(const QString& live, QString* message)
     }
     const QFileInfo wal(live + QStringLiteral("-wal"));
     bool whole = !(wal.exists() && wal.size() > 0) && headerIsSound(staged);
-    if (whole) {
-        sqlite3* h = nullptr;
-        whole = sqlite3_open_v2(QFile::encodeName(staged).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-        sqlite3_stmt* st = nullptr;
-        whole = whole && sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW
-            && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0
-            && sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_finalize(st);
-        sqlite3_close_v2(h);
-    }
+    if (whole)
+        whole = QuickCheck::of(staged).whole();
     if (whole) {
         QFile::remove(live + QStringLiteral("-wal"));
         QFile::remove(live + QStringLiteral("-shm"));

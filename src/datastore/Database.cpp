@@ -1,9 +1,11 @@
 #include "datastore/Database.h"
 
 #include "common/Messages.h"
+#include "common/Session.h"
 #include "datastore/ServerLink.h"
 #include "datastore/RowReader.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QMutex>
 #include <QSqlDriver>
@@ -633,6 +635,16 @@ void WriteTransaction::commit()
 void WriteTransaction::changed(ShopChange::Kinds kinds, const QStringList& productCodes)
 {
     m_change.add(kinds, productCodes);
+}
+
+void WriteTransaction::audit(const Session& session, const QString& action, const QString& number,
+                             const QString& detail)
+{
+    m_db.exec(QStringLiteral("INSERT INTO caozuojilu(shijian, caozuoyuan, dongzuo, bianhao, neirong) "
+                             "VALUES (?, ?, ?, ?, ?)"),
+              {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), session.CurrentUser,
+               action, number, detail})
+        .finish();
 }
 
 DraftWrite::DraftWrite(const Database& db) : m_db(db), m_relaxed(db.isSqlite() && !db.inTransaction())

@@ -199,6 +199,8 @@ private:
 // One user action = one transaction. Rolls back unless commit() was called.
 // On SQLite a writing action takes the write lock up front (BEGIN IMMEDIATE), so it
 // never fails half-way on a lock held by someone else.
+struct Session;
+
 class WriteTransaction
 {
 public:
@@ -215,6 +217,10 @@ public:
     void commit();
     // What this action changes; said once it has committed.
     void changed(ShopChange::Kinds kinds, const QStringList& productCodes = {});
+    // Appends the action's row to the audit log (caozuojilu: when, the operator logged in,
+    // the action, its document number, what changed). Written inside this transaction, so
+    // an action rolled back leaves no row. Throws DbError.
+    void audit(const Session& session, const QString& action, const QString& number, const QString& detail);
     // On a server a draft writes its own till's scratch rows beside the other tills'
     // actions; before it writes anything they share, it waits its turn among them as a
     // full action does from the start. A no-op on SQLite, which has one writer anyway.

@@ -1,8 +1,7 @@
 #include "datastore/Schema.h"
 
 #include "datastore/Database.h"
-#include "receivables/Debtors.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include <QSqlQuery>
 
@@ -273,7 +272,15 @@ void keepDebtsCurrent(const Database& db)
                                "yishou ON xianjin FOR EACH ROW EXECUTE FUNCTION qiankuan_follows()"))
             .finish();
     }
-    Debtors::rebuildIn(db);
+    // The debts as the money rows stand: this step's own statement, so that the step stays
+    // what it was whatever the debtor list later becomes.
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("LOCK TABLE qiankuan IN EXCLUSIVE MODE")).finish();
+    db.exec(QStringLiteral("DELETE FROM qiankuan")).finish();
+    db.exec(QStringLiteral("INSERT INTO qiankuan(\"客户\", \"应收款\", \"已收款\", \"欠款\") "
+                           "SELECT kehu, ROUND(SUM(COALESCE(yingshou, 0)), 3), ROUND(SUM(COALESCE(yishou, 0)), 3), "
+                           "ROUND(SUM(COALESCE(yingshou, 0)) - SUM(COALESCE(yishou, 0)), 3) FROM xianjin GROUP BY kehu"))
+        .finish();
 }
 
 // The sales queries by month and year add up their amounts from the index alone.

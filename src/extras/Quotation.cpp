@@ -56,7 +56,7 @@ QString Quotation::addLine(const LineInput& in) const
         if (field.trimmed().isEmpty())
             return tr("客户、商品名称规格、数量、单价、金额不能空白！");
     for (const QString& number : {in.quantity, in.price, in.amount})
-        if (const auto problem = SalesDraft::numberProblem(number.trimmed()))
+        if (const auto problem = Notice::numberProblem(number.trimmed()))
             return problem->text;
     if (const QString problem = dateProblem(in.date); !problem.isEmpty())
         return problem;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 
 #include <QDate>
 #include <QList>

@@ -4,9 +4,9 @@
 #include "datastore/DataFolder.h"
 #include "datastore/IniText.h"
 #include "datastore/Database.h"
+#include "datastore/FileChecks.h"
 #include "datastore/Schema.h"
 #include "common/Session.h"
-#include "users/AuditLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,31 +187,10 @@ QString Backup::livePath() const
 
 QString Backup::quickCheck(const QString& file, const std::atomic<bool>* stop)
 {
-    Handle f;
-    // Read only: the check never writes, and may run beside the desk on the live file.
-    if (!openFile(f, file, SQLITE_OPEN_READONLY))
-        return f.error();
-    if (stop)
-        sqlite3_progress_handler(
-            f.h, 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-            const_cast<std::atomic<bool>*>(stop));
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(f.h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
-        return f.error();
-    QStringList found;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    if (rc == SQLITE_INTERRUPT && stop && stop->load()) {
-        sqlite3_finalize(st);
+    const QuickCheck check = QuickCheck::of(file, stop);
+    if (check.whole() || check.stopped)
         return {};
-    }
-    if (rc != SQLITE_DONE)
-        found << f.error();
-    sqlite3_finalize(st);
-    if (found == QStringList{QStringLiteral("ok")})
-        return {};
-    return found.isEmpty() ? tr("检查没有结果") : found.mid(0, 5).join(QLatin1Char('\n'));
+    return check.found.isEmpty() ? tr("检查没有结果") : check.found.mid(0, 5).join(QLatin1Char('\n'));
 }
 
 Backup::Result Backup::copyTo(const QString& targetFile, const Progress& progress) const
@@ -455,8 +434,7 @@ Backup::Result Backup::swapIn(const QString& candidate, const QString& staged, c
             Session session;
             session.CurrentUser = who;
             WriteTransaction tx(m_db);
-            AuditLog(m_db, session)
-                .record(tr("数据恢复"), {},
+            tx.audit(session, tr("数据恢复"), {},
                         tr("从 %1（%2）恢复").arg(shown(candidate), describe(from))
                             + (hadLive ? tr("，恢复前的数据保存为 %1").arg(shown(safety)) : QString()));
             tx.commit();

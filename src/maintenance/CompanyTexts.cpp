@@ -59,7 +59,7 @@ CompanyTexts::Texts CompanyTexts::open()
     return texts;
 }
 
-SettingsResult CompanyTexts::save(const QString& noteBox, const QString& address, const QString& phone)
+ActionResult CompanyTexts::save(const QString& noteBox, const QString& address, const QString& phone)
 {
     Texts texts = fromNoteBox(noteBox);
     texts.address = address.trimmed();
@@ -74,8 +74,8 @@ SettingsResult CompanyTexts::save(const QString& noteBox, const QString& address
         tx.changed(ShopChange::Settings);
         tx.commit();
     } catch (const DbError& e) {
-        return SettingsResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     apply(texts, m_session);
-    return {};
+    return ActionResult::ok();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/SettingsResult.h"
+#include "common/ActionResult.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     Texts open();
     // "确 定": stores the three lines of the box with the address and the telephone, and
     // the session takes them at once.
-    SettingsResult save(const QString& noteBox, const QString& address, const QString& phone);
+    ActionResult save(const QString& noteBox, const QString& address, const QString& phone);
 
 private:
     const Database& m_db;

@@ -78,16 +78,16 @@ std::optional<QString> PrintSettings::prefixProblem(const QString& prefix)
     return tr("单号前缀最多%1个字符，中间不能有空格，最后一个字符不能是数字。").arg(MaxPrefixLength);
 }
 
-SettingsResult PrintSettings::save(const Values& values)
+ActionResult PrintSettings::save(const Values& values)
 {
     if (!paperCodes().contains(values.paperFormat))
-        return SettingsResult::refused(tr("请选择默认打印纸张大小格式。"));
+        return ActionResult::refused(tr("请选择默认打印纸张大小格式。"));
     if (!slipTypes().contains(values.slipType))
-        return SettingsResult::refused(tr("请选择默认表单类型。"));
+        return ActionResult::refused(tr("请选择默认表单类型。"));
     if (const auto problem = copiesProblem(values.copies))
-        return SettingsResult::refused(*problem);
+        return ActionResult::refused(*problem);
     if (const auto problem = prefixProblem(values.numberPrefix))
-        return SettingsResult::refused(*problem);
+        return ActionResult::refused(*problem);
 
     Values stored = values;
     stored.preferredCustomer = values.preferredCustomer.trimmed();
@@ -110,12 +110,12 @@ SettingsResult PrintSettings::save(const Values& values)
         tx.changed(ShopChange::Settings);
         tx.commit();
     } catch (const DbError& e) {
-        return SettingsResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     m_session.PaperFormat = stored.paperFormat;
     m_session.DefaultSlipType = stored.slipType;
     m_session.PreferredCustomer = stored.preferredCustomer;
     m_session.PrintCopies = stored.copies;
     m_session.DocNumberPrefix = stored.numberPrefix;
-    return {};
+    return ActionResult::ok();
 }

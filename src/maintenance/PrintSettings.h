@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/SettingsResult.h"
+#include "common/ActionResult.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -50,7 +50,7 @@ public:
     static std::optional<QString> prefixProblem(const QString& prefix);
 
     // "确定": checks every value, stores the row and puts the values into the session.
-    SettingsResult save(const Values& values);
+    ActionResult save(const Values& values);
 
 private:
     const Database& m_db;

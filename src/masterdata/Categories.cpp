@@ -4,7 +4,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -74,32 +73,32 @@ QString Categories::proposedLevel1Code() const
     return {};
 }
 
-EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typedName) const
+ActionResult Categories::addLevel1(const QString& typedCode, const QString& typedName) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     const QString code = typedCode.trimmed();
     const QString name = typedName.trimmed();
     if (val(code) < Decimal::fromInt(10))
-        return EditOutcome::refused(tr("一级分类代号不能小于10！"));
+        return ActionResult::refused(tr("一级分类代号不能小于10！"));
     if (code.isEmpty() || name.isEmpty())
-        return EditOutcome::refused(tr("     请填写一级分类代号,填写一级分类名称！    "));
+        return ActionResult::refused(tr("     请填写一级分类代号,填写一级分类名称！    "));
     if (const auto problem = Messages::nameProblem(name))
-        return EditOutcome::refused(*problem);
+        return ActionResult::refused(*problem);
     // The code is the first two digits of every product code of the category.
     if (!twoDigits(code))
-        return EditOutcome::refused(tr("一级分类代号只能是10到99之间的两位数字！"));
+        return ActionResult::refused(tr("一级分类代号只能是10到99之间的两位数字！"));
     try {
         WriteTransaction tx(m_db);
         if (m_db.exists(QStringLiteral("SELECT 1 FROM spfl WHERE shouhao = ?"), {code}))
-            return EditOutcome::refused(tr("此一级分类代号已被使用，请换另一代号！"));
+            return ActionResult::refused(tr("此一级分类代号已被使用，请换另一代号！"));
         m_db.exec(QStringLiteral("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES (?, ?)"),
                   {code, code + tr("、") + name})
             .finish();
         tx.changed(ShopChange::Categories);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
     // The code after the one added; when that is taken or past 99, the proposal of the
     // opened window.
@@ -112,41 +111,41 @@ EditOutcome Categories::addLevel1(const QString& typedCode, const QString& typed
     }
     if (next.isEmpty())
         return {true, {level1FullText(), tr("提示"), Prompter::Icon::Information}, {}};
-    return EditOutcome::ok(next);
+    return ActionResult::ok(next);
 }
 
-EditOutcome Categories::addLevel2(const QString& level1Code, const QString& typedName) const
+ActionResult Categories::addLevel2(const QString& level1Code, const QString& typedName) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     const QString first = level1Code.trimmed();
     const QString name = typedName.trimmed();
     if (first.isEmpty() || name.isEmpty())
-        return EditOutcome::refused(tr("     请选择一级分类,填写二级分类名称！    "));
+        return ActionResult::refused(tr("     请选择一级分类,填写二级分类名称！    "));
     if (const auto problem = Messages::nameProblem(name))
-        return EditOutcome::refused(*problem);
+        return ActionResult::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         const int highest = highestCode(
             m_db, QStringLiteral("SELECT substr(erjifenlei, 1, 2) FROM spfl2 WHERE yijihao = ?"), {first});
         if (highest >= 99)
-            return EditOutcome::refused(
+            return ActionResult::refused(
                 tr("每一个一级分类下边只能分99个二级分类，“%1”下已经没有空余的代号。").arg(first));
         const QString entry = twoDigitText(highest + 1) + tr("、") + name;
         m_db.exec(QStringLiteral("INSERT INTO spfl2(yijihao, erjifenlei) VALUES (?, ?)"), {first, entry})
             .finish();
         tx.changed(ShopChange::Categories);
         tx.commit();
-        return EditOutcome::ok(entry);
+        return ActionResult::ok(entry);
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
 }
 
-EditOutcome Categories::deleteLevel2(const QString& level1Code, const QString& typedEntry) const
+ActionResult Categories::deleteLevel2(const QString& level1Code, const QString& typedEntry) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     const QString first = level1Code.trimmed();
     const QString entry = typedEntry.trimmed();
     try {
@@ -154,21 +153,21 @@ EditOutcome Categories::deleteLevel2(const QString& level1Code, const QString& t
         if (first.isEmpty() || entry.isEmpty()
             || !m_db.exists(QStringLiteral("SELECT 1 FROM spfl2 WHERE yijihao = ? AND erjifenlei = ?"),
                             {first, entry}))
-            return EditOutcome::quiet();
+            return ActionResult::quiet();
         const QString code4 = first + entry.left(2);
         const qint64 held = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM pinming WHERE substr(bianma, 1, 4) = ?"),
                                         {code4})
                                 .toLongLong();
         if (held > 0)
-            return EditOutcome::refused(
+            return ActionResult::refused(
                 tr("二级分类“%1”下还有 %2 个商品，请先删除这些商品，再删除此二级分类。").arg(entry).arg(held));
         m_db.exec(QStringLiteral("DELETE FROM spfl2 WHERE yijihao = ? AND erjifenlei = ?"), {first, entry})
             .finish();
-        AuditLog(m_db, m_session).record(tr("删除二级分类"), QString(), tr("一级分类：%1；二级分类：%2").arg(first, entry));
+        tx.audit(m_session, tr("删除二级分类"), QString(), tr("一级分类：%1；二级分类：%2").arg(first, entry));
         tx.changed(ShopChange::Categories);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok();
+    return ActionResult::ok();
 }

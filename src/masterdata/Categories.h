@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -25,12 +26,12 @@ public:
     static QString level1FullText() { return tr("一级分类代号10到99已经全部用完，不能再增加一级分类。"); }
 
     // value = the code proposed next (empty, with level1FullText(), when none is left).
-    EditOutcome addLevel1(const QString& code, const QString& name) const;
+    ActionResult addLevel1(const QString& code, const QString& name) const;
     // value = the stored entry ("04、铅笔").
-    EditOutcome addLevel2(const QString& level1Code, const QString& name) const;
+    ActionResult addLevel2(const QString& level1Code, const QString& name) const;
     // The entry as typed ("02、钢笔") under the first-level code. Refused while products
     // carry its code; a text that matches nothing removes nothing and says nothing.
-    EditOutcome deleteLevel2(const QString& level1Code, const QString& entry) const;
+    ActionResult deleteLevel2(const QString& level1Code, const QString& entry) const;
 
     static ListQuery level1Grid();                       // shouhao, shangpinfenlei
     static ListQuery level2Grid(const QString& level1Code); // yijihao, erjifenlei

@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QSqlQuery>
 
@@ -36,13 +35,13 @@ std::optional<CustomerRecord> CustomerDetails::load(const QString& shortName) co
                           q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
 }
 
-EditOutcome CustomerDetails::save(const CustomerRecord& record) const
+ActionResult CustomerDetails::save(const CustomerRecord& record) const
 {
     const QString name = record.shortName.trimmed();
     if (name.isEmpty())
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     if (const auto problem = Messages::nameProblem(name))
-        return EditOutcome::refused(*problem);
+        return ActionResult::refused(*problem);
     try {
         WriteTransaction tx(m_db);
         QVariantList v = values(record);
@@ -61,9 +60,9 @@ EditOutcome CustomerDetails::save(const CustomerRecord& record) const
         tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(name);
+    return ActionResult::ok(name);
 }
 
 QString CustomerDetails::deleteQuestion(const QString& shortName)
@@ -71,28 +70,27 @@ QString CustomerDetails::deleteQuestion(const QString& shortName)
     return tr("是否真的要删除客户“%1”？（他的单据和欠款记录仍然保留）\n要请按“是”，不要请按“否”").arg(shortName.trimmed());
 }
 
-EditOutcome CustomerDetails::remove(const QString& shortName) const
+ActionResult CustomerDetails::remove(const QString& shortName) const
 {
     const QString name = shortName.trimmed();
     if (name.isEmpty())
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     try {
         WriteTransaction tx(m_db);
         const auto old = load(name);
         if (!old)
-            return EditOutcome::quiet();
+            return ActionResult::quiet();
         m_db.exec(QStringLiteral("DELETE FROM kehu WHERE kehu = ?"), {name}).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除客户"), QString(),
+        tx.audit(m_session, tr("删除客户"), QString(),
                     tr("客户：%1；全名：%2；电话：%3；联系人：%4；地址：%5；开户银行：%6；账号：%7；说明：%8")
                         .arg(old->shortName, old->fullName, old->phone, old->contact, old->address, old->bank,
                              old->account, old->remarks));
         tx.changed(ShopChange::Customers);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(name);
+    return ActionResult::ok(name);
 }
 
 ShippingLabel CustomerDetails::labelFor(const CustomerRecord& r, const QString& sender, const QDate& day)

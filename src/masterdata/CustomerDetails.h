@@ -2,7 +2,8 @@
 
 #include "common/PaperFormat.h"
 #include "common/PrintCanvas.h"
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -51,9 +52,9 @@ public:
     std::optional<CustomerRecord> load(const QString& shortName) const;
     // An empty short name changes nothing. A short name that exists is updated, any other
     // is added: a changed short name is a new customer and the old row stays.
-    EditOutcome save(const CustomerRecord& record) const;
+    ActionResult save(const CustomerRecord& record) const;
     // Removes the customer's row (documents and money rows stay); logged with its details.
-    EditOutcome remove(const QString& shortName) const;
+    ActionResult remove(const QString& shortName) const;
 
     static QString deleteQuestion(const QString& shortName);
 

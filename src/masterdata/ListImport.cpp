@@ -7,7 +7,6 @@
 #include "datastore/Database.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
-#include "users/AuditLog.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -732,8 +731,7 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
         }
         if (progress && !progress(total, total))
             return cancelled();
-        AuditLog(m_db, m_session)
-            .record(tr("导入%1").arg(kindName(kind)), QString(),
+        tx.audit(m_session, tr("导入%1").arg(kindName(kind)), QString(),
                     tr("文件：%1；新增 %2 个，更新 %3 个，不导入 %4 行")
                         .arg(sheet.fileName)
                         .arg(plan.added)

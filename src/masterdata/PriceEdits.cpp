@@ -6,7 +6,6 @@
 #include "datastore/Database.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductImages.h"
-#include "users/AuditLog.h"
 
 #include <QSqlQuery>
 
@@ -62,37 +61,37 @@ ListQuery PriceEdits::unpriced()
     return {QString::fromUtf8(kGridColumns) + QStringLiteral("WHERE COALESCE(xiaoshoujia, 0) = 0 ORDER BY bianma"), {}};
 }
 
-std::optional<DeskNotice> PriceEdits::cellProblem(qint64 id, Column column, const QString& text) const
+std::optional<Notice> PriceEdits::cellProblem(qint64 id, Column column, const QString& text) const
 {
     // Half a character (a paste from a broken source) never reaches a query.
     if (const auto refusal = Messages::invalidTextRefusal({text}))
-        return DeskNotice::stop(*refusal);
+        return Notice::stop(*refusal);
     if (isNumberColumn(column))
-        return SalesDraft::numberProblem(text);
+        return Notice::numberProblem(text);
     if (column == Name || column == Unit) {
         if (const auto problem = Messages::nameProblem(text))
-            return DeskNotice::stop(*problem);
+            return Notice::stop(*problem);
     }
     if (column == Barcode) {
         if (const auto problem = ::Barcode::storeProblem(m_db, text, id))
-            return DeskNotice::stop(*problem);
+            return Notice::stop(*problem);
         return std::nullopt;
     }
     if (column == Name) {
         const QString name = text.trimmed();
         if (name.isEmpty())
-            return DeskNotice::stop(tr("商品名称不能为空。"));
+            return Notice::stop(tr("商品名称不能为空。"));
         // Sales lines find their product by name.
         if (m_db.exists(QStringLiteral("SELECT 1 FROM pinming WHERE pinming = ? AND id <> ?"), {name, id}))
-            return DeskNotice::stop(nameTakenText(name));
+            return Notice::stop(nameTakenText(name));
     }
     return std::nullopt;
 }
 
-EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
+ActionResult PriceEdits::save(const QList<CellEdit>& edits) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     static const char* const actions[ColumnCount] = {
         nullptr, nullptr, QT_TR_NOOP("修改商品名称"), QT_TR_NOOP("修改商品单位"), nullptr,
         QT_TR_NOOP("修改进货价"), nullptr, QT_TR_NOOP("修改销售价"), QT_TR_NOOP("修改批发价"),
@@ -103,7 +102,6 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
     QList<std::pair<QString, QString>> renames;
     try {
         WriteTransaction tx(m_db);
-        AuditLog log(m_db, m_session);
         QStringList changedCodes;
         for (const CellEdit& e : edits) {
             const char* column = columnName(e.column);
@@ -136,7 +134,7 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
             m_db.exec(QStringLiteral("UPDATE pinming SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
                       {value, e.id})
                 .finish();
-            log.record(tr(actions[e.column]), QString(),
+            tx.audit(m_session, tr(actions[e.column]), QString(),
                        tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
             changedCodes << code;
             if (e.column == Name)
@@ -149,17 +147,17 @@ EditOutcome PriceEdits::save(const QList<CellEdit>& edits) const
             tx.changed(ShopChange::Products | ShopChange::Stock, changedCodes);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
     if (m_imageDir.isEmpty())
-        return EditOutcome::ok();
+        return ActionResult::ok();
     QStringList stuck;
     for (const auto& [from, to] : renames) {
         if (!ProductImages::follow(m_imageDir, from, to))
             stuck << tr("“%1”→“%2”").arg(Messages::shortened(from), Messages::shortened(to));
     }
     if (stuck.isEmpty())
-        return EditOutcome::ok();
+        return ActionResult::ok();
     return {true,
             {tr("商品名称已经修改，但这些商品的图像没有跟着改名：\n%1\n请在“图像管理”里重新录入。").arg(stuck.join(u'\n')),
              tr("警告"), Prompter::Icon::Exclamation},

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -55,12 +56,12 @@ public:
     // Why a cell may not take the text: the desk's number checks for prices, an empty
     // name, a name another product has, or a barcode that is none or is another
     // product's. Throws DbError.
-    std::optional<DeskNotice> cellProblem(qint64 id, Column column, const QString& text) const;
+    std::optional<Notice> cellProblem(qint64 id, Column column, const QString& text) const;
 
     // Stores the edits, then "jine = jinhuojia * shuliang" for every product whose stock
     // is not negative, in one transaction with an audit row per changed cell. A picture
     // that cannot follow its product's new name is told; the stored edits stand.
-    EditOutcome save(const QList<CellEdit>& edits) const;
+    ActionResult save(const QList<CellEdit>& edits) const;
 
 private:
     const Database& m_db;

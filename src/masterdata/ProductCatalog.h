@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "datastore/ListQuery.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -25,13 +26,6 @@ struct Product
     Decimal upperLimit;    // shangxian
     Decimal lowerLimit;    // xiaxian
     QString barcode;       // tiaoma
-};
-
-// A statement and its bound values, for a lazy list model (see ProductCatalog::open).
-struct ListQuery
-{
-    QString sql;
-    QVariantList params;
 };
 
 // The product catalogue as every picking screen reads it: category lists, the product

@@ -3,7 +3,6 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -33,39 +32,38 @@ QString ProductMaintenance::nameOfCode(const QString& code) const
     return p ? p->name : noSuchCodeText();
 }
 
-EditOutcome ProductMaintenance::recode(const QString& typedCode, const QString& level1Entry,
+ActionResult ProductMaintenance::recode(const QString& typedCode, const QString& level1Entry,
                                        const QString& level2Entry) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     const QString oldCode = typedCode.trimmed();
     if (oldCode.isEmpty())
-        return EditOutcome::refused(tr("请输入要更改的原编号。"));
+        return ActionResult::refused(tr("请输入要更改的原编号。"));
     const QString category = level1Entry.trimmed().left(2) + level2Entry.trimmed().left(2);
     if (level1Entry.trimmed().isEmpty() || level2Entry.trimmed().isEmpty())
-        return EditOutcome::refused(tr("请输入要重新存放的目录。"));
+        return ActionResult::refused(tr("请输入要重新存放的目录。"));
     if (!digitsOnly(category, 4))
-        return EditOutcome::refused(tr("请输入要重新存放的目录。"));
+        return ActionResult::refused(tr("请输入要重新存放的目录。"));
     try {
         WriteTransaction tx(m_db);
         ProductCatalog catalog(m_db);
         const auto product = catalog.byCode(oldCode);
         if (!product)
-            return EditOutcome::refused(noSuchCodeText());
+            return ActionResult::refused(noSuchCodeText());
         const auto next = catalog.nextCodeIn(category);
         if (!next)
-            return EditOutcome::refused(tr("类别“%1”的9999个商品编号已经用完，无法再存放商品。").arg(category));
+            return ActionResult::refused(tr("类别“%1”的9999个商品编号已经用完，无法再存放商品。").arg(category));
         m_db.exec(QStringLiteral("UPDATE pinming SET bianma = ? WHERE id = (SELECT id FROM pinming WHERE bianma = ? "
                                  "ORDER BY id LIMIT 1)"),
                   {*next, oldCode})
             .finish();
-        AuditLog(m_db, m_session)
-            .record(tr("更改商品编号"), QString(), tr("商品：%1；编号：%2 → %3").arg(product->name, oldCode, *next));
+        tx.audit(m_session, tr("更改商品编号"), QString(), tr("商品：%1；编号：%2 → %3").arg(product->name, oldCode, *next));
         tx.changed(ShopChange::Products, {oldCode, *next});
         tx.commit();
-        return EditOutcome::ok(*next);
+        return ActionResult::ok(*next);
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
 }
 
@@ -93,30 +91,30 @@ QString ProductMaintenance::question(const QString& what, const Extent& extent)
         .arg(formatMoney(extent.stockValue));
 }
 
-EditOutcome ProductMaintenance::deleteWithPrefix(const QString& typedPrefix) const
+ActionResult ProductMaintenance::deleteWithPrefix(const QString& typedPrefix) const
 {
     const QString prefix = typedPrefix.trimmed();
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     if (!digitsOnly(prefix, 2) && !digitsOnly(prefix, 4))
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     QVariantList params;
     const QString where = prefixWhere(prefix, &params);
     return deleteWhere(where, params, prefix.size() == 2 ? tr("一级分类 %1").arg(prefix) : tr("二级分类 %1").arg(prefix));
 }
 
-EditOutcome ProductMaintenance::deleteNamed(const QString& name) const
+ActionResult ProductMaintenance::deleteNamed(const QString& name) const
 {
-    EditOutcome r = deleteWhere(QStringLiteral("pinming = ?"), {name}, tr("商品“%1”").arg(name));
+    ActionResult r = deleteWhere(QStringLiteral("pinming = ?"), {name}, tr("商品“%1”").arg(name));
     if (!r.done && r.notice.text.isEmpty())
-        return EditOutcome::refused(noSuchNameText(name));
+        return ActionResult::refused(noSuchNameText(name));
     return r;
 }
 
-EditOutcome ProductMaintenance::deleteWhere(const QString& where, const QVariantList& params, const QString& what) const
+ActionResult ProductMaintenance::deleteWhere(const QString& where, const QVariantList& params, const QString& what) const
 {
     if (!m_session.isAdministrator())
-        return EditOutcome::refused(noRightsText());
+        return ActionResult::refused(noRightsText());
     try {
         WriteTransaction tx(m_db);
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianma, pinming, shuliang, jinhuojia, jine FROM pinming WHERE ")
@@ -134,18 +132,17 @@ EditOutcome ProductMaintenance::deleteWhere(const QString& where, const QVariant
         }
         q.finish();
         if (gone.isEmpty())
-            return EditOutcome::quiet();
+            return ActionResult::quiet();
         m_db.exec(QStringLiteral("DELETE FROM pinming WHERE ") + where, params).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除商品"), QString(),
+        tx.audit(m_session, tr("删除商品"), QString(),
                     tr("%1；%2 个商品，库存金额 %3：%4")
                         .arg(what)
                         .arg(gone.size())
                         .arg(formatMoney(value), gone.join(tr("；"))));
         tx.changed(ShopChange::Products | ShopChange::Stock, codes);
         tx.commit();
-        return EditOutcome::ok(QString::number(gone.size()));
+        return ActionResult::ok(QString::number(gone.size()));
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
 }

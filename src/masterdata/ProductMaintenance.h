@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ public:
 
     // Gives the product the next code of the category chosen by the two entries
     // ("03、五金", "05、螺丝"); value = the new code.
-    EditOutcome recode(const QString& oldCode, const QString& level1Entry, const QString& level2Entry) const;
+    ActionResult recode(const QString& oldCode, const QString& level1Entry, const QString& level2Entry) const;
 
     // How many products a deletion would remove and what their stock is worth.
     struct Extent
@@ -40,9 +41,9 @@ public:
     // The question before a deletion: what goes, how many products, their stock value.
     static QString question(const QString& what, const Extent& extent);
 
-    EditOutcome deleteWithPrefix(const QString& prefix) const;
+    ActionResult deleteWithPrefix(const QString& prefix) const;
     // Refused with noSuchNameText() when no product has the name.
-    EditOutcome deleteNamed(const QString& name) const;
+    ActionResult deleteNamed(const QString& name) const;
     static QString noSuchNameText(const QString& name)
     {
         return tr("没有商品名称为“%1”的商品，什么也没有删除。").arg(name);
@@ -52,7 +53,7 @@ public:
     static ListQuery namesWithPrefix(const QString& prefix) { return ProductCatalog::productsWithPrefix(prefix); }
 
 private:
-    EditOutcome deleteWhere(const QString& where, const QVariantList& params, const QString& what) const;
+    ActionResult deleteWhere(const QString& where, const QVariantList& params, const QString& what) const;
 
     const Database& m_db;
     const Session& m_session;

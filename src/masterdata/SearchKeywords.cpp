@@ -9,29 +9,29 @@
 
 SearchKeywords::SearchKeywords(const Database& db) : m_db(db) {}
 
-EditOutcome SearchKeywords::add(const char* table, const QString& typed, const QString& duplicateText) const
+ActionResult SearchKeywords::add(const char* table, const QString& typed, const QString& duplicateText) const
 {
     const QString keyword = typed.trimmed();
     if (keyword.isEmpty())
-        return EditOutcome::quiet();
+        return ActionResult::quiet();
     const QString t = QLatin1String(table);
     try {
         WriteTransaction tx(m_db);
         if (m_db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %1 = ?").arg(t), {keyword})) {
             if (duplicateText.isEmpty())
-                return EditOutcome::quiet();
+                return ActionResult::quiet();
             return {false, {duplicateText, tr("提示"), Prompter::Icon::Stop}, {}};
         }
         m_db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES (?)").arg(t), {keyword}).finish();
         tx.changed(ShopChange::Keywords);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(keyword);
+    return ActionResult::ok(keyword);
 }
 
-EditOutcome SearchKeywords::remove(const char* table, const QString& typed) const
+ActionResult SearchKeywords::remove(const char* table, const QString& typed) const
 {
     const QString keyword = typed.trimmed();
     try {
@@ -40,27 +40,27 @@ EditOutcome SearchKeywords::remove(const char* table, const QString& typed) cons
         tx.changed(ShopChange::Keywords);
         tx.commit();
     } catch (const DbError& e) {
-        return EditOutcome::failed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return EditOutcome::ok(keyword);
+    return ActionResult::ok(keyword);
 }
 
-EditOutcome SearchKeywords::addProductKeyword(const QString& keyword) const
+ActionResult SearchKeywords::addProductKeyword(const QString& keyword) const
 {
     return add("guanjian", keyword, tr("     已经有这个商品的类别！  "));
 }
 
-EditOutcome SearchKeywords::removeProductKeyword(const QString& keyword) const
+ActionResult SearchKeywords::removeProductKeyword(const QString& keyword) const
 {
     return remove("guanjian", keyword);
 }
 
-EditOutcome SearchKeywords::addCustomerKeyword(const QString& keyword) const
+ActionResult SearchKeywords::addCustomerKeyword(const QString& keyword) const
 {
     return add("guanjian2", keyword, {});
 }
 
-EditOutcome SearchKeywords::removeCustomerKeyword(const QString& keyword) const
+ActionResult SearchKeywords::removeCustomerKeyword(const QString& keyword) const
 {
     return remove("guanjian2", keyword);
 }

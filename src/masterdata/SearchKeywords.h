@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,11 @@ public:
     explicit SearchKeywords(const Database& db);
 
     // "确认增加": a keyword already there is refused with "     已经有这个商品的类别！  ".
-    EditOutcome addProductKeyword(const QString& keyword) const;
-    EditOutcome removeProductKeyword(const QString& keyword) const;
+    ActionResult addProductKeyword(const QString& keyword) const;
+    ActionResult removeProductKeyword(const QString& keyword) const;
     // "增" / "删" of the customer finder: a duplicate is silently not added.
-    EditOutcome addCustomerKeyword(const QString& keyword) const;
-    EditOutcome removeCustomerKeyword(const QString& keyword) const;
+    ActionResult addCustomerKeyword(const QString& keyword) const;
+    ActionResult removeCustomerKeyword(const QString& keyword) const;
 
     static ListQuery customerKeywordList();
     // Customers whose name contains the text (all of them for an empty text).
@@ -31,8 +32,8 @@ public:
     QStringList customerNames(const QString& text = {}) const;
 
 private:
-    EditOutcome add(const char* table, const QString& keyword, const QString& duplicateText) const;
-    EditOutcome remove(const char* table, const QString& keyword) const;
+    ActionResult add(const char* table, const QString& keyword, const QString& duplicateText) const;
+    ActionResult remove(const char* table, const QString& keyword) const;
 
     const Database& m_db;
 };

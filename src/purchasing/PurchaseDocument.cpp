@@ -8,13 +8,6 @@
 
 #include <QCoreApplication>
 
-PurchaseResult PurchaseResult::databaseFailed(const QString& databaseText)
-{
-    return refused(Messages::databaseError(QCoreApplication::translate("PurchaseResult", "操作没有完成。"),
-                                           databaseText),
-                   QCoreApplication::translate("PurchaseResult", "警告"), Prompter::Icon::Exclamation);
-}
-
 PurchaseDocument::PurchaseDocument(const Database& db) : m_db(db) {}
 
 void PurchaseDocument::switchTo(Mode mode)
@@ -60,7 +53,7 @@ void PurchaseDocument::startIfNew()
         ScratchTables(m_db).clearDocument();
 }
 
-std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEdit& edit) const
+std::optional<ActionResult> PurchaseDocument::editProblem(const PurchaseGridEdit& edit) const
 {
     using Kind = Messages::NumberKind;
     for (auto [text, kind] : {std::pair{edit.quantity, Kind::Quantity}, std::pair{edit.price, Kind::Plain}}) {
@@ -69,19 +62,19 @@ std::optional<PurchaseResult> PurchaseDocument::editProblem(const PurchaseGridEd
         if (mode() == Mode::Return && text.startsWith(QLatin1Char('-')))
             text = text.mid(1);
         if (auto bad = Messages::invalidTextRefusal({text}))
-            return PurchaseResult::refused(*bad, QCoreApplication::translate("PurchaseResult", "提示"),
+            return ActionResult::refusedSaying(*bad, QCoreApplication::translate("ActionResult", "提示"),
                                            Prompter::Icon::Stop);
         if (auto problem = Messages::numberProblem(text, kind))
-            return PurchaseResult::refused(*problem, QCoreApplication::translate("PurchaseResult", "提示"),
+            return ActionResult::refusedSaying(*problem, QCoreApplication::translate("ActionResult", "提示"),
                                            Prompter::Icon::Stop);
     }
     return std::nullopt;
 }
 
-PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
+ActionResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
 {
     if (!linesEditable())
-        return PurchaseResult::refused({});
+        return ActionResult::refusedSaying({});
     if (auto refusal = editProblem(edit))
         return *refusal;
     try {
@@ -89,12 +82,12 @@ PurchaseResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
         takeOver(edit);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }
 
-std::optional<PurchaseResult> PurchaseDocument::raiseLineOf(const QString& name)
+std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name)
 {
     if (!linesEditable())
         return std::nullopt;
@@ -104,7 +97,7 @@ std::optional<PurchaseResult> PurchaseDocument::raiseLineOf(const QString& name)
             if (l.pinming.trimmed() == name.trimmed())
                 line = l;
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     if (!line)
         return std::nullopt;
@@ -113,10 +106,10 @@ std::optional<PurchaseResult> PurchaseDocument::raiseLineOf(const QString& name)
     return editLine({line->id, quantity.toString(), line->danjia.toString()});
 }
 
-PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
+ActionResult PurchaseDocument::deleteLine(qint64 lineId)
 {
     if (!linesEditable())
-        return PurchaseResult::refused(QCoreApplication::translate("PurchaseResult", "    此单已经录入!    "));
+        return ActionResult::refusedSaying(QCoreApplication::translate("ActionResult", "    此单已经录入!    "));
     try {
         WriteTransaction tx(m_db);
         const ScratchTables scratch(m_db);
@@ -126,9 +119,9 @@ PurchaseResult PurchaseDocument::deleteLine(qint64 lineId)
         if (empty)
             m_state.emptied();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }
 
 void PurchaseDocument::takeOver(const PurchaseGridEdit& edit) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Prompter.h"
+#include "common/ActionResult.h"
 #include "purchasing/PurchaseDocState.h"
 
 #include <QString>
@@ -8,32 +8,6 @@
 #include <optional>
 
 class Database;
-
-// What a purchasing action tells the user: nothing (empty text), a refusal or a report.
-struct PurchaseNotice
-{
-    QString text;
-    QString title;
-    Prompter::Icon icon = Prompter::Icon::None;
-
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-// The outcome of one action on the purchasing window.
-struct PurchaseResult
-{
-    bool done = false;
-    PurchaseNotice notice;
-
-    static PurchaseResult ok(const QString& text = {}) { return {true, {text, {}, {}}}; }
-    static PurchaseResult refused(const QString& text, const QString& title = {},
-                                  Prompter::Icon icon = Prompter::Icon::None)
-    {
-        return {false, {text, title, icon}};
-    }
-    // The database did not take the action: its text under "警告".
-    static PurchaseResult databaseFailed(const QString& databaseText);
-};
 
 // The line fields of the purchasing window, as typed.
 struct PurchaseLineInput
@@ -95,18 +69,18 @@ public:
     void startIfNew();
 
     // Why a grid edit cannot be taken over (not a plain number, or broken text); nullopt when it can.
-    std::optional<PurchaseResult> editProblem(const PurchaseGridEdit& edit) const;
+    std::optional<ActionResult> editProblem(const PurchaseGridEdit& edit) const;
     // A cell of the grid was edited: the line takes the quantity and price as they stand,
     // a return's positive quantity turns negative, the amount is quantity × price to two
     // decimals. Only while the lines wait for their commit (or make up an order).
-    PurchaseResult editLine(const PurchaseGridEdit& edit);
+    ActionResult editLine(const PurchaseGridEdit& edit);
     // A scan of a product the document already has a line of (by name): that line's
     // quantity goes up by 1, as a grid edit would put it. nullopt when there is no such
     // line to raise, and the scan adds one.
-    std::optional<PurchaseResult> raiseLineOf(const QString& name);
+    std::optional<ActionResult> raiseLineOf(const QString& name);
     // Removes a line of the document while it waits for its commit (or makes up an order);
     // the last line gone, there is nothing left to commit.
-    PurchaseResult deleteLine(qint64 lineId);
+    ActionResult deleteLine(qint64 lineId);
     // The same inside the caller's transaction (a commit takes the current row over).
     void takeOver(const PurchaseGridEdit& edit) const;
     bool linesEditable() const { return m_state.allows(PurchaseDocState::EditLines); }

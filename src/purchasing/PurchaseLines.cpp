@@ -6,27 +6,27 @@
 #include "datastore/Database.h"
 #include "purchasing/PurchaseNumbers.h"
 
-std::optional<PurchaseResult> PurchaseLines::refuseInput(const PurchaseLineInput& in, bool supplierNeeded)
+std::optional<ActionResult> PurchaseLines::refuseInput(const PurchaseLineInput& in, bool supplierNeeded)
 {
     if (in.quantity.trimmed().isEmpty() || in.price.trimmed().isEmpty() || in.amount.trimmed().isEmpty()
         || in.name.trimmed().isEmpty() || in.unit.trimmed().isEmpty()
         || (supplierNeeded && in.supplier.trimmed().isEmpty()))
-        return PurchaseResult::refused(supplierNeeded
+        return ActionResult::refusedSaying(supplierNeeded
                                            ? tr("商品名称规格、单位、数量、单价、金额、供货商单位 不能空白！、")
                                            : tr("商品名称规格、单位、数量、单价、金额不能空白！"),
                                        tr("提示"), Prompter::Icon::Stop);
     if (auto bad = Messages::invalidTextRefusal(
             {in.code, in.name, in.unit, in.quantity, in.price, in.amount, in.supplier, in.date, in.category}))
-        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+        return ActionResult::refusedSaying(*bad, tr("提示"), Prompter::Icon::Stop);
     if (auto bad = Messages::nameProblem({in.name, in.unit, in.supplier}))
-        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+        return ActionResult::refusedSaying(*bad, tr("提示"), Prompter::Icon::Stop);
     // The keys keep letters out of these boxes; a paste, or a caller without keys, does not.
     // A quantity or amount finer than the store keeps would be rounded away (to 0, even).
     using Kind = Messages::NumberKind;
     for (const auto& [number, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
                                        std::pair{&in.amount, Kind::Money}})
         if (auto problem = Messages::numberProblem(*number, kind))
-            return PurchaseResult::refused(*problem, tr("提示"), Prompter::Icon::Stop);
+            return ActionResult::refusedSaying(*problem, tr("提示"), Prompter::Icon::Stop);
     return std::nullopt;
 }
 
@@ -54,14 +54,14 @@ PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTable
     return {quantity, price, amount};
 }
 
-PurchaseResult PurchaseLines::commit(const Database& db, const Session& session, PurchaseDocument& document,
+ActionResult PurchaseLines::commit(const Database& db, const Session& session, PurchaseDocument& document,
                                      const std::optional<PurchaseGridEdit>& current, const PostLines& postLines,
                                      const QString& failure, const QString& done, QString& committedNumber)
 {
     if (!session.isAdministrator())
-        return PurchaseResult::refused({});
+        return ActionResult::refusedSaying({});
     if (!document.hasPendingLines())
-        return PurchaseResult::refused(tr("    此单已经录入!    "));
+        return ActionResult::refusedSaying(tr("    此单已经录入!    "));
     if (current) {
         if (auto refusal = document.editProblem(*current))
             return *refusal;
@@ -75,7 +75,7 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
         number = PurchaseNumbers::next(db);
         const auto lines = ScratchTables(db).documentLines();
         if (lines.isEmpty())
-            return PurchaseResult::refused(tr("    此单已经录入!    "));
+            return ActionResult::refusedSaying(tr("    此单已经录入!    "));
         if (auto refusal = postLines(lines, number))
             return *refusal;
         ScratchTables(db).markDocumentCommitted(number);
@@ -86,10 +86,10 @@ PurchaseResult PurchaseLines::commit(const Database& db, const Session& session,
         tx.changed(ShopChange::Products | ShopChange::Stock | ShopChange::Documents | ShopChange::Suppliers, codes);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::refused(Messages::databaseError(failure, e.text()), tr("警告"),
+        return ActionResult::refusedSaying(Messages::databaseError(failure, e.text()), tr("警告"),
                                        Prompter::Icon::Exclamation);
     }
     document.committed();
     committedNumber = number;
-    return PurchaseResult::ok(done + number + QStringLiteral("   "));
+    return ActionResult::doneSaying(done + number + QStringLiteral("   "));
 }

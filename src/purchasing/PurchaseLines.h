@@ -22,7 +22,7 @@ class PurchaseLines
 public:
     // The refusal of a typed line: a blank field (a stock-in line needs its supplier too), text
     // that is not valid Unicode, or a quantity, price or amount that is not a plain number.
-    static std::optional<PurchaseResult> refuseInput(const PurchaseLineInput& in, bool supplierNeeded);
+    static std::optional<ActionResult> refuseInput(const PurchaseLineInput& in, bool supplierNeeded);
     // Adds a typed line to the scratch document under `code`, as typed: the amount is
     // quantity × price to two decimals.
     static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
@@ -42,9 +42,9 @@ public:
     // Commits the scratch document in one transaction under the next purchase number;
     // `postLines` writes the lines or refuses, and nothing is kept then. Administrators
     // only. `failure` says what did not happen; `done` is followed by the number.
-    using PostLines = std::function<std::optional<PurchaseResult>(
+    using PostLines = std::function<std::optional<ActionResult>(
         const QList<ScratchTables::DocumentLine>& lines, const QString& number)>;
-    static PurchaseResult commit(const Database& db, const Session& session, PurchaseDocument& document,
+    static ActionResult commit(const Database& db, const Session& session, PurchaseDocument& document,
                                  const std::optional<PurchaseGridEdit>& current, const PostLines& postLines,
                                  const QString& failure, const QString& done, QString& committedNumber);
 };

@@ -5,7 +5,7 @@
 
 PurchaseOrder::PurchaseOrder(const Database& db, PurchaseDocument& document) : m_db(db), m_document(document) {}
 
-PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
+ActionResult PurchaseOrder::addLine(const PurchaseLineInput& in)
 {
     if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
@@ -14,8 +14,8 @@ PurchaseResult PurchaseOrder::addLine(const PurchaseLineInput& in)
         PurchaseLines::addTyped(m_db, in, in.code.trimmed(), PurchaseDocument::Mode::Order);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }

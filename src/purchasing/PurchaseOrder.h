@@ -16,7 +16,7 @@ public:
     PurchaseOrder(const Database& db, PurchaseDocument& document);
 
     // Command3.
-    PurchaseResult addLine(const PurchaseLineInput& line);
+    ActionResult addLine(const PurchaseLineInput& line);
 
 private:
     const Database& m_db;

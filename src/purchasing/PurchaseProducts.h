@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 
 #include <QCoreApplication>
 #include <QString>

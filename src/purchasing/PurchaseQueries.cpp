@@ -75,7 +75,7 @@ PurchaseQueries::Outcome PurchaseQueries::run(int mode, const QString& condition
         }
     } catch (const DbError& e) {
         out.ran = false;
-        out.notice = PurchaseResult::databaseFailed(e.text()).notice;
+        out.notice = ActionResult::failed(e.text()).notice;
     }
     return out;
 }

@@ -59,7 +59,7 @@ public:
     struct Outcome
     {
         bool ran = false;
-        PurchaseNotice notice; // the missing condition, or "没有查询记录" on an empty return query
+        Notice notice; // the missing condition, or "没有查询记录" on an empty return query
         QString total;         // "####0.00", empty without rows
         PurchaseListing listing;
     };

@@ -54,11 +54,11 @@ QString ReturnToSupplier::returnSupplierText(const QString& supplier)
     return tr("退货给： ") + supplier.trimmed();
 }
 
-PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
+ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
 {
     // As stock-in: an operator who cannot commit the return writes no line of it either.
     if (!m_session.isAdministrator())
-        return PurchaseResult::refused({});
+        return ActionResult::refusedSaying({});
     if (auto refusal = PurchaseLines::refuseInput(in, false))
         return *refusal;
     const QString name = in.name.trimmed();
@@ -67,13 +67,13 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
         m_document.startIfNew();
         const auto product = productRow(m_db, QStringLiteral("pinming"), name);
         if (!product)
-            return PurchaseResult::refused(tr("库中没有此商品，请查正后再退货"), tr("提示"),
+            return ActionResult::refusedSaying(tr("库中没有此商品，请查正后再退货"), tr("提示"),
                                            Prompter::Icon::Exclamation);
         const Decimal quantity = val(in.quantity.trimmed());
         // Lines of this product already in the document count too (they are negative).
         const Decimal alreadyReturned = -ScratchTables(m_db).documentQuantityOf(product->code, name);
         if (quantity + alreadyReturned > product->stock)
-            return PurchaseResult::refused(tr("      库存数量不够退货！     "), tr("提示"),
+            return ActionResult::refusedSaying(tr("      库存数量不够退货！     "), tr("提示"),
                                            Prompter::Icon::Exclamation);
         const Decimal price = val(in.price);
         // The code is the product's own, whatever the code box holds.
@@ -83,16 +83,16 @@ PurchaseResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
                                              PurchaseDocument::kindOf(PurchaseDocument::Mode::Return)});
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }
 
-PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& current)
+ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& current)
 {
     const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
-                                  const QString& number) -> std::optional<PurchaseResult> {
+                                  const QString& number) -> std::optional<ActionResult> {
         // Grid edits may have raised a quantity since its line was checked: check the
         // whole document again, per product, before anything is written.
         QHash<qint64, Decimal> returned;
@@ -100,11 +100,11 @@ PurchaseResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& c
             const QString name = line.pinming.trimmed();
             const auto product = productOf(m_db, line.bianma.trimmed(), name);
             if (!product)
-                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
+                return ActionResult::refusedSaying(Messages::shortened(name) + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
                                                tr("提示"), Prompter::Icon::Exclamation);
             returned[product->id] += -line.shuliang;
             if (returned[product->id] > product->stock)
-                return PurchaseResult::refused(Messages::shortened(name) + QLatin1Char('\n')
+                return ActionResult::refusedSaying(Messages::shortened(name) + QLatin1Char('\n')
                                                    + tr("      库存数量不够退货！     "),
                                                tr("提示"), Prompter::Icon::Exclamation);
         }

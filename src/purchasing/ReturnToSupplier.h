@@ -21,10 +21,10 @@ public:
 
     // Adds one return line (Command1). Only a product in the catalogue can be returned,
     // and never more than its stock, counting what this document already returns of it.
-    PurchaseResult addLine(const PurchaseLineInput& line);
+    ActionResult addLine(const PurchaseLineInput& line);
 
     // Commits the return ("退货单确认", Command9). Administrators only.
-    PurchaseResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
+    ActionResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
 
     QString committedNumber() const { return m_committedNumber; }
 

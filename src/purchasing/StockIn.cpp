@@ -103,39 +103,39 @@ std::optional<QString> StockIn::barcodeProblem(const QString& name, const QStrin
     return std::nullopt;
 }
 
-PurchaseResult StockIn::addLine(const PurchaseLineInput& in)
+ActionResult StockIn::addLine(const PurchaseLineInput& in)
 {
     // As the commit, and as quietly: a line hands out product codes and holds the
     // document, so an operator who cannot commit adds none either.
     if (!m_session.isAdministrator())
-        return PurchaseResult::refused({});
+        return ActionResult::refusedSaying({});
     if (auto refusal = PurchaseLines::refuseInput(in, true))
         return *refusal;
     const QString name = in.name.trimmed();
     const QString category = in.category.trimmed();
     if (category.size() != 4)
-        return PurchaseResult::refused(tr("请选择一、二级商品归类。"), tr("提示"));
+        return ActionResult::refusedSaying(tr("请选择一、二级商品归类。"), tr("提示"));
     try {
         WriteTransaction tx(m_db);
         m_document.startIfNew();
         const CodeChoice code = codeFor(name, category);
         if (code.code.isEmpty())
-            return PurchaseResult::refused(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
+            return ActionResult::refusedSaying(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
         if (const auto problem = barcodeProblem(name, in.barcode))
-            return PurchaseResult::refused(*problem, tr("提示"), Prompter::Icon::Exclamation);
+            return ActionResult::refusedSaying(*problem, tr("提示"), Prompter::Icon::Exclamation);
         PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
     m_document.linesAdded();
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }
 
-PurchaseResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
+ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
 {
     const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
-                                  const QString& number) -> std::optional<PurchaseResult> {
+                                  const QString& number) -> std::optional<ActionResult> {
         // A delivery usually names one supplier on every line: look it up once.
         QSet<QString> knownSuppliers;
         for (const auto& line : lines) {

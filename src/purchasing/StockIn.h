@@ -22,11 +22,11 @@ public:
 
     // Adds one line (Command11). A new product gets the next code of the chosen category;
     // a product that exists keeps its own.
-    PurchaseResult addLine(const PurchaseLineInput& line);
+    ActionResult addLine(const PurchaseLineInput& line);
 
     // Commits the document (Command12); `current` is the grid row being edited, taken
     // over first. Administrators only.
-    PurchaseResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
+    ActionResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
 
     // The number the document just committed got.
     QString committedNumber() const { return m_committedNumber; }

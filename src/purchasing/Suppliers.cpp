@@ -21,13 +21,13 @@ QStringList firstColumn(QSqlQuery q)
 
 Suppliers::Suppliers(const Database& db, const Session* session) : m_db(db), m_session(session) {}
 
-std::optional<PurchaseResult> Suppliers::refuseOperator() const
+std::optional<ActionResult> Suppliers::refuseOperator() const
 {
     if (!m_session)
-        return PurchaseResult::refused(*Messages::administratorOnly(Session{}), tr("提示"),
+        return ActionResult::refusedSaying(*Messages::administratorOnly(Session{}), tr("提示"),
                                        Prompter::Icon::Exclamation);
     if (auto refusal = Messages::administratorOnly(*m_session))
-        return PurchaseResult::refused(*refusal, tr("提示"), Prompter::Icon::Exclamation);
+        return ActionResult::refusedSaying(*refusal, tr("提示"), Prompter::Icon::Exclamation);
     return std::nullopt;
 }
 
@@ -85,18 +85,18 @@ std::optional<SupplierDetails> Suppliers::details(const QString& jianming) const
                            q.value(6).toString(), q.value(7).toString()};
 }
 
-PurchaseResult Suppliers::save(const SupplierDetails& d)
+ActionResult Suppliers::save(const SupplierDetails& d)
 {
     if (auto refusal = refuseOperator())
         return *refusal;
     if (auto bad = Messages::invalidTextRefusal(
             {d.jianming, d.quanming, d.dianhua, d.lianxiren, d.dizhi, d.yinhang, d.shuoming, d.zhanghao}))
-        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+        return ActionResult::refusedSaying(*bad, tr("提示"), Prompter::Icon::Stop);
     if (auto bad = Messages::nameProblem({d.jianming, d.quanming}))
-        return PurchaseResult::refused(*bad, tr("提示"), Prompter::Icon::Stop);
+        return ActionResult::refusedSaying(*bad, tr("提示"), Prompter::Icon::Stop);
     const QString key = d.jianming.trimmed();
     if (key.isEmpty())
-        return PurchaseResult::refused(tr("  请选择供货单位简名。"));
+        return ActionResult::refusedSaying(tr("  请选择供货单位简名。"));
     try {
         WriteTransaction tx(m_db);
         const QVariantList values{d.quanming, d.dianhua, d.lianxiren, d.dizhi, d.yinhang, d.shuoming,
@@ -114,18 +114,18 @@ PurchaseResult Suppliers::save(const SupplierDetails& d)
         tx.changed(ShopChange::Suppliers);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }
 
-PurchaseResult Suppliers::remove(const QString& jianming)
+ActionResult Suppliers::remove(const QString& jianming)
 {
     if (auto refusal = refuseOperator())
         return *refusal;
     const QString key = jianming.trimmed();
     if (key.isEmpty())
-        return PurchaseResult::refused(tr("  请选择供货单位简名。"));
+        return ActionResult::refusedSaying(tr("  请选择供货单位简名。"));
     try {
         WriteTransaction tx(m_db);
         m_db.exec(QStringLiteral("DELETE FROM gonghuodanwei WHERE jianming = ?"), {key}).finish();
@@ -133,7 +133,7 @@ PurchaseResult Suppliers::remove(const QString& jianming)
         tx.changed(ShopChange::Suppliers | ShopChange::Documents);
         tx.commit();
     } catch (const DbError& e) {
-        return PurchaseResult::databaseFailed(e.text());
+        return ActionResult::failed(e.text());
     }
-    return PurchaseResult::ok();
+    return ActionResult::doneSaying();
 }

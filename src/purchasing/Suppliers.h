@@ -50,13 +50,13 @@ public:
     std::optional<SupplierDetails> details(const QString& jianming) const;
     // "保存退出": stores the details under the short name; a supplier typed in but never
     // committed gets its row now rather than losing what was typed.
-    PurchaseResult save(const SupplierDetails& details);
+    ActionResult save(const SupplierDetails& details);
     // "删除此单位": removes the row and erases the name from the supplier's stock-in lines
     // (its return lines keep theirs), in one transaction.
-    PurchaseResult remove(const QString& jianming);
+    ActionResult remove(const QString& jianming);
 
 private:
-    std::optional<PurchaseResult> refuseOperator() const;
+    std::optional<ActionResult> refuseOperator() const;
 
     const Database& m_db;
     const Session* m_session;

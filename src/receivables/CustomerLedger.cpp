@@ -4,14 +4,14 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "reports/QueryParts.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 namespace {
 
 // Unsettled rows; a repayment leaves yingshou empty, which counts as 0.
 const QString kUnsettled = QStringLiteral("kehu = ? AND COALESCE(yingshou, 0) <> COALESCE(yishou, 0)");
 
-DeskNotice notice(const QString& text)
+Notice notice(const QString& text)
 {
     return {text, CustomerLedger::tr("提示"), Prompter::Icon::Stop};
 }
@@ -97,7 +97,7 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
     if (digits.startsWith(QLatin1Char('-')))
         digits.remove(0, 1);
     // Paid to the cent: a thousandth left over would be a debt no one can pay.
-    if (auto problem = SalesDraft::numberProblem(digits, Messages::NumberKind::Money)) {
+    if (auto problem = Notice::numberProblem(digits, Messages::NumberKind::Money)) {
         r.refusal = problem;
         return r;
     }
@@ -138,7 +138,7 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
         tx.commit();
         r.number = number;
     } catch (const DbError& e) {
-        r.refusal = SalesDraft::databaseNotice(tr("还款没有保存，请重试。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("还款没有保存，请重试。"), e.text());
         return r;
     }
     try {

@@ -2,10 +2,10 @@
 
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
-#include "masterdata/ProductCatalog.h"
-#include "receivables/PaymentWays.h"
+#include "datastore/ListQuery.h"
+#include "common/PaymentWays.h"
 #include "reports/ExportTable.h"
-#include "salesdesk/SalesDraft.h"
+#include "common/ActionResult.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -64,7 +64,7 @@ public:
     };
     struct Repayment
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         QString number;     // the repayment's document number
         QString nextNumber; // the number the box shows afterwards
     };

@@ -4,8 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "salesdesk/SalesDraft.h"
-#include "users/AuditLog.h"
+#include "common/ActionResult.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -154,7 +153,7 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
             out.refusal = tr("请输入%1。").arg(caption);
             return out;
         }
-        if (auto problem = SalesDraft::numberProblem(text.trimmed(), Messages::NumberKind::Money)) {
+        if (auto problem = Notice::numberProblem(text.trimmed(), Messages::NumberKind::Money)) {
             out.refusal = caption + tr("：") + problem->text;
             return out;
         }
@@ -194,8 +193,7 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
         m_db.exec(QStringLiteral("UPDATE xianjin SET %1 = ? WHERE ").arg(shift.mark) + shift.where,
                   QVariantList{c.id} + shift.params)
             .finish();
-        AuditLog(m_db, m_session)
-            .record(tr("交班日结"), QString(),
+        tx.audit(m_session, tr("交班日结"), QString(),
                     tr("日期：%1；操作员：%2；应有现金：%3；实点现金：%4；差额：%5")
                         .arg(c.day, c.operatorName.isEmpty() ? everyOperator() : c.operatorName,
                              formatMoney(c.expectedCash), formatMoney(c.counted), formatMoney(c.difference)));

@@ -2,7 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 
 #include <QCoreApplication>
 #include <QList>

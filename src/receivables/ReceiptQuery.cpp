@@ -1,6 +1,6 @@
 #include "receivables/ReceiptQuery.h"
 
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 
 #include "common/Formats.h"
 #include "common/Session.h"

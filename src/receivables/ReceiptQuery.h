@@ -2,7 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 
 namespace {
 
-DeskNotice plain(const QString& text)
+Notice plain(const QString& text)
 {
     return {text, {}, Prompter::Icon::None};
 }
@@ -60,7 +60,7 @@ ListQuery PerformanceStats::staff()
 QString PerformanceStats::commission(const QString& amount, const QString& percent)
 {
     // The totals may be negative (returns); only their range is checked.
-    if (!valIsInRange(amount.trimmed()) || SalesDraft::numberProblem(percent))
+    if (!valIsInRange(amount.trimmed()) || Notice::numberProblem(percent))
         return formatMoney(Decimal());
     return formatMoney(percentOf(val(amount.trimmed()), percent));
 }
@@ -74,7 +74,7 @@ PerformanceStats::One PerformanceStats::forStaff(const QString& staff, const QSt
         return r;
     }
     for (const QString* p : {&salesPercent, &profitPercent}) {
-        if (auto problem = SalesDraft::numberProblem(*p)) {
+        if (auto problem = Notice::numberProblem(*p)) {
             r.refusal = problem;
             return r;
         }
@@ -103,7 +103,7 @@ PerformanceStats::All PerformanceStats::forAllStaff(const QString& month, const 
         r.refusal = plain(tr("   请选择时间。   "));
         return r;
     }
-    if (auto problem = SalesDraft::numberProblem(percent)) {
+    if (auto problem = Notice::numberProblem(percent)) {
         r.refusal = problem;
         return r;
     }

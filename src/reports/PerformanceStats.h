@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "masterdata/ProductCatalog.h"
-#include "salesdesk/SalesDraft.h"
+#include "datastore/ListQuery.h"
+#include "common/ActionResult.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -30,7 +30,7 @@ public:
 
     struct One
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         QString sales, profit;                     // "####0.00"
         QString salesCommission, profitCommission; // "####0.00"
     };
@@ -48,7 +48,7 @@ public:
     };
     struct All
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         QList<Row> rows;
         QString profitTotal;     // "实现利润总金额", "###0.00"
         QString commissionTotal; // "业绩提成总金额：", "###0.00"
@@ -59,7 +59,7 @@ public:
 
     struct Month
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         QString sales, received, debt, profit; // "###0.00"
     };
     Month monthTotals(const QString& month) const;

@@ -4,7 +4,6 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -33,13 +32,13 @@ QStringList codesOf(const QList<Line>& lines)
     return codes;
 }
 
-CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
+ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop,
                           const QString& title = Corrections::tr("提示"))
 {
     return {false, {text, title, icon}};
 }
 
-CorrectionOutcome done(const QString& text, Prompter::Icon icon = Prompter::Icon::Information)
+ActionResult done(const QString& text, Prompter::Icon icon = Prompter::Icon::Information)
 {
     return {true, {text, Corrections::tr("提示"), icon}};
 }
@@ -84,7 +83,7 @@ void moveStock(const Database& db, qint64 productId, const Decimal& delta)
 
 // Finds the product of every live line before anything is written; the first line whose
 // code names no product refuses the whole document.
-std::optional<CorrectionOutcome> findProducts(const Database& db, QList<Line>& lines)
+std::optional<ActionResult> findProducts(const Database& db, QList<Line>& lines)
 {
     for (Line& l : lines) {
         const auto id = productByCode(db, l.code);
@@ -144,7 +143,7 @@ QString blankToNone(const QString& s)
 
 Corrections::Corrections(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
-std::optional<CorrectionOutcome> Corrections::refuseWithoutRights() const
+std::optional<ActionResult> Corrections::refuseWithoutRights() const
 {
     if (m_session.isAdministrator())
         return std::nullopt;
@@ -195,7 +194,7 @@ struct Corrections::VoidKind
     QString doneText;
 };
 
-CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidSale(const QString& typedNumber, const QString& note) const
 {
     const VoidKind sale{
         QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan WHERE bianhao = ? ORDER BY id"),
@@ -212,7 +211,7 @@ CorrectionOutcome Corrections::voidSale(const QString& typedNumber, const QStrin
     return voidDocument(sale, typedNumber, note);
 }
 
-CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidPurchase(const QString& typedNumber, const QString& note) const
 {
     const QString number = typedNumber.trimmed();
     const VoidKind purchase{
@@ -229,7 +228,7 @@ CorrectionOutcome Corrections::voidPurchase(const QString& typedNumber, const QS
     return voidDocument(purchase, typedNumber, note);
 }
 
-CorrectionOutcome Corrections::voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const
+ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const
 {
     const QString number = typedNumber.trimmed();
     if (number.isEmpty())
@@ -275,8 +274,7 @@ CorrectionOutcome Corrections::voidDocument(const VoidKind& kind, const QString&
         }
         if (!kind.zeroMoney.isEmpty())
             m_db.exec(kind.zeroMoney, {marker, number}).finish();
-        AuditLog(m_db, m_session)
-            .record(kind.auditAction, number,
+        tx.audit(m_session, kind.auditAction, number,
                     kind.auditDetail.arg(party, formatMoney(total), detail.join(tr("，")), marker));
         tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));
         tx.commit();
@@ -299,7 +297,7 @@ std::optional<Decimal> Corrections::carriedPrice(const Decimal& written, const D
     return per->rounded(2);
 }
 
-CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
+ActionResult Corrections::writeOff(const WriteOff& w) const
 {
     const QString number = w.number.trimmed();
     const QString code = w.code.trimmed();
@@ -371,8 +369,7 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
                       {receivable.toString(), (receivable - received).toString(), profit.toString(), id})
                 .finish();
         }
-        AuditLog(m_db, m_session)
-            .record(tr("报废、赠送"), number,
+        tx.audit(m_session, tr("报废、赠送"), number,
                     tr("商品：%1（%2）×%3；价值：%4%5；%6")
                         .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
         // Carried into the cost, the purchase price and stock value change.
@@ -385,7 +382,7 @@ CorrectionOutcome Corrections::writeOff(const WriteOff& w) const
     return done(tr("已经正确处理。"));
 }
 
-CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
+ActionResult Corrections::deleteDocument(const QString& typedNumber) const
 {
     const QString number = typedNumber.trimmed();
     if (number.isEmpty())
@@ -406,8 +403,7 @@ CorrectionOutcome Corrections::deleteDocument(const QString& typedNumber) const
         const Summary money = saleSummary(number);
         m_db.exec(QStringLiteral("DELETE FROM songhuodan WHERE bianhao = ?"), {number}).finish();
         m_db.exec(QStringLiteral("DELETE FROM xianjin WHERE bianhao = ?"), {number}).finish();
-        AuditLog(m_db, m_session)
-            .record(tr("删除错单"), number,
+        tx.audit(m_session, tr("删除错单"), number,
                     tr("客户：%1；%2 行；金额：%3；应收：%4")
                         .arg(customer, QString::number(lines), formatMoney(total), blankToNone(money.amount)));
         tx.changed(ShopChange::Documents);

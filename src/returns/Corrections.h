@@ -1,20 +1,13 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "salesdesk/SalesDraft.h"
+#include "common/ActionResult.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 class Database;
 struct Session;
-
-// What a correction tells the operator: done or refused, and the message either way.
-struct CorrectionOutcome
-{
-    bool done = false;
-    DeskNotice notice;
-};
 
 // "特别处理" and "错单处理": voiding a sales or a purchase document, writing off one
 // product line, and removing a wrong sales document. Each action is one transaction with
@@ -45,9 +38,9 @@ public:
 
     // Voids a sales document: quantities back into stock, lines and money row zeroed,
     // the customer replaced by "说明：" + note. A second void changes nothing.
-    CorrectionOutcome voidSale(const QString& number, const QString& note) const;
+    ActionResult voidSale(const QString& number, const QString& note) const;
     // Voids a purchase document: quantities out of stock (the stock value never below 0).
-    CorrectionOutcome voidPurchase(const QString& number, const QString& note) const;
+    ActionResult voidPurchase(const QString& number, const QString& note) const;
 
     struct WriteOff
     {
@@ -56,11 +49,11 @@ public:
     };
     // One product line of a sales document becomes a write-off (scrap, gift): it no longer
     // counts as sold or owed.
-    CorrectionOutcome writeOff(const WriteOff& w) const;
+    ActionResult writeOff(const WriteOff& w) const;
 
     // Removes a sales document's lines and money rows; the number stays issued and the
     // stock is not touched.
-    CorrectionOutcome deleteDocument(const QString& number) const;
+    ActionResult deleteDocument(const QString& number) const;
 
     // The purchase price after writing off `written` pieces into `stock` remaining ones:
     // (written + stock) × price / stock, "###0.00"; nullopt when stock is not above 0.
@@ -71,9 +64,9 @@ public:
 
 private:
     struct VoidKind;
-    std::optional<CorrectionOutcome> refuseWithoutRights() const;
+    std::optional<ActionResult> refuseWithoutRights() const;
     // Voids a sale or a purchase the one way both are voided.
-    CorrectionOutcome voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const;
+    ActionResult voidDocument(const VoidKind& kind, const QString& typedNumber, const QString& note) const;
 
     const Database& m_db;
     const Session& m_session;

@@ -6,7 +6,7 @@
 #include "datastore/ScratchTables.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/SlipData.h"
 
 #include <QMap>
@@ -121,17 +121,17 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
 {
     AddResult r;
     if (blank(in.customer) || blank(in.shipper) || blank(in.quantity) || blank(in.price) || blank(in.amount)) {
-        r.refusal = DeskNotice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
+        r.refusal = Notice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
         return r;
     }
     if (blank(in.name)) {
-        r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
+        r.refusal = Notice::stop(tr("品名及规格不能空白！"));
         return r;
     }
     using Kind = Messages::NumberKind;
     for (const auto& [box, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
                                     std::pair{&in.amount, Kind::Money}}) {
-        if (auto problem = SalesDraft::numberProblem(*box, kind)) {
+        if (auto problem = Notice::numberProblem(*box, kind)) {
             r.refusal = problem;
             return r;
         }
@@ -139,21 +139,21 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
     const Decimal quantity = val(in.quantity.trimmed());
     const Decimal amount = val(in.amount.trimmed());
     if (quantity <= Decimal()) {
-        r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
+        r.refusal = Notice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
     if (amount.isNegative()) {
-        r.refusal = DeskNotice::stop(tr("金额不能小于 0。"));
+        r.refusal = Notice::stop(tr("金额不能小于 0。"));
         return r;
     }
     const QString customer = in.customer.trimmed();
     const QString shipper = in.shipper.trimmed();
     if (!m_customer.isEmpty() && m_customer != customer) {
-        r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+        r.refusal = Notice::stop(tr("同一张单只能用一个客户！"));
         return r;
     }
     if (!m_shipper.isEmpty() && m_shipper != shipper) {
-        r.refusal = DeskNotice::stop(tr("同一张单只能同一个发货人！"));
+        r.refusal = Notice::stop(tr("同一张单只能同一个发货人！"));
         return r;
     }
     const QString name = in.name.trimmed();
@@ -169,7 +169,7 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
                 waiting += l.shuliang;
         const Decimal left = stored.value_or(Decimal()) + waiting;
         if (quantity > left) {
-            r.refusal = DeskNotice{overReturnText(name, stored ? stored->toString() : QString()), {},
+            r.refusal = Notice{overReturnText(name, stored ? stored->toString() : QString()), {},
                                    Prompter::Icon::None};
             return r;
         }
@@ -194,7 +194,7 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
         r.totals = totalsNow(scratch, customer);
         tx.commit();
     } catch (const DbError& e) {
-        r.refusal = SalesDraft::databaseNotice(tr("这一行没有加入退货单。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("这一行没有加入退货单。"), e.text());
         return r;
     }
     m_customer = customer;
@@ -210,7 +210,7 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         const auto product = ProductCatalog(m_db).byScan(scanned);
         if (!product) {
             r.unknown = true;
-            r.refusal = DeskNotice::stop(Barcode::unknownText(scanned.trimmed()));
+            r.refusal = Notice::stop(Barcode::unknownText(scanned.trimmed()));
             return r;
         }
         r.name = product->name;
@@ -237,14 +237,14 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
             return r;
         }
         if (!m_customer.isEmpty() && m_customer != customer) {
-            r.refusal = DeskNotice::stop(tr("同一张单只能用一个客户！"));
+            r.refusal = Notice::stop(tr("同一张单只能用一个客户！"));
             return r;
         }
         WriteTransaction tx(m_db);
         const ScratchTables scratch(m_db);
         const auto stored = bought(line->bianma, customer, line->pinming);
         if (stored.value_or(Decimal()) + waiting < Decimal::fromInt(1)) {
-            r.refusal = DeskNotice{overReturnText(line->pinming, stored ? stored->toString() : QString()), {},
+            r.refusal = Notice{overReturnText(line->pinming, stored ? stored->toString() : QString()), {},
                                    Prompter::Icon::None};
             return r;
         }
@@ -257,7 +257,7 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         r.totals = totalsNow(scratch, customer);
         tx.commit();
     } catch (const DbError& e) {
-        r.refusal = SalesDraft::databaseNotice(tr("这一行没有加入退货单。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("这一行没有加入退货单。"), e.text());
     }
     return r;
 }
@@ -271,7 +271,7 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         const ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines(kOwner);
         if (lines.isEmpty()) {
-            r.refusal = DeskNotice::stop(tr("没有退货数据！"));
+            r.refusal = Notice::stop(tr("没有退货数据！"));
             return r;
         }
         const QString customer = lines.first().kehu;
@@ -282,7 +282,7 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         for (auto it = returned.cbegin(); it != returned.cend(); ++it) {
             const auto stored = bought(it.key().first, customer, it.key().second);
             if (it.value() > stored.value_or(Decimal())) {
-                r.refusal = DeskNotice{overReturnText(it.key().second, stored ? stored->toString() : QString()),
+                r.refusal = Notice{overReturnText(it.key().second, stored ? stored->toString() : QString()),
                                        {}, Prompter::Icon::None};
                 return r;
             }
@@ -336,7 +336,7 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         r.totals = totalsFor(total, debt);
         r.cashOut = refund.cash.isNegative() ? -refund.cash : Decimal();
     } catch (const DbError& e) {
-        r.refusal = SalesDraft::databaseNotice(tr("退货确认没有完成，这张退货单没有保存，可以再按“退货确认”。"),
+        r.refusal = Notice::databaseFailed(tr("退货确认没有完成，这张退货单没有保存，可以再按“退货确认”。"),
                                                e.text());
         return r;
     }

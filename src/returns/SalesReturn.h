@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ public:
     };
     struct AddResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         Totals totals;
     };
     AddResult addLine(const LineInput& in);
@@ -51,7 +51,7 @@ public:
     // heading (customer, shipper, number, date).
     struct ScanResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         bool unknown = false; // no product has the code
         QString name;         // the product found
         Totals totals;
@@ -66,7 +66,7 @@ public:
     };
     struct CommitResult
     {
-        std::optional<DeskNotice> refusal; // nothing stored
+        std::optional<Notice> refusal; // nothing stored
         QString number;                    // the stored return's number (also SlipNumber)
         Totals totals;                     // the split as stored, as it showed before
         QString nextNumber;

@@ -5,7 +5,7 @@
 #include "datastore/ScratchTables.h"
 #include "maintenance/CompanyTexts.h"
 #include "maintenance/PrintSettings.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 #include <QSqlQuery>
 

@@ -5,7 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 #include <QCoreApplication>
 #include <QTime>
@@ -25,27 +25,27 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
 {
     Result r;
     if (in.total.isEmpty()) {
-        r.refusal = DeskNotice::stop(tr("没有数据！"));
+        r.refusal = Notice::stop(tr("没有数据！"));
         return r;
     }
     if (in.received.isEmpty()) {
-        r.refusal = DeskNotice::stop(tr("金额不能为空！"));
+        r.refusal = Notice::stop(tr("金额不能为空！"));
         return r;
     }
     if (auto bad = Messages::invalidTextRefusal({in.customer, in.issuer, in.staff, in.date, in.total, in.received,
                                                  in.totalDiscount, in.profit})) {
-        r.refusal = DeskNotice::stop(*bad);
+        r.refusal = Notice::stop(*bad);
         return r;
     }
     if (auto bad = Messages::nameProblem({in.customer, in.issuer, in.staff})) {
-        r.refusal = DeskNotice::stop(*bad);
+        r.refusal = Notice::stop(*bad);
         return r;
     }
     // A minus sign in the received box is told as what it means, not as a stray character.
     const QString receivedDigits =
         in.received.trimmed().startsWith(QLatin1Char('-')) ? in.received.trimmed().mid(1) : in.received;
     for (const QString* box : {&in.total, &receivedDigits, &in.totalDiscount}) {
-        if (auto problem = SalesDraft::numberProblem(*box, Messages::NumberKind::Money)) {
+        if (auto problem = Notice::numberProblem(*box, Messages::NumberKind::Money)) {
             r.refusal = problem;
             return r;
         }
@@ -53,17 +53,17 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     const Decimal total = val(in.total);
     const Decimal received = val(in.received.trimmed());
     if (received > total) {
-        r.refusal = DeskNotice::stop(tr("收款数不能大于应收款"));
+        r.refusal = Notice::stop(tr("收款数不能大于应收款"));
         return r;
     }
     if (received.isNegative()) {
-        r.refusal = DeskNotice::stop(tr("收款数不能小于0"));
+        r.refusal = Notice::stop(tr("收款数不能小于0"));
         return r;
     }
 
     const Payment paid = in.payment.value_or(Payment::allCash(received));
     if (auto problem = paid.problem(received)) {
-        r.refusal = DeskNotice::stop(*problem);
+        r.refusal = Notice::stop(*problem);
         return r;
     }
 
@@ -75,7 +75,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines();
         if (lines.isEmpty()) {
-            r.refusal = DeskNotice::stop(tr("没有数据！"));
+            r.refusal = Notice::stop(tr("没有数据！"));
             return r;
         }
         // The document stores exactly the lines whose total it charges: lines the desk does
@@ -84,7 +84,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         for (const ScratchTables::DeskLine& line : lines)
             linesTotal += line.jine;
         if ((linesTotal - val(discount)).rounded(2) != total.rounded(2)) {
-            r.refusal = DeskNotice::stop(
+            r.refusal = Notice::stop(
                 tr("单据上的商品行合计 %1 元，与收款的合计 %2 元不符，这张单据没有保存。\n"
                    "桌面已按保存着的商品行重新显示，请核对后再按“收款确认”。")
                     .arg(formatMoney(linesTotal - val(discount)), formatMoney(total)));
@@ -120,7 +120,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             const auto product = catalog.byName(name);
             if (!product) {
                 // Committing would sell what the catalogue does not hold and lower no stock.
-                r.refusal = DeskNotice::stop(
+                r.refusal = Notice::stop(
                     tr("商品“%1”在商品库中找不到，这张单据没有保存。\n请删除这一行，重新选择商品后再按“收款确认”。")
                         .arg(Messages::shortened(name)));
                 return r;
@@ -143,7 +143,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         const Decimal kept = in.payment ? in.payment->cash : val(in.received.trimmed());
         r.drawerCash = kept + in.change.value_or(Decimal());
     } catch (const DbError& e) {
-        r.refusal = SalesDraft::databaseNotice(
+        r.refusal = Notice::databaseFailed(
             tr("收款确认没有完成，这张单据没有保存，仍在桌面上，可以再按“收款确认”。"), e.text());
         r.showStoredLines = true;
         return r;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QString>
@@ -34,7 +34,7 @@ public:
     };
     struct Result
     {
-        std::optional<DeskNotice> refusal; // nothing was stored
+        std::optional<Notice> refusal; // nothing was stored
         // The desk may not show what is stored (a database failure, or lines it did not
         // charge for): it shows the stored lines again.
         bool showStoredLines = false;

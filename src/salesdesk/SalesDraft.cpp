@@ -37,21 +37,9 @@ bool blank(const QString& s)
 
 } // namespace
 
-DeskNotice DeskNotice::stop(const QString& text)
-{
-    return {text, tr("提示"), Prompter::Icon::Stop};
-}
-
 SalesDraft::SalesDraft(const Database& db, Session& session)
     : m_db(db), m_session(session), m_catalog(db)
 {
-}
-
-std::optional<DeskNotice> SalesDraft::numberProblem(const QString& text, Messages::NumberKind kind)
-{
-    if (const auto problem = Messages::numberProblem(text, kind))
-        return DeskNotice::stop(*problem);
-    return std::nullopt;
 }
 
 QString SalesDraft::amountText(const QString& quantity, const QString& price)
@@ -81,7 +69,7 @@ SalesDraft::LineDiscount SalesDraft::lineDiscount(const QString& originalPrice, 
     const Decimal original = val(originalPrice);
     const Decimal d = val(discount);
     if (d > Decimal::fromInt(10) || original.isNegative()) {
-        return {DeskNotice::stop(tr("不合理的折扣!")), QStringLiteral("10"),
+        return {Notice::stop(tr("不合理的折扣!")), QStringLiteral("10"),
                 formatPrice(Decimal::discountedPrice(original, Decimal::fromInt(10)))};
     }
     return {std::nullopt, discount, formatPrice(Decimal::discountedPrice(original, d))};
@@ -94,7 +82,7 @@ SalesDraft::TotalDiscount SalesDraft::totalDiscount(const Decimal& runningTotal,
     out.discount = discount;
     Decimal total = runningTotal - val(discount);
     if (total.isNegative()) {
-        out.refusal = DeskNotice::stop(tr(" 优惠款不能大于应收款! "));
+        out.refusal = Notice::stop(tr(" 优惠款不能大于应收款! "));
         out.discount = QStringLiteral("0");
         total = runningTotal;
     }
@@ -175,23 +163,23 @@ std::optional<SalesDraft::Chosen> SalesDraft::chooseByCode(const QString& code) 
     return chosenFrom(m_catalog.byCode(code.trimmed()));
 }
 
-std::optional<DeskNotice> SalesDraft::otherCustomer(const QString& customer) const
+std::optional<Notice> SalesDraft::otherCustomer(const QString& customer) const
 {
     if (!m_lockedCustomer.isEmpty() && m_lockedCustomer != customer)
-        return DeskNotice::stop(tr("同一张单只能用一个客户！"));
+        return Notice::stop(tr("同一张单只能用一个客户！"));
     return std::nullopt;
 }
 
-std::optional<DeskNotice> SalesDraft::otherHeading(const QString& customer, const QString& issuer) const
+std::optional<Notice> SalesDraft::otherHeading(const QString& customer, const QString& issuer) const
 {
     if (auto other = otherCustomer(customer))
         return other;
     if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != issuer)
-        return DeskNotice::stop(tr("同一张单只能同一个发货人！"));
+        return Notice::stop(tr("同一张单只能同一个发货人！"));
     return std::nullopt;
 }
 
-std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
+std::optional<Notice> SalesDraft::lowStockWarning(const QString& name) const
 {
     const QVariant stock = m_db.scalar(
         QStringLiteral("SELECT shuliang FROM pinming WHERE ") + StockLimits::belowLowerCondition()
@@ -199,7 +187,7 @@ std::optional<DeskNotice> SalesDraft::lowStockWarning(const QString& name) const
         {name});
     if (!stock.isValid())
         return std::nullopt;
-    return DeskNotice{QStringLiteral("     ") + Messages::shortened(name) + QStringLiteral("\n") + tr("  当前库存量")
+    return Notice{QStringLiteral("     ") + Messages::shortened(name) + QStringLiteral("\n") + tr("  当前库存量")
                           + Decimal::fromVariant(stock).toString() + QStringLiteral("\n")
                           + tr("请及时补充库存"),
                       tr("提示"), Prompter::Icon::Exclamation};
@@ -227,54 +215,49 @@ QString SalesDraft::customerHistory(const QString& code, const QString& customer
     return lines.join(QLatin1Char('\n'));
 }
 
-DeskNotice SalesDraft::databaseNotice(const QString& what, const QString& error)
-{
-    return {Messages::databaseError(what, error), tr("警告"), Prompter::Icon::Exclamation, true};
-}
-
 SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
 {
     AddResult r;
     if (blank(in.issuer) || blank(in.customer) || blank(in.quantity) || blank(in.price)
         || blank(in.amount)) {
-        r.refusal = DeskNotice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
+        r.refusal = Notice::stop(tr("客户、发货人、数量、单价、金额不能空白！"));
         return r;
     }
     // A nameless line would create a nameless product.
     if (blank(in.name)) {
-        r.refusal = DeskNotice::stop(tr("品名及规格不能空白！"));
+        r.refusal = Notice::stop(tr("品名及规格不能空白！"));
         return r;
     }
     if (auto bad = Messages::invalidTextRefusal({in.customer, in.issuer, in.name, in.unit, in.quantity, in.price,
                                                  in.amount, in.remark, in.documentNumber, in.date})) {
-        r.refusal = DeskNotice::stop(*bad);
+        r.refusal = Notice::stop(*bad);
         return r;
     }
     if (auto bad = Messages::nameProblem({in.customer, in.issuer, in.name, in.unit})) {
-        r.refusal = DeskNotice::stop(*bad);
+        r.refusal = Notice::stop(*bad);
         return r;
     }
     using Kind = Messages::NumberKind;
     for (const auto& [box, kind] : {std::pair{&in.quantity, Kind::Quantity}, std::pair{&in.price, Kind::Plain},
                                     std::pair{&in.amount, Kind::Money}}) {
-        if (auto problem = numberProblem(*box, kind)) {
+        if (auto problem = Notice::numberProblem(*box, kind)) {
             r.refusal = problem;
             return r;
         }
     }
     if (!amountOf(in.quantity, in.price)) {
-        r.refusal = DeskNotice::stop(tr("数字太大，请重新输入。"));
+        r.refusal = Notice::stop(tr("数字太大，请重新输入。"));
         return r;
     }
     const Decimal quantity = val(in.quantity);
     const Decimal price = val(in.price);
     const Decimal amount = val(in.amount);
     if (amount.isZero()) {
-        r.refusal = DeskNotice::stop(tr("    单价、金额不能为 0    "));
+        r.refusal = Notice::stop(tr("    单价、金额不能为 0    "));
         return r;
     }
     if (quantity <= Decimal()) {
-        r.refusal = DeskNotice::stop(tr("    数量不能为小于或等于 0    "));
+        r.refusal = Notice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
     if (auto other = otherHeading(in.customer, in.issuer)) {
@@ -306,7 +289,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         } else {
             const auto next = m_catalog.nextCodeIn(ProductCatalog::handTypedCategory());
             if (!next) {
-                r.refusal = DeskNotice::stop(tr("分类1001的商品编号已经用完，请先在进货管理中建立此商品。"));
+                r.refusal = Notice::stop(tr("分类1001的商品编号已经用完，请先在进货管理中建立此商品。"));
                 return r;
             }
             code = *next;
@@ -351,7 +334,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         tx.commit();
         r.code = code;
     } catch (const DbError& e) {
-        r.refusal = databaseNotice(tr("这一行没有加入单据，请重试。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("这一行没有加入单据，请重试。"), e.text());
         r.newProduct = false;
         return r;
     }
@@ -376,18 +359,18 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
     try {
         product = m_catalog.byScan(code);
     } catch (const DbError& e) {
-        r.refusal = databaseNotice(tr("没有找到商品，请重试。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("没有找到商品，请重试。"), e.text());
         return r;
     }
     if (!product) {
         r.unknown = true;
-        r.refusal = DeskNotice::stop(Barcode::unknownText(code.trimmed()));
+        r.refusal = Notice::stop(Barcode::unknownText(code.trimmed()));
         return r;
     }
     r.product = chosenFrom(product);
     if (in.customer.isEmpty()) {
         r.noCustomer = true;
-        r.refusal = DeskNotice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
+        r.refusal = Notice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
         return r;
     }
     if (auto other = otherHeading(in.customer, in.issuer)) {
@@ -402,7 +385,7 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
             if (l.bianma.trimmed() == product->code && l.pinming.trimmed() == product->name.trimmed())
                 line = l;
     } catch (const DbError& e) {
-        r.refusal = databaseNotice(tr("这一行没有加入单据，请重试。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("这一行没有加入单据，请重试。"), e.text());
         return r;
     }
     if (!line) {
@@ -421,7 +404,7 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
     const Decimal quantity = line->shuliang + Decimal::fromInt(1);
     const auto exact = amountOf(quantity.toString(), line->danjia.toString());
     if (!exact) {
-        r.refusal = DeskNotice::stop(tr("数字太大，请重新输入。"));
+        r.refusal = Notice::stop(tr("数字太大，请重新输入。"));
         return r;
     }
     // Amount and profit as addLine works them out from the boxes, for the quantity it has now.
@@ -430,12 +413,12 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
     try {
         WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         if (!ScratchTables(m_db).updateDeskLine(line->id, quantity, amount, profit)) {
-            r.refusal = DeskNotice::stop(tr("这一行已经不在单据上了，请再扫一次。"));
+            r.refusal = Notice::stop(tr("这一行已经不在单据上了，请再扫一次。"));
             return r;
         }
         tx.commit();
     } catch (const DbError& e) {
-        r.refusal = databaseNotice(tr("数量没有加上，请重试。"), e.text());
+        r.refusal = Notice::databaseFailed(tr("数量没有加上，请重试。"), e.text());
         return r;
     }
     m_runningTotal += amount - line->jine;
@@ -445,7 +428,7 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
     return r;
 }
 
-bool SalesDraft::deleteLine(qint64 id, DeskNotice* notice)
+bool SalesDraft::deleteLine(qint64 id, Notice* notice)
 {
     try {
         WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
@@ -454,12 +437,12 @@ bool SalesDraft::deleteLine(qint64 id, DeskNotice* notice)
         return true;
     } catch (const DbError& e) {
         if (notice)
-            *notice = databaseNotice(tr("这一行没有删除。"), e.text());
+            *notice = Notice::databaseFailed(tr("这一行没有删除。"), e.text());
         return false;
     }
 }
 
-bool SalesDraft::deleteLines(const QList<qint64>& ids, DeskNotice* notice)
+bool SalesDraft::deleteLines(const QList<qint64>& ids, Notice* notice)
 {
     for (qint64 id : ids)
         if (!deleteLine(id, notice))
@@ -467,14 +450,14 @@ bool SalesDraft::deleteLines(const QList<qint64>& ids, DeskNotice* notice)
     return true;
 }
 
-std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received, DeskNotice* notice)
+std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received, Notice* notice)
 {
     std::optional<ScratchTables::DeskSums> sums;
     try {
         sums = ScratchTables(m_db).deskSums();
     } catch (const DbError& e) {
         if (notice)
-            *notice = databaseNotice(tr("合计没有重算。"), e.text());
+            *notice = Notice::databaseFailed(tr("合计没有重算。"), e.text());
         return std::nullopt;
     }
     m_runningTotal = sums ? sums->amount : Decimal();
@@ -490,7 +473,7 @@ std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received,
     return totals(received);
 }
 
-bool SalesDraft::cancel(DeskNotice* notice)
+bool SalesDraft::cancel(Notice* notice)
 {
     try {
         WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
@@ -498,7 +481,7 @@ bool SalesDraft::cancel(DeskNotice* notice)
         tx.commit();
     } catch (const DbError& e) {
         if (notice)
-            *notice = databaseNotice(tr("单据没有取消。"), e.text());
+            *notice = Notice::databaseFailed(tr("单据没有取消。"), e.text());
         return false;
     }
     startNew();
@@ -515,7 +498,7 @@ SalesDraft::Totals SalesDraft::totals(const QString& received) const
 }
 
 std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const QString& received,
-                                                     DeskNotice* notice)
+                                                     Notice* notice)
 {
     QList<ScratchTables::DeskLine> lines;
     try {
@@ -527,21 +510,21 @@ std::optional<SalesDraft::Totals> SalesDraft::resume(const QString& date, const 
         tx.commit();
     } catch (const DbError& e) {
         if (notice)
-            *notice = databaseNotice(tr("上次的单据没有恢复。"), e.text());
+            *notice = Notice::databaseFailed(tr("上次的单据没有恢复。"), e.text());
         return std::nullopt;
     }
     takeOver(lines);
     return totals(received);
 }
 
-std::optional<SalesDraft::Totals> SalesDraft::reread(const QString& received, DeskNotice* notice)
+std::optional<SalesDraft::Totals> SalesDraft::reread(const QString& received, Notice* notice)
 {
     QList<ScratchTables::DeskLine> lines;
     try {
         lines = ScratchTables(m_db).deskLines();
     } catch (const DbError& e) {
         if (notice)
-            *notice = databaseNotice(tr("单据的商品行没有读出。"), e.text());
+            *notice = Notice::databaseFailed(tr("单据的商品行没有读出。"), e.text());
         return std::nullopt;
     }
     takeOver(lines);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ActionResult.h"
 #include "common/Decimal.h"
 #include "common/Messages.h"
 #include "common/Prompter.h"
@@ -12,19 +13,6 @@
 class Database;
 struct Session;
 
-// A message the desk shows instead of doing what was asked; nothing was changed.
-struct DeskNotice
-{
-    QString text;
-    QString title;
-    Prompter::Icon icon = Prompter::Icon::Stop;
-    // The database failed: what the action stored is not known for sure.
-    bool fromDatabase = false;
-
-    // The desk's usual refusal: the text under "提示" with the stop sign.
-    static DeskNotice stop(const QString& text);
-};
-
 // The sales document being entered on the desk. Its lines live in the scratch table; this
 // keeps the running total and profit and the customer and person in charge that the
 // first line locks. The static rules take the texts of the boxes as typed and return the
@@ -36,11 +24,6 @@ public:
 
     // --- rules on typed texts ---
 
-    // nullopt when the text is empty or a number a box may hold; otherwise why not
-    // (a letter, a second point, or a number too large for money).
-    // Money boxes refuse more than two decimals, quantity boxes more than the store keeps.
-    static std::optional<DeskNotice> numberProblem(const QString& text,
-                                                   Messages::NumberKind kind = Messages::NumberKind::Plain);
 
     // Amount of quantity × price, "####0.00"; empty when the product is too large.
     static QString amountText(const QString& quantity, const QString& price);
@@ -60,7 +43,7 @@ public:
 
     struct LineDiscount
     {
-        std::optional<DeskNotice> refusal; // then discount is reset to "10"
+        std::optional<Notice> refusal; // then discount is reset to "10"
         QString discount;                  // the discount box afterwards
         QString price;                     // the unit price; empty when unchanged
     };
@@ -69,7 +52,7 @@ public:
 
     struct TotalDiscount
     {
-        std::optional<DeskNotice> refusal; // then discount is reset to "0"
+        std::optional<Notice> refusal; // then discount is reset to "0"
         QString discount;
         QString total;
         QString received;
@@ -99,7 +82,7 @@ public:
     // The product a typed code names; nullopt when none.
     std::optional<Chosen> chooseByCode(const QString& code) const;
     // The message for a product at or below its lower stock limit; nullopt otherwise.
-    std::optional<DeskNotice> lowStockWarning(const QString& name) const;
+    std::optional<Notice> lowStockWarning(const QString& name) const;
     // The customer's last purchase of the product, as the "销售单价" box shows it.
     QString customerHistory(const QString& code, const QString& customer) const;
 
@@ -118,7 +101,7 @@ public:
     };
     struct AddResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         QString code;
         bool newProduct = false;
         Totals totals;
@@ -135,7 +118,7 @@ public:
     // preferred one; with neither it is refused with `noCustomer` set.
     struct ScanResult
     {
-        std::optional<DeskNotice> refusal;
+        std::optional<Notice> refusal;
         bool unknown = false;          // no product has the code
         bool noCustomer = false;       // refused: nobody to sell to
         std::optional<Chosen> product; // the product found
@@ -146,22 +129,22 @@ public:
     ScanResult scan(const QString& code, const LineInput& in);
 
     // Removes one line (the grid's delete); false after a message was returned in notice.
-    bool deleteLine(qint64 id, DeskNotice* notice);
+    bool deleteLine(qint64 id, Notice* notice);
     // Removes the lines one by one, up to the first that fails.
-    bool deleteLines(const QList<qint64>& ids, DeskNotice* notice);
+    bool deleteLines(const QList<qint64>& ids, Notice* notice);
     // Totals after lines were deleted ("删除确认").
-    std::optional<Totals> recompute(const QString& received, DeskNotice* notice);
+    std::optional<Totals> recompute(const QString& received, Notice* notice);
     // "取消开单": the document and its totals and locks are gone.
-    bool cancel(DeskNotice* notice);
+    bool cancel(Notice* notice);
     // After a commit: totals and locks start again (the lines went with the commit).
     void startNew();
     // Takes over the lines an earlier run left on the desk, dated `date`: totals, profit
     // and the locks of their first line come back. nullopt after a message in notice.
-    std::optional<Totals> resume(const QString& date, const QString& received, DeskNotice* notice);
+    std::optional<Totals> resume(const QString& date, const QString& received, Notice* notice);
     // The document as the database holds it, after an action whose outcome the desk cannot
     // know (the server went away during it): totals and locks from the stored lines.
     // nullopt after a message in notice, when they cannot be read either.
-    std::optional<Totals> reread(const QString& received, DeskNotice* notice);
+    std::optional<Totals> reread(const QString& received, Notice* notice);
 
     bool hasLines() const { return m_lineCount > 0; }
     Decimal runningTotal() const { return m_runningTotal; }
@@ -169,13 +152,12 @@ public:
     QString lockedCustomer() const { return m_lockedCustomer; }
     // The refusal of a customer other than the one the document's lines were sold to: the
     // money of a document goes to the customer of its lines.
-    std::optional<DeskNotice> otherCustomer(const QString& customer) const;
+    std::optional<Notice> otherCustomer(const QString& customer) const;
     QString lockedIssuer() const { return m_lockedIssuer; }
     // The refusal of a line for another customer or another person in charge than the
     // document's first line locked.
-    std::optional<DeskNotice> otherHeading(const QString& customer, const QString& issuer) const;
+    std::optional<Notice> otherHeading(const QString& customer, const QString& issuer) const;
 
-    static DeskNotice databaseNotice(const QString& what, const QString& error);
 
 private:
     std::optional<Chosen> chosenFrom(const std::optional<Product>& p) const;

@@ -1,6 +1,6 @@
 #include "salesdesk/SlipData.h"
 
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 
 #include "common/Formats.h"
 #include "common/Session.h"
@@ -104,6 +104,15 @@ Ticket ticket(const Session& session, const QString& company, const QString& num
     t.paidBy = money->paidBy;
     if (!money->payee.isEmpty())
         t.payee = money->payee;
+    return t;
+}
+
+TicketContent thermalTicket(const Ticket& ticket)
+{
+    TicketContent t{ticket.company, ticket.number, ticket.date, ticket.payee, {},
+                    ticket.address, ticket.phone, ticket.handed, ticket.change, ticket.debt, ticket.paidBy};
+    for (const SlipLine& line : ticket.lines)
+        t.lines.append({line.name, line.quantity, line.price, line.amount});
     return t;
 }
 

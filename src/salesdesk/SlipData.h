@@ -1,6 +1,7 @@
 #pragma once
 
 #include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/TicketContent.h"
 
 #include <QList>
 #include <QString>
@@ -69,5 +70,7 @@ std::optional<MoneyRecord> payment(const Database& db, const QString& number);
 // user as payee and no money.
 Ticket ticket(const Session& session, const QString& company, const QString& number, const QString& date,
               const QList<SlipLine>& lines, const std::optional<MoneyRecord>& money);
+// The same ticket as the thermal printer takes it.
+TicketContent thermalTicket(const Ticket& ticket);
 
 } // namespace SlipData

@@ -361,10 +361,10 @@ void drawSlip(PrintCanvas& c, const Geometry& g, int paperHeight, const SlipPrin
 
 Decimal slipTotal(const QList<SlipLine>& lines)
 {
-    Decimal total;
+    QList<Decimal> amounts;
     for (const SlipLine& line : lines)
-        total += val(formatMoney(line.amount));
-    return total;
+        amounts << line.amount;
+    return printedTotal(amounts);
 }
 
 namespace SlipLayouts {

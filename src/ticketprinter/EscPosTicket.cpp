@@ -107,7 +107,7 @@ QStringList EscPosTicket::wrap(const QString& text, int width)
     return out;
 }
 
-QList<EscPosTicket::Row> EscPosTicket::rows(const Ticket& ticket, int width)
+QList<EscPosTicket::Row> EscPosTicket::rows(const TicketContent& ticket, int width)
 {
     QList<Row> out;
     QString company = ticket.company;
@@ -125,7 +125,7 @@ QList<EscPosTicket::Row> EscPosTicket::rows(const Ticket& ticket, int width)
     out.append({padRight(tr("商品名称"), c.name) + padLeft(tr("数量"), c.quantity) + padLeft(tr("单价"), c.price)
                     + padLeft(tr("金额"), c.amount),
                 false});
-    for (const SlipLine& line : ticket.lines) {
+    for (const TicketContent::Line& line : ticket.lines) {
         const QString quantity = line.quantity.toString();
         const QString price = formatPrice(line.price);
         const QString amount = formatMoney(line.amount);
@@ -148,7 +148,7 @@ QList<EscPosTicket::Row> EscPosTicket::rows(const Ticket& ticket, int width)
         }
     }
     out.append({rule, false});
-    out += labelled(tr("合计金额："), formatMoney(slipTotal(ticket.lines)), width);
+    out += labelled(tr("合计金额："), formatMoney(ticket.total()), width);
     if (ticket.handed)
         out += labelled(tr("收款："), formatMoney(*ticket.handed), width);
     if (ticket.change)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/TicketContent.h"
 #include "ticketprinter/TicketPrinterSettings.h"
 
 #include <QByteArray>
@@ -25,7 +25,7 @@ public:
     // The ticket's rows at `columns` characters (32 or 48): heading, number and time, the
     // lines with each name wrapped in its column and the figures right-aligned, total,
     // money handed over, change, debt and payee. No row is wider than `columns`.
-    static QList<Row> rows(const Ticket& ticket, int columns);
+    static QList<Row> rows(const TicketContent& ticket, int columns);
     // A short ticket that shows the printer prints the shop's Chinese and its width.
     static QList<Row> testRows(const QString& company, const QString& time, int columns);
 

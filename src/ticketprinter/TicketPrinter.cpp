@@ -10,12 +10,12 @@ TicketPrinter::TicketPrinter(TicketPrinterSettings settings, TicketTransport::Ti
 {
 }
 
-QByteArray TicketPrinter::ticketBytes(const Ticket& ticket) const
+QByteArray TicketPrinter::ticketBytes(const TicketContent& ticket) const
 {
     return EscPosTicket::encode(EscPosTicket::rows(ticket, m_settings.columns()), m_settings);
 }
 
-TicketPrinter::Result TicketPrinter::print(const Ticket& ticket) const
+TicketPrinter::Result TicketPrinter::print(const TicketContent& ticket) const
 {
     return m_transport.send(ticketBytes(ticket), tr("小票") + u'-' + ticket.number);
 }

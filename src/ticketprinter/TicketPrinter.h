@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Decimal.h"
-#include "salesdesk/SlipLayouts.h"
+#include "ticketprinter/TicketContent.h"
 #include "ticketprinter/TicketTransport.h"
 
 #include <QCoreApplication>
@@ -22,9 +22,9 @@ public:
     const TicketPrinterSettings& settings() const { return m_settings; }
 
     // The ticket's bytes as the settings print them.
-    QByteArray ticketBytes(const Ticket& ticket) const;
+    QByteArray ticketBytes(const TicketContent& ticket) const;
 
-    Result print(const Ticket& ticket) const;
+    Result print(const TicketContent& ticket) const;
     // A short ticket with the shop's name, the line width and some Chinese.
     Result printTest(const QString& company, const QString& time) const;
     // Lines already laid out in the printer's columns (a close of the till), the first as a

@@ -10,15 +10,6 @@
 
 AuditLog::AuditLog(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
-void AuditLog::record(const QString& action, const QString& number, const QString& detail) const
-{
-    m_db.exec(QStringLiteral("INSERT INTO caozuojilu(shijian, caozuoyuan, dongzuo, bianhao, neirong) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-               m_session.CurrentUser, action, number, detail})
-        .finish();
-}
-
 ListQuery AuditLog::listing(const QString& from, const QString& to)
 {
     // shijian starts with the date, so a date range is a plain string range on the index.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -12,9 +12,9 @@ struct ListSheet;
 struct Session;
 
 // The record of every correction (voids, write-offs, deletions, clearing, password and
-// account changes, credited staff). Rows are written inside the transaction of the
-// action they record, so a rolled-back action leaves no row; the table refuses UPDATE and
-// DELETE by trigger.
+// account changes, credited staff), read and exported. Rows are written by the action's
+// own WriteTransaction (audit()), so a rolled-back action leaves no row; the table refuses
+// UPDATE and DELETE by trigger.
 class AuditLog
 {
     Q_DECLARE_TR_FUNCTIONS(AuditLog)
@@ -30,9 +30,6 @@ public:
     };
 
     AuditLog(const Database& db, const Session& session);
-
-    // Appends one row; call inside the action's WriteTransaction. Throws DbError.
-    void record(const QString& action, const QString& number, const QString& detail) const;
 
     // Rows whose date lies in [from, to] ("yyyy-mm-dd"; empty = open end), newest first,
     // for a lazily paging grid.

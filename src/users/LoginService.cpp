@@ -2,7 +2,7 @@
 
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -3,15 +3,14 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 #include "users/SuperUser.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
+ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
 {
     return {false, {text, Personnel::tr("提示"), icon}};
 }
@@ -37,15 +36,15 @@ QList<qint64> matchingAccounts(const Database& db, const QString& name, const QS
 
 Personnel::Personnel(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
-std::optional<CorrectionOutcome> Personnel::refuseUnlessSuperUser() const
+std::optional<ActionResult> Personnel::refuseUnlessSuperUser() const
 {
     if (SuperUser(m_db, m_session).isSuperUser())
         return std::nullopt;
     return refused(tr("权限不够！只有超级用户可以管理人员。"));
 }
 
-CorrectionOutcome Personnel::run(const QString& action, const QString& detail,
-                                 const std::function<std::optional<CorrectionOutcome>()>& body,
+ActionResult Personnel::run(const QString& action, const QString& detail,
+                                 const std::function<std::optional<ActionResult>()>& body,
                                  const QString& doneText) const
 {
     try {
@@ -54,7 +53,7 @@ CorrectionOutcome Personnel::run(const QString& action, const QString& detail,
         WriteTransaction tx(m_db);
         if (auto r = body())
             return *r;
-        AuditLog(m_db, m_session).record(action, QString(), detail);
+        tx.audit(m_session, action, QString(), detail);
         tx.changed(ShopChange::Staff);
         tx.commit();
     } catch (const DbError& e) {
@@ -63,7 +62,7 @@ CorrectionOutcome Personnel::run(const QString& action, const QString& detail,
     return {true, {doneText, doneText.isEmpty() ? QString() : tr("提示"), Prompter::Icon::None}};
 }
 
-CorrectionOutcome Personnel::addOperator(const QString& typedName, const QString& typedPassword) const
+ActionResult Personnel::addOperator(const QString& typedName, const QString& typedPassword) const
 {
     const QString name = typedName.trimmed();
     const QString password = typedPassword.trimmed();
@@ -71,7 +70,7 @@ CorrectionOutcome Personnel::addOperator(const QString& typedName, const QString
         return refused(tr("用户姓名和密码不能为空！"));
     if (auto p = personNameProblem(name))
         return *p;
-    return run(tr("增加电脑操作员"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("增加电脑操作员"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         m_db.exec(QStringLiteral("INSERT INTO yonghu(name, mima, yuangong) VALUES (?, ?, '')"),
                   {name, QStringLiteral("80") + PasswordHasher::hash(password)})
             .finish();
@@ -79,13 +78,13 @@ CorrectionOutcome Personnel::addOperator(const QString& typedName, const QString
     });
 }
 
-CorrectionOutcome Personnel::deleteOperator(const QString& typedName, const QString& typedPassword) const
+ActionResult Personnel::deleteOperator(const QString& typedName, const QString& typedPassword) const
 {
     const QString name = typedName.trimmed();
     const QString password = typedPassword.trimmed();
     if (name.isEmpty() || password.isEmpty())
         return refused(tr("用户姓名和密码不能为空！"));
-    return run(tr("删除电脑操作员"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("删除电脑操作员"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         const QList<qint64> ids = matchingAccounts(m_db, name, QStringLiteral("80"), password);
         if (ids.isEmpty())
             return refused(tr("没有这个操作员，或密码不对，没有删除。"));
@@ -95,7 +94,7 @@ CorrectionOutcome Personnel::deleteOperator(const QString& typedName, const QStr
     });
 }
 
-CorrectionOutcome Personnel::changeOperator(const QString& oldName, const QString& oldPassword,
+ActionResult Personnel::changeOperator(const QString& oldName, const QString& oldPassword,
                                             const QString& typedNewName, const QString& typedNewPassword,
                                             bool makeAdministrator) const
 {
@@ -109,11 +108,11 @@ CorrectionOutcome Personnel::changeOperator(const QString& oldName, const QStrin
                                .arg(oldName.trimmed(), name, makeAdministrator ? tr("；定为普通管理员") : QString());
     return run(
         tr("修改电脑操作员"), detail,
-        [&]() -> std::optional<CorrectionOutcome> {
+        [&]() -> std::optional<ActionResult> {
             const QList<qint64> ids =
                 matchingAccounts(m_db, oldName.trimmed(), QStringLiteral("80"), oldPassword.trimmed());
             if (ids.isEmpty())
-                return CorrectionOutcome{false, {tr("      密码不对,修改失败！   "), tr("提示"), Prompter::Icon::None}};
+                return ActionResult{false, {tr("      密码不对,修改失败！   "), tr("提示"), Prompter::Icon::None}};
             if (makeAdministrator) {
                 const QString mima = QStringLiteral("88") + PasswordHasher::hash(password);
                 m_db.exec(QStringLiteral("UPDATE yonghu SET name = ?, mima = ?, yuangong = ?, beiyong = 'y' "
@@ -130,13 +129,13 @@ CorrectionOutcome Personnel::changeOperator(const QString& oldName, const QStrin
         tr("      密码修改成功！   "));
 }
 
-CorrectionOutcome Personnel::deleteAdministrator(const QString& typedName, const QString& typedPassword) const
+ActionResult Personnel::deleteAdministrator(const QString& typedName, const QString& typedPassword) const
 {
     const QString name = typedName.trimmed();
     const QString password = typedPassword.trimmed();
     if (name.isEmpty() || password.isEmpty())
         return refused(tr("用户姓名和密码不能为空！"));
-    return run(tr("删除管理员"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("删除管理员"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         const QList<qint64> ids = matchingAccounts(m_db, name, QStringLiteral("88"), password, true);
         if (ids.isEmpty()) {
             if (!matchingAccounts(m_db, name, QStringLiteral("88"), password).isEmpty())
@@ -150,36 +149,36 @@ CorrectionOutcome Personnel::deleteAdministrator(const QString& typedName, const
     });
 }
 
-CorrectionOutcome Personnel::addStaff(const QString& typedName) const
+ActionResult Personnel::addStaff(const QString& typedName) const
 {
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return refused(tr("姓名不能为空！"));
     if (auto p = personNameProblem(name))
         return *p;
-    return run(tr("新增员工"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("新增员工"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         m_db.exec(QStringLiteral("INSERT INTO yuangong(yuangong1) VALUES (?)"), {name}).finish();
         return std::nullopt;
     });
 }
 
-CorrectionOutcome Personnel::deleteStaff(const QString& typedName) const
+ActionResult Personnel::deleteStaff(const QString& typedName) const
 {
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return refused(tr("请在员工名单里选择要删除的员工。"));
-    return run(tr("删除员工"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("删除员工"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         m_db.exec(QStringLiteral("DELETE FROM yuangong WHERE yuangong1 = ?"), {name}).finish();
         return std::nullopt;
     });
 }
 
-CorrectionOutcome Personnel::deleteShipper(const QString& typedName) const
+ActionResult Personnel::deleteShipper(const QString& typedName) const
 {
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return refused(tr("姓名不能为空！"));
-    return run(tr("删除发货人"), tr("姓名：%1").arg(name), [&]() -> std::optional<CorrectionOutcome> {
+    return run(tr("删除发货人"), tr("姓名：%1").arg(name), [&]() -> std::optional<ActionResult> {
         m_db.exec(QStringLiteral("DELETE FROM fahuoren WHERE fahuoren = ?"), {name}).finish();
         return std::nullopt;
     });
@@ -220,7 +219,7 @@ ListQuery Personnel::credits(const QString& month)
     return {sql, params};
 }
 
-CorrectionOutcome Personnel::changeCredits(const QList<Credit>& changes) const
+ActionResult Personnel::changeCredits(const QList<Credit>& changes) const
 {
     if (changes.isEmpty())
         return refused(tr("没有修改业绩归属。"), Prompter::Icon::None);
@@ -231,7 +230,6 @@ CorrectionOutcome Personnel::changeCredits(const QList<Credit>& changes) const
         if (auto r = refuseUnlessSuperUser())
             return *r;
         WriteTransaction tx(m_db);
-        const AuditLog log(m_db, m_session);
         for (const Credit& c : changes) {
             QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianhao, yuangong FROM xianjin WHERE id = ?"), {c.id});
             if (!q.next())
@@ -243,7 +241,7 @@ CorrectionOutcome Personnel::changeCredits(const QList<Credit>& changes) const
                 continue;
             m_db.exec(QStringLiteral("UPDATE xianjin SET yuangong = ? WHERE id = ?"), {c.staff.trimmed(), c.id})
                 .finish();
-            log.record(tr("修改业绩归属"), number, tr("业绩归属：%1 → %2").arg(old, c.staff.trimmed()));
+            tx.audit(m_session, tr("修改业绩归属"), number, tr("业绩归属：%1 → %2").arg(old, c.staff.trimmed()));
         }
         tx.changed(ShopChange::Documents);
         tx.commit();

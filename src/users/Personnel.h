@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 #include "returns/Corrections.h"
 
 #include <QCoreApplication>
@@ -21,17 +21,17 @@ class Personnel
 public:
     Personnel(const Database& db, const Session& session);
 
-    CorrectionOutcome addOperator(const QString& name, const QString& password) const;
-    CorrectionOutcome deleteOperator(const QString& name, const QString& password) const;
+    ActionResult addOperator(const QString& name, const QString& password) const;
+    ActionResult deleteOperator(const QString& name, const QString& password) const;
     // "确认修改": an operator gets a new name and password; with makeAdministrator the
     // account becomes an ordinary administrator, without it any marker is removed.
-    CorrectionOutcome changeOperator(const QString& oldName, const QString& oldPassword, const QString& newName,
+    ActionResult changeOperator(const QString& oldName, const QString& oldPassword, const QString& newName,
                                      const QString& newPassword, bool makeAdministrator) const;
     // The super user ('z') is never deleted here.
-    CorrectionOutcome deleteAdministrator(const QString& name, const QString& password) const;
-    CorrectionOutcome addStaff(const QString& name) const;
-    CorrectionOutcome deleteStaff(const QString& name) const;
-    CorrectionOutcome deleteShipper(const QString& name) const;
+    ActionResult deleteAdministrator(const QString& name, const QString& password) const;
+    ActionResult addStaff(const QString& name) const;
+    ActionResult deleteStaff(const QString& name) const;
+    ActionResult deleteShipper(const QString& name) const;
 
     // Lists for the screen: names and roles only.
     static ListQuery operators();      // 姓名, 角色
@@ -48,12 +48,12 @@ public:
         QString staff; // the new staff member
     };
     // "修改业绩确定": all changes in one transaction, each in the audit log.
-    CorrectionOutcome changeCredits(const QList<Credit>& changes) const;
+    ActionResult changeCredits(const QList<Credit>& changes) const;
 
 private:
-    std::optional<CorrectionOutcome> refuseUnlessSuperUser() const;
-    CorrectionOutcome run(const QString& action, const QString& detail,
-                          const std::function<std::optional<CorrectionOutcome>()>& body,
+    std::optional<ActionResult> refuseUnlessSuperUser() const;
+    ActionResult run(const QString& action, const QString& detail,
+                          const std::function<std::optional<ActionResult>()>& body,
                           const QString& doneText = {}) const;
 
     const Database& m_db;

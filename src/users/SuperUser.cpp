@@ -1,10 +1,10 @@
 #include "users/SuperUser.h"
 
 #include "common/Messages.h"
+#include "common/PasswordHasher.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
-#include "users/AuditLog.h"
-#include "users/PasswordHasher.h"
+#include "datastore/FileChecks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,39 +17,14 @@
 
 namespace {
 
-CorrectionOutcome refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
+ActionResult refused(const QString& text, Prompter::Icon icon = Prompter::Icon::Stop)
 {
     return {false, {text, SuperUser::tr("提示"), icon}};
 }
 
-// Opens the copy on a connection of its own and asks SQLite whether it is whole.
-bool copyIsSound(const QString& path, QString* error)
-{
-    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        copy.setDatabaseName(path);
-        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (copy.open()) {
-            QSqlQuery q(copy);
-            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                 && q.value(0).toString() == QLatin1String("ok");
-            if (!ok && error)
-                *error = q.lastError().text();
-            q.finish();
-            copy.close();
-        } else if (error) {
-            *error = copy.lastError().text();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 } // namespace
 
-std::optional<CorrectionOutcome> personNameProblem(const QString& name)
+std::optional<ActionResult> personNameProblem(const QString& name)
 {
     if (name.contains(u'\'') || name.contains(u'"'))
         return refused(SuperUser::tr("姓名里不能有引号（' 或 \"），请重新输入。"));
@@ -62,7 +37,7 @@ SuperUser::SuperUser(const Database& db, const Session& session) : m_db(db), m_s
 
 SuperUser::SuperUser(const Database& db, Session& session) : m_db(db), m_session(session), m_ownSession(&session) {}
 
-CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
+ActionResult SuperUser::changePassword(const QString& oldName, const QString& oldPassword,
                                             const QString& newName, const QString& newPassword) const
 {
     const QString name = newName.trimmed();
@@ -95,7 +70,7 @@ CorrectionOutcome SuperUser::changePassword(const QString& oldName, const QStrin
         m_db.exec(QStringLiteral("UPDATE yonghu SET name = ?, mima = ?, yuangong = ? WHERE id = ?"),
                   {name, mima, name + mima, id})
             .finish();
-        AuditLog(m_db, m_session).record(tr("修改超级用户密码"), QString(),
+        tx.audit(m_session, tr("修改超级用户密码"), QString(),
                                          tr("姓名：%1 → %2；密码已更改").arg(oldName.trimmed(), name));
         tx.changed(ShopChange::Staff);
         tx.commit();
@@ -163,7 +138,12 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
     } catch (const DbError& e) {
         error = e.text();
     }
-    if (!error.isEmpty() || !copyIsSound(copy, &error)) {
+    if (error.isEmpty()) {
+        const QuickCheck check = QuickCheck::of(copy);
+        if (!check.whole())
+            error = check.found.join(QLatin1Char('\n'));
+    }
+    if (!error.isEmpty()) {
         QFile::remove(copy);
         c.outcome = {false,
                      {Messages::notChanged(tr("清空前的安全副本没有写成，数据库没有清空。"), error), tr("警告"),
@@ -185,8 +165,7 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                                                : QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, keep);
             m_db.exec(sql).finish();
         }
-        AuditLog(m_db, m_session)
-            .record(tr("清空数据库"), QString(),
+        tx.audit(m_session, tr("清空数据库"), QString(),
                     tr("安全副本：%1%2")
                         .arg(QFileInfo(copy).fileName(),
                              skipped.isEmpty() ? QString() : tr("；没有的表：%1").arg(skipped.join(u','))));

@@ -23,7 +23,7 @@ public:
 
     // "修改超级用户密码" → "确 认". The stored password stays a hash; the marker follows the
     // new name and password, so the next login has administrator rights.
-    CorrectionOutcome changePassword(const QString& oldName, const QString& oldPassword,
+    ActionResult changePassword(const QString& oldName, const QString& oldPassword,
                                      const QString& newName, const QString& newPassword) const;
 
     // "员工管理": true when the logged-in account is the super user.
@@ -31,7 +31,7 @@ public:
 
     struct Clearing
     {
-        CorrectionOutcome outcome;
+        ActionResult outcome;
         QString safetyCopy; // the dated copy written before anything was emptied
         int picturesRemoved = 0;
     };
@@ -52,4 +52,4 @@ private:
 
 // A name a person is stored under: not empty, no quote characters (names are keys shown
 // and compared everywhere). nullopt when fine, else the refusal.
-std::optional<CorrectionOutcome> personNameProblem(const QString& name);
+std::optional<ActionResult> personNameProblem(const QString& name);

@@ -3,7 +3,7 @@
 #include "TempShop.h"
 #include "common/Decimal.h"
 #include "common/Formats.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include <QCryptographicHash>
 #include <QFile>

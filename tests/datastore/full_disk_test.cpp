@@ -139,7 +139,7 @@ TEST_F(FullDiskTest, StockInIsRefusedWhole)
     ASSERT_TRUE(in.addLine({QString(), "扳手", "个", "5", "9", "45.00", "甲公司", "2026-12-13", "0101"}).done);
     disk.fill();
     const QString before = snapshot();
-    const PurchaseResult refused = in.commit();
+    const ActionResult refused = in.commit();
     EXPECT_FALSE(refused.done);
     EXPECT_TRUE(saysNothingSaved(refused.notice.text)) << refused.notice.text.toStdString();
     EXPECT_EQ(snapshot(), before);
@@ -172,17 +172,17 @@ TEST_F(FullDiskTest, SettingsAreRefusedAndKept)
     disk.fill();
     const QString before = snapshot();
     PrintSettings print(shop->db, shop->session);
-    const SettingsResult p = print.save({"1", "销 售 单", "张三", "2", "A"});
-    EXPECT_FALSE(p.saved());
-    EXPECT_EQ(p.outcome, SettingsResult::Outcome::DatabaseFailed);
+    const ActionResult p = print.save({"1", "销 售 单", "张三", "2", "A"});
+    EXPECT_FALSE(p.done);
+    EXPECT_TRUE(p.notice.fromDatabase);
     CompanyTexts texts(shop->db, shop->session);
-    const SettingsResult c = texts.save("顺发五金\n一\n二", "河西路", "555");
-    EXPECT_FALSE(c.saved());
-    EXPECT_EQ(c.outcome, SettingsResult::Outcome::DatabaseFailed);
+    const ActionResult c = texts.save("顺发五金\n一\n二", "河西路", "555");
+    EXPECT_FALSE(c.done);
+    EXPECT_TRUE(c.notice.fromDatabase);
     EXPECT_EQ(snapshot(), before);
     disk.free();
-    EXPECT_TRUE(print.save({"1", "销 售 单", "张三", "2", "A"}).saved());
-    EXPECT_TRUE(texts.save("顺发五金\n一\n二", "河西路", "555").saved());
+    EXPECT_TRUE(print.save({"1", "销 售 单", "张三", "2", "A"}).done);
+    EXPECT_TRUE(texts.save("顺发五金\n一\n二", "河西路", "555").done);
 }
 
 TEST_F(FullDiskTest, BackupAndExportOnTheFullDiskLeaveNoFileBehind)

@@ -11,7 +11,7 @@
 #include "datastore/ScratchTables.h"
 #include "inventory/StockQuery.h"
 #include "purchasing/PurchaseNumbers.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QSettings>

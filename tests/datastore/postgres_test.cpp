@@ -118,9 +118,9 @@ TEST(PostgreSql, TwoTillsSellAndBuyAtTheSameMoment)
             *numbers << sold.number;
             PurchaseDocument document(db);
             StockIn stockIn(db, session, document);
-            const PurchaseResult line =
+            const ActionResult line =
                 stockIn.addLine({"01010001", "扳手", "个", "3", "8", "24.00", "甲公司", "2026-12-13", "0101"});
-            const PurchaseResult bought = line.done ? stockIn.commit() : line;
+            const ActionResult bought = line.done ? stockIn.commit() : line;
             if (!bought.done) {
                 *failure = bought.notice.text;
                 return;

@@ -152,7 +152,7 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
         SalesDraft desk(till.db, till.session);
         // A line typed before the server went away is dropped, so every sale holds one line;
         // a cancel that did not go through leaves it, and this sale is not tried.
-        DeskNotice notCancelled;
+        Notice notCancelled;
         if (!desk.cancel(&notCancelled)) {
             *failure = notCancelled.text;
             return false;

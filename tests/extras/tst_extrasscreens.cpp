@@ -5,7 +5,7 @@
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
-#include "common/ui/ClickLabel.h"
+#include "widgets/ClickLabel.h"
 #include "masterdata/ui/ProductPicker.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "TempShop.h"
 
-#include "common/ui/AppSetup.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/AppSetup.h"
+#include "widgets/ScreenFit.h"
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"

@@ -37,7 +37,7 @@ TEST(PrintSettings, OptionsCountAtOnceAndConfirmStoresEverything)
     EXPECT_EQ(shop.session.DefaultSlipType, "出 货 单");
     EXPECT_EQ(PrintSettings::read(shop.db).paperFormat, "2");
 
-    const SettingsResult r = settings.save({"0", "收  据", " 零售客户 ", " 3 ", " XS "});
+    const ActionResult r = settings.save({"0", "收  据", " 零售客户 ", " 3 ", " XS "});
     ASSERT_TRUE(r.saved()) << r.message.toStdString();
     const PrintSettings::Values stored = PrintSettings::read(shop.db);
     EXPECT_EQ(stored.paperFormat, "0");
@@ -100,8 +100,8 @@ TEST(PrintSettings, ARefusedSaveStoresNothing)
         {"", "销 售 单", "甲", "1", ""},  {"2", "", "甲", "1", ""},
     };
     for (const auto& v : refused) {
-        const SettingsResult r = settings.save(v);
-        EXPECT_EQ(r.outcome, SettingsResult::Outcome::Refused) << v.copies.toStdString();
+        const ActionResult r = settings.save(v);
+        EXPECT_EQ(r.outcome, ActionResult::Outcome::Refused) << v.copies.toStdString();
         EXPECT_FALSE(r.message.isEmpty());
     }
     EXPECT_EQ(PrintSettings::read(shop.db).preferredCustomer, "");

@@ -2,7 +2,7 @@
 #include "XlsxReader.h"
 
 #include "common/ListPrint.h"
-#include "common/ui/AppSetup.h"
+#include "widgets/AppSetup.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
@@ -534,7 +534,7 @@ void SettingsScreensTest::killedPurchaseDraftIsOfferedBack()
         PurchaseDocument killed(shop.db);
         killed.switchTo(mode);
         const PurchaseLineInput line{{}, "活动扳手", "把", "4", "8", "32.00", "甲公司", "2026-12-13", "1001"};
-        const PurchaseResult added = mode == PurchaseDocument::Mode::Return
+        const ActionResult added = mode == PurchaseDocument::Mode::Return
                                          ? ReturnToSupplier(shop.db, shop.session, killed).addLine(line)
                                          : StockIn(shop.db, shop.session, killed).addLine(line);
         QVERIFY2(added.done, qPrintable(added.notice.text));

@@ -45,7 +45,7 @@ TEST(Categories, FirstLevelCodes)
         {"10.5", "小数", false, "一级分类代号只能是10到99之间的两位数字！"},
     };
     for (const auto& s : steps) {
-        const EditOutcome r = c.addLevel1(s.code, s.name);
+        const ActionResult r = c.addLevel1(s.code, s.name);
         EXPECT_EQ(r.done, s.done) << s.code;
         EXPECT_EQ(r.notice.text, QString(s.message)) << s.code;
     }
@@ -57,7 +57,7 @@ TEST(Categories, FirstLevelCodes)
 TEST(Categories, AfterTenComesEleven)
 {
     CategoryShop shop;
-    const EditOutcome r = shop.categories().addLevel1("10", "杂货");
+    const ActionResult r = shop.categories().addLevel1("10", "杂货");
     EXPECT_EQ(r.value, "11");
     EXPECT_EQ(shop.categories().proposedLevel1Code(), "11");
 }
@@ -74,7 +74,7 @@ TEST(Categories, SecondLevelCodesAndDeletion)
 
     EXPECT_TRUE(c.deleteLevel2("12", "02、钢笔").done);
     // A text that matches nothing removes nothing and says nothing.
-    const EditOutcome none = c.deleteLevel2("12", "02、钢笔");
+    const ActionResult none = c.deleteLevel2("12", "02、钢笔");
     EXPECT_FALSE(none.done);
     EXPECT_TRUE(none.notice.text.isEmpty());
     EXPECT_EQ(c.addLevel2("12", "毛笔").value, "04、毛笔");
@@ -82,7 +82,7 @@ TEST(Categories, SecondLevelCodesAndDeletion)
     // A category that still holds products stays, and the message says how many.
     for (const char* code : {"12010001", "12010002"})
         shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES (?, ?)", {code, code}).finish();
-    const EditOutcome held = c.deleteLevel2("12", "01、圆珠笔");
+    const ActionResult held = c.deleteLevel2("12", "01、圆珠笔");
     EXPECT_FALSE(held.done);
     EXPECT_EQ(held.notice.text, "二级分类“01、圆珠笔”下还有 2 个商品，请先删除这些商品，再删除此二级分类。");
     EXPECT_EQ(shop.level2("12").size(), 3);
@@ -95,7 +95,7 @@ TEST(Categories, NoHundredthSecondLevelAndOnlyForAdministrators)
     const Categories c = shop.categories();
     ASSERT_TRUE(c.addLevel1("20", "百货").done);
     shop.db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('20', '99、最后')").finish();
-    const EditOutcome r = c.addLevel2("20", "多余");
+    const ActionResult r = c.addLevel2("20", "多余");
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.notice.text, "每一个一级分类下边只能分99个二级分类，“20”下已经没有空余的代号。");
 
@@ -111,7 +111,7 @@ TEST(Categories, AfterNinetyNineAFreedCodeOrTheLevelIsFull)
     ASSERT_TRUE(c.addLevel1("97", "甲").done);
     EXPECT_EQ(c.addLevel1("98", "乙").value, "99");
     // Never "100": a code left free below comes next.
-    const EditOutcome last = c.addLevel1("99", "丙");
+    const ActionResult last = c.addLevel1("99", "丙");
     EXPECT_TRUE(last.done);
     EXPECT_EQ(last.value, "10");
     EXPECT_EQ(c.proposedLevel1Code(), "10");
@@ -121,7 +121,7 @@ TEST(Categories, AfterNinetyNineAFreedCodeOrTheLevelIsFull)
                      {QString::number(code), QString::number(code) + "、类"})
             .finish();
     EXPECT_EQ(c.proposedLevel1Code(), "96");
-    const EditOutcome full = c.addLevel1("96", "丁");
+    const ActionResult full = c.addLevel1("96", "丁");
     EXPECT_TRUE(full.done);
     EXPECT_EQ(full.value, QString());
     EXPECT_EQ(full.notice.text, Categories::level1FullText());
@@ -134,8 +134,8 @@ TEST(Categories, NamesWithControlCharactersAreRefused)
     const Categories c = shop.categories();
     ASSERT_TRUE(c.addLevel1("12", "文具").done);
     for (const QString& name : {QString("文\x1b具"), QString("笔") + QChar(0), QString("钢\n笔")}) {
-        const EditOutcome first = c.addLevel1("13", name);
-        const EditOutcome second = c.addLevel2("12", name);
+        const ActionResult first = c.addLevel1("13", name);
+        const ActionResult second = c.addLevel2("12", name);
         EXPECT_FALSE(first.done || second.done);
         EXPECT_TRUE(first.notice.text.contains("控制字符")) << first.notice.text.toStdString();
         EXPECT_EQ(second.notice.text, first.notice.text);

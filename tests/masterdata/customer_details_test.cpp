@@ -134,10 +134,10 @@ TEST(CustomerDetails, NamesWithControlCharactersAreRefused)
     shop.signInAdmin();
     CustomerRecord escaped = sample();
     escaped.shortName = "东方\x1b[2J";
-    const EditOutcome customer = CustomerDetails(shop.db, shop.session).save(escaped);
+    const ActionResult customer = CustomerDetails(shop.db, shop.session).save(escaped);
     EXPECT_FALSE(customer.done);
     EXPECT_EQ(customer.notice.text, "名称里有控制字符（例如 ESC、NUL 或换行），不能保存。请删除后重新输入。");
-    const PurchaseResult supplier =
+    const ActionResult supplier =
         Suppliers(shop.db, &shop.session).save({QString("宏达") + QChar(0) + "五金", "", "", "", "", "", "", ""});
     EXPECT_FALSE(supplier.done);
     EXPECT_EQ(supplier.notice.text, customer.notice.text);

@@ -56,7 +56,7 @@ struct Attempt
     std::function<QString(TempShop&, qint64)> run;
 };
 
-QString saidBy(const EditOutcome& r)
+QString saidBy(const ActionResult& r)
 {
     return r.done ? QString() : r.notice.text;
 }

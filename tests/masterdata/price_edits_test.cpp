@@ -46,7 +46,7 @@ TEST(PriceEdits, SaveFollowsCostIntoStockValueExceptNegativeStock)
     ASSERT_TRUE(shop.ok());
     const qint64 red = shop.id("红色圆珠笔");
     const qint64 blue = shop.id("蓝色圆珠笔");
-    const EditOutcome r = shop.edits().save({{red, PriceEdits::PurchasePrice, "2"},
+    const ActionResult r = shop.edits().save({{red, PriceEdits::PurchasePrice, "2"},
                                              {blue, PriceEdits::PurchasePrice, "2"},
                                              {red, PriceEdits::SalePrice, "3.5"},
                                              {red, PriceEdits::Unit, "盒"}});
@@ -85,13 +85,13 @@ TEST(PriceEdits, CellChecksAndRefusedSaveChangesNothing)
     // Half a character is refused as such, never thrown at the grid that asks.
     const QString half = QString("红色") + QChar(0xD800);
     for (const auto column : {PriceEdits::Name, PriceEdits::Unit, PriceEdits::SalePrice}) {
-        std::optional<DeskNotice> problem;
+        std::optional<Notice> problem;
         EXPECT_NO_THROW(problem = e.cellProblem(red, column, half));
         ASSERT_TRUE(problem);
     }
 
     // One bad cell refuses the whole save: the good edit before it is not stored either.
-    const EditOutcome r = e.save({{red, PriceEdits::SalePrice, "4"}, {red, PriceEdits::Name, "铅笔"}});
+    const ActionResult r = e.save({{red, PriceEdits::SalePrice, "4"}, {red, PriceEdits::Name, "铅笔"}});
     EXPECT_FALSE(r.done);
     EXPECT_TRUE(shop.number("xiaoshoujia", "红色圆珠笔").isZero());
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu").toInt(), 0);
@@ -174,7 +174,7 @@ TEST(PriceEdits, RenamedProductsTakeTheirPicturesAlong)
     writePicture(img, "铅笔", "pencil");
     // The pencil takes the name the blue pen gives up in the same save; the red pen has
     // no picture; the new name needs an encoded file name.
-    const EditOutcome r = PriceEdits(shop.db, shop.session, img)
+    const ActionResult r = PriceEdits(shop.db, shop.session, img)
                               .save({{shop.id("蓝色圆珠笔"), PriceEdits::Name, "蓝笔/细"},
                                      {shop.id("铅笔"), PriceEdits::Name, "蓝色圆珠笔"},
                                      {shop.id("红色圆珠笔"), PriceEdits::Name, "红笔"}});
@@ -195,7 +195,7 @@ TEST(PriceEdits, PictureThatCannotFollowIsToldAndTheRenameStands)
     writePicture(img, "铅笔", "pencil");
     // A picture left behind by a product deleted long ago is never overwritten.
     writePicture(img, "木杆铅笔", "old");
-    const EditOutcome r =
+    const ActionResult r =
         PriceEdits(shop.db, shop.session, img).save({{shop.id("铅笔"), PriceEdits::Name, "木杆铅笔"}});
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.notice.icon, Prompter::Icon::Exclamation);
@@ -207,7 +207,7 @@ TEST(PriceEdits, PictureThatCannotFollowIsToldAndTheRenameStands)
     // A folder that cannot be written keeps the picture under its old name, and says so.
     writePicture(img, "红色圆珠笔", "red");
     QFile::setPermissions(img, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const EditOutcome locked =
+    const ActionResult locked =
         PriceEdits(shop.db, shop.session, img).save({{shop.id("红色圆珠笔"), PriceEdits::Name, "红笔"}});
     QFile::setPermissions(img, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(locked.done);

@@ -38,10 +38,10 @@ TEST(ProductMaintenance, RecodeIntoFilledAndEmptyCategory)
     EXPECT_EQ(m.nameOfCode("01020003"), "品01020003");
     EXPECT_EQ(m.nameOfCode("99999999"), "没有此编号的商品，请查正。");
 
-    const EditOutcome filled = m.recode("01020003", "03、五金", "05、螺丝");
+    const ActionResult filled = m.recode("01020003", "03、五金", "05、螺丝");
     ASSERT_TRUE(filled.done);
     EXPECT_EQ(filled.value, "03050003");
-    const EditOutcome empty = m.recode("03050003", "04、文具", "01、笔");
+    const ActionResult empty = m.recode("03050003", "04、文具", "01、笔");
     EXPECT_EQ(empty.value, "04010001");
     EXPECT_EQ(shop.db.scalar("SELECT bianma FROM pinming WHERE pinming = '品01020003'").toString(), "04010001");
     EXPECT_EQ(shop.db.scalar("SELECT neirong FROM caozuojilu ORDER BY id DESC").toString(),
@@ -80,7 +80,7 @@ TEST(ProductMaintenance, DeletionRemovesExactlyItsProductsAndSaysHowMany)
     EXPECT_TRUE(m.deleteNamed("品03050001").done);
     EXPECT_EQ(shop.codes(), (QStringList{"01020003", "03050002"}));
     // A name that matches nothing is said to, not passed over in silence.
-    const EditOutcome none = m.deleteNamed("品03050001");
+    const ActionResult none = m.deleteNamed("品03050001");
     EXPECT_FALSE(none.done);
     EXPECT_EQ(none.notice.text, "没有商品名称为“品03050001”的商品，什么也没有删除。");
     EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '删除商品'").toInt(), 3);

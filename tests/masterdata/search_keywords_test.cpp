@@ -26,7 +26,7 @@ TEST(SearchKeywords, ProductKeywordsFindNamesContainingThem)
     const SearchKeywords k(shop.db);
     EXPECT_TRUE(k.addProductKeyword("圆珠笔").done);
     EXPECT_TRUE(k.addProductKeyword(" 红色 ").done);
-    const EditOutcome again = k.addProductKeyword("圆珠笔");
+    const ActionResult again = k.addProductKeyword("圆珠笔");
     EXPECT_FALSE(again.done);
     EXPECT_EQ(again.notice.text, "     已经有这个商品的类别！  ");
     EXPECT_EQ(again.notice.title, "提示");
@@ -49,7 +49,7 @@ TEST(SearchKeywords, CustomerKeywordsAndSearch)
         shop.db.exec("INSERT INTO kehu(kehu) VALUES (?)", {QString(name)}).finish();
     const SearchKeywords k(shop.db);
     EXPECT_TRUE(k.addCustomerKeyword("文具").done);
-    const EditOutcome twice = k.addCustomerKeyword("文具");
+    const ActionResult twice = k.addCustomerKeyword("文具");
     EXPECT_FALSE(twice.done);
     EXPECT_TRUE(twice.notice.text.isEmpty()); // silently not added
     EXPECT_EQ(column0(shop.db, SearchKeywords::customerKeywordList()), QStringList{"文具"});

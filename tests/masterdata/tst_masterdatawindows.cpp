@@ -12,7 +12,7 @@
 #include "masterdata/ui/ListImportWindow.h"
 #include "masterdata/ui/MasterForms.h"
 #include "masterdata/ui/MasterDataLinks.h"
-#include "common/ui/ClickLabel.h"
+#include "widgets/ClickLabel.h"
 #include "inventory/StockListModel.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"

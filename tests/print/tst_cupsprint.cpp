@@ -6,7 +6,7 @@
 
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 #include "salesdesk/SlipLayouts.h"
 #include "salesdesk/ui/MainWindow.h"
 

@@ -1,6 +1,6 @@
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 #include "salesdesk/SlipLayouts.h"
 
 #include "pdf_inspect.h"

@@ -29,7 +29,7 @@ TEST_F(PurchasingTest, QuantityAndPriceAreCheckedAsTheDeskChecksThem)
         for (const auto& c : cases) {
             PurchaseLineInput l = line("笔", QString::fromUtf8(c.quantity), QString::fromUtf8(c.price));
             l.amount = "1.00"; // whatever the amount box held
-            const PurchaseResult r = isReturn ? ReturnToSupplier(shop.db, shop.session, document).addLine(l)
+            const ActionResult r = isReturn ? ReturnToSupplier(shop.db, shop.session, document).addLine(l)
                                               : StockIn(shop.db, shop.session, document).addLine(l);
             EXPECT_FALSE(r.done) << c.quantity << " " << c.price;
             EXPECT_EQ(r.notice.text, c.message) << c.quantity << " " << c.price << " return " << isReturn;

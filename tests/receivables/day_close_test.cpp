@@ -6,7 +6,7 @@
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/DayClose.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "returns/Corrections.h"
 #include "returns/SalesReturn.h"
 #include "salesdesk/SalesCommit.h"

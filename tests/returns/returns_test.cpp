@@ -388,7 +388,7 @@ TEST_F(ReturnsTest, AVoidFindsItsProductsByCode)
     EXPECT_EQ(snapshot(), before);
     shop.db.exec("UPDATE pinming SET bianma = '01010001' WHERE bianma = '01019999'").finish();
 
-    struct Case { CorrectionOutcome (*run)(const Corrections&, const QString&); QString number; const char* name;
+    struct Case { ActionResult (*run)(const Corrections&, const QString&); QString number; const char* name;
                   const char* stock; };
     for (const Case& k : {Case{[](const Corrections& c, const QString& n) { return c.voidSale(n, "开错"); }, sale,
                                 "扳手（新）", "10"},
@@ -420,7 +420,7 @@ TEST_F(ReturnsTest, BadNumbersAndRightsAreRefusedWithoutWriting)
                  "VALUES ('000002', '张三', '客户还款', -5, '2026-12-13')").finish();
     const QString before = snapshot();
     const Corrections c(shop.db, shop.session);
-    struct Case { CorrectionOutcome outcome; const char* text; };
+    struct Case { ActionResult outcome; const char* text; };
     for (const Case& k : {Case{c.voidSale("", "x"), "请填写要处理的单据单号。"},
                           Case{c.voidSale("000002", "x"), "编号错误，没有这个编号的单据！"},
                           Case{c.voidSale("99'9", "x"), "编号错误，没有这个编号的单据！"},

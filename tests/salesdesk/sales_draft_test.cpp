@@ -52,7 +52,7 @@ TEST(SalesRules, NumbersTypedOrPasted)
         {"12345678901234567890", "数字太大，请重新输入。"},
     };
     for (const auto& c : cases) {
-        const auto p = SalesDraft::numberProblem(c.text);
+        const auto p = Notice::numberProblem(c.text);
         EXPECT_EQ(p ? p->text : QString(), QString(c.problem)) << c.text;
         if (p) {
             EXPECT_EQ(p->title, "提示");

@@ -1,9 +1,9 @@
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
-#include "common/ui/AppSetup.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/MessageBoxPrompter.h"
+#include "widgets/AppSetup.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "salesdesk/ui/MainWindow.h"

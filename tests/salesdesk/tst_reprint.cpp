@@ -1,6 +1,6 @@
 #include "TempShop.h"
 
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 

@@ -623,9 +623,9 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     Session elsewhere = shop->session;
     PrintSettings::Values settings = PrintSettings::read(shop->db);
     settings.slipType = "收  据";
-    QVERIFY(PrintSettings(shop->db, elsewhere).save(settings).saved());
+    QVERIFY(PrintSettings(shop->db, elsewhere).save(settings).done);
     QVERIFY(find<QRadioButton>("Option2")->isChecked());
-    QVERIFY(CompanyTexts(shop->db, elsewhere).save("新店名", "", "").saved());
+    QVERIFY(CompanyTexts(shop->db, elsewhere).save("新店名", "", "").done);
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
 
     // Nothing typed was touched.
@@ -644,12 +644,12 @@ void SalesDeskTest::showsWhatOtherActionsStored()
 
 void SalesDeskTest::aRestoreShowsTheRestoredShop()
 {
-    QVERIFY(CompanyTexts(shop->db, shop->session).save("顺发五金", "", "").saved());
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("顺发五金", "", "").done);
     QTemporaryDir out;
     const Backup backup(shop->db, *shop->folder);
     const Backup::Result made = backup.backup(out.path());
     QVERIFY2(made.ok, qPrintable(made.message));
-    QVERIFY(CompanyTexts(shop->db, shop->session).save("新店名", "", "").saved());
+    QVERIFY(CompanyTexts(shop->db, shop->session).save("新店名", "", "").done);
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
 
     QString staged;

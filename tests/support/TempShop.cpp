@@ -2,7 +2,7 @@
 
 #include "masterdata/ProductImages.h"
 #include "users/LoginService.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include "datastore/Schema.h"
 

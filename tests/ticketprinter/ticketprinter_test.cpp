@@ -40,15 +40,15 @@ Decimal dec(const char* text)
     return Decimal::parse(QString::fromLatin1(text)).value();
 }
 
-SlipLine line(const QString& name, const char* quantity, const char* price)
+TicketContent::Line line(const QString& name, const char* quantity, const char* price)
 {
     const Decimal q = dec(quantity), p = dec(price);
-    return SlipLine{QStringLiteral("01010001"), name, QStringLiteral("把"), q, p, Decimal::lineAmount(q, p), {}};
+    return TicketContent::Line{name, q, p, Decimal::lineAmount(q, p)};
 }
 
-Ticket sampleTicket()
+TicketContent sampleTicket()
 {
-    Ticket t;
+    TicketContent t;
     t.company = QStringLiteral(" 顺发 五金 ");
     t.address = QStringLiteral("解放路12号");
     t.phone = QStringLiteral("电话 1234567");
@@ -118,7 +118,7 @@ TEST(EscPosTicketTest, longNamesWrapInTheirColumnAndFiguresAlignRight)
     };
     for (const Case c : {Case{58, 32, 12}, Case{80, 48, 20}}) {
         SCOPED_TRACE(c.columns);
-        Ticket t = sampleTicket();
+        TicketContent t = sampleTicket();
         const QString longName = QStringLiteral("不锈钢内六角圆柱头螺丝带弹簧垫片特长型号");
         t.lines = {line(longName, "2", "3.5")};
         const EscPosRead read = readEscPos(TicketPrinter(printerAt({}, c.paper)).ticketBytes(t));
@@ -178,7 +178,7 @@ TEST(EscPosTicketTest, pictureModeSendsOneRasterOfThePrinterWidth)
     for (const int paper : {58, 80}) {
         SCOPED_TRACE(paper);
         const TicketPrinterSettings s = printerAt({}, paper, TicketPrinterSettings::Mode::Picture);
-        const Ticket t = sampleTicket();
+        const TicketContent t = sampleTicket();
         const EscPosRead read = readEscPos(TicketPrinter(s).ticketBytes(t));
         ASSERT_EQ(read.error, QString());
         EXPECT_TRUE(read.lines.isEmpty());
@@ -210,7 +210,7 @@ TEST(EscPosTicketTest, pictureModeSendsOneRasterOfThePrinterWidth)
 
 TEST(EscPosTicketTest, everyTextOfTheTicketRoundTripsThroughGb18030)
 {
-    Ticket t = sampleTicket();
+    TicketContent t = sampleTicket();
     t.lines += {line(QStringLiteral("尖嘴钳（6寸）"), "1", "4"), line(QStringLiteral("𠮷野家 筷子·竹"), "2", "1"),
                 line(QStringLiteral("电线 BV-2.5㎡ 红"), "10", "2.2"), line(QStringLiteral("生料带「白」"), "1", "1")};
     QString all;

@@ -79,12 +79,12 @@ int main(int argc, char** argv)
             PurchaseDocument document(db);
             StockIn stockIn(db, session, document);
             const QString price = QStringLiteral("8.%1").arg(i % 5 * 10, 2, 10, QLatin1Char('0'));
-            const PurchaseResult line = stockIn.addLine({QStringLiteral("01010001"), QStringLiteral("扳手"),
+            const ActionResult line = stockIn.addLine({QStringLiteral("01010001"), QStringLiteral("扳手"),
                                                          QStringLiteral("个"), QStringLiteral("3"), price,
                                                          (Decimal::parse(price).value_or(Decimal()) * Decimal::fromInt(3)).toFixed(2),
                                                          QStringLiteral("甲公司"), QStringLiteral("2026-12-13"),
                                                          QStringLiteral("0101")});
-            const PurchaseResult bought = line.done ? stockIn.commit() : line;
+            const ActionResult bought = line.done ? stockIn.commit() : line;
             if (!bought.done) {
                 say(QStringLiteral("refused: ") + bought.notice.text);
                 return 2;

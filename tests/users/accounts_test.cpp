@@ -3,7 +3,7 @@
 
 #include "datastore/DataFolder.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "users/AuditLog.h"
 #include "users/Personnel.h"
 #include "users/SuperUser.h"
@@ -86,7 +86,7 @@ TEST_F(AccountsTest, BadNamesAndEmptyFieldsWriteNothing)
 {
     const Personnel people(shop.db, shop.session);
     const int users = count("SELECT COUNT(*) FROM yonghu");
-    struct Case { CorrectionOutcome outcome; const char* text; };
+    struct Case { ActionResult outcome; const char* text; };
     for (const Case& c : {Case{people.addOperator("", "1"), "用户姓名和密码不能为空！"},
                           Case{people.addOperator("a", " "), "用户姓名和密码不能为空！"},
                           Case{people.addOperator("O'Neil", "1"), "姓名里不能有引号（' 或 \"），请重新输入。"},
@@ -193,7 +193,7 @@ TEST_F(AccountsTest, TheAuditLogRefusesUpdateAndDelete)
 {
     {
         WriteTransaction tx(shop.db);
-        AuditLog(shop.db, shop.session).record("作废销售单", "000001", "客户：张三");
+        tx.audit(shop.session, "作废销售单", "000001", "客户：张三");
         tx.commit();
     }
     EXPECT_THROW(shop.db.exec("UPDATE caozuojilu SET neirong = 'x'").finish(), DbError);

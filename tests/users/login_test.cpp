@@ -1,7 +1,7 @@
 #include "TempShop.h"
 
 #include "users/LoginService.h"
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include <QFile>
 #include <QTemporaryDir>

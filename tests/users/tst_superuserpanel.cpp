@@ -185,8 +185,12 @@ void SuperUserPanelTest::openAuditLogShowsNewCorrections()
 {
     TempShop shop;
     QVERIFY(shop.logIn("admin", "888888"));
-    for (int i = 0; i < 80; ++i)
-        AuditLog(shop.db, shop.session).record("修改客户资料", QString(), QString("客户 %1").arg(i));
+    {
+        WriteTransaction tx(shop.db);
+        for (int i = 0; i < 80; ++i)
+            tx.audit(shop.session, "修改客户资料", QString(), QString("客户 %1").arg(i));
+        tx.commit();
+    }
     const auto correct = [&](const QString& number) {
         shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, shuliang, danjia, jine, bianhao, shijian) "
                      "VALUES ('甲', '01010001', '螺丝', 1, 2, 2, ?, '2026-01-05')",

@@ -1,8 +1,8 @@
 #include "extras/ui/PhoneBookWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "extras/PhoneBook.h"
 
 #include <QHBoxLayout>

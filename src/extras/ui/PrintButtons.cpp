@@ -1,9 +1,9 @@
 #include "extras/ui/PrintButtons.h"
 
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "inventory/ui/ImagesWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "inventory/ProductPictureStore.h"
 #include "inventory/ui/PicturePreview.h"

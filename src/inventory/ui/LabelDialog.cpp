@@ -2,10 +2,10 @@
 
 #include "common/Formats.h"
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/PrintService.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/PrintService.h"
+#include "widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChartAxis.h"
-#include "common/ui/NumberBoxes.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/ChartAxis.h"
+#include "widgets/NumberBoxes.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
 
 #include <QBarCategoryAxis>

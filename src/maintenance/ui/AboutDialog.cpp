@@ -1,7 +1,7 @@
 #include "maintenance/ui/AboutDialog.h"
 
-#include "common/ui/FormHelpers.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/ScreenFit.h"
 #include "maintenance/AboutInfo.h"
 
 #include <QFormLayout>

@@ -4,9 +4,9 @@
 #include "common/Session.h"
 
 #include "common/Prompter.h"
-#include "common/ui/BackgroundWork.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/BackgroundWork.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"

@@ -1,8 +1,8 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 
 #include <QGridLayout>
@@ -97,9 +97,9 @@ CompanyTextsWindow* CompanyTextsWindow::showOver(AppContext ctx, QWidget* desk, 
 
 void CompanyTextsWindow::confirm()
 {
-    const SettingsResult r = m_texts.save(m_notes->toPlainText(), m_address->text(), m_phone->text());
-    if (!r.saved()) {
-        informDatabaseError(m_ctx.prompter, r.message);
+    const ActionResult r = m_texts.save(m_notes->toPlainText(), m_address->text(), m_phone->text());
+    if (!r.done) {
+        show(m_ctx.prompter, r.notice);
         return;
     }
     if (m_saved)

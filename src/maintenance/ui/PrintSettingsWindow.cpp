@@ -2,8 +2,8 @@
 
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "ticketprinter/ui/TicketPrinterBox.h"
 #include "ticketprinter/ui/TicketPrinting.h"
@@ -157,13 +157,13 @@ void PrintSettingsWindow::confirm()
     v.preferredCustomer = m_customer->text();
     v.copies = m_copies->text();
     v.numberPrefix = m_prefix->text();
-    const SettingsResult r = m_settings.save(v);
-    if (r.outcome == SettingsResult::Outcome::DatabaseFailed) {
-        informDatabaseError(m_ctx.prompter, r.message);
+    const ActionResult r = m_settings.save(v);
+    if (r.notice.fromDatabase) {
+        show(m_ctx.prompter, r.notice);
         return;
     }
-    if (!r.saved()) {
-        m_ctx.prompter.inform(r.message, tr("提示"), Prompter::Icon::Exclamation);
+    if (!r.done) {
+        m_ctx.prompter.inform(r.notice.text, tr("提示"), Prompter::Icon::Exclamation);
         QLineEdit* wrong = PrintSettings::copiesProblem(v.copies) ? m_copies
                            : PrintSettings::prefixProblem(v.numberPrefix) ? m_prefix
                                                                           : nullptr;

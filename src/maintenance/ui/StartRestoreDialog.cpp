@@ -2,7 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"

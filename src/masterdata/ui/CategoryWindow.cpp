@@ -1,9 +1,9 @@
 #include "masterdata/ui/CategoryWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "masterdata/Categories.h"
 #include "masterdata/ui/MasterForms.h"
@@ -174,7 +174,7 @@ void CategoryWindow::chooseLevel1()
 
 void CategoryWindow::addLevel1()
 {
-    const EditOutcome r = Categories(m_ctx.db, m_ctx.session).addLevel1(m_newCode->text(), m_newName->text());
+    const ActionResult r = Categories(m_ctx.db, m_ctx.session).addLevel1(m_newCode->text(), m_newName->text());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;
@@ -187,7 +187,7 @@ void CategoryWindow::addLevel1()
 
 void CategoryWindow::addLevel2()
 {
-    const EditOutcome r = Categories(m_ctx.db, m_ctx.session).addLevel2(m_level1Code->text(), m_level2Name->text());
+    const ActionResult r = Categories(m_ctx.db, m_ctx.session).addLevel2(m_level1Code->text(), m_level2Name->text());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;
@@ -198,7 +198,7 @@ void CategoryWindow::addLevel2()
 
 void CategoryWindow::deleteLevel2()
 {
-    const EditOutcome r =
+    const ActionResult r =
         Categories(m_ctx.db, m_ctx.session).deleteLevel2(MasterForms::currentText(m_level1).left(2), m_level2Name->text());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.notice.text.isEmpty())

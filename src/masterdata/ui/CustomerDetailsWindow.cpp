@@ -2,9 +2,9 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/PrintService.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/PrintService.h"
 #include "datastore/Database.h"
 #include "masterdata/ui/MasterForms.h"
 
@@ -131,7 +131,7 @@ ShippingLabel CustomerDetailsWindow::label() const
 
 void CustomerDetailsWindow::saveAndClose()
 {
-    const EditOutcome r = CustomerDetails(m_ctx.db, m_ctx.session).save(record());
+    const ActionResult r = CustomerDetails(m_ctx.db, m_ctx.session).save(record());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done && !r.notice.text.isEmpty())
         return;
@@ -145,7 +145,7 @@ void CustomerDetailsWindow::removeCustomer()
     const QString name = m_fields[ShortName]->text().trimmed();
     if (name.isEmpty() || !m_ctx.prompter.ask(CustomerDetails::deleteQuestion(name), tr("提示")))
         return;
-    const EditOutcome r = CustomerDetails(m_ctx.db, m_ctx.session).remove(name);
+    const ActionResult r = CustomerDetails(m_ctx.db, m_ctx.session).remove(name);
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.notice.text.isEmpty())
         return;

@@ -2,10 +2,10 @@
 
 #include "common/Prompter.h"
 #include "datastore/Database.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "masterdata/SearchKeywords.h"
 #include "masterdata/ui/MasterForms.h"
 

@@ -1,8 +1,8 @@
 #include "masterdata/ui/DeleteProductsWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductMaintenance.h"
 #include "masterdata/ui/MasterForms.h"
@@ -179,7 +179,7 @@ void DeleteProductsWindow::confirmAndDelete(const QString& what, bool byName, co
     }
     if (!m_ctx.prompter.ask(ProductMaintenance::question(what, extent), tr("提示")))
         return;
-    const EditOutcome r = byName ? m.deleteNamed(key) : m.deleteWithPrefix(key);
+    const ActionResult r = byName ? m.deleteNamed(key) : m.deleteWithPrefix(key);
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;

@@ -1,9 +1,9 @@
 #include "masterdata/ui/KeywordEditor.h"
 
 #include "common/Prompter.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "masterdata/SearchKeywords.h"
 #include "masterdata/ui/MasterForms.h"
@@ -82,7 +82,7 @@ void KeywordEditor::reloadList()
 
 void KeywordEditor::addKeyword()
 {
-    const EditOutcome r = SearchKeywords(m_ctx.db).addProductKeyword(m_keyword->currentText());
+    const ActionResult r = SearchKeywords(m_ctx.db).addProductKeyword(m_keyword->currentText());
     MasterForms::tell(m_ctx.prompter, r);
     reloadList();
     if (r.done)
@@ -93,7 +93,7 @@ void KeywordEditor::addKeyword()
 
 void KeywordEditor::removeKeyword()
 {
-    const EditOutcome r = SearchKeywords(m_ctx.db).removeProductKeyword(m_keyword->currentText());
+    const ActionResult r = SearchKeywords(m_ctx.db).removeProductKeyword(m_keyword->currentText());
     MasterForms::tell(m_ctx.prompter, r);
     reloadList();
     if (r.done)

@@ -3,9 +3,9 @@
 #include "common/Messages.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/BackgroundWork.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/BackgroundWork.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
 #include "masterdata/ui/MasterForms.h"
 

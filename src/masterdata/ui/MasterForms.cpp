@@ -1,8 +1,8 @@
 #include "masterdata/ui/MasterForms.h"
 
 #include "common/Prompter.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 
 #include <QAbstractItemView>
@@ -60,7 +60,7 @@ bool bind(QSqlQueryModel* model, const Database& db, const ListQuery& list, Prom
     }
 }
 
-void tell(Prompter& prompter, const EditOutcome& outcome)
+void tell(Prompter& prompter, const ActionResult& outcome)
 {
     if (!outcome.notice.text.isEmpty())
         prompter.inform(outcome.notice.text, outcome.notice.title, outcome.notice.icon);

@@ -2,7 +2,8 @@
 
 #include "common/AppContext.h"
 #include "datastore/ShopChange.h"
-#include "masterdata/EditOutcome.h"
+#include "common/ActionResult.h"
+#include "masterdata/EditRights.h"
 #include "masterdata/ProductCatalog.h"
 
 class Database;
@@ -33,7 +34,7 @@ void rereadLists(QWidget* window, const Database& db, Prompter& prompter);
 // Reads the window's lists again whenever a change of one of the kinds is stored.
 void followLists(QWidget* window, const AppContext& ctx, ShopChange::Kinds kinds);
 // Shows the outcome's message when it has one.
-void tell(Prompter& prompter, const EditOutcome& outcome);
+void tell(Prompter& prompter, const ActionResult& outcome);
 // Text of column 0 of the view's current row ("" when none).
 QString currentText(const QAbstractItemView* view);
 

@@ -3,10 +3,10 @@
 #include "common/KeyFilter.h"
 #include "common/Messages.h"
 #include "common/Prompter.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberDelegate.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberDelegate.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/PriceEdits.h"
@@ -91,17 +91,17 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
     const Session& session = ctx.session;
     m_model = new PriceGridModel(
         editable,
-        [&db, &session](qint64 id, C::Column column, const QString& text) -> std::optional<DeskNotice> {
+        [&db, &session](qint64 id, C::Column column, const QString& text) -> std::optional<Notice> {
             // The cell is checked inside the grid's editing: a failure is told, never thrown.
             try {
                 return PriceEdits(db, session).cellProblem(id, column, text);
             } catch (const DbError& e) {
-                return DeskNotice{Messages::databaseError(tr("这个格子没有改变。"), e.text()), tr("警告"),
+                return Notice{Messages::databaseError(tr("这个格子没有改变。"), e.text()), tr("警告"),
                                   Prompter::Icon::Exclamation};
             }
         },
         this);
-    connect(m_model, &PriceGridModel::refused, this, [this](const DeskNotice& n) {
+    connect(m_model, &PriceGridModel::refused, this, [this](const Notice& n) {
         m_ctx.prompter.inform(n.text, n.title, n.icon);
     });
     m_grid = new QTableView(this);
@@ -238,7 +238,7 @@ void PriceEditorWindow::showUnpriced()
 
 void PriceEditorWindow::saveAndClose()
 {
-    const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
+    const ActionResult r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)
         return;
@@ -251,7 +251,7 @@ void PriceEditorWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_saved && m_model->hasEdits()
         && m_ctx.prompter.askYesByDefault(tr("修改的价格还没有保存，是否保存？ 保存请按“是”，不保存请按“否”"), tr("提示"))) {
-        const EditOutcome r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
+        const ActionResult r = PriceEdits(m_ctx.db, m_ctx.session, m_ctx.folder.imageDir()).save(m_model->edits());
         MasterForms::tell(m_ctx.prompter, r);
         if (!r.done) {
             event->ignore();

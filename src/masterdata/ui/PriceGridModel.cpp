@@ -40,12 +40,12 @@ bool PriceGridModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString text = value.toString().trimmed();
     if (text == data(index, Qt::EditRole).toString())
         return true;
-    std::optional<DeskNotice> problem = m_check(id, column, text);
+    std::optional<Notice> problem = m_check(id, column, text);
     if (!problem && (column == PriceEdits::Name || (column == PriceEdits::Barcode && !text.isEmpty()))) {
         // Another row changed in this session counts as well.
         for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
             if (it.key() != id && it->value(column) == text) {
-                problem = DeskNotice::stop(column == PriceEdits::Name ? PriceEdits::nameTakenText(text)
+                problem = Notice::stop(column == PriceEdits::Name ? PriceEdits::nameTakenText(text)
                                                                       : PriceEdits::barcodeTakenText(text));
                 break;
             }

@@ -16,7 +16,7 @@ class PriceGridModel : public QSqlQueryModel
     Q_OBJECT
 public:
     // The check of one cell: nullopt to accept it.
-    using Check = std::function<std::optional<DeskNotice>(qint64 id, PriceEdits::Column, const QString& text)>;
+    using Check = std::function<std::optional<Notice>(qint64 id, PriceEdits::Column, const QString& text)>;
 
     PriceGridModel(QSet<PriceEdits::Column> editable, Check check, QObject* parent = nullptr);
 
@@ -29,7 +29,7 @@ public:
     void dropEdits();
 
 Q_SIGNALS:
-    void refused(const DeskNotice& notice);
+    void refused(const Notice& notice);
 
 private:
     qint64 idAt(int row) const;

@@ -1,8 +1,8 @@
 #include "masterdata/ui/ProductPicker.h"
 
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "masterdata/ui/RecodeWindow.h"
 
 #include "common/Prompter.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductMaintenance.h"
 #include "masterdata/ui/MasterForms.h"
@@ -145,7 +145,7 @@ void RecodeWindow::recode()
         m_ctx.prompter.inform(m_name->text(), tr("提示"), Prompter::Icon::Stop);
         return;
     }
-    const EditOutcome r =
+    const ActionResult r =
         ProductMaintenance(m_ctx.db, m_ctx.session).recode(m_code->text(), m_target1->text(), m_target2->text());
     MasterForms::tell(m_ctx.prompter, r);
     if (!r.done)

@@ -44,7 +44,7 @@ void DocumentLines::showTotal()
 
 bool DocumentLines::edited(qint64 lineId, const QString& quantity, const QString& price)
 {
-    const PurchaseResult r = m_document.editLine({lineId, quantity, price});
+    const ActionResult r = m_document.editLine({lineId, quantity, price});
     if (!r.notice.isEmpty())
         m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
     if (!r.done)
@@ -74,7 +74,7 @@ void DocumentLines::deleteCurrentLine()
         || !m_document.docState().allows(PurchaseDocState::EditLines))
         return;
     const qint64 lineId = m_model->record(current.row()).value(0).toLongLong();
-    const PurchaseResult r = m_document.deleteLine(lineId);
+    const ActionResult r = m_document.deleteLine(lineId);
     if (!r.notice.isEmpty())
         m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
     if (!r.done)

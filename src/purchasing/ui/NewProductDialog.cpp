@@ -1,7 +1,7 @@
 #include "purchasing/ui/NewProductDialog.h"
 
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "purchasing/PurchaseProducts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "purchasing/ui/OrderPart.h"
 
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/PurchaseOrder.h"
 

@@ -1,8 +1,8 @@
 #include "purchasing/ui/PurchaseDocumentBar.h"
 
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/PrintService.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/PrintService.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "reports/ui/ExportSaver.h"

@@ -2,8 +2,8 @@
 
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberBoxes.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberBoxes.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ShopChange.h"

@@ -31,13 +31,13 @@ void PurchaseModePart::applyState(const PurchaseDocState& state)
     m_bottomBar->setVisible(mine && !m_bottomBar->layout()->isEmpty());
 }
 
-void PurchaseModePart::showNotice(const PurchaseNotice& notice) const
+void PurchaseModePart::showNotice(const Notice& notice) const
 {
     if (!notice.isEmpty())
         m_shared.ctx.prompter.inform(notice.text, notice.title, notice.icon);
 }
 
-bool PurchaseModePart::added(const PurchaseResult& result)
+bool PurchaseModePart::added(const ActionResult& result)
 {
     showNotice(result.notice);
     if (!result.done)

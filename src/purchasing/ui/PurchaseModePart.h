@@ -51,9 +51,9 @@ Q_SIGNALS:
 
 protected:
     virtual void enableFrom(const PurchaseDocState& state) = 0;
-    void showNotice(const PurchaseNotice& notice) const;
+    void showNotice(const Notice& notice) const;
     // Shows an add's notice; true when the line went in.
-    bool added(const PurchaseResult& result);
+    bool added(const ActionResult& result);
     // The cell being edited first, then the service; true when stored.
     template <class Commit>
     bool commitWith(Commit&& service);
@@ -70,7 +70,7 @@ bool PurchaseModePart::commitWith(Commit&& service)
 {
     m_shared.grid->finishEditing();
     Q_EMIT commitStarted();
-    const PurchaseResult r = service.commit();
+    const ActionResult r = service.commit();
     Q_EMIT commitEnded();
     showNotice(r.notice);
     if (r.done)

@@ -2,7 +2,7 @@
 
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "datastore/Database.h"
 #include "purchasing/ui/EnterMovesOn.h"

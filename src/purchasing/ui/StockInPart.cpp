@@ -1,7 +1,7 @@
 #include "purchasing/ui/StockInPart.h"
 
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "inventory/ShelfLabels.h"
 #include "inventory/ui/LabelDialog.h"

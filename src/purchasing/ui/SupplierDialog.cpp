@@ -1,7 +1,7 @@
 #include "purchasing/ui/SupplierDialog.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
+#include "widgets/EnterKeys.h"
 #include "datastore/Database.h"
 #include "purchasing/Suppliers.h"
 
@@ -66,7 +66,7 @@ SupplierDialog::SupplierDialog(AppContext ctx, const QString& jianming, QWidget*
 
 void SupplierDialog::saveAndClose()
 {
-    const PurchaseResult r = Suppliers(m_ctx.db, &m_ctx.session).save({m_boxes[0]->text(), m_boxes[1]->text(), m_boxes[2]->text(),
+    const ActionResult r = Suppliers(m_ctx.db, &m_ctx.session).save({m_boxes[0]->text(), m_boxes[1]->text(), m_boxes[2]->text(),
                                                        m_boxes[3]->text(), m_boxes[4]->text(), m_boxes[5]->text(),
                                                        m_boxes[6]->text(), m_boxes[7]->text()});
     if (!r.notice.isEmpty())
@@ -77,7 +77,7 @@ void SupplierDialog::saveAndClose()
 
 void SupplierDialog::deleteSupplier()
 {
-    const PurchaseResult r = Suppliers(m_ctx.db, &m_ctx.session).remove(m_boxes[0]->text());
+    const ActionResult r = Suppliers(m_ctx.db, &m_ctx.session).remove(m_boxes[0]->text());
     if (!r.notice.isEmpty())
         m_ctx.prompter.inform(r.notice.text, r.notice.title, r.notice.icon);
     if (!r.done)

@@ -1,7 +1,7 @@
 #include "purchasing/ui/SupplierPart.h"
 
 #include "common/Prompter.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "purchasing/Suppliers.h"
 #include "purchasing/ui/SupplierDialog.h"

@@ -1,6 +1,6 @@
 #include "purchasing/ui/SupplierReturnPart.h"
 
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/ui/SupplierPart.h"

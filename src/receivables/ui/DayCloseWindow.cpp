@@ -4,14 +4,14 @@
 #include "common/PaperFormat.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberBoxes.h"
-#include "common/ui/PrintService.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberBoxes.h"
+#include "widgets/PrintService.h"
 #include "datastore/Database.h"
 #include "ticketprinter/ui/TicketPrinting.h"
-#include "salesdesk/SalesDraft.h"
+#include "common/ActionResult.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -141,7 +141,7 @@ DayCloseWindow::DayCloseWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     // Money taken at another till while the shift is on screen counts at once; a stored
     // close stays as it was made.
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Documents, [this](const ShopChange&) {
-        if (!m_shownStored && !SalesDraft::numberProblem(m_float->text().trimmed(), Messages::NumberKind::Money))
+        if (!m_shownStored && !Notice::numberProblem(m_float->text().trimmed(), Messages::NumberKind::Money))
             loadDay();
     });
 }
@@ -197,7 +197,7 @@ void DayCloseWindow::loadDay()
 
 void DayCloseWindow::count()
 {
-    if (auto problem = SalesDraft::numberProblem(m_float->text().trimmed(), Messages::NumberKind::Money)) {
+    if (auto problem = Notice::numberProblem(m_float->text().trimmed(), Messages::NumberKind::Money)) {
         m_ctx.prompter.inform(problem->text, problem->title, problem->icon);
         return;
     }

@@ -3,10 +3,10 @@
 #include "common/Formats.h"
 #include "common/KeyFilter.h"
 #include "common/Session.h"
-#include "common/ui/NumberBoxes.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/NumberBoxes.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/PaymentChooser.h"
 #include "datastore/Database.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
@@ -70,7 +70,7 @@ private:
     Prompter& m_prompter;
 };
 
-void tell(Prompter& prompter, const DeskNotice& n)
+void tell(Prompter& prompter, const Notice& n)
 {
     prompter.inform(n.text, n.title, n.icon);
 }

@@ -2,7 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Prompter.h"
-#include "common/ui/BackgroundWork.h"
+#include "widgets/BackgroundWork.h"
 #include "reports/ExportTable.h"
 
 #include <QDesktopServices>

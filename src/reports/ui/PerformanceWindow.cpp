@@ -4,10 +4,10 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChartAxis.h"
-#include "common/ui/NumberBoxes.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChartAxis.h"
+#include "widgets/NumberBoxes.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "reports/ExportTable.h"
 #include "reports/ui/ExportSaver.h"
@@ -185,7 +185,7 @@ PerformanceWindow* PerformanceWindow::showOver(AppContext ctx, QWidget* parent)
     return FormHelpers::showSingle(openWindow(), [&] { return new PerformanceWindow(ctx, parent); });
 }
 
-void PerformanceWindow::tell(const DeskNotice& n)
+void PerformanceWindow::tell(const Notice& n)
 {
     m_ctx.prompter.inform(n.text, n.title, n.icon);
 }

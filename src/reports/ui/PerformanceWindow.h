@@ -35,7 +35,7 @@ public Q_SLOTS:
 private:
     void showAll(const PerformanceStats::All& all);
     void drawChart(const PerformanceStats::All& all);
-    void tell(const DeskNotice& n);
+    void tell(const Notice& n);
 
     AppContext m_ctx;
     std::optional<PerformanceStats::All> m_shownAll; // the all-staff table on screen

@@ -2,7 +2,7 @@
 
 #include "common/AppContext.h"
 #include "datastore/ShopChange.h"
-#include "masterdata/ProductCatalog.h"
+#include "datastore/ListQuery.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "returns/ui/RefundPanel.h"
 
-#include "common/ui/FormHelpers.h"
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/PaymentChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

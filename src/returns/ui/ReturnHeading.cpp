@@ -1,6 +1,6 @@
 #include "returns/ui/ReturnHeading.h"
 
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "returns/ui/ReturnBoxes.h"
 
 #include <QComboBox>

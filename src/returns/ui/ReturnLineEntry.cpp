@@ -1,9 +1,9 @@
 #include "returns/ui/ReturnLineEntry.h"
 
 #include "common/KeyFilter.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberBoxes.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberBoxes.h"
 #include "returns/ui/ReturnBoxes.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "returns/ui/ReturnLinesGrid.h"
 
-#include "common/ui/NumberDelegate.h"
+#include "widgets/NumberDelegate.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>

@@ -2,10 +2,10 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "masterdata/ui/ScanWatcher.h"
@@ -111,7 +111,7 @@ SalesReturnWindow* SalesReturnWindow::showOver(AppContext ctx, QWidget* desk, co
     return w;
 }
 
-void SalesReturnWindow::tell(const DeskNotice& n)
+void SalesReturnWindow::tell(const Notice& n)
 {
     m_ctx.prompter.inform(n.text, n.title, n.icon);
 }

@@ -52,7 +52,7 @@ private:
     void reloadLists(ShopChange::Kinds kinds);
     void resetForNext();
     void setCommitted(bool committed);
-    void tell(const DeskNotice& n);
+    void tell(const Notice& n);
 
     AppContext m_ctx;
     SalesReturn m_return;

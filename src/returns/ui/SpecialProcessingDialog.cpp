@@ -1,8 +1,8 @@
 #include "returns/ui/SpecialProcessingDialog.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "returns/Corrections.h"
 
@@ -27,7 +27,7 @@ QPointer<SpecialProcessingDialog>& openDialog()
     return dialog;
 }
 
-void tell(Prompter& prompter, const CorrectionOutcome& o)
+void tell(Prompter& prompter, const ActionResult& o)
 {
     prompter.inform(o.notice.text, o.notice.title, o.notice.icon);
 }

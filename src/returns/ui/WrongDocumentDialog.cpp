@@ -1,8 +1,8 @@
 #include "returns/ui/WrongDocumentDialog.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "returns/Corrections.h"
 
 #include <QHBoxLayout>

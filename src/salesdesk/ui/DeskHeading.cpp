@@ -2,12 +2,12 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskDocumentState.h"
 #include "salesdesk/DeskOpening.h"
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 #include "salesdesk/SalesDraft.h"
 #include "salesdesk/ui/DeskLists.h"
 

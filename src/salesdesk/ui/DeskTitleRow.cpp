@@ -93,7 +93,7 @@ void DeskTitleRow::clearStatus()
 
 void DeskTitleRow::showStockWarning(const QString& name)
 {
-    std::optional<DeskNotice> warning;
+    std::optional<Notice> warning;
     try {
         warning = m_draft.lowStockWarning(name);
     } catch (const DbError&) {

@@ -1,6 +1,6 @@
 #include "salesdesk/ui/LinesGrid.h"
 
-#include "common/ui/NumberDelegate.h"
+#include "widgets/NumberDelegate.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "salesdesk/ui/DeskLinesModel.h"

@@ -2,8 +2,8 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskScratch.h"

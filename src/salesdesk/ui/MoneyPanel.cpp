@@ -1,12 +1,12 @@
 #include "salesdesk/ui/MoneyPanel.h"
 
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 
 #include "common/Formats.h"
 #include "common/KeyFilter.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberBoxes.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberBoxes.h"
 #include "salesdesk/DeskDocumentState.h"
 
 #include <QGridLayout>
@@ -322,7 +322,7 @@ bool MoneyPanel::guard(QLineEdit* box)
     return NumberBoxes::keep(box, m_ctx.prompter, kind, box == m_received);
 }
 
-void MoneyPanel::tell(const DeskNotice& notice)
+void MoneyPanel::tell(const Notice& notice)
 {
     m_ctx.prompter.inform(notice.text, notice.title, notice.icon);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -75,7 +75,7 @@ private:
     void cashEdited();
     void wayChosen();
     bool guard(QLineEdit* box);
-    void tell(const DeskNotice& notice);
+    void tell(const Notice& notice);
 
     AppContext m_ctx;
     const SalesDraft& m_draft;

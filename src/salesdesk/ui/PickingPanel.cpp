@@ -1,8 +1,8 @@
 #include "salesdesk/ui/PickingPanel.h"
 
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductImages.h"

@@ -1,8 +1,8 @@
 #include "salesdesk/ui/PrintOptions.h"
 
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskDocumentState.h"
 #include "salesdesk/DeskOpening.h"

@@ -2,8 +2,8 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/ui/SlipPrintActions.h"

@@ -2,8 +2,8 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/ChangeFollower.h"
-#include "common/ui/ScreenFit.h"
+#include "widgets/ChangeFollower.h"
+#include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "masterdata/ui/ScanWatcher.h"
@@ -154,7 +154,7 @@ void SalesDesk::offerLeftoverDraft()
 {
     m_state.leftoverFound();
     showState();
-    DeskNotice notice;
+    Notice notice;
     if (!askToResumeDraft(m_ctx.prompter)) {
         if (!m_draft.cancel(&notice))
             tell(notice);
@@ -237,7 +237,7 @@ void SalesDesk::scanCode(const QString& code)
     QLineEdit* codeBox = m_entry->codeBox();
     // While lines are picked for deletion the totals wait for "删除确认".
     if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
-        tell(DeskNotice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
+        tell(Notice::stop(tr("正在删除行：请先按“删除确认”，再扫描商品。")));
         codeBox->selectAll();
         return;
     }
@@ -346,7 +346,7 @@ void SalesDesk::deleteSelectedLines()
     if (ids.isEmpty())
         return;
     pickForDeletion();
-    DeskNotice notice;
+    Notice notice;
     if (!m_draft.deleteLines(ids, &notice))
         tell(notice);
     m_grid->reload();
@@ -354,7 +354,7 @@ void SalesDesk::deleteSelectedLines()
 
 void SalesDesk::confirmDeletion()
 {
-    DeskNotice notice;
+    Notice notice;
     const auto t = m_draft.recompute(m_money->received(), &notice);
     if (!t) {
         tell(notice);
@@ -370,7 +370,7 @@ void SalesDesk::confirmDeletion()
 
 void SalesDesk::cancelDocument()
 {
-    DeskNotice notice;
+    Notice notice;
     if (!m_draft.cancel(&notice)) {
         tell(notice);
         showStoredDocument();
@@ -464,7 +464,7 @@ void SalesDesk::clearAfterPrint()
 
 void SalesDesk::showStoredDocument()
 {
-    DeskNotice notice;
+    Notice notice;
     // A server that does not answer is not asked again until it is heard from.
     const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
     m_storedUnread = !totals;
@@ -488,7 +488,7 @@ void SalesDesk::showDraft(const SalesDraft::Totals& totals)
     m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
 }
 
-void SalesDesk::tell(const DeskNotice& notice)
+void SalesDesk::tell(const Notice& notice)
 {
     m_ctx.prompter.inform(notice.text, notice.title, notice.icon);
 }

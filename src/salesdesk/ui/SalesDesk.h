@@ -72,7 +72,7 @@ private:
     void commitDocument();
     void print(bool ticket);
     void clearAfterPrint();
-    void tell(const DeskNotice& notice);
+    void tell(const Notice& notice);
     // After an action the server may or may not have carried out: the lines and totals as
     // the database holds them, or, while it cannot be read, a word that they come later.
     void showStoredDocument();

@@ -3,7 +3,7 @@
 #include "common/PaperFormat.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 #include "datastore/Database.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
@@ -127,7 +127,8 @@ std::optional<Ticket> readTicket(AppContext ctx, const QString& number, const QS
 bool sendThermal(AppContext ctx, const TicketPrinterSettings& settings, const Ticket& ticket, const QString& afterFailure)
 {
     const TicketPrinter printer(settings);
-    const auto r = TicketPrinting::runAside([&] { return printer.print(ticket); });
+    const TicketContent content = SlipData::thermalTicket(ticket);
+    const auto r = TicketPrinting::runAside([&] { return printer.print(content); });
     if (r.ok())
         return true;
     ctx.prompter.inform(afterFailure.isEmpty() ? r.message : r.message + u'\n' + afterFailure,

@@ -1,9 +1,9 @@
 #include "users/ui/LoginDialog.h"
 
 #include "common/Prompter.h"
-#include "common/ui/ClickLabel.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 

@@ -1,8 +1,8 @@
 #include "users/ui/PersonnelDialog.h"
 
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ui/PerformanceWindow.h"
@@ -168,7 +168,7 @@ PersonnelDialog::PersonnelDialog(AppContext ctx, QWidget* parent) : QDialog(pare
     rebind();
 }
 
-void PersonnelDialog::act(const CorrectionOutcome& outcome, const QList<QLineEdit*>& boxes)
+void PersonnelDialog::act(const ActionResult& outcome, const QList<QLineEdit*>& boxes)
 {
     if (!outcome.notice.text.isEmpty())
         m_ctx.prompter.inform(outcome.notice.text, outcome.notice.title, outcome.notice.icon);

@@ -9,7 +9,7 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QSqlQueryModel;
-struct CorrectionOutcome;
+struct ActionResult;
 
 // "renyuanguanli" (人员管理): operators, administrators, staff and shippers, and the
 // performance screens. Lists show names and roles, never a password.
@@ -20,7 +20,7 @@ public:
     explicit PersonnelDialog(AppContext ctx, QWidget* parent = nullptr);
 
 private:
-    void act(const CorrectionOutcome& outcome, const QList<QLineEdit*>& boxes);
+    void act(const ActionResult& outcome, const QList<QLineEdit*>& boxes);
     void rebind();
 
     AppContext m_ctx;

@@ -1,4 +1,4 @@
-#include "common/ui/ChangeFollower.h"
+#include "widgets/ChangeFollower.h"
 
 #include <QEvent>
 #include <QWidget>

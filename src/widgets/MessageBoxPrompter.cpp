@@ -1,4 +1,4 @@
-#include "common/ui/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 
 #include <QApplication>
 #include <QEvent>

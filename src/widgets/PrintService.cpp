@@ -1,7 +1,7 @@
-#include "common/ui/PrintService.h"
+#include "widgets/PrintService.h"
 
 #include "common/Prompter.h"
-#include "common/ui/PrintQueue.h"
+#include "widgets/PrintQueue.h"
 
 #include <QDateTime>
 #include <QDir>

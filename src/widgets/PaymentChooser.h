@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "common/ui/ScreenFit.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "common/ui/NumberBoxes.h"
+#include "widgets/NumberBoxes.h"
 
 #include "common/Prompter.h"
 

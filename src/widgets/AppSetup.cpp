@@ -1,6 +1,6 @@
-#include "common/ui/AppSetup.h"
+#include "widgets/AppSetup.h"
 
-#include "common/ui/ScreenFit.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "common/ui/PrintQueue.h"
+#include "widgets/PrintQueue.h"
 
 #include <cups/cups.h>
 

@@ -1,10 +1,10 @@
-#include "receivables/ui/PaymentChooser.h"
+#include "widgets/PaymentChooser.h"
 
 #include "common/Formats.h"
 #include "common/Prompter.h"
-#include "common/ui/EnterKeys.h"
-#include "common/ui/FormHelpers.h"
-#include "common/ui/NumberBoxes.h"
+#include "widgets/EnterKeys.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/NumberBoxes.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "receivables/PaymentWays.h"
+#include "common/PaymentWays.h"
 
 #include "common/Formats.h"
 

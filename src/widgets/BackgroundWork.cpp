@@ -1,4 +1,4 @@
-#include "common/ui/BackgroundWork.h"
+#include "widgets/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

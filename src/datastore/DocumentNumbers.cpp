@@ -1,4 +1,4 @@
-#include "salesdesk/DocumentNumbers.h"
+#include "datastore/DocumentNumbers.h"
 
 #include "common/Formats.h"
 #include "datastore/Database.h"

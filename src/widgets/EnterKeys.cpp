@@ -1,4 +1,4 @@
-#include "common/ui/EnterKeys.h"
+#include "widgets/EnterKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "common/ui/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 
 #include <QAbstractItemView>
 #include <algorithm>

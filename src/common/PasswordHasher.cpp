@@ -1,4 +1,4 @@
-#include "users/PasswordHasher.h"
+#include "common/PasswordHasher.h"
 
 #include <sodium.h>
 
