@@ -2,8 +2,12 @@
 
 #include <QFlags>
 
+#include <optional>
+
 // The purchasing document's mode and state, and what they let the user do. The window's
 // parts enable their controls from allows() alone, so no rule hides in a button's flag.
+// What may follow what is one table of moves (in the .cpp): an event a state has no move
+// for leaves the state as it is.
 class PurchaseDocState
 {
 public:
@@ -22,19 +26,33 @@ public:
         AskBeforeLeaving = 1u << 8, // typed lines would be lost by a mode switch or closing
     };
     Q_DECLARE_FLAGS(Actions, Action)
+    // What happens to the document.
+    enum class Event {
+        Switched,    // another mode chosen: its document starts with no lines
+        Resumed,     // a document an earlier run left is taken back
+        LinesAdded,
+        Committed,
+        Emptied,     // its last line deleted, or its lines dropped
+    };
+
+    // Where an event takes a state; nullopt when the table has no such move.
+    static std::optional<State> next(State from, Event event);
+    static bool canMove(State from, Event event) { return next(from, event).has_value(); }
 
     Mode mode() const { return m_mode; }
     State state() const { return m_state; }
     bool allows(Action action) const { return actions().testFlag(action); }
     Actions actions() const;
 
+    void move(Event event);
+
     // A new mode starts with no lines.
     void switchTo(Mode mode);
     // A document an earlier run left takes up where it was.
     void resume(Mode mode);
-    void linesAdded() { m_state = State::Entering; }
-    void committed() { m_state = State::Committed; }
-    void emptied() { m_state = State::Empty; }
+    void linesAdded() { move(Event::LinesAdded); }
+    void committed() { move(Event::Committed); }
+    void emptied() { move(Event::Emptied); }
 
 private:
     Mode m_mode = Mode::Entry;

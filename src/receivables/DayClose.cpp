@@ -117,6 +117,13 @@ DayClose::Figures DayClose::figures(const QString& day, const QString& operatorN
     return f;
 }
 
+DayClose::DrawerCount DayClose::countDrawer(const QString& counted, const Decimal& expectedCash)
+{
+    const QString typed = counted.trimmed();
+    const Decimal cash = val(typed);
+    return {!typed.isEmpty(), cash, cash - expectedCash};
+}
+
 std::optional<QString> DayClose::rightsProblem(const QString& operatorName) const
 {
     // A close marks money rows for good: nobody signs one anonymously, and an operator
@@ -159,8 +166,9 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
         WriteTransaction tx(m_db);
         Close c;
         static_cast<Figures&>(c) = figures(day, operatorName, val(openingFloat.trimmed()));
-        c.counted = val(counted.trimmed());
-        c.difference = c.counted - c.expectedCash;
+        const DrawerCount drawer = countDrawer(counted, c.expectedCash);
+        c.counted = drawer.counted;
+        c.difference = drawer.difference;
         c.closedBy = m_session.CurrentUser;
         c.closedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         QStringList columns{QStringLiteral("riqi"), QStringLiteral("caozuoyuan"), QStringLiteral("jiezhangren"),

@@ -50,6 +50,15 @@ public:
         Decimal difference; // counted - expected: below 0 the drawer is short
     };
 
+    // The drawer as counted against the cash it should hold.
+    struct DrawerCount
+    {
+        bool entered = false; // a count was typed
+        Decimal counted;      // as typed, read the forgiving way; nothing typed is 0
+        Decimal difference;   // counted - expected: below 0 the drawer is short
+    };
+    static DrawerCount countDrawer(const QString& counted, const Decimal& expectedCash);
+
     // The shift as it stands now, not stored. Throws DbError.
     Figures figures(const QString& day, const QString& operatorName, const Decimal& openingFloat) const;
 

@@ -7,6 +7,7 @@
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
 #include "datastore/DocumentNumbers.h"
+#include "salesdesk/SlipData.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -103,6 +104,19 @@ SalesReturn::Totals SalesReturn::totalsFor(const Decimal& total, const Decimal& 
             paysCash ? formatMoney(s.cash) : QStringLiteral("0")};
 }
 
+SalesReturn::Totals SalesReturn::totalsNow(const ScratchTables& scratch, const QString& customer) const
+{
+    return totalsFor(waitingTotal(scratch), customerDebt(customer));
+}
+
+Decimal SalesReturn::profitTakenBack(const QString& code, const QString& customer, const Decimal& quantity,
+                                     const Decimal& price, const std::optional<Decimal>& purchasePrice) const
+{
+    if (const auto sold = lastSale(code, customer))
+        return returnedProfit(quantity, price, *sold);
+    return purchasePrice ? -(quantity * (price - *purchasePrice)).rounded(2) : Decimal();
+}
+
 SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
 {
     AddResult r;
@@ -160,12 +174,9 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
             return r;
         }
         const Decimal price = val(in.price.trimmed());
-        Decimal profit;
-        if (const auto sold = lastSale(code, customer)) {
-            profit = returnedProfit(quantity, price, *sold);
-        } else if (const auto product = ProductCatalog(m_db).byCode(code)) {
-            profit = -(quantity * (price - product->purchasePrice)).rounded(2);
-        }
+        const auto product = ProductCatalog(m_db).byCode(code);
+        const Decimal profit = profitTakenBack(code, customer, quantity, price,
+                                               product ? std::optional(product->purchasePrice) : std::nullopt);
         ScratchTables::DeskLine line;
         line.kehu = customer;
         line.bianma = code;
@@ -180,10 +191,8 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
         line.fahuoren = shipper;
         line.beiyong1 = profit;
         scratch.addDeskLine(line, kOwner);
-        const Decimal total = waitingTotal(scratch);
-        const Decimal debt = customerDebt(customer);
+        r.totals = totalsNow(scratch, customer);
         tx.commit();
-        r.totals = totalsFor(total, debt);
     } catch (const DbError& e) {
         r.refusal = Notice::databaseFailed(tr("这一行没有加入退货单。"), e.text());
         return r;
@@ -242,16 +251,11 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         // The line as addLine would write it for the quantity it has now.
         const Decimal quantity = -line->shuliang + Decimal::fromInt(1);
         const Decimal amount = val(SalesDraft::amountText(quantity.toString(), line->danjia.toString()));
-        Decimal profit;
-        if (const auto sold = lastSale(line->bianma, customer))
-            profit = returnedProfit(quantity, line->danjia, *sold);
-        else
-            profit = -(quantity * (line->danjia - product->purchasePrice)).rounded(2);
+        const Decimal profit =
+            profitTakenBack(line->bianma, customer, quantity, line->danjia, product->purchasePrice);
         scratch.updateDeskLine(line->id, -quantity, -amount, profit, kOwner);
-        const Decimal total = waitingTotal(scratch);
-        const Decimal debt = customerDebt(customer);
+        r.totals = totalsNow(scratch, customer);
         tx.commit();
-        r.totals = totalsFor(total, debt);
     } catch (const DbError& e) {
         r.refusal = Notice::databaseFailed(tr("这一行没有加入退货单。"), e.text());
     }
@@ -361,4 +365,60 @@ void SalesReturn::cancel()
 bool SalesReturn::hasLines() const
 {
     return ScratchTables(m_db).deskSums(kOwner).has_value();
+}
+
+QString SalesReturn::startNext()
+{
+    cancel();
+    return DocumentNumbers::next(m_db, m_session.DocNumberPrefix);
+}
+
+void SalesReturn::leave()
+{
+    cancel();
+    SlipData::readPrintDefaults(m_db, m_session);
+}
+
+QStringList SalesReturn::entries(List list) const
+{
+    const ListQuery query = list == List::Customers ? SalesDraft::customerList()
+                            : list == List::Shippers ? SalesDraft::issuerList()
+                            : list == List::Staff    ? SalesDraft::staffList()
+                                                     : SalesDraft::productUnitList();
+    QStringList out;
+    QSqlQuery q = m_db.exec(query.sql, query.params);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+std::optional<SalesDraft::Chosen> SalesReturn::choose(const QString& name, const QString& customer) const
+{
+    auto chosen = SalesDraft(m_db, m_session).choose(name);
+    if (!chosen)
+        return std::nullopt;
+    const QString paid = paidPrice(chosen->code, customer);
+    if (!paid.isEmpty())
+        chosen->price = paid;
+    return chosen;
+}
+
+std::optional<SalesDraft::Chosen> SalesReturn::chooseByCode(const QString& code, const QString& customer) const
+{
+    const auto found = SalesDraft(m_db, m_session).chooseByCode(code);
+    return found ? choose(found->name, customer) : std::nullopt;
+}
+
+QString SalesReturn::customerHistory(const QString& code, const QString& customer) const
+{
+    return SalesDraft(m_db, m_session).customerHistory(code.trimmed(), customer.trimmed());
+}
+
+QSqlQuery SalesReturn::openLines(const QString& number) const
+{
+    if (number.isEmpty())
+        return ScratchTables(m_db).openDeskGrid(kOwner);
+    return ProductCatalog(m_db).open({QStringLiteral("SELECT id, kehu, bianma, pinming, danwei, shuliang, danjia, "
+                                                     "jine, beizhu FROM songhuodan WHERE bianhao = ? ORDER BY id"),
+                                      {number}});
 }

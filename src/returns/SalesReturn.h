@@ -5,7 +5,9 @@
 #include "salesdesk/SalesDraft.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -75,6 +77,28 @@ public:
     // "取消退单", and the window opening: drops the return's lines, nobody else's.
     void cancel();
     bool hasLines() const;
+    // A new return after the last one was printed or skipped: the lines dropped and the
+    // number it will take shown. Throws DbError.
+    QString startNext();
+    // The window closed: the lines are dropped and the print settings the slip borrowed
+    // are read back. Throws DbError.
+    void leave();
+
+    // --- what the window shows ---
+
+    // The entries of the window's drop-down lists. Throws DbError.
+    enum class List { Customers, Shippers, Staff, Units };
+    QStringList entries(List list) const;
+    // The product chosen for a line at the price this customer paid for it (not today's
+    // list price); nullopt when no such product. Throws DbError.
+    std::optional<SalesDraft::Chosen> choose(const QString& name, const QString& customer) const;
+    // The product a typed code names, the same way; nullopt when none. Throws DbError.
+    std::optional<SalesDraft::Chosen> chooseByCode(const QString& code, const QString& customer) const;
+    // The customer's last purchase of the product, as "单价" shows it. Throws DbError.
+    QString customerHistory(const QString& code, const QString& customer) const;
+    // The lines of the return being entered, or of the stored return `number` (columns id,
+    // kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu). Throws DbError.
+    QSqlQuery openLines(const QString& number = {}) const;
 
     // Customer and shipper the first line fixed (empty before it).
     QString customer() const { return m_customer; }
@@ -113,6 +137,12 @@ private:
     std::optional<Decimal> bought(const QString& code, const QString& customer, const QString& name) const;
     std::optional<SoldLine> lastSale(const QString& code, const QString& customer) const;
     Totals totalsFor(const Decimal& total, const Decimal& debt) const;
+    // The totals of the lines waiting, against the customer's debt as it stands.
+    Totals totalsNow(const ScratchTables& scratch, const QString& customer) const;
+    // The profit a line of `quantity` at `price` takes back: against the customer's last
+    // sale of the product, else against its purchase price (none for a product not listed).
+    Decimal profitTakenBack(const QString& code, const QString& customer, const Decimal& quantity,
+                            const Decimal& price, const std::optional<Decimal>& purchasePrice) const;
 
     const Database& m_db;
     Session& m_session;

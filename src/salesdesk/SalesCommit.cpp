@@ -141,6 +141,8 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         scratch.clearDesk();
         tx.commit();
         r.number = number;
+        const Decimal kept = in.payment ? in.payment->cash : val(in.received.trimmed());
+        r.drawerCash = kept + in.change.value_or(Decimal());
     } catch (const DbError& e) {
         r.refusal = Notice::databaseFailed(
             tr("收款确认没有完成，这张单据没有保存，仍在桌面上，可以再按“收款确认”。"), e.text());

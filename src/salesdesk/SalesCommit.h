@@ -40,6 +40,9 @@ public:
         bool showStoredLines = false;
         QString number;      // the committed document's number (also SlipNumber)
         QString nextNumber;  // what the number box shows next
+        // The cash the drawer takes: what stays in it and the change given out of it. A
+        // sale paid by phone or card to the cent leaves it shut.
+        Decimal drawerCash;
     };
 
     // On success the session's SlipNumber, SlipCustomer and SlipIssuer name the document

@@ -170,6 +170,15 @@ std::optional<Notice> SalesDraft::otherCustomer(const QString& customer) const
     return std::nullopt;
 }
 
+std::optional<Notice> SalesDraft::otherHeading(const QString& customer, const QString& issuer) const
+{
+    if (auto other = otherCustomer(customer))
+        return other;
+    if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != issuer)
+        return Notice::stop(tr("同一张单只能同一个发货人！"));
+    return std::nullopt;
+}
+
 std::optional<Notice> SalesDraft::lowStockWarning(const QString& name) const
 {
     const QVariant stock = m_db.scalar(
@@ -251,12 +260,8 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         r.refusal = Notice::stop(tr("    数量不能为小于或等于 0    "));
         return r;
     }
-    if (auto other = otherCustomer(in.customer)) {
+    if (auto other = otherHeading(in.customer, in.issuer)) {
         r.refusal = other;
-        return r;
-    }
-    if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {
-        r.refusal = Notice::stop(tr("同一张单只能同一个发货人！"));
         return r;
     }
 
@@ -368,12 +373,8 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
         r.refusal = Notice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
         return r;
     }
-    if (auto other = otherCustomer(in.customer)) {
+    if (auto other = otherHeading(in.customer, in.issuer)) {
         r.refusal = other;
-        return r;
-    }
-    if (!m_lockedIssuer.isEmpty() && m_lockedIssuer != in.issuer) {
-        r.refusal = Notice::stop(tr("同一张单只能同一个发货人！"));
         return r;
     }
 
@@ -439,6 +440,14 @@ bool SalesDraft::deleteLine(qint64 id, Notice* notice)
             *notice = Notice::databaseFailed(tr("这一行没有删除。"), e.text());
         return false;
     }
+}
+
+bool SalesDraft::deleteLines(const QList<qint64>& ids, Notice* notice)
+{
+    for (qint64 id : ids)
+        if (!deleteLine(id, notice))
+            return false;
+    return true;
 }
 
 std::optional<SalesDraft::Totals> SalesDraft::recompute(const QString& received, Notice* notice)

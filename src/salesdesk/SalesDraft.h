@@ -130,6 +130,8 @@ public:
 
     // Removes one line (the grid's delete); false after a message was returned in notice.
     bool deleteLine(qint64 id, Notice* notice);
+    // Removes the lines one by one, up to the first that fails.
+    bool deleteLines(const QList<qint64>& ids, Notice* notice);
     // Totals after lines were deleted ("删除确认").
     std::optional<Totals> recompute(const QString& received, Notice* notice);
     // "取消开单": the document and its totals and locks are gone.
@@ -152,6 +154,9 @@ public:
     // money of a document goes to the customer of its lines.
     std::optional<Notice> otherCustomer(const QString& customer) const;
     QString lockedIssuer() const { return m_lockedIssuer; }
+    // The refusal of a line for another customer or another person in charge than the
+    // document's first line locked.
+    std::optional<Notice> otherHeading(const QString& customer, const QString& issuer) const;
 
 
 private:

@@ -45,6 +45,33 @@ TEST(PaymentWays, PartsMustAddUpToTheAmountAndGoItsWay)
     EXPECT_EQ(Payment::wayNamed("银行卡"), Payment::Card);
 }
 
+// The drawer's count as typed against the cash it should hold: below 0 it is short.
+TEST(DayCloseDrawer, CountedMinusExpected)
+{
+    const struct
+    {
+        const char* typed;
+        const char* expected;
+        bool entered;
+        const char* counted;
+        const char* difference;
+    } cases[] = {
+        {"325", "330", true, "325", "-5"},
+        {" 330.00 ", "330", true, "330", "0"},
+        {"400", "330", true, "400", "70"},
+        {"12.5元", "10", true, "12.5", "2.5"}, // read up to the first character that is no number
+        {"0", "-20", true, "0", "20"},          // more paid back than the drawer took in
+        {"", "100", false, "0", "-100"},
+        {"   ", "0.01", false, "0", "-0.01"},
+    };
+    for (const auto& c : cases) {
+        const DayClose::DrawerCount drawer = DayClose::countDrawer(QString::fromUtf8(c.typed), d(c.expected));
+        EXPECT_EQ(drawer.entered, c.entered) << c.typed;
+        EXPECT_EQ(drawer.counted, d(c.counted)) << c.typed;
+        EXPECT_EQ(drawer.difference, d(c.difference)) << c.typed;
+    }
+}
+
 class DayCloseTest : public ::testing::Test
 {
 protected:

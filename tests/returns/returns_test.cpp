@@ -220,6 +220,28 @@ TEST_F(ReturnsTest, TheReturnStartsAtThePriceThisCustomerPaid)
     EXPECT_EQ(ret.paidPrice("01010002", "张三"), "");
 }
 
+// Chosen by name or by code, the product comes at what this customer paid for it.
+TEST_F(ReturnsTest, AChosenProductComesAtThePricePaidElseItsListPrice)
+{
+    shop.db.exec("UPDATE pinming SET xiaoshoujia = 15 WHERE pinming = '扳手'").finish();
+    sell("扳手", "2", "12", "24");
+    const SalesReturn ret(shop.db, shop.session);
+    const struct
+    {
+        const char* customer;
+        bool byCode;
+        const char* price;
+    } cases[] = {{"张三", false, "12"}, {"张三", true, "12"}, {"李四", false, "15"}, {"李四", true, "15"}, {"", true, "15"}};
+    for (const auto& c : cases) {
+        const auto chosen = c.byCode ? ret.chooseByCode(" 01010001 ", c.customer) : ret.choose("扳手", c.customer);
+        ASSERT_TRUE(chosen) << c.customer << c.byCode;
+        EXPECT_EQ(chosen->code, "01010001");
+        EXPECT_EQ(chosen->price, c.price) << c.customer << c.byCode;
+    }
+    EXPECT_FALSE(ret.choose("锤子", "张三"));
+    EXPECT_FALSE(ret.chooseByCode("99999999", "张三"));
+}
+
 // Worked by hand: 10 wrenches sold at 12.00 bought in at 8.00 make 40.00. The average cost
 // has since risen to 9.00, but 3 come back at 11.00 each against the cost they were sold
 // at: 3 × (11 − 8) = 9.00 of profit leaves. The month made 40.00 − 9.00 = 31.00.

@@ -79,7 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"LeftoverDiscarded", [](auto& s) { s.leftoverFound(); s.cleared(); }, S::NoLines,
             {1, 0, 0, 0, 0, 0, 0, 0}},
         Row{"ReopenedAfterCommit", [](auto& s) { s.lineAdded(); s.committed(); s.opened(); }, S::NoLines,
-            {1, 0, 0, 0, 0, 0, 0, 0}}),
+            {1, 0, 0, 0, 0, 0, 0, 0}},
+        // While the leftover question is open, nothing reaches the document.
+        Row{"LineAddedUnderLeftoverQuestion", [](auto& s) { s.leftoverFound(); s.lineAdded(); s.committed(); },
+            S::LeftoverOffered, {0, 0, 0, 0, 0, 0, 0, 0}},
+        Row{"LeftoverTakenWithNoneOffered", [](auto& s) { s.leftoverTaken(); }, S::NoLines,
+            {1, 0, 0, 0, 0, 0, 0, 0}},
+        Row{"RowPickedWhenAllDeleted",
+            [](auto& s) { s.lineAdded(); s.deletionStarted(); s.deletionConfirmed(false); s.deletionStarted(); },
+            S::AllDeleted, {1, 0, 0, 1, 0, 0, 0, 0}},
+        // A ticket printed with nothing printable opens nothing.
+        Row{"TicketPrintedAfterSlip", [](auto& s) { s.lineAdded(); s.committed(); s.printed(); s.ticketPrinted(); },
+            S::NoLines, {1, 0, 0, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DeskLines.h"
 #include "TempShop.h"
 
+#include "common/Formats.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -162,6 +163,36 @@ TEST_F(SalesCommitTest, NumbersNeverRepeat)
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.number, "000003");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM songhuodan WHERE bianhao = '000003'").toInt(), 1);
+}
+
+// The drawer takes the cash kept and the change given out of it; phone and card money never.
+TEST_F(SalesCommitTest, OnlyCashMovesTheDrawer)
+{
+    const auto d = [](const char* text) { return val(QString::fromLatin1(text)); };
+    const struct
+    {
+        const char* received;
+        std::optional<Payment> payment;
+        std::optional<Decimal> change;
+        const char* drawer;
+    } cases[] = {
+        {"12.5", std::nullopt, std::nullopt, "12.5"},
+        {"12.5", std::nullopt, d("7.5"), "20"}, // 20 handed over
+        {"0", std::nullopt, std::nullopt, "0"}, // all on credit
+        {"12.5", Payment::allBy(Payment::WeChat, d("12.5")), d("0"), "0"},
+        {"12.5", Payment{d("2.5"), d("10"), d("0"), d("0")}, d("0"), "2.5"},
+        {"12.5", Payment{d("2.5"), d("0"), d("0"), d("10")}, d("2.5"), "5"}, // 5 in cash for 2.50
+    };
+    for (const auto& c : cases) {
+        sell("扳手", "1", "12.5");
+        SalesCommit::Input in = input(c.received);
+        in.payment = c.payment;
+        in.change = c.change;
+        const auto r = SalesCommit(shop.db, shop.session).commit(in);
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+        EXPECT_EQ(r.drawerCash, d(c.drawer)) << c.received << " " << c.drawer;
+        draft.startNew();
+    }
 }
 
 TEST_F(SalesCommitTest, AnEmptyDeskCommitsNothing)

@@ -168,6 +168,13 @@ TEST(SalesDraft, AddLineChecksInOrder)
     other = d.addLine(in);
     ASSERT_TRUE(other.refusal);
     EXPECT_EQ(other.refusal->text, "同一张单只能同一个发货人！");
+    // A scan meets the same locks.
+    for (const auto& [line, message] : {std::pair{deskLine("扳手", "1", "12.5", "李四"), "同一张单只能用一个客户！"},
+                                        std::pair{in, "同一张单只能同一个发货人！"}}) {
+        const auto scanned = d.scan("01010001", line);
+        ASSERT_TRUE(scanned.refusal) << message;
+        EXPECT_EQ(scanned.refusal->text, QString(message));
+    }
     EXPECT_EQ(count(shop, "SELECT COUNT(*) FROM songhuodantmp"), 1);
 }
 

@@ -250,12 +250,12 @@ void DayCloseWindow::showDifference()
 {
     if (!m_shown)
         return;
-    const QString typed = m_counted->text().trimmed();
-    if (typed.isEmpty() && !m_shownStored) {
+    const DayClose::DrawerCount drawer = DayClose::countDrawer(m_counted->text(), m_shown->expectedCash);
+    if (!drawer.entered && !m_shownStored) {
         m_difference->clear();
         return;
     }
-    const Decimal difference = m_shownStored ? m_shown->difference : val(typed) - m_shown->expectedCash;
+    const Decimal difference = m_shownStored ? m_shown->difference : drawer.difference;
     m_difference->setText(formatMoney(difference) + tr(" 元"));
     m_difference->setStyleSheet(difference.isNegative() ? QStringLiteral("color: #b00000") : QString());
 }
@@ -286,8 +286,9 @@ DayClose::Close DayCloseWindow::shown() const
 {
     DayClose::Close c = m_shown.value_or(DayClose::Close{});
     if (!m_shownStored) {
-        c.counted = val(m_counted->text().trimmed());
-        c.difference = c.counted - c.expectedCash;
+        const DayClose::DrawerCount drawer = DayClose::countDrawer(m_counted->text(), c.expectedCash);
+        c.counted = drawer.counted;
+        c.difference = drawer.difference;
         c.closedBy = m_ctx.session.CurrentUser;
         c.closedAt = tr("（未日结）");
     }

@@ -6,18 +6,17 @@
 
 #include <QDialog>
 
-class PaymentChooser;
-
 class ChangeFollower;
 class ProductPicker;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QSqlQueryModel;
-class QTableView;
+class RefundPanel;
+class ReturnHeading;
+class ReturnLineEntry;
+class ReturnLinesGrid;
 
 // "tuihuo" (销售退货): the return document, with the desk's pickers, the bought-quantity
 // check, the split of the return between debt and cash, "退货确认" and the print choice.
+// Built from its parts (heading, product chooser, line entry, lines grid, refund); it
+// carries each user action to the return and the result back to the parts.
 class SalesReturnWindow : public QDialog
 {
     Q_OBJECT
@@ -37,14 +36,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void wire();
+    // The product on the line at the price the customer paid, quantity next.
+    void showChosen(const std::optional<SalesDraft::Chosen>& chosen);
     void productChosen(const QString& name);
     void codeTyped();
     void scanCode(const QString& code);
-    void recomputeAmount();
     void showHistory();
-    void showTotals(const SalesReturn::Totals& t);
     // A line is on the return: its totals shown, the entry boxes emptied for the next.
     void lineTaken(const SalesReturn::Totals& t);
+    // The heading's fields for a line the return takes.
+    SalesReturn::LineInput withHeading(SalesReturn::LineInput in) const;
     void rebindGrid(const QString& committedNumber = {});
     // The lists of the kinds that changed: customers, shippers and staff, units.
     void reloadLists(ShopChange::Kinds kinds);
@@ -54,29 +56,10 @@ private:
 
     AppContext m_ctx;
     SalesReturn m_return;
+    ReturnHeading* m_heading = nullptr;
     ProductPicker* m_picker = nullptr;
-    QComboBox* m_customer = nullptr; // DataCombo1
-    QLineEdit* m_number = nullptr;   // Text9
-    QLineEdit* m_date = nullptr;     // Text10
-    QComboBox* m_shipper = nullptr;  // DataCombo4
-    QComboBox* m_staff = nullptr;    // DataCombo6
-    QLineEdit* m_code = nullptr;     // Text1
-    QLineEdit* m_name = nullptr;     // Text18
-    QComboBox* m_unit = nullptr;     // DataCombo3
-    QLineEdit* m_quantity = nullptr; // Text4
-    QLineEdit* m_price = nullptr;    // Text5
-    QLineEdit* m_amount = nullptr;   // Text6
-    QLineEdit* m_total = nullptr;    // Text2
-    QLineEdit* m_debt = nullptr;     // Text11
-    QLineEdit* m_left = nullptr;     // Text12
-    QLineEdit* m_cash = nullptr;     // Text3
-    QPushButton* m_add = nullptr;
-    QPushButton* m_commit = nullptr;
-    PaymentChooser* m_refundWay = nullptr; // how the cash refunded goes back
-    QPushButton* m_print = nullptr;
-    QPushButton* m_noPrint = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QTableView* m_grid = nullptr;
-    QSqlQueryModel* m_model = nullptr;
+    ReturnLineEntry* m_entry = nullptr;
+    ReturnLinesGrid* m_grid = nullptr;
+    RefundPanel* m_refund = nullptr;
     ChangeFollower* m_follower = nullptr;
 };

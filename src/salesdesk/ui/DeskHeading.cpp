@@ -1,5 +1,6 @@
 #include "salesdesk/ui/DeskHeading.h"
 
+#include "common/Prompter.h"
 #include "common/Session.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/FormHelpers.h"
@@ -82,7 +83,12 @@ DeskHeading::DeskHeading(AppContext ctx, QWidget* parent) : QWidget(parent), m_c
     header->setColumnStretch(1, 2);
     header->setColumnStretch(5, 1);
     connect(findCustomers, &QPushButton::clicked, this, &DeskHeading::findCustomersRequested);
-    connect(customerNote, &QPushButton::clicked, this, &DeskHeading::customerNoteRequested);
+    connect(customerNote, &QPushButton::clicked, this, [this] {
+        if (customer().isEmpty())
+            m_ctx.prompter.inform(tr("  请选择客户名称。"));
+        else
+            Q_EMIT customerNoteRequested();
+    });
 
     // Working boxes, never shown: the customer and shipper the first line fixed.
     m_lockedCustomer = box("Text21", this);

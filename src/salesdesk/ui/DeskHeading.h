@@ -43,7 +43,7 @@ public:
 
 Q_SIGNALS:
     void findCustomersRequested();
-    void customerNoteRequested();
+    void customerNoteRequested(); // only with a customer: without one the operator is told
     void databaseFailed(const QString& error);
 
 private:

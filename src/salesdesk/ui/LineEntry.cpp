@@ -115,6 +115,7 @@ QComboBox* LineEntry::remarkBox() const
 void LineEntry::open()
 {
     m_registeredUnits = false;
+    m_purchasePrice->clear();
     // The units of 100,000 products take a scan: read when the list is opened.
     m_unit->setLoader([this] { rebind(m_unit, SalesDraft::productUnitList()); });
     // Remarks come from every sale ever made: read when the list is opened.

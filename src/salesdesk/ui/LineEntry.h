@@ -31,7 +31,7 @@ public:
     QPushButton* addButton() const { return m_add; }
 
     // The lists read when opened: the units of the products (or, once a line is in, the
-    // registered units) and the remarks of the sales.
+    // registered units) and the remarks of the sales. No purchase price shows yet.
     void open();
     void applyState(const DeskDocumentState& state);
     // Something is typed in the row: what the shop changed waits, nothing typed is replaced.

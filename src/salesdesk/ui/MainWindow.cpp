@@ -6,7 +6,8 @@
 #include "widgets/FormHelpers.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
-#include "datastore/ScratchTables.h"
+#include "salesdesk/DeskScratch.h"
+#include "salesdesk/ui/DeskHeading.h"
 #include "salesdesk/ui/SalesDesk.h"
 
 #include <QAction>
@@ -211,22 +212,22 @@ void MainWindow::settingsChanged()
 
 QString MainWindow::customerText() const
 {
-    return m_desk->customerText();
+    return m_desk->heading()->customer();
 }
 
 void MainWindow::setCustomerText(const QString& name)
 {
-    m_desk->setCustomerText(name);
+    m_desk->heading()->setCustomer(name);
 }
 
 QString MainWindow::issuerText() const
 {
-    return m_desk->issuerText();
+    return m_desk->heading()->issuer().trimmed();
 }
 
 void MainWindow::reloadCustomers()
 {
-    m_desk->reloadCustomers();
+    m_desk->heading()->reloadCustomers();
 }
 
 void MainWindow::setOpener(const QString& entry, Opener opener)
@@ -277,16 +278,12 @@ void MainWindow::openGated(const QString& entry)
     // Purchasing and inventory reuse the desk's scratch table: a document still being
     // entered would be lost, so the operator decides.
     try {
-        ScratchTables scratch(m_ctx.db);
-        if (scratch.deskHasLines()
+        if (DeskScratch::hasLines(m_ctx.db)
             && !m_ctx.prompter.ask(tr("销售单还没有收款确认，打开后这张单据将被放弃。\n"
                                       "放弃请按“是”，不放弃请按“否”"),
                                    tr("重要提示")))
             return;
-        WriteTransaction tx(m_ctx.db);
-        scratch.clearDesk();
-        scratch.clearAnalyses();
-        tx.commit();
+        DeskScratch::handOver(m_ctx.db);
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
         return;

@@ -183,6 +183,18 @@ QString MoneyPanel::profit() const
     return m_profit->text();
 }
 
+SalesCommit::Input MoneyPanel::commitInput() const
+{
+    SalesCommit::Input in;
+    in.total = total();
+    in.received = received();
+    in.totalDiscount = totalDiscount();
+    in.profit = profit();
+    in.payment = payment();
+    in.change = change();
+    return in;
+}
+
 void MoneyPanel::showTotals(const SalesDraft::Totals& totals)
 {
     m_total->setText(totals.total);

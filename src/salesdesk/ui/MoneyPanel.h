@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/PaymentWays.h"
+#include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QWidget>
@@ -44,6 +45,8 @@ public:
     QString profit() const;
     // How the amount received is paid; nullopt: all in cash.
     std::optional<Payment> payment() const;
+    // The money of the document for its commit; the heading's fields are left empty.
+    SalesCommit::Input commitInput() const;
     void showTotals(const SalesDraft::Totals& totals);
     // After deleted lines were confirmed: their totals, the discount on the total gone.
     void showTotalsAfterDeletion(const SalesDraft::Totals& totals);

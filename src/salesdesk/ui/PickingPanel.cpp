@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
@@ -75,6 +76,12 @@ PickingPanel::PickingPanel(AppContext ctx, const SalesDraft& draft, QWidget* par
     // The lists follow on their own (ProductPicker); the stock shown is the desk's.
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Kinds(ShopChange::Stock) | ShopChange::Products,
                        [this](const ShopChange& change) { followStock(change); });
+}
+
+void PickingPanel::open()
+{
+    m_picker->level2View()->setEnabled(false);
+    m_picker->reload();
 }
 
 void PickingPanel::showChosen(const SalesDraft::Chosen& chosen)

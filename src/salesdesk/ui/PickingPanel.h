@@ -21,6 +21,8 @@ public:
     PickingPanel(AppContext ctx, const SalesDraft& draft, QWidget* parent);
 
     ProductPicker* picker() const { return m_picker; }
+    // The desk opened: the second level waits for a first-level choice; the lists are read.
+    void open();
     void showChosen(const SalesDraft::Chosen& chosen);
     void showPicture(const QString& name);
 

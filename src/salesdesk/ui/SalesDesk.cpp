@@ -1,18 +1,18 @@
 #include "salesdesk/ui/SalesDesk.h"
 
-#include "common/Formats.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/ScreenFit.h"
 #include "datastore/Database.h"
-#include "datastore/ScratchTables.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "masterdata/ui/ScanWatcher.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/DeskScratch.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/DeskHeading.h"
 #include "salesdesk/ui/DeskKeys.h"
+#include "salesdesk/ui/DeskTitleRow.h"
 #include "salesdesk/ui/LineEntry.h"
 #include "salesdesk/ui/LinesGrid.h"
 #include "salesdesk/ui/MoneyPanel.h"
@@ -23,12 +23,9 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_draft(ctx.db, ctx.session)
@@ -51,36 +48,8 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
 
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(5); // every pixel counts on a 1366×768 screen at scale 1.5
-    m_topRow = new QHBoxLayout;
-    m_company = new QLabel(this);
-    m_company->setObjectName(QStringLiteral("Label_company"));
-    m_company->setToolTip(tr("公司名字,可以在\"工具\"-->\"修改公司名称与说明\"里更换."));
-    QFont cf = m_company->font();
-    cf.setPointSize(18);
-    cf.setBold(true);
-    m_company->setFont(cf);
-    m_topRow->addWidget(m_company);
-    // The status line shares the company's row: a row of its own would not leave the desk
-    // room on a small screen.
-    m_status = new QStatusBar(this);
-    m_status->setObjectName(QStringLiteral("StatusBar1"));
-    m_status->setSizeGripEnabled(false);
-    m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
-    m_topRow->addWidget(m_status, 1);
-    outer->addLayout(m_topRow);
-    // Said for as long as it lasts: another till's sale would not reach this one's screens.
-    auto* link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
-    link->setObjectName(QStringLiteral("Label_link"));
-    link->hide();
-    m_status->addPermanentWidget(link);
-    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, link,
-            [link](bool hearing) { link->setVisible(!hearing); });
-    auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
-    waiting->setObjectName(QStringLiteral("Label_wait"));
-    waiting->hide();
-    m_status->addPermanentWidget(waiting);
-    connect(&m_ctx.db.changes(), &ChangeNotifier::waitingForServer, waiting,
-            [waiting](bool on) { waiting->setVisible(on); });
+    m_title = new DeskTitleRow(m_ctx, m_draft, this);
+    outer->addWidget(m_title);
 
     m_heading = new DeskHeading(m_ctx, this);
     outer->addWidget(m_heading);
@@ -95,27 +64,8 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     outer->addWidget(m_money);
     m_print = new PrintOptions(m_ctx, this);
     outer->addWidget(m_print);
-
-    // Print heading labels, measured for centring and never shown.
-    m_headerUnit = new QLabel(this);
-    m_headerUnit->setObjectName(QStringLiteral("Label_unit"));
-    m_headerAddress = new QLabel(this);
-    m_headerAddress->setObjectName(QStringLiteral("Label_address"));
-    m_headerPhone = new QLabel(this);
-    m_headerPhone->setObjectName(QStringLiteral("Label_phone"));
-    m_headerTitle = new QLabel(this);
-    m_headerTitle->setObjectName(QStringLiteral("Label_title"));
-    const int sizes[] = {16, 10, 10, 15};
-    int k = 0;
-    for (QLabel* l : {m_headerUnit, m_headerAddress, m_headerPhone, m_headerTitle}) {
-        QFont f = l->font();
-        f.setPointSize(sizes[k++]);
-        f.setBold(true);
-        l->setFont(f);
-        l->hide();
-    }
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Settings,
-                       [this](const ShopChange&) { showCompanyTexts(); });
+                       [this](const ShopChange&) { m_title->showCompanyTexts(); });
     wire();
     showState();
 }
@@ -131,7 +81,7 @@ void SalesDesk::wire()
 
     connect(m_heading, &DeskHeading::findCustomersRequested, this,
             [this] { Q_EMIT openRequested(QStringLiteral("kehuchazhao")); });
-    connect(m_heading, &DeskHeading::customerNoteRequested, this, &SalesDesk::addCustomerNote);
+    connect(m_heading, &DeskHeading::customerNoteRequested, this, [this] { Q_EMIT openRequested(QStringLiteral("kehuxinxi")); });
     connect(m_heading, &DeskHeading::databaseFailed, this, &SalesDesk::tellDatabase);
 
     ProductPicker* picker = m_picking->picker();
@@ -144,7 +94,7 @@ void SalesDesk::wire()
 
     connect(m_entry, &LineEntry::nameTyped, picker, &ProductPicker::showNameSearch);
     connect(m_entry, &LineEntry::codeTyped, this, &SalesDesk::lookUpCode);
-    connect(m_entry, &LineEntry::quantityTyped, this, [this] { showStockWarning(m_entry->input().name); });
+    connect(m_entry, &LineEntry::quantityTyped, this, [this] { m_title->showStockWarning(m_entry->input().name); });
     connect(m_entry, &LineEntry::historyRequested, this, &SalesDesk::toggleHistory);
     connect(m_entry, &LineEntry::addRequested, this, &SalesDesk::addLine);
 
@@ -160,7 +110,7 @@ void SalesDesk::wire()
     connect(m_money, &MoneyPanel::cancelRequested, this, &SalesDesk::cancelDocument);
 
     connect(m_print, &PrintOptions::printRequested, this, &SalesDesk::print);
-    connect(m_print, &PrintOptions::drawerRequested, this, &SalesDesk::openDrawer);
+    connect(m_print, &PrintOptions::drawerRequested, this, [this] { SlipPrintActions::openDrawer(m_ctx); });
     connect(m_print, &PrintOptions::previewRequested, this, [this] { SlipPrintActions::previewSlip(m_ctx, window()); });
 }
 
@@ -185,15 +135,13 @@ bool SalesDesk::open()
     m_draft.startNew();
     m_state.opened();
     m_money->reset();
-    m_picking->picker()->level2View()->setEnabled(false);
-    m_entry->clearPurchasePrice();
     m_print->preselect(start.slipOption);
     m_print->showDrawerButton(m_ctx.session.isAdministrator());
     m_heading->open(start);
     m_entry->open();
     m_grid->reload();
-    showCompanyTexts();
-    m_picking->picker()->reload();
+    m_title->showCompanyTexts();
+    m_picking->open();
     showState();
     if (start.draftLeftOver)
         offerLeftoverDraft();
@@ -222,62 +170,28 @@ void SalesDesk::offerLeftoverDraft()
         showState();
         return;
     }
-    m_grid->reload();
     m_heading->setCustomer(m_draft.lockedCustomer());
     m_heading->setIssuer(m_draft.lockedIssuer());
-    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
-    m_money->showTotals(*totals);
+    showDraft(*totals);
     m_state.leftoverTaken();
     showState();
 }
 
 void SalesDesk::showSettings()
 {
-    showCompanyTexts();
+    m_title->showCompanyTexts();
     m_print->showSettings();
     m_heading->showSettings();
 }
 
-void SalesDesk::showCompanyTexts()
+QHBoxLayout* SalesDesk::topRow() const
 {
-    m_company->setText(m_ctx.session.CompanyName);
-    m_headerUnit->setText(m_ctx.session.PrintUnitName);
-    m_headerAddress->setText(m_ctx.session.PrintAddress);
-    m_headerPhone->setText(m_ctx.session.PrintPhone);
+    return m_title->row();
 }
 
 ProductPicker* SalesDesk::picker() const
 {
     return m_picking->picker();
-}
-
-QString SalesDesk::customerText() const
-{
-    return m_heading->customer();
-}
-
-void SalesDesk::setCustomerText(const QString& name)
-{
-    m_heading->setCustomer(name);
-}
-
-QString SalesDesk::issuerText() const
-{
-    return m_heading->issuer().trimmed();
-}
-
-void SalesDesk::reloadCustomers()
-{
-    m_heading->reloadCustomers();
-}
-
-void SalesDesk::addCustomerNote()
-{
-    if (m_heading->customer().isEmpty()) {
-        m_ctx.prompter.inform(tr("  请选择客户名称。"));
-        return;
-    }
-    Q_EMIT openRequested(QStringLiteral("kehuxinxi"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -292,7 +206,7 @@ void SalesDesk::showChosen(const SalesDraft::Chosen& chosen, bool withName)
 
 void SalesDesk::chooseProduct(const QString& name)
 {
-    m_status->clearMessage();
+    m_title->clearStatus();
     m_entry->setName(name);
     try {
         if (const auto c = m_draft.choose(name))
@@ -319,7 +233,7 @@ void SalesDesk::lookUpCode(const QString& code)
 
 void SalesDesk::scanCode(const QString& code)
 {
-    m_status->clearMessage();
+    m_title->clearStatus();
     QLineEdit* codeBox = m_entry->codeBox();
     // While lines are picked for deletion the totals wait for "删除确认".
     if (!m_state.allows(DeskDocumentState::Action::AddLine)) {
@@ -327,30 +241,16 @@ void SalesDesk::scanCode(const QString& code)
         codeBox->selectAll();
         return;
     }
-    SalesDraft::LineInput in;
-    in.customer = m_heading->customer();
-    in.issuer = m_heading->issuer();
-    in.documentNumber = m_heading->number();
-    in.date = m_heading->date();
-    in.received = m_money->received();
-    in.remark = m_entry->remarkBox()->currentText();
-    const auto r = m_draft.scan(code, in);
+    // The line's boxes go with it for their remark; the scan fills in the rest.
+    const auto r = m_draft.scan(code, withHeading(m_entry->input()));
     if (r.noCustomer) {
         // A box would take the keys of the scans that follow: the status line says it.
-        m_status->showMessage(r.refusal->text);
+        m_title->showStatus(r.refusal->text);
         m_ctx.prompter.beep();
-        codeBox->setFocus(Qt::OtherFocusReason);
-        codeBox->selectAll();
-        return;
-    }
-    if (r.refusal && r.refusal->fromDatabase) {
+    } else if (r.refusal && r.refusal->fromDatabase) {
         tell(*r.refusal);
         showStoredDocument();
-        codeBox->setFocus(Qt::OtherFocusReason);
-        codeBox->selectAll();
-        return;
-    }
-    if (r.refusal) {
+    } else if (r.refusal) {
         if (r.product) {
             // The product stays on the line, quantity 1, for the operator to put right and add.
             showChosen(*r.product, true);
@@ -360,43 +260,48 @@ void SalesDesk::scanCode(const QString& code)
             m_entry->clearLine();
         }
         tell(*r.refusal);
-        codeBox->setFocus(Qt::OtherFocusReason);
-        codeBox->selectAll(); // the next scan replaces it
-        return;
+    } else {
+        if (m_heading->customer() != r.customer)
+            m_heading->setCustomer(r.customer);
+        lineTaken(r.product->name, r.totals, true, r.raised);
     }
-    if (m_heading->customer() != r.customer)
-        m_heading->setCustomer(r.customer);
-    showStockWarning(r.product->name);
+    // The next product is scanned into the same box; after a refusal, over what is there.
+    codeBox->setFocus(Qt::OtherFocusReason);
+    if (r.refusal)
+        codeBox->selectAll();
+}
+
+SalesDraft::LineInput SalesDesk::withHeading(SalesDraft::LineInput in) const
+{
+    in.customer = m_heading->customer();
+    in.issuer = m_heading->issuer();
+    in.documentNumber = m_heading->number();
+    in.date = m_heading->date();
+    in.received = m_money->received();
+    return in;
+}
+
+void SalesDesk::lineTaken(const QString& name, const SalesDraft::Totals& totals, bool scanned, bool raised)
+{
+    // The warning stays in sight for the line just added.
+    m_title->showStockWarning(name);
     m_state.lineAdded();
     showState();
-    m_money->showTotals(r.totals);
-    if (r.raised)
+    m_money->showTotals(totals);
+    if (raised)
         m_grid->reload();
     else
         m_grid->showAdded();
+    // A name typed for the line filtered the list: every product is shown again.
     if (!m_picking->picker()->showsAllProducts())
         m_picking->picker()->showAllProducts();
-    m_entry->clearLine();
+    // A scanned line leaves the remark for the next scan.
+    if (scanned)
+        m_entry->clearLine();
+    else
+        m_entry->clearAll();
     m_money->closeLineDiscount();
     m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
-    // The next product is scanned into the same box.
-    codeBox->setFocus(Qt::OtherFocusReason);
-}
-
-void SalesDesk::showStockWarning(const QString& name)
-{
-    // In the status line, never in a box: a box would take the keys typed after the first
-    // digit of the quantity.
-    std::optional<Notice> warning;
-    try {
-        warning = m_draft.lowStockWarning(name);
-    } catch (const DbError&) {
-        // Only a hint: the line itself is checked when it is added.
-    }
-    if (warning)
-        m_status->showMessage(warning->text.simplified());
-    else
-        m_status->clearMessage();
 }
 
 void SalesDesk::toggleHistory()
@@ -410,12 +315,7 @@ void SalesDesk::toggleHistory()
 
 void SalesDesk::addLine()
 {
-    SalesDraft::LineInput in = m_entry->input();
-    in.customer = m_heading->customer();
-    in.issuer = m_heading->issuer();
-    in.documentNumber = m_heading->number();
-    in.date = m_heading->date();
-    in.received = m_money->received();
+    const SalesDraft::LineInput in = withHeading(m_entry->input());
     const auto r = m_draft.addLine(in);
     if (r.refusal) {
         tell(*r.refusal);
@@ -423,18 +323,7 @@ void SalesDesk::addLine()
             showStoredDocument();
         return;
     }
-    // The warning stays in sight for the line just added.
-    showStockWarning(in.name);
-    m_state.lineAdded();
-    showState();
-    m_money->showTotals(r.totals);
-    m_grid->showAdded();
-    // A name typed for the line filtered the list: every product is shown again.
-    if (!m_picking->picker()->showsAllProducts())
-        m_picking->picker()->showAllProducts();
-    m_entry->clearAll();
-    m_money->closeLineDiscount();
-    m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
+    lineTaken(in.name, r.totals, false);
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -457,13 +346,9 @@ void SalesDesk::deleteSelectedLines()
     if (ids.isEmpty())
         return;
     pickForDeletion();
-    for (qint64 id : ids) {
-        Notice notice;
-        if (!m_draft.deleteLine(id, &notice)) {
-            tell(notice);
-            break;
-        }
-    }
+    Notice notice;
+    if (!m_draft.deleteLines(ids, &notice))
+        tell(notice);
     m_grid->reload();
 }
 
@@ -522,17 +407,11 @@ void SalesDesk::commitDocument()
         tell(*other);
         return;
     }
-    SalesCommit::Input in;
+    SalesCommit::Input in = m_money->commitInput();
     in.customer = m_heading->customer();
     in.issuer = m_heading->issuer();
     in.staff = m_heading->staff();
     in.date = m_heading->date();
-    in.total = m_money->total();
-    in.received = m_money->received();
-    in.totalDiscount = m_money->totalDiscount();
-    in.profit = m_money->profit();
-    in.payment = m_money->payment();
-    in.change = m_money->change();
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
         tell(*r.refusal);
@@ -550,26 +429,12 @@ void SalesDesk::commitDocument()
     m_money->reset();
     showState();
     m_entry->nameBox()->setFocus(Qt::OtherFocusReason);
-    // Only cash moves the drawer: what stays in it and the change given out of it. A sale
-    // paid by phone or card to the cent leaves it shut.
-    const Decimal kept = in.payment ? in.payment->cash : val(in.received.trimmed());
-    TicketPrinting::openDrawerFor(m_ctx, kept + in.change.value_or(Decimal()), tr("这张单据已经保存。"));
-}
-
-void SalesDesk::openDrawer()
-{
-    const TicketPrinter printer(TicketPrinting::settingsOf(m_ctx));
-    const auto r = printer.settings().isSet()
-                       ? TicketPrinting::runAside([&] { return printer.kickDrawerBy(m_ctx.session); })
-                       : TicketPrinter::Result{TicketTransport::Failure::NotSet,
-                                               tr("没有设置小票打印机，钱箱接在小票打印机上。请在“工具”→“打印表格设置”里设置“小票打印机”。")};
-    if (!r.ok())
-        m_ctx.prompter.inform(tr("钱箱没有打开：%1").arg(r.message), tr("警告"), Prompter::Icon::Exclamation);
+    TicketPrinting::openDrawerFor(m_ctx, r.drawerCash, tr("这张单据已经保存。"));
 }
 
 void SalesDesk::print(bool ticket)
 {
-    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_company->text())
+    const bool printed = ticket ? SlipPrintActions::printTicket(m_ctx, window(), m_title->companyName())
                                 : SlipPrintActions::printSlip(m_ctx, window());
     // A failure was shown; the buttons stay for another try.
     if (!printed)
@@ -588,9 +453,7 @@ void SalesDesk::clearAfterPrint()
     if (m_state.hasLines())
         return;
     try {
-        WriteTransaction tx(m_ctx.db);
-        ScratchTables(m_ctx.db).clearDesk();
-        tx.commit();
+        DeskScratch::clearPrinted(m_ctx.db);
     } catch (const DbError& e) {
         tellDatabase(e.text());
     }
@@ -606,18 +469,23 @@ void SalesDesk::showStoredDocument()
     const auto totals = m_ctx.db.serverAnswers() ? m_draft.reread(m_money->received(), &notice) : std::nullopt;
     m_storedUnread = !totals;
     if (!totals) {
-        m_status->showMessage(tr("单据等服务器恢复后按保存的商品行重新显示。"));
+        m_title->showStatus(tr("单据等服务器恢复后按保存的商品行重新显示。"));
         return;
     }
-    m_status->clearMessage();
+    m_title->clearStatus();
+    showDraft(*totals);
+    m_state.reread(m_draft.hasLines());
+    showState();
+}
+
+void SalesDesk::showDraft(const SalesDraft::Totals& totals)
+{
     m_grid->reload();
     if (m_draft.hasLines())
-        m_money->showTotals(*totals);
+        m_money->showTotals(totals);
     else
         m_money->reset();
     m_heading->showLocks(m_draft.lockedCustomer(), m_draft.lockedIssuer());
-    m_state.reread(m_draft.hasLines());
-    showState();
 }
 
 void SalesDesk::tell(const Notice& notice)

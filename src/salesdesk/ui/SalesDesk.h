@@ -9,6 +9,7 @@
 #include <optional>
 
 class DeskHeading;
+class DeskTitleRow;
 class LineEntry;
 class LinesGrid;
 class MoneyPanel;
@@ -16,8 +17,6 @@ class PickingPanel;
 class PrintOptions;
 class ProductPicker;
 class QHBoxLayout;
-class QLabel;
-class QStatusBar;
 
 // The sales desk: one sales document entered line by line, committed with the money
 // received, and printed. Built from its parts (heading, product chooser, line entry, lines
@@ -32,15 +31,13 @@ public:
     // Runs the opening steps; false (after a message) when the database refused.
     bool open();
     // The row the company's name heads; the window adds its navigation to it.
-    QHBoxLayout* topRow() const { return m_topRow; }
+    QHBoxLayout* topRow() const;
     ProductPicker* picker() const;
 
     // The stored settings and company texts, shown at once.
     void showSettings();
-    QString customerText() const;
-    void setCustomerText(const QString& name);
-    QString issuerText() const;
-    void reloadCustomers();
+    // The customer, person in charge and their lists, for the window's other screens.
+    DeskHeading* heading() const { return m_heading; }
     // The desk's lines were given up for a window that reuses its scratch table.
     void documentGivenUp();
 
@@ -57,13 +54,15 @@ private:
     void wire();
     void showState();
     void offerLeftoverDraft();
-    void showCompanyTexts();
     void chooseProduct(const QString& name);
     void lookUpCode(const QString& code);
     // What a scanner typed into the code box: the product's line added, or raised by 1.
     void scanCode(const QString& code);
+    // The heading's and the money's fields for a line the draft takes.
+    SalesDraft::LineInput withHeading(SalesDraft::LineInput in) const;
+    // A line is on the document (typed, or scanned and perhaps raised on a line it had).
+    void lineTaken(const QString& name, const SalesDraft::Totals& totals, bool scanned, bool raised = false);
     void showChosen(const SalesDraft::Chosen& chosen, bool withName);
-    void showStockWarning(const QString& name);
     void toggleHistory();
     void pickForDeletion();
     void deleteSelectedLines();
@@ -71,32 +70,26 @@ private:
     void cancelDocument();
     void resetDocument();
     void commitDocument();
-    void openDrawer();
     void print(bool ticket);
     void clearAfterPrint();
-    void addCustomerNote();
     void tell(const Notice& notice);
     // After an action the server may or may not have carried out: the lines and totals as
     // the database holds them, or, while it cannot be read, a word that they come later.
     void showStoredDocument();
+    // The draft's lines, totals and locks as it now holds them.
+    void showDraft(const SalesDraft::Totals& totals);
     void tellDatabase(const QString& error);
 
     AppContext m_ctx;
     SalesDraft m_draft;
     DeskDocumentState m_state;
 
-    QHBoxLayout* m_topRow = nullptr;
-    QLabel* m_company = nullptr;
-    QStatusBar* m_status = nullptr;
+    DeskTitleRow* m_title = nullptr;
     DeskHeading* m_heading = nullptr;
     PickingPanel* m_picking = nullptr;
     LineEntry* m_entry = nullptr;
     LinesGrid* m_grid = nullptr;
     MoneyPanel* m_money = nullptr;
     PrintOptions* m_print = nullptr;
-    QLabel* m_headerUnit = nullptr;
-    QLabel* m_headerAddress = nullptr;
-    QLabel* m_headerPhone = nullptr;
-    QLabel* m_headerTitle = nullptr;
     bool m_storedUnread = false; // the stored lines are to be shown once they can be read
 };

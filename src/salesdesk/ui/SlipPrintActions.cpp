@@ -188,6 +188,17 @@ bool printSlip(AppContext ctx, QWidget* parent)
                           slip->name);
 }
 
+void openDrawer(AppContext ctx)
+{
+    const TicketPrinter printer(TicketPrinting::settingsOf(ctx));
+    const auto r = printer.settings().isSet()
+                       ? TicketPrinting::runAside([&] { return printer.kickDrawerBy(ctx.session); })
+                       : TicketPrinter::Result{TicketTransport::Failure::NotSet,
+                                               Texts::tr("没有设置小票打印机，钱箱接在小票打印机上。请在“工具”→“打印表格设置”里设置“小票打印机”。")};
+    if (!r.ok())
+        ctx.prompter.inform(Texts::tr("钱箱没有打开：%1").arg(r.message), Texts::tr("警告"), Prompter::Icon::Exclamation);
+}
+
 void previewSlip(AppContext ctx, QWidget* parent)
 {
     if (const auto slip = prepareSlip(ctx))

@@ -31,6 +31,9 @@ bool printReprintTicket(AppContext ctx, QWidget* parent, const QString& number);
 // The slip of printSlip in a preview window, from which it may also be printed.
 void previewSlip(AppContext ctx, QWidget* parent);
 
+// "打开钱箱": the drawer on the ticket printer opened, or the operator told why not.
+void openDrawer(AppContext ctx);
+
 // The return being entered on the desk (songhuodantmp), every copy, with an empty number
 // line. The caller empties the desk afterwards, as after printSlip.
 bool printReturnSlip(AppContext ctx, QWidget* parent, const QString& customer,

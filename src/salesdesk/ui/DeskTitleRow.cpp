@@ -1,0 +1,103 @@
+#include "salesdesk/ui/DeskTitleRow.h"
+
+#include "common/Session.h"
+#include "datastore/Database.h"
+#include "salesdesk/SalesDraft.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+
+DeskTitleRow::DeskTitleRow(AppContext ctx, const SalesDraft& draft, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_draft(draft)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(5); // as every row of the desk
+    m_company = new QLabel(this);
+    m_company->setObjectName(QStringLiteral("Label_company"));
+    m_company->setToolTip(tr("公司名字,可以在\"工具\"-->\"修改公司名称与说明\"里更换."));
+    QFont cf = m_company->font();
+    cf.setPointSize(18);
+    cf.setBold(true);
+    m_company->setFont(cf);
+    m_row->addWidget(m_company);
+    // The status line shares the company's row: a row of its own would not leave the desk
+    // room on a small screen.
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
+    m_row->addWidget(m_status, 1);
+    // Said for as long as it lasts: another till's sale would not reach this one's screens.
+    auto* link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
+    link->setObjectName(QStringLiteral("Label_link"));
+    link->hide();
+    m_status->addPermanentWidget(link);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, link,
+            [link](bool hearing) { link->setVisible(!hearing); });
+    auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
+    waiting->setObjectName(QStringLiteral("Label_wait"));
+    waiting->hide();
+    m_status->addPermanentWidget(waiting);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::waitingForServer, waiting,
+            [waiting](bool on) { waiting->setVisible(on); });
+
+    // Print heading labels, measured for centring and never shown.
+    m_headerUnit = new QLabel(this);
+    m_headerUnit->setObjectName(QStringLiteral("Label_unit"));
+    m_headerAddress = new QLabel(this);
+    m_headerAddress->setObjectName(QStringLiteral("Label_address"));
+    m_headerPhone = new QLabel(this);
+    m_headerPhone->setObjectName(QStringLiteral("Label_phone"));
+    m_headerTitle = new QLabel(this);
+    m_headerTitle->setObjectName(QStringLiteral("Label_title"));
+    const int sizes[] = {16, 10, 10, 15};
+    int k = 0;
+    for (QLabel* l : {m_headerUnit, m_headerAddress, m_headerPhone, m_headerTitle}) {
+        QFont f = l->font();
+        f.setPointSize(sizes[k++]);
+        f.setBold(true);
+        l->setFont(f);
+        l->hide();
+    }
+}
+
+void DeskTitleRow::showCompanyTexts()
+{
+    m_company->setText(m_ctx.session.CompanyName);
+    m_headerUnit->setText(m_ctx.session.PrintUnitName);
+    m_headerAddress->setText(m_ctx.session.PrintAddress);
+    m_headerPhone->setText(m_ctx.session.PrintPhone);
+}
+
+QString DeskTitleRow::companyName() const
+{
+    return m_company->text();
+}
+
+void DeskTitleRow::showStatus(const QString& text)
+{
+    if (text.isEmpty())
+        m_status->clearMessage();
+    else
+        m_status->showMessage(text);
+}
+
+void DeskTitleRow::clearStatus()
+{
+    m_status->clearMessage();
+}
+
+void DeskTitleRow::showStockWarning(const QString& name)
+{
+    std::optional<Notice> warning;
+    try {
+        warning = m_draft.lowStockWarning(name);
+    } catch (const DbError&) {
+        // Only a hint: the line itself is checked when it is added.
+    }
+    showStatus(warning ? warning->text.simplified() : QString());
+}
