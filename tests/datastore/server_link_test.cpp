@@ -104,7 +104,9 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
         tx.changed(ShopChange::Products, {"01010001"});
         // Not committed: nobody hears of it.
     }
+    QObject windowOfA;
     {
+        const ActionOrigin origin(a.db, &windowOfA);
         WriteTransaction tx(a.db);
         a.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('01010002', '钳子')").finish();
         tx.changed(ShopChange::Products, {"01010002"});
@@ -117,6 +119,9 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
     EXPECT_EQ(heardB[0].productCodes, QStringList{"01010002"});
     // The till that wrote heard it once, when it committed, not again from the server.
     EXPECT_EQ(heardA.size(), 1);
+    EXPECT_EQ(heardA[0].originFor(&windowOfA), ShopChange::Origin::ThisWindow);
+    EXPECT_EQ(heardA[0].originFor(nullptr), ShopChange::Origin::OtherWindow);
+    EXPECT_EQ(heardB[0].originFor(&windowOfA), ShopChange::Origin::OtherTill);
 
     // A sale on B: A hears of the number and the stock.
     heardA.clear();

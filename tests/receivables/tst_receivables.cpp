@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -524,6 +525,7 @@ void ReceivablesScreensTest::openScreensFollowAnotherTill()
     ShopChange change;
     change.add(ShopChange::Documents);
     shop.db.changes().notify(change);
+    letNoticesArrive();
 
     QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("50.00 元"));
     QCOMPARE(ledger.findChild<QLabel*>("Label14")->text(), QString("50.00 元"));
@@ -580,6 +582,7 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     ShopChange sold;
     sold.add(ShopChange::Documents);
     shop.db.changes().notify(sold);
+    letNoticesArrive();
     QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("195.00 元"));
     w.findChild<QPushButton*>("Command_jisuan")->setFocus();
 

@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -193,6 +194,7 @@ void SuperUserPanelTest::openAuditLogShowsNewCorrections()
                      {number})
             .finish();
         QVERIFY(Corrections(shop.db, shop.session).deleteDocument(number).done);
+        letNoticesArrive();
     };
     AuditLogDialog dlg(context(shop));
     dlg.show();
