@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "masterdata/Categories.h"
@@ -68,7 +69,7 @@ private:
     static AppContext context(TempShop& shop)
     {
         shop.signInAdmin();
-        return {shop.db, shop.session, *shop.folder, shop.prompter};
+        return contextOf(shop);
     }
     // The import window, shown, with a .csv of `bytes` chosen.
     static std::unique_ptr<ListImportWindow> importing(TempShop& shop, const AppContext& ctx, const QByteArray& bytes)

@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "common/ui/ChangeFollower.h"
@@ -49,13 +50,6 @@ private Q_SLOTS:
     void theNoticeOfACommitComesAfterIt();
 
 private:
-    template <typename T> static T* find(QWidget& w, const char* name)
-    {
-        T* child = w.findChild<T*>(name);
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
     static void type(QWidget& w, const char* name, const QString& text)
     {
         QWidget* target = find<QWidget>(w, name);

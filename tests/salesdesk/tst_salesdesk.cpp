@@ -1,6 +1,7 @@
 #include "DeskLines.h"
 #include "SmallDisk.h"
 #include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
@@ -61,13 +62,7 @@ private Q_SLOTS:
     void aScanWithoutACustomer();
 
 private:
-    template <typename T> T* find(const char* name)
-    {
-        T* w = desk->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) { return ::find<T>(desk.get(), name); }
     QLineEdit* edit(const char* name) { return find<QLineEdit>(name); }
     QPushButton* button(const char* name) { return find<QPushButton>(name); }
     void type(QWidget* w, const QString& text)

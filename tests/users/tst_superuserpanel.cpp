@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -57,7 +58,7 @@ private:
     static AppContext context(TempShop& shop)
     {
         shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
-        return {shop.db, shop.session, *shop.folder, shop.prompter};
+        return contextOf(shop);
     }
 };
 
