@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QThread>
 #include <QSqlError>
@@ -22,6 +23,8 @@ Database::Database()
 {
     // Connected first, so the windows that follow the change read a current view.
     QObject::connect(m_changes.get(), &ChangeNotifier::changed, m_changes.get(), [this] { endOpenReads(); });
+    // A loop run while an action waits for the server or writes tells nothing yet.
+    m_changes->setHeld([this] { return m_awaiting || inTransaction(); });
 }
 
 Database::~Database()
@@ -127,8 +130,10 @@ void Database::listenToOtherTills()
     m_listener = std::make_unique<ServerLink::NoticeListener>(
         linkSettings(), [this] { return ServerLink::backendOf(handle()); },
         [this](const QString& payload) {
-            if (const auto change = ServerLink::decode(payload))
+            if (auto change = ServerLink::decode(payload)) {
+                change->fromOtherTill = true;
                 m_changes->notify(*change);
+            }
         },
         [this](bool listening) {
             if (listening)
@@ -149,6 +154,7 @@ void Database::awaitServer() const
     if (m_unanswered && !m_listener->listening())
         throw DbError(Messages::serverNotAnswering(serverAddress(), kServerPatienceS));
     bool told = false;
+    const QScopedValueRollback awaiting(m_awaiting, true);
     const bool answered = m_listener->ping(kServerPatienceS * 1000, [&] {
         told = true;
         Q_EMIT m_changes->waitingForServer(true);
@@ -168,10 +174,10 @@ bool Database::hearsOtherTills() const
 
 void Database::notifyEverythingLater() const
 {
-    // After the action under way has returned, never from inside one of its statements.
-    QMetaObject::invokeMethod(
-        m_changes.get(), [notifier = m_changes.get()] { notifier->notify({ShopChange::Everything, {}}); },
-        Qt::QueuedConnection);
+    // What the other tills changed while this one could not hear them.
+    ShopChange everything{ShopChange::Everything, {}};
+    everything.fromOtherTill = true;
+    m_changes->notify(everything);
 }
 
 QString Database::serverAddress() const
@@ -599,7 +605,7 @@ void WriteTransaction::commit()
         m_done = true;
         --m_db.m_transactionDepth;
         m_db.writing(false);
-        m_db.changes().notify(m_change);
+        tellCommitted();
         return;
     }
     // The other tills hear of it when, and only if, it commits.
@@ -624,12 +630,28 @@ void WriteTransaction::commit()
         }
         if (status.toString() != QLatin1String("committed"))
             throw;
-        m_db.changes().notify(m_change);
+        tellCommitted();
         return;
     }
     m_done = true;
     --m_db.m_transactionDepth;
+    tellCommitted();
+}
+
+void WriteTransaction::tellCommitted()
+{
+    m_change.by = m_db.m_origin;
     m_db.changes().notify(m_change);
+}
+
+ActionOrigin::ActionOrigin(const Database& db, const QObject* window) : m_db(db), m_outer(db.m_origin)
+{
+    m_db.m_origin = window;
+}
+
+ActionOrigin::~ActionOrigin()
+{
+    m_db.m_origin = m_outer;
 }
 
 void WriteTransaction::changed(ShopChange::Kinds kinds, const QStringList& productCodes)

@@ -3,6 +3,7 @@
 #include "datastore/ShopChange.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -124,8 +125,9 @@ public:
     int generation() const { return m_generation; }
     // Drops the kept statements (after a schema change on a server database).
     void clearStatementCache() const;
-    // Tells what each committed write changed. Every service reaches the database, so this is
-    // where they all report without being handed anything more.
+    // Tells what each committed write changed, once the action has returned (see
+    // ChangeNotifier). Every service reaches the database, so this is where they all report
+    // without being handed anything more.
     ChangeNotifier& changes() const { return *m_changes; }
 
     // "host:port" of a server database, as the messages name it.
@@ -145,6 +147,7 @@ public:
 private:
     friend class WriteTransaction;
     friend class DraftWrite;
+    friend class ActionOrigin;
     friend class RowReader;
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool reading) const;
     QSqlQuery browseWhole(const QString& sql, const QVariantList& params) const;
@@ -191,6 +194,8 @@ private:
     int m_generation = 0;
     mutable bool m_lost = false;
     mutable bool m_unanswered = false;
+    mutable bool m_awaiting = false;
+    mutable QPointer<const QObject> m_origin; // see ActionOrigin
     std::unique_ptr<ChangeNotifier> m_changes;
     std::unique_ptr<ServerLink::NoticeListener> m_listener;
     std::unique_ptr<ServerLink::StatementWatch> m_watch;
@@ -212,8 +217,8 @@ public:
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
-    // Commits, then tells what was reported through changed(); a failed or missing commit
-    // tells nothing.
+    // Commits, then hands what was reported through changed() to the notifier, which tells
+    // it after the action has returned; a failed or missing commit tells nothing.
     void commit();
     // What this action changes; said once it has committed.
     void changed(ShopChange::Kinds kinds, const QStringList& productCodes = {});
@@ -227,11 +232,29 @@ public:
     void takeTurn();
 
 private:
+    void tellCommitted();
+
     const Database& m_db;
     bool m_done = false;
     bool m_draft = false;
     bool m_turn = false;
     ShopChange m_change;
+};
+
+// Names the window whose action is under way, for as long as it is held: what the action
+// commits is told as that window's own (ShopChange::originFor), so the window can take its
+// own change as already shown. Unnamed actions are told as another window's.
+class ActionOrigin
+{
+public:
+    ActionOrigin(const Database& db, const QObject* window);
+    ~ActionOrigin();
+    ActionOrigin(const ActionOrigin&) = delete;
+    ActionOrigin& operator=(const ActionOrigin&) = delete;
+
+private:
+    const Database& m_db;
+    QPointer<const QObject> m_outer;
 };
 
 // A single scratch statement outside any transaction, written as a draft (see

@@ -16,7 +16,11 @@ void ChangeFollower::heard(const ShopChange& change)
 {
     if (!change.touches(m_wanted))
         return;
-    m_unseen.add(change.kinds & m_wanted, change.productCodes);
+    ShopChange wanted = change;
+    wanted.kinds &= m_wanted;
+    if (!wanted.touches(ShopChange::Kinds(ShopChange::Products) | ShopChange::Stock))
+        wanted.productCodes.clear();
+    m_unseen.merge(wanted);
     catchUp();
 }
 

@@ -8,8 +8,10 @@
 class QWidget;
 
 // Keeps one widget showing the shop as it is now: the changes of the kinds it shows are
-// handed to its reader at once while it is visible, or gathered and handed over when it is
-// next shown. While the widget says an edit is in progress, they wait for catchUp().
+// handed to its reader as soon as they are told (after the action that made them) while it
+// is visible, or gathered and handed over when it is next shown. While the widget says an
+// edit is in progress, they wait for catchUp(). A reader asks the change's originFor(its
+// window) whether it was that window's own action.
 class ChangeFollower : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "DeskLines.h"
+#include "Notices.h"
 #include "TempShop.h"
 
 #include "maintenance/PrintSettings.h"
@@ -10,8 +11,12 @@
 #include "salesdesk/SalesDraft.h"
 #include "users/Personnel.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -65,6 +70,7 @@ TEST_F(ChangeNoticesTest, EachWriteTellsTheKindsItChanged)
              SalesDraft draft(t.shop.db, t.shop.session);
              if (draft.addLine(deskLine("大扳手", "2", "12.5", "新客户")).refusal) // renamed above
                  return false;
+             letNoticesArrive();
              t.heard.clear(); // the line names a new shipper: told on its own
              SalesCommit::Input in;
              in.customer = "新客户";
@@ -90,6 +96,7 @@ TEST_F(ChangeNoticesTest, EachWriteTellsTheKindsItChanged)
         SCOPED_TRACE(c.what);
         heard.clear();
         ASSERT_TRUE(c.act(*this));
+        letNoticesArrive();
         ASSERT_EQ(heard.size(), 1);
         EXPECT_EQ(heard[0].kinds, c.kinds);
         EXPECT_EQ(heard[0].productCodes, c.codes);
@@ -102,7 +109,125 @@ TEST_F(ChangeNoticesTest, ARefusedActionTellsNothing)
     EXPECT_FALSE(PriceEdits(shop.db, shop.session).save({{productId(), PriceEdits::SalePrice, "abc"}}).done);
     shop.signInAdmin(false);
     EXPECT_FALSE(PriceEdits(shop.db, shop.session).save({{productId(), PriceEdits::Name, "x"}}).done);
+    letNoticesArrive();
     EXPECT_TRUE(heard.isEmpty());
+}
+
+// A window that read the shop while the service was still at work would see it half done.
+TEST_F(ChangeNoticesTest, TheNoticeArrivesAfterTheActionHasReturned)
+{
+    bool returned = false;
+    bool heardAfterReturn = false;
+    bool heardInWrite = true;
+    QString nameRead;
+    QObject::connect(&shop.db.changes(), &ChangeNotifier::changed, [&] {
+        heardAfterReturn = returned;
+        heardInWrite = shop.db.inTransaction();
+        nameRead = shop.db.scalar("SELECT pinming FROM pinming WHERE bianma = '01010001'").toString();
+    });
+    ASSERT_TRUE(PriceEdits(shop.db, shop.session).save({{productId(), PriceEdits::Name, "大扳手"}}).done);
+    returned = true;
+    EXPECT_TRUE(heard.isEmpty());
+
+    // An event loop run inside the next write tells nothing until that write is over.
+    {
+        WriteTransaction tx(shop.db);
+        letNoticesArrive();
+        EXPECT_TRUE(heard.isEmpty());
+        shop.db.exec("UPDATE pinming SET pinming = '小扳手' WHERE bianma = '01010001'").finish();
+        tx.changed(ShopChange::Products, {"01010001"});
+        tx.commit();
+    }
+    for (QDeadlineTimer wait(5000); heard.isEmpty() && !wait.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heardAfterReturn);
+    EXPECT_FALSE(heardInWrite);
+    EXPECT_EQ(nameRead, "小扳手");
+}
+
+TEST_F(ChangeNoticesTest, ABurstOfCommitsIsToldOnceATurn)
+{
+    int secondFollower = 0;
+    QObject::connect(&shop.db.changes(), &ChangeNotifier::changed, [&] { ++secondFollower; });
+    for (int i = 0; i < 50; ++i) {
+        const QString code = QStringLiteral("0202%1").arg(i, 4, 10, QLatin1Char('0'));
+        WriteTransaction tx(shop.db);
+        shop.db.exec("INSERT INTO pinming(bianma, pinming) VALUES (?, ?)", {code, "螺丝" + code}).finish();
+        tx.changed(i % 10 == 0 ? ShopChange::Kinds(ShopChange::Stock) : ShopChange::Kinds(ShopChange::Products),
+                   {code});
+        tx.commit();
+    }
+    ASSERT_TRUE(Personnel(shop.db, shop.session).addStaff("王五").done);
+    letNoticesArrive();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(secondFollower, 1);
+    EXPECT_EQ(heard[0].kinds, ShopChange::Kinds(ShopChange::Products) | ShopChange::Stock | ShopChange::Staff);
+    EXPECT_EQ(heard[0].productCodes.size(), 50);
+
+    // The next turn brings the next commit alone.
+    ASSERT_TRUE(Categories(shop.db, shop.session).addLevel2("10", "螺丝").done);
+    letNoticesArrive();
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[1].kinds, ShopChange::Kinds(ShopChange::Categories));
+    EXPECT_EQ(secondFollower, 2);
+}
+
+TEST_F(ChangeNoticesTest, TheNoticeSaysWhichWindowActed)
+{
+    QObject purchasing, desk;
+    using O = ShopChange::Origin;
+    int n = 0;
+    const auto addStaff = [&](const QObject* by) {
+        std::optional<ActionOrigin> origin;
+        if (by)
+            origin.emplace(shop.db, by);
+        ASSERT_TRUE(Personnel(shop.db, shop.session).addStaff(QStringLiteral("店员%1").arg(++n)).done);
+    };
+    const struct {
+        const char* what;
+        std::vector<const QObject*> acting; // one commit each, in one turn
+        O forPurchasing, forDesk;
+    } cases[] = {
+        {"its own action", {&purchasing}, O::ThisWindow, O::OtherWindow},
+        {"two of its own", {&purchasing, &purchasing}, O::ThisWindow, O::OtherWindow},
+        {"no window named", {nullptr}, O::OtherWindow, O::OtherWindow},
+        {"its own and another's", {&purchasing, &desk}, O::OtherWindow, O::OtherWindow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        for (const QObject* by : c.acting)
+            addStaff(by);
+        letNoticesArrive();
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_EQ(heard[0].originFor(&purchasing), c.forPurchasing);
+        EXPECT_EQ(heard[0].originFor(&desk), c.forDesk);
+    }
+
+    // Named only while held: the next action is nobody's.
+    { const ActionOrigin origin(shop.db, &purchasing); }
+    heard.clear();
+    addStaff(nullptr);
+    letNoticesArrive();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].originFor(&purchasing), O::OtherWindow);
+}
+
+// Without an event loop (a worker's plain thread) nobody follows a notice until it is asked for.
+TEST(ChangeNotifierTest, WithoutAnEventLoopNoticesWaitToBeDelivered)
+{
+    QList<ShopChange> heard;
+    std::thread([&] {
+        ChangeNotifier notices;
+        QObject::connect(&notices, &ChangeNotifier::changed, [&](const ShopChange& c) { heard << c; });
+        notices.notify({ShopChange::Stock, {"01010001"}});
+        notices.notify({ShopChange::Stock, {"01010002"}});
+        EXPECT_TRUE(heard.isEmpty());
+        notices.deliver();
+    }).join();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].productCodes, (QStringList{"01010001", "01010002"}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "HeldLocks.h"
+#include "Notices.h"
 #include "TempShop.h"
 
 #include "datastore/DataFolder.h"
@@ -615,6 +616,7 @@ TEST(WriteTransaction, TellsWhatChangedOnlyAfterItCommits)
         WriteTransaction tx(shop.db);
         tx.commit(); // a write that changed no kind of shop data says nothing
     }
+    letNoticesArrive();
     EXPECT_TRUE(heard.isEmpty());
 
     {
@@ -624,6 +626,7 @@ TEST(WriteTransaction, TellsWhatChangedOnlyAfterItCommits)
         tx.changed(ShopChange::Documents);
         tx.commit();
     }
+    letNoticesArrive();
     {
         WriteTransaction tx(shop.db);
         tx.changed(ShopChange::Products, {"001"});
@@ -631,6 +634,7 @@ TEST(WriteTransaction, TellsWhatChangedOnlyAfterItCommits)
         tx.changed(ShopChange::Products, {"002"});
         tx.commit();
     }
+    letNoticesArrive();
     ASSERT_EQ(heard.size(), 2);
     EXPECT_EQ(heard[0].kinds, ShopChange::Products | ShopChange::Stock | ShopChange::Documents);
     EXPECT_EQ(heard[0].productCodes, QStringList({"001", "002", "003"}));
@@ -941,6 +945,7 @@ TEST(WriteTransaction, ListsScrolledHalfWayKeepNoOldViewOfTheFile)
     };
     setStock(7);
     shop.db.changes().notify({ShopChange::Products | ShopChange::Stock, {}});
+    letNoticesArrive();
     EXPECT_EQ(stockOfFirst(), 7) << "read from before the other connection wrote";
 
     setStock(8);

@@ -32,9 +32,7 @@
 TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
 {
     PgTestFolder server(QStringLiteral("datastore"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     DataFolder folder(server.path());
     QString msg;
     ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);
@@ -78,9 +76,7 @@ TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
 TEST(PostgreSql, TwoTillsSellAndBuyAtTheSameMoment)
 {
     PgTestFolder server(QStringLiteral("twotills"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     QTemporaryDir secondTill;
     ASSERT_TRUE(QFile::copy(server.path() + "/shd.ini", secondTill.filePath("shd.ini")));
     {
@@ -150,9 +146,7 @@ TEST(PostgreSql, TwoTillsSellAndBuyAtTheSameMoment)
 TEST(PostgreSql, TheDumpIsTheOwnersOnly)
 {
     PgTestFolder server(QStringLiteral("dump"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     DataFolder folder(server.path());
     Database db;
     QString msg;
@@ -170,9 +164,7 @@ TEST(PostgreSql, TheDumpIsTheOwnersOnly)
 TEST(PostgreSql, DeskLinesWaitForOtherTillsOnlyToAddWhatTheyShare)
 {
     PgTestFolder server(QStringLiteral("desklines"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     QTemporaryDir secondTill;
     ASSERT_TRUE(QFile::copy(server.path() + "/shd.ini", secondTill.filePath("shd.ini")));
     DataFolder folder(server.path());

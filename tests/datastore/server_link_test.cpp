@@ -89,9 +89,7 @@ struct Till
 TEST(PostgreSql, OtherTillsHearWhatOneCommits)
 {
     PgTestFolder server(QStringLiteral("notices"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     Till a(server.path()), b(server.path());
     ASSERT_TRUE(a.error.isEmpty() && b.error.isEmpty()) << a.error.toStdString() << b.error.toStdString();
     QList<ShopChange> heardA, heardB;
@@ -104,7 +102,9 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
         tx.changed(ShopChange::Products, {"01010001"});
         // Not committed: nobody hears of it.
     }
+    QObject windowOfA;
     {
+        const ActionOrigin origin(a.db, &windowOfA);
         WriteTransaction tx(a.db);
         a.db.exec("INSERT INTO pinming(bianma, pinming) VALUES ('01010002', '钳子')").finish();
         tx.changed(ShopChange::Products, {"01010002"});
@@ -117,6 +117,9 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
     EXPECT_EQ(heardB[0].productCodes, QStringList{"01010002"});
     // The till that wrote heard it once, when it committed, not again from the server.
     EXPECT_EQ(heardA.size(), 1);
+    EXPECT_EQ(heardA[0].originFor(&windowOfA), ShopChange::Origin::ThisWindow);
+    EXPECT_EQ(heardA[0].originFor(nullptr), ShopChange::Origin::OtherWindow);
+    EXPECT_EQ(heardB[0].originFor(&windowOfA), ShopChange::Origin::OtherTill);
 
     // A sale on B: A hears of the number and the stock.
     heardA.clear();
@@ -139,8 +142,7 @@ TEST(PostgreSql, OtherTillsHearWhatOneCommits)
 TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
 {
     OwnCluster cluster;
-    if (!cluster.skipReason.isEmpty())
-        GTEST_SKIP() << cluster.skipReason.toStdString();
+    SKIP_WITHOUT_PG(cluster);
     PgTestFolder server(QStringLiteral("restart"), cluster.server);
     ASSERT_TRUE(server.ready()) << server.error.toStdString();
     Till till(server.path());
@@ -226,8 +228,7 @@ TEST(PostgreSql, TheServerRestartingLosesNothingHalfDoneAndTheTillGoesOn)
 TEST(PostgreSql, ListsReadBeforeARestartStaySafeAfterTheTillConnectsAgain)
 {
     OwnCluster cluster;
-    if (!cluster.skipReason.isEmpty())
-        GTEST_SKIP() << cluster.skipReason.toStdString();
+    SKIP_WITHOUT_PG(cluster);
     PgTestFolder server(QStringLiteral("oldlists"), cluster.server);
     ASSERT_TRUE(server.ready()) << server.error.toStdString();
     Till till(server.path());
@@ -292,9 +293,7 @@ void addSpanner(const QString& serverHome, int stock)
 TEST(PostgreSql, FourTillsSellingAtOnceGetNumbersOfTheirOwnAndTheStockAddsUp)
 {
     PgTestFolder server(QStringLiteral("fourtills"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     addSpanner(server.path(), 1000);
     constexpr int kSales = 40;
     const QList<TillRun> runs = runTills(server.path(), {{"sell", QString::number(kSales), "甲"},
@@ -322,9 +321,7 @@ TEST(PostgreSql, FourTillsSellingAtOnceGetNumbersOfTheirOwnAndTheStockAddsUp)
 TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
 {
     PgTestFolder server(QStringLiteral("lastdebt"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     addSpanner(server.path(), 10);
     const QList<TillRun> sale = runTills(server.path(), {{"sell", "1", "张三"}});
     ASSERT_EQ(sale[0].exitCode, 0) << sale[0].output.toStdString();
@@ -347,9 +344,7 @@ TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
 TEST(PostgreSql, AnotherProgramsSaleReachesThisOne)
 {
     PgTestFolder server(QStringLiteral("twoprograms"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     addSpanner(server.path(), 10);
     Till here(server.path());
     ASSERT_TRUE(here.error.isEmpty()) << here.error.toStdString();
@@ -372,9 +367,7 @@ TEST(PostgreSql, AnotherProgramsSaleReachesThisOne)
 TEST(PostgreSql, BuyingWhileSellingCostsWhatTheSameActionsOneAfterAnotherCost)
 {
     PgTestFolder server(QStringLiteral("buysell"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     addSpanner(server.path(), 50);
     const QList<TillRun> runs =
         runTills(server.path(), {{"buy", "10"}, {"sell", "10", "甲"}, {"buy", "10"}, {"sell", "10", "乙"}});

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "datastore/ScratchTables.h"
@@ -20,19 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-AppContext contextOf(TempShop& shop)
-{
-    return {shop.db, shop.session, *shop.folder, shop.prompter};
-}
-
-template <typename T> T* find(QWidget& w, const char* name)
-{
-    T* child = w.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name);
-    return child;
-}
 
 // A person's pace: a scanner types a whole code in a few milliseconds.
 void typeByHand(QWidget* box, const char* text)

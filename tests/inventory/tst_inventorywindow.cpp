@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -557,12 +558,14 @@ void InventoryWindowTest::categoryListsFollowWhatIsStoredElsewhere()
 
     // Shown: at once, the chosen first-level category still chosen.
     QVERIFY(Categories(shop.db, shop.session).addLevel2("01", "钉子").done);
+    letNoticesArrive();
     QVERIFY(entries(level2).contains("04、钉子"));
     QCOMPARE(level1->currentIndex().data().toString(), QString("01、五金"));
 
     // Hidden: when shown again.
     w.hide();
     QVERIFY(Categories(shop.db, shop.session).addLevel1("30", "电器").done);
+    letNoticesArrive();
     w.show();
     QVERIFY(entries(level1).contains("30、电器"));
     QCOMPARE(level1->currentIndex().data().toString(), QString("01、五金"));
@@ -577,7 +580,10 @@ void InventoryWindowTest::gridsFollowStockChangedElsewhere()
     const auto idOf = [&](const char* code) {
         return shop.db.scalar("SELECT id FROM pinming WHERE bianma = ?", {QString(code)}).toLongLong();
     };
-    const auto edit = [&](const PriceEdits::CellEdit& e) { QVERIFY(PriceEdits(shop.db, shop.session).save({e}).done); };
+    const auto edit = [&](const PriceEdits::CellEdit& e) {
+        QVERIFY(PriceEdits(shop.db, shop.session).save({e}).done);
+        letNoticesArrive();
+    };
     InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

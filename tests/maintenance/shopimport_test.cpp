@@ -23,11 +23,6 @@
 
 namespace {
 
-#define NEED_SERVER(server)                                                                        \
-    if (!(server).skipReason.isEmpty())                                                            \
-        GTEST_SKIP() << (server).skipReason.toStdString();                                         \
-    ASSERT_TRUE((server).ready()) << (server).error.toStdString()
-
 // Sells on credit to 张三 through the desk: a document, its number, a stock move and a debt.
 QString sellOnCredit(const Database& db, Session& session, const QString& quantity, const QString& price)
 {
@@ -96,7 +91,7 @@ const ShopImport::Line* lineOf(const ShopImport::Result& r, const QString& table
 TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
 {
     PgTestFolder server(QStringLiteral("import_copy"));
-    NEED_SERVER(server);
+    NEED_PG_DATABASE(server);
     Shop source;
     ASSERT_EQ(source.sold, "000001");
 
@@ -187,7 +182,7 @@ TEST(ShopImport, RefusesATargetThatHoldsAShopAndLeavesItAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PgTestFolder server(QStringLiteral("import_refuse"));
-        NEED_SERVER(server);
+        NEED_PG_DATABASE(server);
         DataFolder folder(server.path());
         {
             Database db;
@@ -208,7 +203,7 @@ TEST(ShopImport, RefusesATargetThatHoldsAShopAndLeavesItAsItWas)
     }
 
     PgTestFolder opened(QStringLiteral("import_opened"));
-    NEED_SERVER(opened);
+    NEED_PG_DATABASE(opened);
     {
         DataFolder folder(opened.path());
         Database db;
@@ -250,7 +245,7 @@ TEST(ShopImport, AFailureOrCancelInTheMiddleLeavesTheTargetEmpty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PgTestFolder server(QStringLiteral("import_fail"));
-        NEED_SERVER(server);
+        NEED_PG_DATABASE(server);
         bool pastHalf = false;
         const ShopImport::Result r = ShopImport(server.path()).run(c.source.file, [&](const QString& t, qint64, qint64) {
             pastHalf = pastHalf || t == "xianjin";
@@ -294,7 +289,7 @@ TEST(ShopImport, AWordInANumberColumnIsRefusedWithItsPlace)
         });
         ASSERT_GT(id, 0);
         PgTestFolder server(QStringLiteral("import_word"));
-        NEED_SERVER(server);
+        NEED_PG_DATABASE(server);
         const ShopImport::Result r = ShopImport(server.path()).run(source.file);
         EXPECT_FALSE(r.ok);
         for (const QString& part : {QString::fromLatin1(c.table), QString::fromUtf8(c.meaning),
@@ -360,7 +355,7 @@ TEST(ShopImport, SideFilesOfAKilledImportAreClearedButNotThoseInUse)
 TEST(ShopImport, ADifferenceAfterTheCopyRollsBack)
 {
     PgTestFolder server(QStringLiteral("import_differs"));
-    NEED_SERVER(server);
+    NEED_PG_DATABASE(server);
     Shop source;
     DataFolder folder(server.path());
     {
@@ -400,7 +395,7 @@ TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
     EXPECT_TRUE(ShopImport(embedded.home()).run(embedded.home() + "/shd.db").message.contains("不是服务器数据库"));
 
     PgTestFolder server(QStringLiteral("import_sources"));
-    NEED_SERVER(server);
+    NEED_PG_DATABASE(server);
     QTemporaryDir older;
     // The steps up to the last but one.
     ASSERT_TRUE(makeOlderShop(DataFolder(older.path()), int(Schema::migrations().size()) - 1, {}));
@@ -440,7 +435,7 @@ TEST(ShopImport, WhatCannotBeImportedIsToldFirst)
 TEST(ShopImport, CommandLineImportsAndTellsByItsExitCode)
 {
     PgTestFolder server(QStringLiteral("import_cli"));
-    NEED_SERVER(server);
+    NEED_PG_DATABASE(server);
     {
         const QString ini = server.path() + "/shd.ini";
         Database admin;

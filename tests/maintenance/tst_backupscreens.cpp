@@ -352,9 +352,7 @@ private Q_SLOTS:
     void importAnEmbeddedShopOnAServerDatabase()
     {
         PgTestFolder server(QStringLiteral("import_screen"));
-        if (!server.skipReason.isEmpty())
-            QSKIP(qPrintable(server.skipReason));
-        QVERIFY2(server.ready(), qPrintable(server.error));
+        QNEED_PG_DATABASE(server);
         TempShop embedded;
         QVERIFY(embedded.ok());
         embedded.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jine) VALUES ('01', '扳手', 3, 0.005)").finish();

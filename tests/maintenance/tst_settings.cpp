@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -34,19 +35,6 @@
 #include <link.h>
 
 namespace {
-
-AppContext contextOf(TempShop& shop)
-{
-    return {shop.db, shop.session, *shop.folder, shop.prompter};
-}
-
-template <typename T> T* find(QWidget& w, const char* name)
-{
-    T* child = w.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name);
-    return child;
-}
 
 QString text(QWidget& w, const char* name)
 {

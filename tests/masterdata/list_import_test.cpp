@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 
 #include "common/Decimal.h"
@@ -400,6 +401,7 @@ TEST(ListImport, ApplyWritesProductsAsAStockInWould)
     EXPECT_EQ(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '13'").toString(), "01、水彩");
     EXPECT_EQ(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE dongzuo = '导入商品'").toString(),
               "文件：清单.csv；新增 2 个，更新 1 个，不导入 1 行");
+    letNoticesArrive();
     EXPECT_TRUE(heard.touches(ShopChange::Products | ShopChange::Stock));
     EXPECT_TRUE(heard.touches(ShopChange::Categories));
 }

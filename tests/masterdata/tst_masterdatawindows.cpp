@@ -1,3 +1,5 @@
+#include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "masterdata/Categories.h"
@@ -67,7 +69,7 @@ private:
     static AppContext context(TempShop& shop)
     {
         shop.signInAdmin();
-        return {shop.db, shop.session, *shop.folder, shop.prompter};
+        return contextOf(shop);
     }
     // The import window, shown, with a .csv of `bytes` chosen.
     static std::unique_ptr<ListImportWindow> importing(TempShop& shop, const AppContext& ctx, const QByteArray& bytes)
@@ -567,6 +569,7 @@ void MasterDataWindowsTest::openWindowsShowWhatOthersStore()
     removal.show();
 
     QVERIFY(Categories(shop.db, shop.session).addLevel1("13", "玩具").done);
+    letNoticesArrive();
     QVERIFY(texts(level1->model()).contains("13、玩具"));
     for (const QWidget* w : std::initializer_list<const QWidget*>{&recode, &removal})
         QVERIFY(texts(w->findChild<QListView*>("DataList1")->model()).contains("13、玩具"));
@@ -575,15 +578,18 @@ void MasterDataWindowsTest::openWindowsShowWhatOthersStore()
 
     const qint64 penId = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '12010001'").toLongLong();
     QVERIFY(PriceEdits(shop.db, shop.session).save({{penId, PriceEdits::Name, "金笔"}}).done);
+    letNoticesArrive();
     const int renamedRow = texts(grid, PriceEdits::Code).indexOf("12010001");
     QCOMPARE(grid->index(renamedRow, PriceEdits::Name).data().toString(), QString("金笔"));
     QCOMPARE(grid->index(renamedRow, PriceEdits::SalePrice).data().toString(), QString("9.5"));
 
     QVERIFY(SearchKeywords(shop.db).addProductKeyword("尺").done);
+    letNoticesArrive();
     QVERIFY(texts(keywordBox->model()).contains("尺"));
     QCOMPARE(keywordBox->currentText(), QString("半截"));
 
     QVERIFY(CustomerDetails(shop.db, shop.session).save({"新客户", "", "", "", "", "", "", ""}).done);
+    letNoticesArrive();
     QVERIFY(texts(finder.findChild<QListView*>("DataList1")->model()).contains("新客户"));
 }
 
@@ -707,6 +713,7 @@ void MasterDataWindowsTest::anImportThatUpdatesLeavesTheShopWorking()
 
     const auto sale = SalesDraft(shop.db, shop.session).addLine(deskLine("商品0003", "1", "3"));
     QVERIFY2(!sale.refusal, qPrintable(sale.refusal ? sale.refusal->text : QString()));
+    letNoticesArrive();
     QCOMPARE(grid->model()->index(3, StockListModel::Quantity).data().toString(), QString("9"));
     while (grid->model()->canFetchMore({}))
         grid->model()->fetchMore({});

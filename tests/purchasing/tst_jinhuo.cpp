@@ -1,4 +1,8 @@
+#include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
+
+#include "common/ui/ChangeFollower.h"
 
 #include "common/Decimal.h"
 #include "inventory/ui/LabelDialog.h"
@@ -43,15 +47,9 @@ private Q_SLOTS:
     void listsFollowWhatOtherWindowsStore();
     void theSupplierListWaitsWhileItsBoxIsTypedIn();
     void aScannerFillsTheDelivery();
+    void theNoticeOfACommitComesAfterIt();
 
 private:
-    template <typename T> static T* find(QWidget& w, const char* name)
-    {
-        T* child = w.findChild<T*>(name);
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
     static void type(QWidget& w, const char* name, const QString& text)
     {
         QWidget* target = find<QWidget>(w, name);
@@ -101,6 +99,14 @@ private:
             return "missing";
         return q.value(0).toString() + "|" + Decimal::fromVariant(q.value(1)).toString() + "|" +
                Decimal::fromVariant(q.value(2)).toFixed(3) + "|" + Decimal::fromVariant(q.value(3)).toFixed(2);
+    }
+    // The administrator signed in, and 5 rolls of 胶带 in stock.
+    static void stockTape(TempShop& shop)
+    {
+        QVERIFY(shop.logIn("admin", "888888"));
+        shop.signInAdmin();
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia) VALUES ('10010001', '胶带', '卷', 5, 1)")
+            .finish();
     }
     static int scratchRows(TempShop& shop)
     {
@@ -440,6 +446,7 @@ void JinhuoTest::supplierBoxLineDeletionAndTheDesksLists()
     // Committing empties the supplier box; the desk lists the new product at once.
     click(w, "Command12");
     QVERIFY2(shop.prompter.last().contains("入库操作完成"), qPrintable(shop.prompter.texts().join('|')));
+    letNoticesArrive();
     QCOMPARE(supplier->currentText(), QString());
     auto* deskProducts = desk.picker()->productView();
     QCOMPARE(deskProducts->model()->match(deskProducts->model()->index(0, 0), Qt::DisplayRole, "新尺").size(), 1);
@@ -565,10 +572,7 @@ void JinhuoTest::pastedNumbersAreChecked()
 void JinhuoTest::listsFollowWhatOtherWindowsStore()
 {
     TempShop shop;
-    QVERIFY(shop.logIn("admin", "888888"));
-    shop.signInAdmin();
-    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia) VALUES ('10010001', '胶带', '卷', 5, 1)")
-        .finish();
+    stockTape(shop);
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -582,12 +586,14 @@ void JinhuoTest::listsFollowWhatOtherWindowsStore()
     };
 
     QVERIFY(Categories(shop.db, shop.session).addLevel1("20", "电器").done);
+    letNoticesArrive();
     QVERIFY(entries("DataList7").contains("20、电器"));
 
     const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
     QVERIFY(PriceEdits(shop.db, shop.session)
                 .save({{id, PriceEdits::Name, "宽胶带"}, {id, PriceEdits::Unit, "箱"}})
                 .done);
+    letNoticesArrive();
     QVERIFY(entries("DataList1").contains("宽胶带"));
     QVERIFY(!entries("DataList1").contains("胶带"));
     QVERIFY(entries("DataList5").contains("箱"));
@@ -618,6 +624,7 @@ void JinhuoTest::theSupplierListWaitsWhileItsBoxIsTypedIn()
     QTRY_VERIFY(supplier->hasFocus());
     QTest::keyClicks(supplier->lineEdit(), "Bing");
     QVERIFY(Suppliers(shop.db, &shop.session).remove("甲").done);
+    letNoticesArrive();
     QCOMPARE(listed(), (QStringList{"乙", "甲"}));
     find<QLineEdit>(w, "Text8")->setFocus();
     QTRY_COMPARE(listed(), QStringList{"乙"});
@@ -713,6 +720,71 @@ void JinhuoTest::aScannerFillsTheDelivery()
     QCOMPARE(shop.prompter.entries.size(), 1);
     QCOMPARE(shop.prompter.entries[0].kind, RecordingPrompter::Entry::Message);
     QCOMPARE(shop.prompter.last(), QString("没有这个商品编号或条码：0305"));
+}
+
+// A commit's notice reaches the windows once its button has done its work: none reads a
+// half-stored delivery, and each window knows whether the delivery was its own.
+void JinhuoTest::theNoticeOfACommitComesAfterIt()
+{
+    TempShop shop;
+    stockTape(shop);
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    struct Heard
+    {
+        bool afterTheAction = false;
+        bool inAWrite = false;
+        double stock = 0;
+        ShopChange::Origin origin;
+    };
+    bool returned = false;
+    QList<Heard> heardHere, heardThere;
+    const auto follow = [&](QWidget* window, QList<Heard>& heard) {
+        new ChangeFollower(window, shop.db.changes(), ShopChange::Stock, [&, window](const ShopChange& c) {
+            heard << Heard{returned, shop.db.inTransaction(),
+                           shop.db.scalar("SELECT shuliang FROM pinming WHERE bianma = '10010001'").toDouble(),
+                           c.originFor(window)};
+        });
+    };
+    follow(&w, heardHere);
+    follow(&other, heardThere);
+
+    type(w, "Text8", "胶带");
+    type(w, "Text4", "3");
+    type(w, "Text5", "1");
+    type(w, "DataCombo5", "甲公司");
+    click(w, "Command11");
+    click(w, "Command12");
+    QVERIFY2(shop.prompter.last().contains("入库操作完成"), qPrintable(shop.prompter.texts().join('|')));
+    QVERIFY(heardHere.isEmpty() && heardThere.isEmpty());
+    returned = true;
+    letNoticesArrive();
+    QCOMPARE(heardHere.size(), 1);
+    QCOMPARE(heardThere.size(), 1);
+    for (const Heard& h : {heardHere[0], heardThere[0]}) {
+        QVERIFY(h.afterTheAction);
+        QVERIFY(!h.inAWrite);
+        QCOMPARE(h.stock, 8.0);
+    }
+    QCOMPARE(heardHere[0].origin, ShopChange::Origin::ThisWindow);
+    QCOMPARE(heardThere[0].origin, ShopChange::Origin::OtherWindow);
+
+    // Another window's action is that window's own, not the purchasing window's.
+    const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
+    {
+        const ActionOrigin origin(shop.db, &other);
+        QVERIFY(PriceEdits(shop.db, shop.session).save({{id, PriceEdits::PurchasePrice, "2"}}).done);
+    }
+    letNoticesArrive();
+    QCOMPARE(heardHere.size(), 2);
+    QCOMPARE(heardHere[1].origin, ShopChange::Origin::OtherWindow);
+    QCOMPARE(heardThere.size(), 2);
+    QCOMPARE(heardThere[1].origin, ShopChange::Origin::ThisWindow);
 }
 
 QTEST_MAIN(JinhuoTest)

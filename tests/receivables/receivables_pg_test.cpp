@@ -33,9 +33,7 @@ QStringList listOf(const Database& db, const ListQuery& list)
 TEST(ReceivablesOnPostgreSql, TheSameStatementsRunOnAServerDatabase)
 {
     PgTestFolder server(QStringLiteral("receivables"));
-    if (!server.skipReason.isEmpty())
-        GTEST_SKIP() << server.skipReason.toStdString();
-    ASSERT_TRUE(server.ready()) << server.error.toStdString();
+    NEED_PG_DATABASE(server);
     DataFolder folder(server.path());
     QString msg;
     ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);

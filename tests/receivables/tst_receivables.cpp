@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -51,6 +52,7 @@ void committedElsewhere(const Database& db, const char* sql)
     ShopChange change;
     change.add(ShopChange::Documents);
     db.changes().notify(change);
+    letNoticesArrive();
 }
 
 QWidget* openScreen(const QString& formName)
@@ -599,6 +601,7 @@ void ReceivablesScreensTest::openScreensFollowAnotherTill()
     ShopChange change;
     change.add(ShopChange::Documents);
     shop.db.changes().notify(change);
+    letNoticesArrive();
 
     QCOMPARE(ledger.findChild<QLabel*>("Label8")->text(), QString("50.00 元"));
     QCOMPARE(ledger.findChild<QLabel*>("Label14")->text(), QString("50.00 元"));

@@ -1,3 +1,4 @@
+#include "Notices.h"
 #include "TempShop.h"
 
 #include "masterdata/CustomerDetails.h"
@@ -83,12 +84,14 @@ void ReturnWindowTest::listsFollowOtherWindowsButNotUnderTyping()
     auto* units = w.findChild<QComboBox*>("DataCombo3");
 
     QVERIFY(CustomerDetails(shop.db, shop.session).save({"张三"}).done);
+    letNoticesArrive();
     QCOMPARE(entries(customers), QStringList{"张三"});
 
     customers->setFocus();
     QVERIFY(customers->hasFocus());
     QTest::keyClicks(customers->lineEdit(), "Li");
     QVERIFY(CustomerDetails(shop.db, shop.session).save({"李四"}).done);
+    letNoticesArrive();
     QCOMPARE(entries(customers), QStringList{"张三"});
     QCOMPARE(customers->currentText(), QString("Li"));
     w.findChild<QLineEdit*>("Text18")->setFocus();
@@ -97,6 +100,7 @@ void ReturnWindowTest::listsFollowOtherWindowsButNotUnderTyping()
 
     const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
     QVERIFY(PriceEdits(shop.db, shop.session).save({{id, PriceEdits::Unit, "箱"}}).done);
+    letNoticesArrive();
     QCOMPARE(entries(units), QStringList{"箱"});
 }
 

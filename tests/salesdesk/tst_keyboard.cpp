@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
@@ -65,13 +66,6 @@ private:
         QVERIFY(focus());
         QTest::keyClick(focus(), Qt::Key_Return);
     }
-    template <typename T> static T* named(QWidget* in, const char* name)
-    {
-        T* w = in->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
     void openDesk()
     {
         desk = std::make_unique<MainWindow>(ctx());
@@ -80,7 +74,7 @@ private:
         desk->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(desk.get()));
     }
-    AppContext ctx() { return AppContext{shop->db, shop->session, *shop->folder, shop->prompter}; }
+    AppContext ctx() { return contextOf(*shop); }
 
     std::unique_ptr<TempShop> shop;
     std::unique_ptr<MainWindow> desk;
@@ -113,40 +107,40 @@ void KeyboardTest::aSaleWithKeysOnlyFromLoginToTheSlip()
     enter();
     typeKeys("888888");
     enter();
-    QCOMPARE(focus(), named<QPushButton>(&login, "Command1")); // 确 认
+    QCOMPARE(focus(), find<QPushButton>(&login, "Command1")); // 确 认
     enter();
     QVERIFY(loggedIn);
 
     openDesk();
-    QVERIFY(named<QComboBox>(desk.get(), "DataCombo1")->isAncestorOf(focus())
-            || focus() == named<QComboBox>(desk.get(), "DataCombo1"));
+    QVERIFY(find<QComboBox>(desk.get(), "DataCombo1")->isAncestorOf(focus())
+            || focus() == find<QComboBox>(desk.get(), "DataCombo1"));
     typeKeys("张三");
     enter();
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5")); // 品名及规格
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text5")); // 品名及规格
     typeKeys("扳手");
     enter(); // into the product list
     enter(); // the first product is chosen
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text6")); // 数量
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text6")); // 数量
     typeKeys("2");
     enter();
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text1")); // 销售单价: 12.5 filled in
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text1")); // 销售单价: 12.5 filled in
     enter();
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text10")); // 金额
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text10")); // 金额
     enter();
-    QCOMPARE(focus(), named<QComboBox>(desk.get(), "DataCombo3")); // 备注: the combo box itself
+    QCOMPARE(focus(), find<QComboBox>(desk.get(), "DataCombo3")); // 备注: the combo box itself
     enter();
-    QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command1")); // 添 加
+    QCOMPARE(focus(), find<QPushButton>(desk.get(), "Command1")); // 添 加
     enter();
-    QCOMPARE(named<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5"));
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text5"));
     enter(); // an empty name box: on to the money
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text14")); // 收钱
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text14")); // 收钱
     typeKeys("30");
-    QCOMPARE(named<QLineEdit>(desk.get(), "Text15")->text(), QString("5.00")); // 找钱
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text15")->text(), QString("5.00")); // 找钱
     enter();
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text12")); // 收款
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text12")); // 收款
     enter();
-    QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command7")); // 收款确认
+    QCOMPARE(focus(), find<QPushButton>(desk.get(), "Command7")); // 收款确认
     enter();
     QCOMPARE(shop->session.SlipNumber, QString("000001"));
     QCOMPARE(shop->prompter.texts(), QStringList());
@@ -161,16 +155,16 @@ void KeyboardTest::aSaleWithKeysOnlyFromLoginToTheSlip()
             PdfCanvas canvas(pdf, format);
             return printCopies(paper, copies, layout) && printCopies(canvas, copies, layout);
         });
-        QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text5"));
+        QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text5"));
         enter();
-        QCOMPARE(focus(), named<QPushButton>(desk.get(), "Command2")); // 打印
+        QCOMPARE(focus(), find<QPushButton>(desk.get(), "Command2")); // 打印
         enter();
     }
     QVERIFY(QFileInfo(pdf).size() > 1000);
     QVERIFY(paper.findText("编号: 000001").has_value());
     QVERIFY(paper.findText("客户名称: 张三").has_value());
     QVERIFY(paper.findText("活动扳手").has_value());
-    QVERIFY(!named<QPushButton>(desk.get(), "Command2")->isEnabled());
+    QVERIFY(!find<QPushButton>(desk.get(), "Command2")->isEnabled());
     QCOMPARE(shop->db.scalar("SELECT shuliang FROM pinming WHERE pinming = '活动扳手'").toInt(), 8);
 }
 
@@ -179,19 +173,19 @@ void KeyboardTest::enterMovesOnFromTheDesksBoxes()
     QVERIFY(shop->logIn("admin", "888888"));
     openDesk();
     // A line first, so the total discount can be opened.
-    named<QComboBox>(desk.get(), "DataCombo1")->setEditText("张三");
-    named<QLineEdit>(desk.get(), "Text5")->setText("活动扳手");
-    named<QLineEdit>(desk.get(), "Text6")->setText("1");
-    named<QLineEdit>(desk.get(), "Text1")->setText("12.5");
-    named<QPushButton>(desk.get(), "Command1")->click();
+    find<QComboBox>(desk.get(), "DataCombo1")->setEditText("张三");
+    find<QLineEdit>(desk.get(), "Text5")->setText("活动扳手");
+    find<QLineEdit>(desk.get(), "Text6")->setText("1");
+    find<QLineEdit>(desk.get(), "Text1")->setText("12.5");
+    find<QPushButton>(desk.get(), "Command1")->click();
     QCOMPARE(shop->prompter.texts(), QStringList());
     // Tab leaves the lines instead of walking their cells.
-    auto* grid = named<QTableView>(desk.get(), "DataGrid1");
+    auto* grid = find<QTableView>(desk.get(), "DataGrid1");
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 1));
     QTest::keyClick(grid, Qt::Key_Tab);
     QVERIFY(focus() != grid);
-    Q_EMIT named<ClickLabel>(desk.get(), "Label_youhui")->clicked();
+    Q_EMIT find<ClickLabel>(desk.get(), "Label_youhui")->clicked();
 
     const struct
     {
@@ -204,17 +198,17 @@ void KeyboardTest::enterMovesOnFromTheDesksBoxes()
         {"Text14", "Text12"},       // 收钱 → 收款
     };
     for (const auto& c : cases) {
-        QWidget* from = named<QWidget>(desk.get(), c.from);
+        QWidget* from = find<QWidget>(desk.get(), c.from);
         from->setFocus();
         QCOMPARE(focus() == from || from->isAncestorOf(focus()), true);
         enter();
-        QVERIFY2(focus() == named<QWidget>(desk.get(), c.to), c.from);
+        QVERIFY2(focus() == find<QWidget>(desk.get(), c.to), c.from);
     }
 
     // A negative amount received (pasted; the key rule keeps the minus out) is told as such.
     shop->prompter.clear();
-    named<QLineEdit>(desk.get(), "Text12")->setText("-5");
-    named<QPushButton>(desk.get(), "Command7")->click();
+    find<QLineEdit>(desk.get(), "Text12")->setText("-5");
+    find<QPushButton>(desk.get(), "Command7")->click();
     QCOMPARE(shop->prompter.texts(), QStringList{"收款数不能小于0"});
     QCOMPARE(shop->db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 0);
 }
@@ -227,38 +221,38 @@ void KeyboardTest::enterPressesTheFocusedButton()
     QVERIFY(QTest::qWaitForWindowExposed(&reprint));
     for (const char* name : {"Command1", "Command2"}) { // 确定, 特打
         shop->prompter.clear();
-        named<QLineEdit>(&reprint, "Text1")->clear();
-        named<QPushButton>(&reprint, name)->setFocus();
+        find<QLineEdit>(&reprint, "Text1")->clear();
+        find<QPushButton>(&reprint, name)->setFocus();
         enter();
         QCOMPARE(shop->prompter.texts(), QStringList{"请输入要打印的单据编号!"});
     }
     // From the number over the chosen title to "确定".
-    named<QLineEdit>(&reprint, "Text1")->setFocus();
+    find<QLineEdit>(&reprint, "Text1")->setFocus();
     typeKeys("000001");
     enter();
-    QCOMPARE(focus(), named<QWidget>(&reprint, "Option1"));
+    QCOMPARE(focus(), find<QWidget>(&reprint, "Option1"));
     enter();
-    QCOMPARE(focus(), named<QWidget>(&reprint, "Command1"));
+    QCOMPARE(focus(), find<QWidget>(&reprint, "Command1"));
 
     // An option of the print settings is left with Enter; it does not save and close.
     PrintSettingsWindow settings(ctx(), {});
     settings.show();
     settings.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&settings));
-    named<QWidget>(&settings, "Option1")->setFocus();
+    find<QWidget>(&settings, "Option1")->setFocus();
     enter();
     QVERIFY(settings.isVisible());
-    QCOMPARE(focus(), named<QWidget>(&settings, "Option3"));
+    QCOMPARE(focus(), find<QWidget>(&settings, "Option3"));
     enter();
-    QCOMPARE(focus(), named<QWidget>(&settings, "Combo_kind")); // the ticket printer comes next
+    QCOMPARE(focus(), find<QWidget>(&settings, "Combo_kind")); // the ticket printer comes next
 
     NewProductDialog product;
     product.show();
     QVERIFY(QTest::qWaitForWindowExposed(&product));
-    named<QLineEdit>(&product, "Text1")->setFocus();
+    find<QLineEdit>(&product, "Text1")->setFocus();
     typeKeys("新扳手");
     enter();
-    QCOMPARE(focus(), named<QPushButton>(&product, "Command1"));
+    QCOMPARE(focus(), find<QPushButton>(&product, "Command1"));
     enter();
     QCOMPARE(product.result(), int(QDialog::Accepted));
     QCOMPARE(product.productName(), QString("新扳手"));
@@ -357,12 +351,12 @@ void KeyboardTest::backTabFromTheNameStaysInTheLine()
 {
     QVERIFY(shop->logIn("admin", "888888"));
     openDesk();
-    auto* customer = named<QComboBox>(desk.get(), "DataCombo1");
+    auto* customer = find<QComboBox>(desk.get(), "DataCombo1");
     customer->setEditText("张三");
-    auto* name = named<QLineEdit>(desk.get(), "Text5");
+    auto* name = find<QLineEdit>(desk.get(), "Text5");
     name->setFocus(Qt::TabFocusReason);
     QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focus(), named<QLineEdit>(desk.get(), "Text4")); // 商品编号, before 品名及规格
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text4")); // 商品编号, before 品名及规格
     QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(focus() == customer || customer->isAncestorOf(focus()));
     // Reached with the keyboard, the customer is not selected: a key typed is added, the
@@ -399,7 +393,7 @@ void KeyboardTest::questionsThatWouldDiscardWorkDefaultToKeepingIt()
     openDesk();
     QCOMPARE(shop->prompter.texts(), QStringList{"上次有未完成的单据，是否恢复？"});
     QVERIFY(shop->prompter.entries.first().yesByDefault);
-    QCOMPARE(named<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text11")->text(), QString("25.00"));
 }
 
 void KeyboardTest::aMessageOpensOverTheScreenThatAsks()
@@ -431,7 +425,7 @@ void KeyboardTest::noCalculatorIsSaid()
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", empty.path().toLocal8Bit());
-    named<QAction>(desk.get(), "jisuanqi")->trigger();
+    find<QAction>(desk.get(), "jisuanqi")->trigger();
     qputenv("PATH", path);
     QCOMPARE(shop->prompter.texts(), QStringList{"没有找到计算器程序。请安装一个计算器（例如 gnome-calculator）后再试。"});
 }

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "widgets/PrintService.h"
@@ -71,11 +72,6 @@ void addSold(TempShop& shop, const QString& number, const QString& name, const Q
               {customer, QStringLiteral("10010001"), name, QStringLiteral("个"), QStringLiteral("2"),
                QStringLiteral("3.5"), QStringLiteral("7"), QString(), number, date, QStringLiteral("赵六")})
         .finish();
-}
-
-AppContext contextOf(TempShop& shop)
-{
-    return {shop.db, shop.session, *shop.folder, shop.prompter};
 }
 
 QStringList titlesPrinted(const RecordingCanvas& canvas)

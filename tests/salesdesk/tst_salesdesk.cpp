@@ -1,5 +1,7 @@
 #include "DeskLines.h"
 #include "SmallDisk.h"
+#include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
@@ -60,13 +62,7 @@ private Q_SLOTS:
     void aScanWithoutACustomer();
 
 private:
-    template <typename T> T* find(const char* name)
-    {
-        T* w = desk->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) { return ::find<T>(desk.get(), name); }
     QLineEdit* edit(const char* name) { return find<QLineEdit>(name); }
     QPushButton* button(const char* name) { return find<QPushButton>(name); }
     void type(QWidget* w, const QString& text)
@@ -575,6 +571,7 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     // Renamed in the price editor: the list shows the new name and keeps the chosen entry.
     const qint64 id = shop->db.scalar("SELECT id FROM pinming WHERE bianma = '01010001'").toLongLong();
     QVERIFY(PriceEdits(shop->db, shop->session).save({{id, PriceEdits::Name, "大号活动扳手"}}).done);
+    letNoticesArrive();
     QVERIFY(entriesOf(products->model()).contains("大号活动扳手"));
     QVERIFY(!entriesOf(products->model()).contains("活动扳手"));
     QCOMPARE(products->currentIndex().data().toString(), QString("胶带"));
@@ -583,6 +580,7 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     QComboBox* staff = find<QComboBox>("DataCombo4");
     const QString attributed = staff->currentText();
     QVERIFY(Personnel(shop->db, shop->session).addStaff("王五").done);
+    letNoticesArrive();
     QVERIFY(entriesOf(staff->model()).contains("王五"));
     QCOMPARE(staff->currentText(), attributed);
 
@@ -591,6 +589,7 @@ void SalesDeskTest::showsWhatOtherActionsStored()
                   "VALUES ('', '张三', '发货', 30, 0, 30, '2026-12-13')")
         .finish();
     QVERIFY(!CustomerLedger(shop->db, shop->session).repay({"张三", "还款", "10", "admin", "2026-12-13"}).refusal);
+    letNoticesArrive();
     QCOMPARE(edit("Text2")->text(), QString("000002"));
 
     // Sold elsewhere: the stock shown follows, the next number too.
@@ -615,6 +614,7 @@ void SalesDeskTest::showsWhatOtherActionsStored()
         in.received = "0";
         QVERIFY(!SalesCommit(shop->db, shop->session).commit(in).refusal);
     }
+    letNoticesArrive();
     QCOMPARE(edit("Text9")->text(), QString("1"));
     QCOMPARE(edit("Text2")->text(), QString("000003"));
     QVERIFY(entriesOf(find<QComboBox>("DataCombo1")->model()).contains("李四"));
@@ -624,8 +624,10 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     PrintSettings::Values settings = PrintSettings::read(shop->db);
     settings.slipType = "收  据";
     QVERIFY(PrintSettings(shop->db, elsewhere).save(settings).done);
+    letNoticesArrive();
     QVERIFY(find<QRadioButton>("Option2")->isChecked());
     QVERIFY(CompanyTexts(shop->db, elsewhere).save("新店名", "", "").done);
+    letNoticesArrive();
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
 
     // Nothing typed was touched.
@@ -637,6 +639,7 @@ void SalesDeskTest::showsWhatOtherActionsStored()
     // Hidden, the desk catches up when shown again.
     desk->hide();
     QVERIFY(Personnel(shop->db, shop->session).addStaff("赵六").done);
+    letNoticesArrive();
     desk->show();
     QVERIFY(entriesOf(staff->model()).contains("赵六"));
     QCOMPARE(shop->prompter.texts(), QStringList());
@@ -650,12 +653,14 @@ void SalesDeskTest::aRestoreShowsTheRestoredShop()
     const Backup::Result made = backup.backup(out.path());
     QVERIFY2(made.ok, qPrintable(made.message));
     QVERIFY(CompanyTexts(shop->db, shop->session).save("新店名", "", "").done);
+    letNoticesArrive();
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("新店名"));
 
     QString staged;
     QVERIFY(backup.prepareRestore(made.path, &staged).ok);
     const Backup::Result restored = backup.restore(made.path, staged, QDateTime::currentDateTime(), shop->session);
     QVERIFY2(restored.ok, qPrintable(restored.message));
+    letNoticesArrive();
     QCOMPARE(find<QLabel>("Label_company")->text(), QString("顺发五金"));
 }
 

@@ -1,5 +1,6 @@
 // A till on a server database whose server restarts, whose listening connection is cut, and
 // which is stopped in the middle of sales: run on a cluster of the test's own.
+#include "Controls.h"
 #include "DeskLines.h"
 #include "OwnCluster.h"
 #include "PgTestFolder.h"
@@ -65,15 +66,6 @@ void seed(const Database& db)
     db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
 }
 
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget %s", name);
-    return c;
-}
-
 void type(QWidget* w, const QString& text)
 {
     w->setFocus();
@@ -88,14 +80,14 @@ void type(QWidget* w, const QString& text)
 // The spanner picked by name, `quantity` typed, the line added.
 void addLine(QWidget* desk, const QString& quantity)
 {
-    QComboBox* customer = child<QComboBox>(desk, "DataCombo1");
+    QComboBox* customer = find<QComboBox>(desk, "DataCombo1");
     if (customer->currentText().isEmpty())
         customer->setEditText("张三");
-    type(child<QLineEdit>(desk, "Text5"), "活动扳手");
-    QTest::keyClick(child<QLineEdit>(desk, "Text5"), Qt::Key_Return);
-    QTest::keyClick(child<QListView>(desk, "DataList3"), Qt::Key_Return);
-    type(child<QLineEdit>(desk, "Text6"), quantity);
-    child<QPushButton>(desk, "Command1")->click();
+    type(find<QLineEdit>(desk, "Text5"), "活动扳手");
+    QTest::keyClick(find<QLineEdit>(desk, "Text5"), Qt::Key_Return);
+    QTest::keyClick(find<QListView>(desk, "DataList3"), Qt::Key_Return);
+    type(find<QLineEdit>(desk, "Text6"), quantity);
+    find<QPushButton>(desk, "Command1")->click();
 }
 
 // A cluster of the test's own with a seeded shop on it, and this till's desk open.
@@ -138,8 +130,7 @@ private Q_SLOTS:
 void ServerLinkTest::screensLiveThroughARestartAndACutListener()
 {
     ServerShop shop;
-    if (!shop.cluster.skipReason.isEmpty())
-        QSKIP(qPrintable(shop.cluster.skipReason));
+    QSKIP_WITHOUT_PG(shop.cluster);
     const QString failed = shop.open(QStringLiteral("screens"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     OwnCluster& cluster = shop.cluster;
@@ -152,13 +143,13 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
     debtors.show();
     SalesQueryWindow month(here.context(), 12);
     month.show();
-    child<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
+    find<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
     month.runQuery();
     QTRY_VERIFY(!month.totalPending());
-    QCOMPARE(child<QLabel>(&month, "Label4")->text(), QString("100.00 元"));
+    QCOMPARE(find<QLabel>(&month, "Label4")->text(), QString("100.00 元"));
     QSignalSpy hearing(&here.db.changes(), &ChangeNotifier::hearingOtherTills);
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
-    QLabel* link = child<QLabel>(&desk, "Label_link");
+    QLabel* link = find<QLabel>(&desk, "Label_link");
     QVERIFY(link->isHidden());
 
     int sales = 1;     // documents stored
@@ -194,29 +185,29 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
         QVERIFY(link->isHidden());
 
         // Another till's sale reaches the open screens with nothing done on this one.
-        const QString debtsBefore = child<QLabel>(&debtors, "Label2")->text();
+        const QString debtsBefore = find<QLabel>(&debtors, "Label2")->text();
         QVERIFY(sellElsewhere());
         ++sales;
         ++elsewhere;
-        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(&debtors, "Label2")->text() != debtsBefore, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(&month, "Label4")->text(),
+        QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(&debtors, "Label2")->text() != debtsBefore, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(&month, "Label4")->text(),
                                   QString::number(100 + 12.5 * elsewhere, 'f', 2) + " 元", 10000);
 
         // Every screen and the desk are used again: a customer chosen, a line sold.
         debtors.load();
         month.runQuery();
-        QComboBox* customer = child<QComboBox>(&desk, "DataCombo1");
+        QComboBox* customer = find<QComboBox>(&desk, "DataCombo1");
         const int zhang = customer->findText("张三");
         QVERIFY(zhang >= 0);
         customer->setCurrentIndex(zhang);
         QCOMPARE(customer->currentText(), QString("张三"));
         here.prompter.clear();
         addLine(&desk, "2");
-        child<QPushButton>(&desk, "Command7")->click();
+        find<QPushButton>(&desk, "Command7")->click();
         QCOMPARE(here.prompter.texts(), QStringList());
         ++sales;
         QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), sales);
-        QCOMPARE(child<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 0);
+        QCOMPARE(find<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 0);
     }
 }
 
@@ -226,8 +217,7 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
 void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
 {
     ServerShop shop;
-    if (!shop.cluster.skipReason.isEmpty())
-        QSKIP(qPrintable(shop.cluster.skipReason));
+    QSKIP_WITHOUT_PG(shop.cluster);
     const QString failed = shop.open(QStringLiteral("frozen"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     OwnCluster& cluster = shop.cluster;
@@ -235,10 +225,10 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
     MainWindow& desk = *shop.desk;
     SalesQueryWindow month(here.context(), 12);
     month.show();
-    child<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
+    find<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
     addLine(&desk, "2");
-    QCOMPARE(child<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
+    QCOMPARE(find<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
 
     QVERIFY(cluster.signalAll(SIGSTOP));
     // However the till behaves, the server thaws in the end: a hung till fails, not hangs.
@@ -263,20 +253,20 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
     tick.setInterval(100);
     connect(&tick, &QTimer::timeout, this, [&] {
         ++ticks;
-        waitShown = waitShown || child<QLabel>(&desk, "Label_wait")->isVisible();
+        waitShown = waitShown || find<QLabel>(&desk, "Label_wait")->isVisible();
     });
     tick.start();
     here.prompter.clear();
-    child<QPushButton>(&desk, "Command7")->click();
+    find<QPushButton>(&desk, "Command7")->click();
     const int ticksDuringSale = ticks;
     QVERIFY(waitShown);
     QVERIFY2(ticksDuringSale >= 10, qPrintable(QString::number(ticksDuringSale)));
-    QVERIFY(!child<QLabel>(&desk, "Label_wait")->isVisible());
+    QVERIFY(!find<QLabel>(&desk, "Label_wait")->isVisible());
     QCOMPARE(here.prompter.texts().size(), 1);
     QVERIFY2(here.prompter.last().contains("没有响应") && here.prompter.last().contains("没有保存"),
              qPrintable(here.prompter.last()));
-    QCOMPARE(child<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
-    QVERIFY(child<QPushButton>(&desk, "Command7")->isEnabled());
+    QCOMPARE(find<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
+    QVERIFY(find<QPushButton>(&desk, "Command7")->isEnabled());
 
     // A window's own read ends too, instead of waiting for as long as the server stays away.
     here.prompter.clear();
@@ -287,7 +277,7 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
     thaw.now = true;
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 20000);
     here.prompter.clear();
-    child<QPushButton>(&desk, "Command7")->click();
+    find<QPushButton>(&desk, "Command7")->click();
     QCOMPARE(here.prompter.texts(), QStringList());
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 2);
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
@@ -299,15 +289,14 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
 void ServerLinkTest::aSaleCutAtRandomPointsIsStoredWholeAndShownAsStored()
 {
     ServerShop shop;
-    if (!shop.cluster.skipReason.isEmpty())
-        QSKIP(qPrintable(shop.cluster.skipReason));
+    QSKIP_WITHOUT_PG(shop.cluster);
     const QString failed = shop.open(QStringLiteral("cutsale"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     OwnCluster& cluster = shop.cluster;
     Till& here = *shop.here;
     MainWindow& desk = *shop.desk;
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
-    QAbstractItemModel* grid = child<QTableView>(&desk, "DataGrid1")->model();
+    QAbstractItemModel* grid = find<QTableView>(&desk, "DataGrid1")->model();
     const auto storedLines = [&] {
         return here.db.scalar("SELECT COUNT(*) FROM songhuodantmp WHERE yongtu LIKE 'xiaoshou%'").toInt();
     };
@@ -329,14 +318,14 @@ void ServerLinkTest::aSaleCutAtRandomPointsIsStoredWholeAndShownAsStored()
             restarted = cluster.restart("immediate");
         });
         if (round % 2 == 0)
-            child<QPushButton>(&desk, "Command7")->click();
-        if (child<QPushButton>(&desk, "Command4")->isEnabled())
-            child<QPushButton>(&desk, "Command4")->click();
+            find<QPushButton>(&desk, "Command7")->click();
+        if (find<QPushButton>(&desk, "Command4")->isEnabled())
+            find<QPushButton>(&desk, "Command4")->click();
         stopper.join();
         QVERIFY(restarted);
         QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), storedLines(), 10000);
-        QCOMPARE(child<QLineEdit>(&desk, "Text11")->text(), storedTotal());
+        QCOMPARE(find<QLineEdit>(&desk, "Text11")->text(), storedTotal());
     }
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM xianjin x WHERE COALESCE((SELECT SUM(jine) FROM songhuodan s "
                             "WHERE s.bianhao = x.bianhao), 0) - COALESCE(x.y1, 0) <> x.yingshou")

@@ -19,3 +19,19 @@ struct PgTestFolder
     bool ready() const { return skipReason.isEmpty() && error.isEmpty(); }
     QString path() const { return dir.path(); }
 };
+
+// The opening of a test on the server, for a PgTestFolder or an OwnCluster: skipped where no
+// test server is set, failed where its fresh database could not be made.
+#define SKIP_WITHOUT_PG(server)                                                                    \
+    if (!(server).skipReason.isEmpty())                                                            \
+    GTEST_SKIP() << (server).skipReason.toStdString()
+#define NEED_PG_DATABASE(server)                                                                   \
+    SKIP_WITHOUT_PG(server);                                                                       \
+    ASSERT_TRUE((server).ready()) << (server).error.toStdString()
+// The same in a Qt Test.
+#define QSKIP_WITHOUT_PG(server)                                                                   \
+    if (!(server).skipReason.isEmpty())                                                            \
+    QSKIP(qPrintable((server).skipReason))
+#define QNEED_PG_DATABASE(server)                                                                  \
+    QSKIP_WITHOUT_PG(server);                                                                      \
+    QVERIFY2((server).ready(), qPrintable((server).error))

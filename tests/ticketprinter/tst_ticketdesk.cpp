@@ -2,6 +2,7 @@
 // local test port.
 
 #include "EscPosReader.h"
+#include "Controls.h"
 #include "TempShop.h"
 #include "TestPrinter.h"
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
     void theShiftsCloseTicketPrintsThere();
 
 private:
-    AppContext context() { return {shop->db, shop->session, *shop->folder, shop->prompter}; }
+    AppContext context() { return contextOf(*shop); }
     void usePrinter(const QString& address, bool drawer)
     {
         TicketPrinterSettings s;
@@ -60,13 +61,7 @@ private:
         auto* customer = desk->findChild<QComboBox*>("DataCombo1");
         customer->setEditText(QStringLiteral("老主顾"));
     }
-    template <typename T> T* find(const char* name)
-    {
-        T* w = desk->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) { return ::find<T>(desk.get(), name); }
     // Three wrenches at 12.50; `cash` typed as the cash given (none when empty), paid the
     // way its key chooses (F5 cash); committed.
     void sell(const QString& cash, Qt::Key way = Qt::Key_F5)

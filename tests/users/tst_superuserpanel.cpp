@@ -1,3 +1,5 @@
+#include "Notices.h"
+#include "Controls.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -56,7 +58,7 @@ private:
     static AppContext context(TempShop& shop)
     {
         shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
-        return {shop.db, shop.session, *shop.folder, shop.prompter};
+        return contextOf(shop);
     }
 };
 
@@ -197,6 +199,7 @@ void SuperUserPanelTest::openAuditLogShowsNewCorrections()
                      {number})
             .finish();
         QVERIFY(Corrections(shop.db, shop.session).deleteDocument(number).done);
+        letNoticesArrive();
     };
     AuditLogDialog dlg(context(shop));
     dlg.show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "datastore/Database.h"
 #include "purchasing/PurchaseDocState.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/ui/PurchaseGrid.h"
@@ -43,9 +44,6 @@ public:
 Q_SIGNALS:
     // A line went in: the grid and total show it, the fields empty for the next.
     void lineAdded();
-    // Around a commit's service call: the notices heard meanwhile are the commit's own.
-    void commitStarted();
-    void commitEnded();
     // A document was stored under this number.
     void committed(const QString& number);
 
@@ -69,9 +67,10 @@ template <class Commit>
 bool PurchaseModePart::commitWith(Commit&& service)
 {
     m_shared.grid->finishEditing();
-    Q_EMIT commitStarted();
-    const ActionResult r = service.commit();
-    Q_EMIT commitEnded();
+    const ActionResult r = [&] {
+        const ActionOrigin origin(m_shared.ctx.db, window());
+        return service.commit();
+    }();
     showNotice(r.notice);
     if (r.done)
         Q_EMIT committed(service.committedNumber());

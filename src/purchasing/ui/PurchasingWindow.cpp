@@ -199,11 +199,6 @@ QWidget* PurchasingWindow::buildBody()
         if (part != m_query)
             m_documentBar->addModeBar(part->bottomBar(), false);
         connect(part, &PurchaseModePart::lineAdded, this, &PurchasingWindow::lineAdded);
-        connect(part, &PurchaseModePart::commitStarted, this, [this] {
-            m_committing = true;
-            m_ownChange = {};
-        });
-        connect(part, &PurchaseModePart::commitEnded, this, [this] { m_committing = false; });
         connect(part, &PurchaseModePart::committed, this, &PurchasingWindow::committed);
     }
     connect(m_query, &QueryPart::totalFound, m_documentBar, &PurchaseDocumentBar::setTotal);
@@ -390,14 +385,10 @@ void PurchasingWindow::committed(const QString& number)
     m_committedNumber = number;
     m_lines->show();
     m_lines->showTotal();
-    // What the commit changed is known: its suppliers and the units of its products join
-    // the lists, without reading them whole. (The product lists follow on their own.)
-    const ShopChange own = std::exchange(m_ownChange, ShopChange());
-    if (own.touches(ShopChange::Suppliers))
-        m_suppliers->documentCommitted(number);
+    // The document's suppliers join the list without reading it whole; the units of its
+    // products follow with the commit's notice. (The product lists follow on their own.)
+    m_suppliers->documentCommitted(number);
     m_suppliers->showAll();
-    if (own.touches(ShopChange::Products))
-        m_entry->readUnits(own, true);
     m_entry->clearLine();
     m_suppliers->setText(QString());
     applyState();
@@ -411,13 +402,10 @@ void PurchasingWindow::committed(const QString& number)
 
 void PurchasingWindow::readChanges(const ShopChange& change)
 {
-    if (m_committing) {
-        m_ownChange.add(change.kinds, change.productCodes);
-        return;
-    }
+    const bool own = change.originFor(this) == ShopChange::Origin::ThisWindow;
     if (change.touches(ShopChange::Products))
-        m_entry->readUnits(change, false);
-    if (change.touches(ShopChange::Suppliers))
+        m_entry->readUnits(change, own);
+    if (change.touches(ShopChange::Suppliers) && !own)
         m_suppliers->readAgain();
 }
 

@@ -80,7 +80,7 @@ private:
     void unknownCode(const QString& code);
     void committed(const QString& number);
     // Suppliers and units stored elsewhere are read again; after this window's own commit,
-    // only what it named.
+    // only the units of what it named (its suppliers joined the list on committing).
     void readChanges(const ShopChange& change);
 
     PurchaseSheet currentSheet() const;
@@ -102,8 +102,5 @@ private:
     QueryPart* m_query = nullptr;
     PurchaseDocumentBar* m_documentBar = nullptr;
     ChangeFollower* m_follower = nullptr;
-    // While this window commits, the notice of its own commit is kept for after it.
-    bool m_committing = false;
     bool m_lineWentIn = false; // set by every line added, for a scan to see its own
-    ShopChange m_ownChange;
 };

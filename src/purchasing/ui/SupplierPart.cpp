@@ -128,7 +128,7 @@ void SupplierPart::details()
     SupplierDialog dialog(m_ctx, supplier, this);
     dialog.exec();
     if (dialog.deleted()) {
-        // The list itself was read again on the deletion's notice.
+        // The list itself is read again when the deletion's notice arrives.
         m_showingAll = true;
         show(m_all);
         m_box->setEditText(QString());
