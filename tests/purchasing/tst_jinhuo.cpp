@@ -2,7 +2,7 @@
 #include "Controls.h"
 #include "TempShop.h"
 
-#include "common/ui/ChangeFollower.h"
+#include "widgets/ChangeFollower.h"
 
 #include "common/Decimal.h"
 #include "inventory/ui/LabelDialog.h"
