@@ -3,23 +3,15 @@
 #include "common/AppContext.h"
 #include "purchasing/PurchaseDocState.h"
 #include "purchasing/PurchaseDocument.h"
-#include "purchasing/ui/PurchaseGrid.h"
 
 #include <QWidget>
 
-class PurchaseLineEntry;
-class SupplierPart;
-
-// What every mode of the purchasing window works on: the document, the line entry, the
-// supplier box and the shared grid.
+// What every mode of the purchasing window works on: the document. The line fields, the
+// supplier box and the grid are the window's to hand over or to tell.
 struct PurchaseShared
 {
     AppContext ctx;
     PurchaseDocument& document;
-    PurchaseLineEntry* entry;
-    SupplierPart* suppliers;
-    PurchaseGrid* grid;
-    PurchaseLinesModel* model;
 };
 
 // One mode of the purchasing window. Its controls sit in two rows of the window: this
@@ -41,6 +33,10 @@ public:
     virtual QWidget* afterDate() const = 0;
 
 Q_SIGNALS:
+    // The mode's add button was pressed: the window hands over the line fields.
+    void addRequested();
+    // Before a commit: the cell being typed in the grid is to be taken over.
+    void editsToFinish();
     // A line went in: the grid and total show it, the fields empty for the next.
     void lineAdded();
     // Around a commit's service call: the notices heard meanwhile are the commit's own.
@@ -68,7 +64,7 @@ private:
 template <class Commit>
 bool PurchaseModePart::commitWith(Commit&& service)
 {
-    m_shared.grid->finishEditing();
+    Q_EMIT editsToFinish();
     Q_EMIT commitStarted();
     const ActionResult r = service.commit();
     Q_EMIT commitEnded();
