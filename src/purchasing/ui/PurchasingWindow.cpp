@@ -23,6 +23,7 @@
 #include "purchasing/ui/SupplierPart.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,7 +173,8 @@ QWidget* PurchasingWindow::buildBody()
     auto* picker = new ProductPicker(m_ctx.db, names, central);
     outer->addWidget(picker, 3);
     m_suppliers = new SupplierPart(m_ctx, central);
-    m_entry = new PurchaseLineEntry(m_ctx, picker, m_suppliers, central);
+    m_entry = new PurchaseLineEntry(m_ctx, picker, central);
+    m_entry->placeSuppliers(m_suppliers->box(), m_suppliers);
     outer->addWidget(m_entry);
 
     m_grid = new PurchaseGrid(central);
@@ -188,6 +190,11 @@ QWidget* PurchasingWindow::buildBody()
 
     connect(m_entry, &PurchaseLineEntry::scanned, this, &PurchasingWindow::takeScan);
     connect(m_entry, &PurchaseLineEntry::unknownCode, this, &PurchasingWindow::unknownCode);
+    connect(m_entry, &PurchaseLineEntry::productNamed, m_suppliers, &SupplierPart::offerSuppliersOf);
+    connect(m_entry, &PurchaseLineEntry::allSuppliersWanted, m_suppliers, &SupplierPart::showAll);
+    connect(m_entry, &PurchaseLineEntry::supplierCleared, m_suppliers, &SupplierPart::clear);
+    connect(m_entry, &PurchaseLineEntry::supplierToKeep, m_suppliers, &SupplierPart::keepText);
+    connect(m_entry, &PurchaseLineEntry::supplierKept, m_suppliers, &SupplierPart::restoreText);
     const PurchaseShared shared{m_ctx, m_document};
     m_stockIn = new StockInPart(shared, central);
     m_return = new SupplierReturnPart(shared, central);
@@ -449,13 +456,13 @@ void PurchasingWindow::addLine()
 {
     m_entry->forgetNewName();
     // The supplier stays: the lines of one delivery name it once.
-    if (m_stockIn->addLine(m_entry->lineInput()))
+    if (m_stockIn->addLine(m_entry->lineInput(m_suppliers->text())))
         m_entry->focusName();
 }
 
 void PurchasingWindow::addReturnLine()
 {
-    if (!m_return->addLine(m_entry->lineInput()))
+    if (!m_return->addLine(m_entry->lineInput(m_suppliers->text())))
         return;
     m_suppliers->setText(QString());
     m_entry->focusName();
@@ -463,17 +470,13 @@ void PurchasingWindow::addReturnLine()
 
 void PurchasingWindow::addOrderLine()
 {
-    if (m_order->addLine(m_entry->lineInput()))
+    if (m_order->addLine(m_entry->lineInput(m_suppliers->text())))
         m_entry->focusName();
-}
-
-void PurchasingWindow::runQuery()
-{
-    m_query->run({m_entry->date(), m_entry->productName(), m_suppliers->text()});
 }
 
 void PurchasingWindow::commitStockIn() { m_stockIn->commit(); }
 void PurchasingWindow::commitReturn() { m_return->commit(); }
+void PurchasingWindow::runQuery() { m_query->run({m_entry->date(), m_entry->productName(), m_suppliers->text()}); }
 void PurchasingWindow::print() { m_documentBar->print(); }
 void PurchasingWindow::exportRows(bool withPictures) { m_documentBar->exportRows(withPictures); }
 void PurchasingWindow::newProduct() { m_entry->newProduct(); }
