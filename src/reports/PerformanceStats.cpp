@@ -57,27 +57,14 @@ ListQuery PerformanceStats::staff()
     return {QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"), {}};
 }
 
-namespace {
-
-QStringList firstColumn(const Database& db, const ListQuery& list)
-{
-    QStringList values;
-    QSqlQuery q = db.exec(list.sql, list.params);
-    while (q.next())
-        values << q.value(0).toString();
-    return values;
-}
-
-} // namespace
-
 QStringList PerformanceStats::monthNames() const
 {
-    return firstColumn(m_db, months());
+    return firstColumnOf(m_db, months());
 }
 
 QStringList PerformanceStats::staffNames() const
 {
-    return firstColumn(m_db, staff());
+    return firstColumnOf(m_db, staff());
 }
 
 QString PerformanceStats::commission(const QString& amount, const QString& percent)

@@ -211,12 +211,7 @@ ListQuery Personnel::shippers()
 
 QStringList Personnel::staffNames() const
 {
-    const ListQuery list = staff();
-    QStringList names;
-    QSqlQuery q = m_db.exec(list.sql, list.params);
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return firstColumnOf(m_db, staff());
 }
 
 Personnel::CreditRows Personnel::creditRows(const QString& month) const
