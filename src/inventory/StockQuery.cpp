@@ -1,6 +1,7 @@
 #include "inventory/StockQuery.h"
 
 #include "common/Formats.h"
+#include "common/ListPrint.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/DistinctValues.h"
@@ -14,6 +15,11 @@ namespace StockMode {
 bool isLimitsMode(int mode)
 {
     return mode == LimitsByCategory || mode == LimitsByName || mode == AboveUpper || mode == BelowLower;
+}
+
+int chosenByButton(int current, int queryMode, int limitsMode)
+{
+    return isLimitsMode(current) ? limitsMode : queryMode;
 }
 } // namespace StockMode
 
@@ -177,6 +183,71 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
     t.setTotalAmount(out.total);
     out.ok = true;
     return out;
+}
+
+StockPrintout StockQuery::printout(int mode, const StockCondition& condition, const QString& title) const
+{
+    StockPrintout out;
+    if (!m_session.isAdministrator())
+        return out;
+    const StockExport e = exportRows(mode, condition, false, {});
+    if (!e.ok || e.table.rows.isEmpty()) {
+        out.message = e.message.isEmpty() ? StockPrint::nothingToPrint() : e.message;
+        return out;
+    }
+    out.ok = true;
+    out.sheet = StockSheet::fromExport(e.table, e.total);
+    out.sheet.company = m_session.PrintUnitName;
+    out.sheet.contact = ListPrint::contactLine(m_session);
+    out.sheet.title = title;
+    out.sheet.date = m_session.TodayText;
+    return out;
+}
+
+bool StockQuery::mayEnter(int mode) const
+{
+    return !StockMode::isLimitsMode(mode) || m_session.isAdministrator();
+}
+
+std::optional<StockModeTexts> StockQuery::modeTexts(int mode)
+{
+    struct Texts
+    {
+        int mode;
+        const char* title;
+        const char* subtitle;
+        const char* condition;
+    };
+    static const Texts kModes[] = {
+        {StockMode::None, QT_TR_NOOP("库存管理"), "", QT_TR_NOOP("请选择查询备条件")},
+        {StockMode::WholeStore, QT_TR_NOOP("按全库查询"), QT_TR_NOOP("按全库查询"), QT_TR_NOOP("按全库查询")},
+        {StockMode::Product, QT_TR_NOOP("按商品名称查询"), QT_TR_NOOP("按商品名称查询"),
+         QT_TR_NOOP("请选择商品名称及规格")},
+        {StockMode::Level1, QT_TR_NOOP("按一级分类查询"), QT_TR_NOOP("按一级分类查询"), QT_TR_NOOP("请选择一级分类")},
+        {StockMode::Code, QT_TR_NOOP("按商品编号查询"), QT_TR_NOOP("按商品编号查询"), QT_TR_NOOP("请输入商品编号")},
+        {StockMode::Supplier, QT_TR_NOOP("按供货单位查询"), QT_TR_NOOP("按供货单位查询"), QT_TR_NOOP("请选择供货单位")},
+        {StockMode::Level2, QT_TR_NOOP("按二级分类查询"), QT_TR_NOOP("按二级分类查询"), QT_TR_NOOP("请选择二级分类")},
+        {StockMode::LimitsByCategory, QT_TR_NOOP("库存数量告警设置"),
+         QT_TR_NOOP("可在下面修改库存商品上下限数量告警设置 "), QT_TR_NOOP("请选择商品一级或二级分类")},
+        {StockMode::LimitsByName, QT_TR_NOOP("库存数量告警设置"), QT_TR_NOOP("可在下面修改库存商品上下限数量告警设置"),
+         QT_TR_NOOP("请选商品名称")},
+        {StockMode::AboveUpper, QT_TR_NOOP("库存大于上限的商品列表"), QT_TR_NOOP("下列商品库存数量大于上限"), ""},
+        {StockMode::BelowLower, QT_TR_NOOP("库存小于下限的商品列表"), QT_TR_NOOP("下列商品库存数量小于下限"), ""},
+    };
+    for (const Texts& t : kModes) {
+        if (t.mode != mode)
+            continue;
+        QString find;
+        if (mode == StockMode::LimitsByName)
+            find = tr("在上面的商品名称列表里点选商品，");
+        else if (mode == StockMode::LimitsByCategory)
+            find = tr("在上面的一级或二级分类里点选分类，");
+        const QString hint = tr("改上下限：") + find
+                             + tr("在下面表格的“上限”“下限”格里输入新的数量，按回车或换到别的行就保存；"
+                                  "“保存退出”保存全部后关闭。");
+        return StockModeTexts{tr(t.title), tr(t.subtitle), tr(t.condition), hint};
+    }
+    return std::nullopt;
 }
 
 ListClick StockQuery::level1Clicked(int mode, const QString& entry)

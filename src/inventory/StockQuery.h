@@ -1,11 +1,14 @@
 #pragma once
 
 #include "common/Decimal.h"
+#include "inventory/StockPrint.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>
 #include <QString>
+
+#include <optional>
 
 class Database;
 struct Session;
@@ -26,7 +29,20 @@ constexpr int AboveUpper = 21;
 constexpr int BelowLower = 22;
 
 bool isLimitsMode(int mode);
+// The mode a condition button leads to: on a limits screen the buttons choose how the
+// products whose limits are set are found, they never leave it for a stock query.
+int chosenByButton(int current, int queryMode, int limitsMode);
 } // namespace StockMode
+
+// What the window shows in a mode: its title, the line under it, the first text of the
+// condition box, and how a limit is changed there.
+struct StockModeTexts
+{
+    QString title;     // Label1
+    QString subtitle;  // Label14
+    QString condition; // Text1
+    QString limitsHint;
+};
 
 // What the window's boxes hold when the query runs.
 struct StockCondition
@@ -61,6 +77,15 @@ struct StockExport
     Decimal total;
 };
 
+// A printout of the listed rows: shown (the sheet) or refused (the message); an operator
+// gets neither.
+struct StockPrintout
+{
+    bool ok = false;
+    QString message;
+    StockSheet sheet;
+};
+
 // What a click in one of the selection lists does in a mode.
 struct ListClick
 {
@@ -85,11 +110,20 @@ public:
     StockExport exportRows(int mode, const StockCondition& condition, bool withPictures,
                            const QString& imageDir) const;
 
+    // The listed rows as a printed sheet under `title`, headed by the shop's texts.
+    // Throws DbError.
+    StockPrintout printout(int mode, const StockCondition& condition, const QString& title) const;
+    // Whether the session may enter `mode`: the limits are for administrators only.
+    bool mayEnter(int mode) const;
+
     // The value of a supplier-listing row: quantity × latest price, to the cent.
     static Decimal valueAt(const Decimal& quantity, const Decimal& price);
 
     // The supplier box: every supplier text in the purchase lines.
     static ListQuery supplierList();
+
+    // Unknown modes: nullopt, the window keeps what it shows.
+    static std::optional<StockModeTexts> modeTexts(int mode);
 
     static ListClick level1Clicked(int mode, const QString& entry);
     static ListClick level2Clicked(int mode, const QString& entry);

@@ -592,6 +592,21 @@ bool AutoBackup::setFolderPath(const QString& path)
     return store(QStringLiteral("folder"), path);
 }
 
+QString AutoBackup::diskWarning() const
+{
+    return onDataDisk() ? tr("注意：自动备份和数据在同一个磁盘上，磁盘坏了会一起丢失。"
+                             "请点“更改…”选另一个磁盘（例如U盘）上的文件夹，或定期用上面的“确定”备份到U盘。")
+                        : QString();
+}
+
+AutoBackup::Stored AutoBackup::choose(bool on, const QString& path)
+{
+    if (setEnabled(on) && setFolderPath(path))
+        return {true, {}};
+    return {false, tr("自动备份的设置没有保存：无法写入 %1。\n%2")
+                       .arg(QDir::toNativeSeparators(m_folder.settingsPath()), Messages::diskFullAdvice())};
+}
+
 bool AutoBackup::onDataDisk() const
 {
     // A server keeps the data on its own disks; the tills keep only the dumps.

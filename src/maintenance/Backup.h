@@ -112,6 +112,16 @@ public:
     // True when the daily backups would sit on the disk of the data itself, where a broken
     // disk takes both; never for a server's data.
     bool onDataDisk() const;
+    // What the backup screen says while onDataDisk(); empty otherwise.
+    QString diskWarning() const;
+    // Both choices of the backup screen stored; refused with the message when the
+    // settings file could not be written.
+    struct Stored
+    {
+        bool ok = false;
+        QString message;
+    };
+    Stored choose(bool on, const QString& path);
 
     static constexpr int keep = 30;
 

@@ -4,6 +4,7 @@
 #include "common/Formats.h"
 #include "common/Messages.h"
 #include "common/Session.h"
+#include "common/XlsxBook.h"
 #include "datastore/Database.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
@@ -13,8 +14,6 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
-
-#include <xlsxwriter.h>
 
 #include <optional>
 
@@ -767,29 +766,25 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
 
 bool ListImport::writeTemplate(Kind kind, const QString& path, QString* error)
 {
-    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    lxw_workbook* book = workbook_new(file.constData());
-    if (!book) {
+    XlsxBook book(QFileInfo(path).absoluteFilePath().toUtf8());
+    if (!book.isOpen()) {
         if (error)
             *error = tr("模板没有保存：无法写入 %1。").arg(path);
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, tr("%1清单").arg(kindName(kind)).toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
+    book.addSheet(tr("%1清单").arg(kindName(kind)));
+    const XlsxBook::Format bold = book.bold();
     // Codes and barcodes keep their leading zeros when typed under a text column.
-    lxw_format* text = workbook_add_format(book);
-    format_set_num_format(text, "@");
+    const XlsxBook::Format text = book.numberFormat("@");
     const QList<Field> all = fields(kind);
     for (int c = 0; c < all.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), all[c].heading.toUtf8().constData(), bold);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), c == (kind == Kind::Products ? Name : 0) ? 30 : 14,
-                             all[c].number ? nullptr : text);
+        book.writeText(0, c, all[c].heading.toUtf8(), bold);
+        book.setColumn(c, c == (kind == Kind::Products ? Name : 0) ? 30 : 14, all[c].number ? nullptr : text);
     }
-    const lxw_error rc = workbook_close(book);
-    if (rc != LXW_NO_ERROR) {
+    const int rc = book.close();
+    if (rc != 0) {
         if (error)
-            *error = tr("模板没有保存：无法写入 %1（%2）。").arg(path, QString::fromUtf8(lxw_strerror(rc)));
+            *error = tr("模板没有保存：无法写入 %1（%2）。").arg(path, XlsxBook::errorText(rc));
         return false;
     }
     return true;

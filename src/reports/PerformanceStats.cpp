@@ -57,6 +57,16 @@ ListQuery PerformanceStats::staff()
     return {QStringLiteral("SELECT yuangong1 FROM yuangong ORDER BY id"), {}};
 }
 
+QStringList PerformanceStats::monthNames() const
+{
+    return firstColumnOf(m_db, months());
+}
+
+QStringList PerformanceStats::staffNames() const
+{
+    return firstColumnOf(m_db, staff());
+}
+
 QString PerformanceStats::commission(const QString& amount, const QString& percent)
 {
     // The totals may be negative (returns); only their range is checked.

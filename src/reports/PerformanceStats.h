@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -24,6 +25,9 @@ public:
 
     static ListQuery months(); // column ye, newest first
     static ListQuery staff();  // yuangong1
+    // The two lists as their boxes show them. Throw DbError.
+    QStringList monthNames() const;
+    QStringList staffNames() const;
 
     // amount × percent × 0.01, "####0.00"; what every commission box shows.
     static QString commission(const QString& amount, const QString& percent);

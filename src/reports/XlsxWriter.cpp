@@ -1,6 +1,7 @@
 #include "reports/ExportTable.h"
 
 #include "common/Messages.h"
+#include "common/XlsxBook.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QStorageInfo>
 #include <QImageReader>
 #include <QSizeF>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -105,26 +104,6 @@ QByteArray utf8Cell(const QString& text)
     return text.left(MaxCellText).toUtf8();
 }
 
-class Workbook
-{
-public:
-    explicit Workbook(const QByteArray& path) : m_book(workbook_new(path.constData())) {}
-    ~Workbook()
-    {
-        if (m_book)
-            workbook_close(m_book);
-    }
-    lxw_workbook* get() const { return m_book; }
-    lxw_error close()
-    {
-        lxw_workbook* book = std::exchange(m_book, nullptr);
-        return workbook_close(book);
-    }
-
-private:
-    lxw_workbook* m_book;
-};
-
 } // namespace
 
 bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* error,
@@ -152,37 +131,27 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
     const QString partPath = target.absoluteFilePath() + QStringLiteral(".part");
     QFile::remove(partPath);
 
-    Workbook book(QFile::encodeName(partPath));
-    if (!book.get())
+    XlsxBook book(QFile::encodeName(partPath));
+    if (!book.isOpen())
         return fail(tr("内存不足，无法生成表格"));
 
-    lxw_worksheet* sheet = nullptr;
-    if (!table.sheetName.isEmpty())
-        sheet = workbook_add_worksheet(book.get(), table.sheetName.toUtf8().constData());
-    if (!sheet)
-        sheet = workbook_add_worksheet(book.get(), nullptr);
-    if (!sheet) {
+    if (!book.addSheet(table.sheetName)) {
         book.close();
         QFile::remove(partPath);
         return fail(tr("内存不足，无法生成表格"));
     }
 
-    lxw_format* bold = workbook_add_format(book.get());
-    format_set_bold(bold);
-    lxw_format* title = workbook_add_format(book.get());
-    format_set_bold(title);
-    format_set_font_size(title, 14);
-    lxw_format* numberFormats[Decimal::Decimals + 1] = {};
-    auto numberFormat = [&](int decimals) -> lxw_format* {
+    const XlsxBook::Format bold = book.bold();
+    const XlsxBook::Format title = book.title(14);
+    XlsxBook::Format numberFormats[Decimal::Decimals + 1] = {};
+    auto numberFormat = [&](int decimals) -> XlsxBook::Format {
         if (decimals < 0)
             return nullptr;
         if (!numberFormats[decimals]) {
-            lxw_format* f = workbook_add_format(book.get());
             const QByteArray pattern = decimals == 0
                 ? QByteArray("0")
                 : QByteArray("0.") + QByteArray(decimals, '0');
-            format_set_num_format(f, pattern.constData());
-            numberFormats[decimals] = f;
+            numberFormats[decimals] = book.numberFormat(pattern.constData());
         }
         return numberFormats[decimals];
     };
@@ -194,20 +163,17 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
         widths[col] = std::max(widths[col], std::min(w + 2, MaxColumnWidth));
     };
 
-    auto writeCells = [&](lxw_row_t row, const QList<ExportCell>& cells, lxw_format* textFormat,
-                          bool measure) {
+    auto writeCells = [&](int row, const QList<ExportCell>& cells, XlsxBook::Format textFormat, bool measure) {
         for (int c = 0; c < cells.size(); ++c) {
             const ExportCell& cell = cells.at(c);
-            const lxw_col_t col = lxw_col_t(c);
             if (cell.kind() == ExportCell::Kind::Number) {
                 // A spreadsheet number is binary floating point by nature; the value was
                 // computed exactly and is only handed over here.
-                worksheet_write_number(sheet, row, col, cell.number().toDouble(),
-                                       numberFormat(cell.decimals()));
+                book.writeNumber(row, c, cell.number().toDouble(), numberFormat(cell.decimals()));
                 if (measure)
                     widen(c, textWidth(cell.number().toString()));
             } else if (cell.kind() == ExportCell::Kind::Text && !cell.text().isEmpty()) {
-                worksheet_write_string(sheet, row, col, utf8Cell(cell.text()).constData(), textFormat);
+                book.writeText(row, c, utf8Cell(cell.text()), textFormat);
                 if (measure)
                     widen(c, textWidth(cell.text()));
             }
@@ -216,8 +182,7 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
 
     for (int i = 0; i < table.headingLines.size() && i < 3; ++i) {
         if (!table.headingLines.at(i).isEmpty())
-            worksheet_write_string(sheet, lxw_row_t(i), 0, utf8Cell(table.headingLines.at(i)).constData(),
-                                   i == 0 ? title : nullptr);
+            book.writeText(i, 0, utf8Cell(table.headingLines.at(i)), i == 0 ? title : nullptr);
     }
     QList<ExportCell> headings;
     for (const QString& h : table.columnHeadings)
@@ -230,17 +195,17 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
             QFile::remove(partPath);
             return fail(cancelledText());
         }
-        writeCells(lxw_row_t(ExportTable::sheetRowOf(i) - 1), table.rows.at(i).cells, nullptr, true);
+        writeCells(ExportTable::sheetRowOf(i) - 1, table.rows.at(i).cells, nullptr, true);
     }
-    writeCells(lxw_row_t(table.totalRow() - 1), table.totalLine, bold, false);
+    writeCells(table.totalRow() - 1, table.totalLine, bold, false);
     for (int i = 0; i < table.moreTotalLines.size(); ++i)
-        writeCells(lxw_row_t(table.totalRow() + i), table.moreTotalLines.at(i), bold, false);
+        writeCells(table.totalRow() + i, table.moreTotalLines.at(i), bold, false);
 
     const int pictureCol = ExportTable::columnIndex(table.pictureColumn);
     if (pictureCol >= 0)
         widen(pictureCol, PictureColumnWidth - 2);
     for (int c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.at(c), nullptr);
+        book.setColumn(c, widths.at(c));
 
     int placed = 0;
     if (pictureCol >= 0) {
@@ -254,32 +219,25 @@ bool XlsxWriter::write(const ExportTable& table, const QString& path, QString* e
             if (!size)
                 continue; // a missing or unreadable picture is skipped, the row stays
             const double scale = std::min(cellW / size->width(), cellH / size->height());
-            const QByteArray description = QFileInfo(picture).fileName().toUtf8();
-            lxw_image_options options = {};
-            options.x_scale = scale;
-            options.y_scale = scale;
-            options.x_offset = int32_t(PictureMargin + (cellW - size->width() * scale) / 2);
-            options.y_offset = int32_t(PictureMargin + (cellH - size->height() * scale) / 2);
-            options.object_position = LXW_OBJECT_MOVE_AND_SIZE;
-            options.description = const_cast<char*>(description.constData());
-            const lxw_row_t row = lxw_row_t(ExportTable::sheetRowOf(i) - 1);
-            if (worksheet_insert_image_opt(sheet, row, lxw_col_t(pictureCol),
-                                           QFile::encodeName(picture).constData(), &options)
-                != LXW_NO_ERROR)
+            const XlsxBook::Picture options{scale, int(PictureMargin + (cellW - size->width() * scale) / 2),
+                                            int(PictureMargin + (cellH - size->height() * scale) / 2),
+                                            QFileInfo(picture).fileName().toUtf8()};
+            const int row = ExportTable::sheetRowOf(i) - 1;
+            if (!book.insertPicture(row, pictureCol, QFile::encodeName(picture), options))
                 continue;
-            worksheet_set_row(sheet, row, PictureRowHeight, nullptr);
+            book.setRowHeight(row, PictureRowHeight);
             ++placed;
         }
     }
 
-    const lxw_error result = book.close();
-    if (result != LXW_NO_ERROR) {
+    const int result = book.close();
+    if (result != 0) {
         // Told before the part file goes, while the disk is still as full as the writer found it.
         const bool full = errno == ENOSPC || QStorageInfo(target.absolutePath()).bytesAvailable() < 1024 * 1024;
         QFile::remove(partPath);
         return fail(tr("无法写入文件 %1（%2）")
                         .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
-                             QString::fromUtf8(lxw_strerror(result)))
+                             XlsxBook::errorText(result))
                     + (full ? QLatin1Char('\n') + Messages::diskFullAdvice() : QString()));
     }
     if (QFile::exists(target.absoluteFilePath()) && !QFile::remove(target.absoluteFilePath())) {

@@ -1,5 +1,7 @@
 #include "users/Personnel.h"
 
+#include "common/Decimal.h"
+#include "common/Formats.h"
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
@@ -7,6 +9,7 @@
 #include "users/SuperUser.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -204,6 +207,29 @@ ListQuery Personnel::staff()
 ListQuery Personnel::shippers()
 {
     return {QStringLiteral("SELECT DISTINCT fahuoren FROM fahuoren ORDER BY fahuoren"), {}};
+}
+
+QStringList Personnel::staffNames() const
+{
+    return firstColumnOf(m_db, staff());
+}
+
+Personnel::CreditRows Personnel::creditRows(const QString& month) const
+{
+    constexpr int kAmountColumn = 4;
+    const ListQuery list = credits(month);
+    QSqlQuery q = m_db.exec(list.sql, list.params);
+    const QSqlRecord record = q.record();
+    CreditRows out;
+    for (int c = 0; c < record.count(); ++c)
+        out.headings << record.fieldName(c);
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < record.count(); ++c)
+            row << (c == kAmountColumn ? formatMoney(Decimal::fromVariant(q.value(c))) : q.value(c).toString());
+        out.rows << row;
+    }
+    return out;
 }
 
 ListQuery Personnel::credits(const QString& month)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -38,10 +39,20 @@ public:
     static ListQuery administrators(); // 姓名, 角色
     static ListQuery staff();          // yuangong1
     static ListQuery shippers();       // fahuoren
+    // The staff list as its box shows it. Throws DbError.
+    QStringList staffNames() const;
 
     // "业绩管理": the money rows of a month ("yyyy-mm"; empty: all), newest first, with the
     // staff member each is credited to. Columns: id, 编号, 客户, 摘要, 应收, 日期, 业绩归属.
     static ListQuery credits(const QString& month);
+    // The credits of a month as the grid shows them: the columns' names, and each row's
+    // texts with 应收 as "####0.00". Throws DbError.
+    struct CreditRows
+    {
+        QStringList headings;
+        QList<QStringList> rows;
+    };
+    CreditRows creditRows(const QString& month) const;
     struct Credit
     {
         qint64 id;     // xianjin row

@@ -324,6 +324,28 @@ TEST_F(BackupTest, AFailedDailyBackupIsToldAtTheNextStart)
     EXPECT_EQ(daily.takeLastFailure(), "");
 }
 
+// What the backup screen chooses is stored whole, or refused with where it could not be
+// written, the choice in force left as it was.
+TEST_F(BackupTest, DailyBackupChoiceIsStoredOrRefusedWithTheSettingsFile)
+{
+    AutoBackup daily(shop.db, *shop.folder);
+    const QString folder = QDir(out.path()).filePath("每日");
+    const AutoBackup::Stored stored = daily.choose(false, folder);
+    EXPECT_TRUE(stored.ok);
+    EXPECT_EQ(stored.message, "");
+    EXPECT_FALSE(daily.enabled());
+    EXPECT_EQ(daily.folderPath(), folder);
+
+    // A settings file that cannot be replaced: a folder in its place.
+    const QString ini = shop.folder->settingsPath();
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkpath(QDir(ini).filePath("x")));
+    const AutoBackup::Stored refused = daily.choose(true, QDir(out.path()).filePath("别处"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.startsWith("自动备份的设置没有保存：无法写入 " + QDir::toNativeSeparators(ini) + "。\n"))
+        << refused.message.toStdString();
+}
+
 // The settings file also holds what its owner typed (a server password with a comma, a
 // path with one): the daily backup's own settings never rewrite those lines.
 TEST_F(BackupTest, DailyBackupSettingsLeaveTheTypedLinesAlone)

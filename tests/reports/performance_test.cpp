@@ -39,6 +39,15 @@ protected:
     TempShop shop;
 };
 
+TEST_F(PerformanceTest, MonthsNewestFirstAndTheStaffInTheirOrder)
+{
+    for (const char* name : {"乙", "甲"})
+        shop.db.exec("INSERT INTO yuangong(yuangong1) VALUES (?)", {QString::fromUtf8(name)}).finish();
+    const PerformanceStats stats(shop.db);
+    EXPECT_EQ(stats.monthNames(), QStringList({"2026-11", "2026-10"}));
+    EXPECT_EQ(stats.staffNames(), QStringList({"乙", "甲"}));
+}
+
 TEST_F(PerformanceTest, OneStaffAllStaffAndTheMonth)
 {
     const PerformanceStats stats(shop.db);

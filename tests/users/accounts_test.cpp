@@ -220,6 +220,30 @@ TEST_F(AccountsTest, CreditedStaffChangesAreLogged)
     EXPECT_EQ(shop.db.scalar("SELECT neirong FROM caozuojilu WHERE bianhao = '000001'").toString(), "业绩归属：甲 → 乙");
 }
 
+// The credits grid: one month (or all) newest first, the amount to the cent, and the staff
+// list in the order it was entered.
+TEST_F(AccountsTest, CreditRowsOfAMonthAndTheStaffNames)
+{
+    for (const char* row : {"('000001', '张三', 10, '2026-11-30', '甲')", "('000002', '李四', 2.675, '2026-12-01', '乙')",
+                            "('000003', '王五', NULL, '2026-12-09', NULL)"})
+        shop.db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, yingshou, shijian, yuangong) VALUES ")
+                     + QString::fromUtf8(row))
+            .finish();
+    for (const char* name : {"乙", "甲"})
+        shop.db.exec("INSERT INTO yuangong(yuangong1) VALUES (?)", {QString::fromUtf8(name)}).finish();
+    const Personnel personnel(shop.db, shop.session);
+
+    const Personnel::CreditRows december = personnel.creditRows("2026-12");
+    EXPECT_EQ(december.headings, QStringList({"id", "编号", "客户", "摘要", "应收", "日期", "业绩归属"}));
+    ASSERT_EQ(december.rows.size(), 2);
+    EXPECT_EQ(december.rows[0].mid(1), QStringList({"000003", "王五", "", "0.00", "2026-12-09", ""}));
+    EXPECT_EQ(december.rows[1].mid(1), QStringList({"000002", "李四", "", "2.68", "2026-12-01", "乙"}));
+    EXPECT_EQ(personnel.creditRows(" ").rows.size(), 3) << "no month: every row";
+    EXPECT_EQ(personnel.creditRows("2026-10").rows.size(), 0);
+
+    EXPECT_EQ(personnel.staffNames(), QStringList({"乙", "甲"}));
+}
+
 } // namespace
 
 // The printed range reads whole whichever end of it is left open.

@@ -4,22 +4,16 @@
 #include "inventory/StockQuery.h"
 
 #include <QMainWindow>
-#include <QVariantList>
 
 #include <functional>
 
-class ProductPicker;
-class PicturePreview;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSqlQueryModel;
-class QTableView;
-class StockLimitsModel;
-class StockListModel;
+class StockActions;
+class StockConditionBar;
+class StockHeading;
+class StockLimitsGrid;
+class StockPicking;
+class StockResultsGrid;
 struct ListClick;
-struct ShopChange;
 
 // "kucunguanli" (库存管理): what is in stock and what it is worth, by category, product,
 // code, supplier or the whole store; the stock limits and the products beyond them;
@@ -55,26 +49,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // What the limits screens say about changing a limit.
-    static QString limitsHint(int mode);
     void buildMenus();
     QWidget* buildBody();
+    void wire();
     void level1Chosen(const QString& shouhao, const QString& entry);
     void level2Chosen(const QString& code4, const QString& entry);
     void productChosen(const QString& name);
+    void openPurchasing();
     void showResultGrid(bool results);
-    void bindLimits(const ListQuery& list);
     void refreshSuppliers();
     StockCondition condition() const;
-    void finishLimitEditing();
     bool saveLimits();
     void refuse(const QString& text);
     bool takeClick(const ListClick& click);
     void databaseError(const QString& text);
-    // Read again what the grids show: the last listing as it was asked for, and the limits
-    // list unless one of its cells is being typed in.
+    // Read again what the result grid lists: the last listing as it was asked for.
     void rereadListing();
-    void rereadLimits();
 
     AppContext m_ctx;
     int m_mode = 0;
@@ -82,31 +72,12 @@ private:
     PanelOpener m_superUserPanel;
     std::function<void()> m_openPurchasing;
 
-    ProductPicker* m_picker = nullptr;
-    QLabel* m_title = nullptr;     // Label1
-    QLabel* m_subtitle = nullptr;  // Label14
-    QLineEdit* m_search = nullptr; // Text3
-    QLineEdit* m_condition = nullptr; // Text1
-    QComboBox* m_supplier = nullptr;  // DataCombo1
-    QLabel* m_supplierCaption = nullptr;
-    QLabel* m_limitsHint = nullptr; // how a limit is changed, in the limits modes
-    QPushButton* m_bySupplier = nullptr;
-    QSqlQueryModel* m_supplierModel = nullptr;
-    QLineEdit* m_total = nullptr;  // Text2
-    QWidget* m_totalRow = nullptr;
-    PicturePreview* m_picture = nullptr; // Image5
-    QTableView* m_results = nullptr;     // DataGrid1
-    QTableView* m_limits = nullptr;      // DataGrid2
-    StockListModel* m_resultModel = nullptr;
-    StockLimitsModel* m_limitsModel = nullptr;
-    QString m_limitsSql; // the list the limits grid shows, read again after a save
-    QVariantList m_limitsParams;
-    QPushButton* m_query = nullptr;      // Command1
-    QPushButton* m_save = nullptr;       // Command2
-    QPushButton* m_export = nullptr;
-    QPushButton* m_exportPictures = nullptr;
-    QPushButton* m_print = nullptr;
-    QPushButton* m_labels = nullptr;     // Command_biaoqian
+    StockHeading* m_heading = nullptr;
+    StockPicking* m_picking = nullptr;
+    StockConditionBar* m_conditionBar = nullptr;
+    StockResultsGrid* m_results = nullptr;
+    StockLimitsGrid* m_limits = nullptr;
+    StockActions* m_actions = nullptr;
     // What the result grid lists (the boxes may have changed since).
     bool m_listed = false;
     int m_listedMode = 0;

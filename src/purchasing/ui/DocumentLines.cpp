@@ -4,6 +4,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "purchasing/PurchaseDocument.h"
+#include "purchasing/PurchaseQueries.h"
 #include "purchasing/StockIn.h"
 #include "purchasing/ui/PurchaseGrid.h"
 
@@ -30,6 +31,17 @@ void DocumentLines::show()
         return;
     }
     m_model->setEditable(m_document.linesEditable());
+    m_grid->layoutColumns();
+}
+
+void DocumentLines::showFound(const PurchaseListing& listing)
+{
+    try {
+        m_model->show(PurchaseQueries(m_ctx.db, m_ctx.session).open(listing), PurchaseLinesModel::Layout::Query);
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
+    m_model->setEditable(false);
     m_grid->layoutColumns();
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class PurchaseDocument;
+struct PurchaseListing;
 class PurchaseGrid;
 class PurchaseLinesModel;
 
@@ -21,6 +22,8 @@ public:
     void show();
     // Their total, through totalChanged().
     void showTotal();
+    // The rows a query found, read only, in place of the lines.
+    void showFound(const PurchaseListing& listing);
 
 Q_SIGNALS:
     void totalChanged(const QString& total);

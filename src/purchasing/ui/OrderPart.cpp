@@ -1,7 +1,6 @@
 #include "purchasing/ui/OrderPart.h"
 
 #include "widgets/FormHelpers.h"
-#include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/PurchaseOrder.h"
 
 #include <QLayout>
@@ -14,7 +13,7 @@ OrderPart::OrderPart(PurchaseShared shared, QWidget* parent)
 {
     m_add = button("Command3", tr("加入采购单"), this);
     layout()->addWidget(m_add);
-    connect(m_add, &QPushButton::clicked, this, &OrderPart::addLine);
+    connect(m_add, &QPushButton::clicked, this, &OrderPart::addRequested);
 }
 
 QWidget* OrderPart::afterDate() const
@@ -24,8 +23,7 @@ QWidget* OrderPart::afterDate() const
 
 void OrderPart::enableFrom(const PurchaseDocState&) {}
 
-void OrderPart::addLine()
+bool OrderPart::addLine(const PurchaseLineInput& input)
 {
-    if (added(PurchaseOrder(m_shared.ctx.db, m_shared.document).addLine(m_shared.entry->lineInput())))
-        m_shared.entry->focusName();
+    return added(PurchaseOrder(m_shared.ctx.db, m_shared.document).addLine(input));
 }

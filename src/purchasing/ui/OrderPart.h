@@ -12,8 +12,8 @@ public:
     OrderPart(PurchaseShared shared, QWidget* parent);
     QWidget* afterDate() const override;
 
-public Q_SLOTS:
-    void addLine();
+    // True when the line went in.
+    bool addLine(const PurchaseLineInput& input);
 
 protected:
     void enableFrom(const PurchaseDocState& state) override;

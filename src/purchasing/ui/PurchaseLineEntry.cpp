@@ -14,7 +14,6 @@
 #include "purchasing/PurchaseProducts.h"
 #include "purchasing/ui/EnterMovesOn.h"
 #include "purchasing/ui/NewProductDialog.h"
-#include "purchasing/ui/SupplierPart.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,9 +30,14 @@ using FormHelpers::box;
 using FormHelpers::button;
 using FormHelpers::caption;
 
-PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, SupplierPart* suppliers,
-                                     QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_suppliers(suppliers), m_picker(picker)
+namespace {
+
+constexpr int kSupplierColumn = 6;
+
+} // namespace
+
+PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_picker(picker)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +63,7 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     m_picker->bottomRow()->addStretch();
 
     // The line.
-    auto* entry = new QGridLayout;
+    auto* entry = m_fields = new QGridLayout;
     // The code box takes a scanner's code (or one typed) and fills the line from it; the
     // code a line gets is still the one the stock-in assigns.
     m_code = box("Text1", this, tr("扫描条码或输入商品编号后按回车"));
@@ -76,7 +80,6 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     m_nameCaption = caption(tr("商品名称及规格"), this);
     m_supplierCaption = caption(tr("供货单位"), this);
     m_dateCaption = caption(tr("时 间"), this);
-    QComboBox* supplier = m_suppliers->box();
     const struct
     {
         QWidget* caption;
@@ -86,12 +89,13 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
         {caption(tr("商品编号"), this), m_code, 2}, {m_nameCaption, m_name, 5},
         {caption(tr("单位"), this), m_unit, 1},     {caption(tr("数量"), this), m_quantity, 1},
         {caption(tr("进货单价"), this), m_price, 1}, {caption(tr("金额"), this), m_amount, 1},
-        {m_supplierCaption, supplier, 3},          {m_dateCaption, m_date, 2},
+        {m_supplierCaption, nullptr, 3},           {m_dateCaption, m_date, 2},
     };
     int col = 0;
     for (const auto& f : fields) {
         entry->addWidget(f.caption, 0, col);
-        entry->addWidget(f.field, 1, col);
+        if (f.field)
+            entry->addWidget(f.field, 1, col);
         entry->setColumnStretch(col, f.stretch);
         ++col;
     }
@@ -113,7 +117,6 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     m_actionRow->addWidget(m_cost);
     m_actionRow->addStretch();
     m_actionRow->addWidget(m_newProduct);
-    m_actionRow->addWidget(m_suppliers);
     m_actionRow->addSpacing(24);
     outer->addLayout(m_actionRow);
 
@@ -122,11 +125,9 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     m_quantity->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
     m_quantity->installEventFilter(new EnterMovesOn(m_price, this));
     m_price->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
-    m_price->installEventFilter(new EnterMovesOn(supplier, this));
     m_category->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
     m_name->installEventFilter(new EnterMovesOn(m_unit, this));
     m_unit->installEventFilter(new EnterMovesOn(m_quantity, this));
-    supplier->installEventFilter(new EnterMovesOn(m_date, this));
     m_date->installEventFilter(
         new EnterMovesOn([this]() -> QWidget* { return m_afterDate ? m_afterDate() : nullptr; }, this));
 
@@ -165,10 +166,18 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, Supp
     }
 }
 
-PurchaseLineInput PurchaseLineEntry::lineInput() const
+void PurchaseLineEntry::placeSuppliers(QWidget* box, QWidget* strip)
 {
-    return {m_code->text(),   m_name->text(),      m_unit->text(),        m_quantity->text(), m_price->text(),
-            m_amount->text(), m_suppliers->text(), m_date->currentText(), m_category->text(),
+    m_fields->addWidget(box, 1, kSupplierColumn);
+    m_actionRow->insertWidget(m_actionRow->indexOf(m_newProduct) + 1, strip);
+    m_price->installEventFilter(new EnterMovesOn(box, this));
+    box->installEventFilter(new EnterMovesOn(m_date, this));
+}
+
+PurchaseLineInput PurchaseLineEntry::lineInput(const QString& supplier) const
+{
+    return {m_code->text(),   m_name->text(), m_unit->text(),        m_quantity->text(), m_price->text(),
+            m_amount->text(), supplier,       m_date->currentText(), m_category->text(),
             m_newBarcode};
 }
 
@@ -191,7 +200,7 @@ void PurchaseLineEntry::startMode()
 {
     m_newName = false;
     clearLine();
-    m_suppliers->setText(QString());
+    Q_EMIT supplierCleared();
 }
 
 void PurchaseLineEntry::focusName()
@@ -254,7 +263,7 @@ void PurchaseLineEntry::chooseProduct(const QString& name)
     try {
         if (const auto facts = PurchaseProducts(m_ctx.db, m_ctx.session).byName(name))
             showFacts(*facts);
-        m_suppliers->showSuppliersOf(name);
+        Q_EMIT productNamed(name, false);
     } catch (const DbError& e) {
         Q_EMIT failed(e.text());
     }
@@ -300,7 +309,7 @@ void PurchaseLineEntry::nameTyped(const QString& text)
             clearFacts();
             m_picture->clearPicture();
         }
-        m_suppliers->showSuppliersOf(facts ? facts->name : text);
+        Q_EMIT productNamed(facts ? facts->name : text, true);
     } catch (const DbError&) {
         // The search is a convenience while typing; the add-line checks come later.
     }
@@ -333,7 +342,7 @@ void PurchaseLineEntry::newProduct()
 void PurchaseLineEntry::newProductWithBarcode(const QString& barcode)
 {
     m_newName = true;
-    m_suppliers->showAll();
+    Q_EMIT allSuppliersWanted();
     NewProductDialog dialog(this);
     dialog.setBarcode(barcode);
     if (dialog.exec() != QDialog::Accepted) {
@@ -341,14 +350,14 @@ void PurchaseLineEntry::newProductWithBarcode(const QString& barcode)
         return;
     }
     m_newBarcode = dialog.barcode();
-    const QString supplier = m_suppliers->text();
+    Q_EMIT supplierToKeep();
     m_name->setText(dialog.productName());
     m_code->clear();
     clearFacts();
     m_picture->clearPicture();
     window()->activateWindow();
     m_unit->setFocus();
-    m_suppliers->setText(supplier);
+    Q_EMIT supplierKept();
 }
 
 void PurchaseLineEntry::mergeUnits(const QStringList& units)

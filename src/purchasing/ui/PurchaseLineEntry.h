@@ -11,12 +11,12 @@
 class PicturePreview;
 class ProductPicker;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class SupplierPart;
 struct PurchaseProductFacts;
 struct ShopChange;
 
@@ -29,9 +29,13 @@ class PurchaseLineEntry : public QWidget
 {
     Q_OBJECT
 public:
-    PurchaseLineEntry(AppContext ctx, ProductPicker* picker, SupplierPart* suppliers, QWidget* parent = nullptr);
+    PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWidget* parent = nullptr);
 
-    PurchaseLineInput lineInput() const;
+    // The supplier box takes its place among the fields (Enter in the price moves on to
+    // it) and its strip its place in the row under them.
+    void placeSuppliers(QWidget* box, QWidget* strip);
+    // The line as typed, under the supplier the window's supplier box names.
+    PurchaseLineInput lineInput(const QString& supplier) const;
     // The line was added or a document ended: its fields empty for the next.
     void clearLine();
     // A new mode: nothing of the last line or name stays.
@@ -70,6 +74,16 @@ Q_SIGNALS:
     void scanned(const QString& name);
     // A scanned or typed code that no product has.
     void unknownCode(const QString& code);
+    // The product in the name box, chosen or typed: the supplier box offers its suppliers.
+    // A failure to read them is told unless the name is still being typed.
+    void productNamed(const QString& name, bool typing);
+    // A new name is being entered: the supplier box offers every supplier.
+    void allSuppliersWanted();
+    // A new mode: the supplier box empties.
+    void supplierCleared();
+    // Around the new name going into the line: the supplier typed stays as it was.
+    void supplierToKeep();
+    void supplierKept();
 
 private:
     void chooseProduct(const QString& name);
@@ -83,7 +97,6 @@ private:
     void takeCode(const QString& code, bool byScanner);
 
     AppContext m_ctx;
-    SupplierPart* m_suppliers;
     ProductPicker* m_picker; // DataList7, DataList2, DataList1, DataList6, Text9
     bool m_newName = false; // a name from "新商品录入" is in the name box: no search
     QString m_newBarcode;   // the barcode given with that name
@@ -107,4 +120,5 @@ private:
     QLabel* m_supplierCaption = nullptr;
     QPushButton* m_newProduct = nullptr; // Command5
     QHBoxLayout* m_actionRow = nullptr;
+    QGridLayout* m_fields = nullptr;
 };

@@ -4,23 +4,15 @@
 #include "datastore/Database.h"
 #include "purchasing/PurchaseDocState.h"
 #include "purchasing/PurchaseDocument.h"
-#include "purchasing/ui/PurchaseGrid.h"
 
 #include <QWidget>
 
-class PurchaseLineEntry;
-class SupplierPart;
-
-// What every mode of the purchasing window works on: the document, the line entry, the
-// supplier box and the shared grid.
+// What every mode of the purchasing window works on: the document. The line fields, the
+// supplier box and the grid are the window's to hand over or to tell.
 struct PurchaseShared
 {
     AppContext ctx;
     PurchaseDocument& document;
-    PurchaseLineEntry* entry;
-    SupplierPart* suppliers;
-    PurchaseGrid* grid;
-    PurchaseLinesModel* model;
 };
 
 // One mode of the purchasing window. Its controls sit in two rows of the window: this
@@ -42,6 +34,10 @@ public:
     virtual QWidget* afterDate() const = 0;
 
 Q_SIGNALS:
+    // The mode's add button was pressed: the window hands over the line fields.
+    void addRequested();
+    // Before a commit: the cell being typed in the grid is to be taken over.
+    void editsToFinish();
     // A line went in: the grid and total show it, the fields empty for the next.
     void lineAdded();
     // A document was stored under this number.
@@ -66,7 +62,7 @@ private:
 template <class Commit>
 bool PurchaseModePart::commitWith(Commit&& service)
 {
-    m_shared.grid->finishEditing();
+    Q_EMIT editsToFinish();
     const ActionResult r = [&] {
         const ActionOrigin origin(m_shared.ctx.db, window());
         return service.commit();

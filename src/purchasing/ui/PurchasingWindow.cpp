@@ -23,6 +23,7 @@
 #include "purchasing/ui/SupplierPart.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,7 +173,8 @@ QWidget* PurchasingWindow::buildBody()
     auto* picker = new ProductPicker(m_ctx.db, names, central);
     outer->addWidget(picker, 3);
     m_suppliers = new SupplierPart(m_ctx, central);
-    m_entry = new PurchaseLineEntry(m_ctx, picker, m_suppliers, central);
+    m_entry = new PurchaseLineEntry(m_ctx, picker, central);
+    m_entry->placeSuppliers(m_suppliers->box(), m_suppliers);
     outer->addWidget(m_entry);
 
     m_grid = new PurchaseGrid(central);
@@ -188,7 +190,12 @@ QWidget* PurchasingWindow::buildBody()
 
     connect(m_entry, &PurchaseLineEntry::scanned, this, &PurchasingWindow::takeScan);
     connect(m_entry, &PurchaseLineEntry::unknownCode, this, &PurchasingWindow::unknownCode);
-    const PurchaseShared shared{m_ctx, m_document, m_entry, m_suppliers, m_grid, m_model};
+    connect(m_entry, &PurchaseLineEntry::productNamed, m_suppliers, &SupplierPart::offerSuppliersOf);
+    connect(m_entry, &PurchaseLineEntry::allSuppliersWanted, m_suppliers, &SupplierPart::showAll);
+    connect(m_entry, &PurchaseLineEntry::supplierCleared, m_suppliers, &SupplierPart::clear);
+    connect(m_entry, &PurchaseLineEntry::supplierToKeep, m_suppliers, &SupplierPart::keepText);
+    connect(m_entry, &PurchaseLineEntry::supplierKept, m_suppliers, &SupplierPart::restoreText);
+    const PurchaseShared shared{m_ctx, m_document};
     m_stockIn = new StockInPart(shared, central);
     m_return = new SupplierReturnPart(shared, central);
     m_order = new OrderPart(shared, central);
@@ -199,8 +206,15 @@ QWidget* PurchasingWindow::buildBody()
         if (part != m_query)
             m_documentBar->addModeBar(part->bottomBar(), false);
         connect(part, &PurchaseModePart::lineAdded, this, &PurchasingWindow::lineAdded);
+        connect(part, &PurchaseModePart::editsToFinish, m_grid, &PurchaseGrid::finishEditing);
         connect(part, &PurchaseModePart::committed, this, &PurchasingWindow::committed);
     }
+    connect(m_stockIn, &PurchaseModePart::addRequested, this, &PurchasingWindow::addLine);
+    connect(m_return, &PurchaseModePart::addRequested, this, &PurchasingWindow::addReturnLine);
+    connect(m_order, &PurchaseModePart::addRequested, this, &PurchasingWindow::addOrderLine);
+    connect(m_query, &QueryPart::runRequested, this, &PurchasingWindow::runQuery);
+    connect(m_query, &QueryPart::conditionsMarked, m_entry, &PurchaseLineEntry::highlightConditions);
+    connect(m_query, &QueryPart::rowsFound, m_lines, &DocumentLines::showFound);
     connect(m_query, &QueryPart::totalFound, m_documentBar, &PurchaseDocumentBar::setTotal);
     m_entry->setAfterDate([this]() -> QWidget* {
         QWidget* next = currentPart()->afterDate();
@@ -347,11 +361,11 @@ void PurchasingWindow::takeScan(const QString& name)
         if (raised->done)
             lineAdded();
     } else if (mode == Mode::Entry) {
-        m_stockIn->addLine();
+        addLine();
     } else if (mode == Mode::Return) {
-        m_return->addLine();
+        addReturnLine();
     } else {
-        m_order->addLine();
+        addOrderLine();
     }
     // The next product is scanned into the same box; a refused line stays filled in for
     // the operator to complete.
@@ -426,12 +440,31 @@ void PurchasingWindow::setPrintHook(PrintHook hook)
     m_documentBar->setPrintHook(std::move(hook));
 }
 
-void PurchasingWindow::addLine() { m_stockIn->addLine(); }
+void PurchasingWindow::addLine()
+{
+    m_entry->forgetNewName();
+    // The supplier stays: the lines of one delivery name it once.
+    if (m_stockIn->addLine(m_entry->lineInput(m_suppliers->text())))
+        m_entry->focusName();
+}
+
+void PurchasingWindow::addReturnLine()
+{
+    if (!m_return->addLine(m_entry->lineInput(m_suppliers->text())))
+        return;
+    m_suppliers->setText(QString());
+    m_entry->focusName();
+}
+
+void PurchasingWindow::addOrderLine()
+{
+    if (m_order->addLine(m_entry->lineInput(m_suppliers->text())))
+        m_entry->focusName();
+}
+
 void PurchasingWindow::commitStockIn() { m_stockIn->commit(); }
-void PurchasingWindow::addReturnLine() { m_return->addLine(); }
 void PurchasingWindow::commitReturn() { m_return->commit(); }
-void PurchasingWindow::addOrderLine() { m_order->addLine(); }
-void PurchasingWindow::runQuery() { m_query->run(); }
+void PurchasingWindow::runQuery() { m_query->run({m_entry->date(), m_entry->productName(), m_suppliers->text()}); }
 void PurchasingWindow::print() { m_documentBar->print(); }
 void PurchasingWindow::exportRows(bool withPictures) { m_documentBar->exportRows(withPictures); }
 void PurchasingWindow::newProduct() { m_entry->newProduct(); }

@@ -3,10 +3,7 @@
 #include "common/KeyFilter.h"
 #include "common/Prompter.h"
 #include "widgets/FormHelpers.h"
-#include "purchasing/ui/PurchaseLineEntry.h"
-#include "datastore/Database.h"
 #include "purchasing/ui/EnterMovesOn.h"
-#include "purchasing/ui/SupplierPart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +30,7 @@ QueryPart::QueryPart(PurchaseShared shared, QWidget* parent)
     m_number->installEventFilter(
         new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_shared.ctx.prompter, this));
     m_number->installEventFilter(new EnterMovesOn(m_run, this));
-    connect(m_run, &QPushButton::clicked, this, &QueryPart::run);
+    connect(m_run, &QPushButton::clicked, this, &QueryPart::runRequested);
 }
 
 QWidget* QueryPart::afterDate() const
@@ -68,7 +65,7 @@ void QueryPart::choose(int queryMode)
 void QueryPart::showConditions(bool queryMode)
 {
     const int m = m_queryMode;
-    m_shared.entry->highlightConditions(
+    Q_EMIT conditionsMarked(
         queryMode && (m == PurchaseQueries::ByDate || m == PurchaseQueries::ReturnsByDate),
         queryMode && (m == PurchaseQueries::ByProduct || m == PurchaseQueries::ReturnsByProduct),
         queryMode && (m == PurchaseQueries::BySupplier || m == PurchaseQueries::ReturnsBySupplier));
@@ -78,7 +75,7 @@ void QueryPart::showConditions(bool queryMode)
         m_number->setFocus();
 }
 
-void QueryPart::run()
+void QueryPart::run(const PurchaseQueryFields& fields)
 {
     if (!m_inQueryMode)
         return;
@@ -86,15 +83,15 @@ void QueryPart::run()
     switch (m_queryMode) {
     case PurchaseQueries::ByDate:
     case PurchaseQueries::ReturnsByDate:
-        condition = m_shared.entry->date();
+        condition = fields.date;
         break;
     case PurchaseQueries::ByProduct:
     case PurchaseQueries::ReturnsByProduct:
-        condition = m_shared.entry->productName();
+        condition = fields.product;
         break;
     case PurchaseQueries::BySupplier:
     case PurchaseQueries::ReturnsBySupplier:
-        condition = m_shared.suppliers->text();
+        condition = fields.supplier;
         break;
     case PurchaseQueries::ByNumber:
         condition = m_number->text();
@@ -108,13 +105,7 @@ void QueryPart::run()
         m_listing = out.listing;
         m_listedMode = m_queryMode;
         Q_EMIT totalFound(out.total);
-        try {
-            m_shared.model->show(queries.open(out.listing), PurchaseLinesModel::Layout::Query);
-        } catch (const DbError& e) {
-            informDatabaseError(m_shared.ctx.prompter, e.text());
-        }
-        m_shared.model->setEditable(false);
-        m_shared.grid->layoutColumns();
+        Q_EMIT rowsFound(out.listing);
     }
     showNotice(out.notice);
 }

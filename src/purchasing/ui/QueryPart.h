@@ -4,6 +4,14 @@
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/PurchaseQueries.h"
 
+// The line fields a query may read its condition from.
+struct PurchaseQueryFields
+{
+    QString date;
+    QString product;
+    QString supplier;
+};
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,10 +36,14 @@ public:
     // What the rows on screen print as.
     PurchaseSheet sheet() const;
 
-public Q_SLOTS:
-    void run(); // Command8
+    void run(const PurchaseQueryFields& fields); // Command8
 
 Q_SIGNALS:
+    void runRequested();
+    // Which line fields the chosen query reads, to be marked.
+    void conditionsMarked(bool date, bool product, bool supplier);
+    // The rows a query found, for the grid.
+    void rowsFound(const PurchaseListing& listing);
     // The total of the rows a query found.
     void totalFound(const QString& total);
 

@@ -5,7 +5,6 @@
 #include "datastore/Database.h"
 #include "inventory/ShelfLabels.h"
 #include "inventory/ui/LabelDialog.h"
-#include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/StockIn.h"
 
 #include <QLayout>
@@ -24,7 +23,7 @@ StockInPart::StockInPart(PurchaseShared shared, QWidget* parent)
     m_labels->setEnabled(false);
     m_bottomBar->layout()->addWidget(m_labels);
     connect(m_labels, &QPushButton::clicked, this, &StockInPart::printLabels);
-    connect(m_add, &QPushButton::clicked, this, &StockInPart::addLine);
+    connect(m_add, &QPushButton::clicked, this, &StockInPart::addRequested);
     connect(m_commit, &QPushButton::clicked, this, &StockInPart::commit);
 }
 
@@ -39,13 +38,9 @@ void StockInPart::enableFrom(const PurchaseDocState& state)
     m_labels->setEnabled(!m_stored.isEmpty());
 }
 
-void StockInPart::addLine()
+bool StockInPart::addLine(const PurchaseLineInput& input)
 {
-    m_shared.entry->forgetNewName();
-    // The supplier stays: the lines of one delivery name it once.
-    if (!added(StockIn(m_shared.ctx.db, m_shared.ctx.session, m_shared.document).addLine(m_shared.entry->lineInput())))
-        return;
-    m_shared.entry->focusName();
+    return added(StockIn(m_shared.ctx.db, m_shared.ctx.session, m_shared.document).addLine(input));
 }
 
 void StockInPart::commit()

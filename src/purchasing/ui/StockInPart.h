@@ -12,8 +12,10 @@ public:
     StockInPart(PurchaseShared shared, QWidget* parent);
     QWidget* afterDate() const override;
 
+    // True when the line went in.
+    bool addLine(const PurchaseLineInput& input);
+
 public Q_SLOTS:
-    void addLine();
     void commit();
     // "打印标签": labels for the products of the delivery just stored.
     void printLabels();

@@ -90,6 +90,16 @@ void SupplierPart::showSuppliersOf(const QString& productName)
     show(Suppliers(m_ctx.db).suppliersOf(productName));
 }
 
+void SupplierPart::offerSuppliersOf(const QString& productName, bool typing)
+{
+    try {
+        showSuppliersOf(productName);
+    } catch (const DbError& e) {
+        if (!typing)
+            Q_EMIT failed(e.text());
+    }
+}
+
 void SupplierPart::documentCommitted(const QString& number)
 {
     if (!m_allRead)

@@ -34,6 +34,13 @@ public:
 
 public Q_SLOTS:
     void details(); // Command4
+    // showSuppliersOf() for a product named in the line; a failure is told through
+    // failed() unless the name is still being typed, when the list is a convenience.
+    void offerSuppliersOf(const QString& productName, bool typing);
+    void clear() { setText(QString()); }
+    // Around a change of the line that must leave the supplier typed as it was.
+    void keepText() { m_kept = text(); }
+    void restoreText() { setText(m_kept); }
 
 Q_SIGNALS:
     void failed(const QString& databaseMessage);
@@ -54,4 +61,5 @@ private:
     bool m_allRead = false;
     bool m_showingAll = true; // else the suppliers of m_product
     QString m_product;
+    QString m_kept;
 };

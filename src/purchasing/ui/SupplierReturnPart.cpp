@@ -1,9 +1,7 @@
 #include "purchasing/ui/SupplierReturnPart.h"
 
 #include "widgets/FormHelpers.h"
-#include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/ReturnToSupplier.h"
-#include "purchasing/ui/SupplierPart.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -17,7 +15,7 @@ SupplierReturnPart::SupplierReturnPart(PurchaseShared shared, QWidget* parent)
     layout()->addWidget(m_add);
     m_commit = button("Command9", tr("退货单确认"), m_bottomBar);
     m_bottomBar->layout()->addWidget(m_commit);
-    connect(m_add, &QPushButton::clicked, this, &SupplierReturnPart::addLine);
+    connect(m_add, &QPushButton::clicked, this, &SupplierReturnPart::addRequested);
     connect(m_commit, &QPushButton::clicked, this, &SupplierReturnPart::commit);
 }
 
@@ -31,13 +29,9 @@ void SupplierReturnPart::enableFrom(const PurchaseDocState& state)
     m_commit->setEnabled(state.allows(PurchaseDocState::Commit));
 }
 
-void SupplierReturnPart::addLine()
+bool SupplierReturnPart::addLine(const PurchaseLineInput& input)
 {
-    if (!added(ReturnToSupplier(m_shared.ctx.db, m_shared.ctx.session, m_shared.document)
-                   .addLine(m_shared.entry->lineInput())))
-        return;
-    m_shared.suppliers->setText(QString());
-    m_shared.entry->focusName();
+    return added(ReturnToSupplier(m_shared.ctx.db, m_shared.ctx.session, m_shared.document).addLine(input));
 }
 
 void SupplierReturnPart::commit()

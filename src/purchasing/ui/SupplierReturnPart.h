@@ -12,8 +12,10 @@ public:
     SupplierReturnPart(PurchaseShared shared, QWidget* parent);
     QWidget* afterDate() const override;
 
+    // True when the line went in.
+    bool addLine(const PurchaseLineInput& input);
+
 public Q_SLOTS:
-    void addLine();
     void commit();
 
 protected:

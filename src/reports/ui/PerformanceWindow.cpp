@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QValueAxis>
@@ -45,12 +44,11 @@ QPointer<PerformanceWindow>& openWindow()
     return window;
 }
 
-void fill(QComboBox* combo, const Database& db, const ListQuery& list)
+void fill(QComboBox* combo, const QStringList& entries)
 {
     combo->clear();
-    QSqlQuery q = db.exec(list.sql, list.params);
-    while (q.next())
-        combo->addItem(q.value(0).toString());
+    for (const QString& entry : entries)
+        combo->addItem(entry);
 }
 
 } // namespace
@@ -169,9 +167,11 @@ PerformanceWindow::PerformanceWindow(AppContext ctx, QWidget* parent) : QDialog(
     installEnterKeys(this);
 
     try {
-        fill(m_staff, ctx.db, PerformanceStats::staff());
-        fill(m_month, ctx.db, PerformanceStats::months());
-        fill(m_queryMonth, ctx.db, PerformanceStats::months());
+        const PerformanceStats stats(ctx.db);
+        fill(m_staff, stats.staffNames());
+        const QStringList months = stats.monthNames();
+        fill(m_month, months);
+        fill(m_queryMonth, months);
     } catch (const DbError& e) {
         informDatabaseError(ctx.prompter, e.text());
     }

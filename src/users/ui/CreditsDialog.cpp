@@ -1,7 +1,5 @@
 #include "users/ui/CreditsDialog.h"
 
-#include "common/Decimal.h"
-#include "common/Formats.h"
 #include "common/Prompter.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
@@ -14,8 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -86,19 +82,14 @@ CreditsDialog::CreditsDialog(AppContext ctx, QWidget* parent) : QDialog(parent),
     // Enter on a row, or after a cell's edit, must not store every change at once.
     enterPressesFocusedButtonOnly(this);
     try {
-        const ListQuery months = PerformanceStats::months();
-        QSqlQuery q = ctx.db.exec(months.sql, months.params);
-        while (q.next())
-            m_month->addItem(q.value(0).toString());
+        for (const QString& month : PerformanceStats(ctx.db).monthNames())
+            m_month->addItem(month);
     } catch (const DbError& e) {
         informDatabaseError(ctx.prompter, e.text());
     }
     QStringList staff;
     try {
-        const ListQuery list = PerformanceStats::staff();
-        QSqlQuery q = ctx.db.exec(list.sql, list.params);
-        while (q.next())
-            staff << q.value(0).toString();
+        staff = PerformanceStats(ctx.db).staffNames();
     } catch (const DbError& e) {
         informDatabaseError(ctx.prompter, e.text());
     }
@@ -113,23 +104,15 @@ void CreditsDialog::load()
 {
     m_model->clear();
     try {
-        const ListQuery list = Personnel::credits(m_month->currentText());
-        QSqlQuery q = m_ctx.db.exec(list.sql, list.params);
-        const QSqlRecord record = q.record();
-        QStringList headings;
-        for (int c = 0; c < record.count(); ++c)
-            headings << record.fieldName(c);
-        m_model->setHorizontalHeaderLabels(headings);
-        while (q.next()) {
+        const Personnel::CreditRows credits = Personnel(m_ctx.db, m_ctx.session).creditRows(m_month->currentText());
+        m_model->setHorizontalHeaderLabels(credits.headings);
+        for (const QStringList& texts : credits.rows) {
             QList<QStandardItem*> row;
-            for (int c = 0; c < record.count(); ++c) {
-                QString text = q.value(c).toString();
-                if (c == 4)
-                    text = formatMoney(Decimal::fromVariant(q.value(c)));
-                auto* item = new QStandardItem(text);
+            for (int c = 0; c < texts.size(); ++c) {
+                auto* item = new QStandardItem(texts[c]);
                 item->setEditable(c == kStaffColumn);
                 if (c == kStaffColumn)
-                    item->setData(text, Qt::UserRole); // the credit as stored
+                    item->setData(texts[c], Qt::UserRole); // the credit as stored
                 row << item;
             }
             m_model->appendRow(row);

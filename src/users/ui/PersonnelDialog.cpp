@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -187,10 +186,8 @@ void PersonnelDialog::rebind()
                                    std::make_pair(m_administrators, Personnel::administrators())})
             model->setQuery(ProductCatalog(m_ctx.db).open(list));
         m_staff->clear();
-        const ListQuery staff = Personnel::staff();
-        QSqlQuery q = m_ctx.db.exec(staff.sql, staff.params);
-        while (q.next())
-            m_staff->addItem(q.value(0).toString());
+        for (const QString& name : Personnel(m_ctx.db, m_ctx.session).staffNames())
+            m_staff->addItem(name);
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
     }

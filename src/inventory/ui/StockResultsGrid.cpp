@@ -1,0 +1,68 @@
+#include "inventory/ui/StockResultsGrid.h"
+
+#include "inventory/StockListModel.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+StockResultsGrid::StockResultsGrid(QWidget* parent) : QTableView(parent)
+{
+    styleGrid(this, QStringLiteral("DataGrid1"));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection); // labels for several rows
+    m_model = new StockListModel(this);
+    setModel(m_model);
+}
+
+void StockResultsGrid::styleGrid(QTableView* grid, const QString& name)
+{
+    grid->setObjectName(name);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->hide();
+    grid->setTabKeyNavigation(false); // Tab moves on through the window; the arrows walk the cells
+}
+
+void StockResultsGrid::showRows(QSqlQuery&& rows, bool valueComputed)
+{
+    m_model->setQuery(std::move(rows));
+    m_model->setValueComputed(valueComputed);
+    horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);
+    setColumnWidth(StockListModel::Code, 110);
+    setColumnWidth(StockListModel::Price, 110);
+    setColumnWidth(StockListModel::Unit, 70);
+    setColumnWidth(StockListModel::Quantity, 110);
+    setColumnWidth(StockListModel::Value, 130);
+    setColumnWidth(StockListModel::Barcode, 130);
+}
+
+void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed)
+{
+    const int scrolled = verticalScrollBar()->value();
+    const int row = currentIndex().row();
+    const int column = currentIndex().column();
+    const int loaded = m_model->rowCount();
+    m_model->setQuery(std::move(rows));
+    while (m_model->rowCount() < loaded && m_model->canFetchMore())
+        m_model->fetchMore();
+    m_model->setValueComputed(valueComputed);
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, column));
+    verticalScrollBar()->setValue(scrolled);
+}
+
+QStringList StockResultsGrid::selectedCodes() const
+{
+    QList<int> order;
+    for (const QModelIndex& i : selectionModel()->selectedRows(StockListModel::Code))
+        order << i.row();
+    std::sort(order.begin(), order.end());
+    QStringList codes;
+    for (int row : order)
+        codes << m_model->index(row, StockListModel::Code).data().toString();
+    return codes;
+}
