@@ -52,7 +52,8 @@ void committedElsewhere(const Database& db, const char* sql)
     ShopChange change;
     change.add(ShopChange::Documents);
     db.changes().notify(change);
-    letNoticesArrive();
+    // Heard now, ahead of anything already waiting in the event queue (a total's result).
+    db.changes().deliver();
 }
 
 QWidget* openScreen(const QString& formName)
