@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QAbstractItemView;
 class QLineEdit;
 
 // Boxes that are emptied and filled all day (the desk's line and totals) draw their frame
@@ -11,4 +12,7 @@ class QLineEdit;
 // copy to the screen's image; anywhere else the style draws as usual.
 namespace CachedFrames {
 void use(std::initializer_list<QLineEdit*> boxes);
+// The same for a grid's plain text cells, kept per text, size and colours: a grid painted
+// again (scrolled, uncovered, read again) draws each cell it has shown as a copy.
+void useForCells(QAbstractItemView* grid);
 }

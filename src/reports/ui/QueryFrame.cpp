@@ -2,6 +2,7 @@
 
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
+#include "common/ui/CachedFrames.h"
 #include "common/ui/ChangeFollower.h"
 #include "common/ui/EnterKeys.h"
 #include "common/ui/FormHelpers.h"
@@ -47,6 +48,7 @@ QueryFrame::QueryFrame(AppContext ctx, const QString& formName, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setAlternatingRowColors(true);
+    CachedFrames::useForCells(m_grid);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_model = new AmountsModel(this);
