@@ -156,7 +156,7 @@ private:
                           int(cell->textElideMode), int(cell->features), int(option->state),
                           int(option->direction), option->palette.cacheKey(), ground, int(target->format()),
                           int(painter->renderHints())};
-        drawKept(m_cells, 4096, key, *cell, painter, *target, ground, [&](const QStyleOption* o, QPainter* p) {
+        drawKept(m_cells, 1024, key, *cell, painter, *target, ground, [&](const QStyleOption* o, QPainter* p) {
             QProxyStyle::drawControl(CE_ItemViewItem, o, p, widget);
         });
         return true;
