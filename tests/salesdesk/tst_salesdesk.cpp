@@ -60,6 +60,7 @@ private Q_SLOTS:
     void changeAndDebtFromWhatWasHandedOver();
     void aScannerAddsAndRaisesLines();
     void aScanWithoutACustomer();
+    void theScreenShowsEveryLineAdded();
 
 private:
     template <typename T> T* find(const char* name) { return ::find<T>(desk.get(), name); }
@@ -899,6 +900,23 @@ void SalesDeskTest::aScanWithoutACustomer()
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(shop->db.scalar("SELECT shuliang FROM songhuodantmp").toInt(), 2);
     QCOMPARE(customer->currentText(), QString("门市"));
+}
+
+// The grid paints only what a line adds: what reaches the screen after each line is what a
+// full repaint of the grid draws, row numbers and rows past the visible ones included.
+void SalesDeskTest::theScreenShowsEveryLineAdded()
+{
+    auto* grid = find<QTableView>("DataGrid1");
+    const QRect area(grid->mapTo(desk.get(), QPoint(0, 0)), grid->size());
+    for (int i = 1; i <= 14; ++i) {
+        addLine(i % 2 ? "胶带" : "扳手", QString::number(i));
+        QCOMPARE(grid->model()->rowCount(), i);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = desk->screen()->grabWindow(desk->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(shown == drawn, qPrintable(QStringLiteral("line %1").arg(i)));
+    }
 }
 
 QTEST_MAIN(SalesDeskTest)

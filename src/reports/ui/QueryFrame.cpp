@@ -3,6 +3,7 @@
 #include "common/ListPrint.h"
 #include "common/Prompter.h"
 #include "masterdata/ProductCatalog.h"
+#include "widgets/CachedFrames.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
@@ -48,6 +49,7 @@ QueryFrame::QueryFrame(AppContext ctx, const QString& formName, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setAlternatingRowColors(true);
+    CachedFrames::useForCells(m_grid);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_model = new AmountsModel(this);

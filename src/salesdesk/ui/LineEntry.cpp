@@ -1,6 +1,7 @@
 #include "salesdesk/ui/LineEntry.h"
 
 #include "common/Prompter.h"
+#include "widgets/CachedFrames.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/FormHelpers.h"
@@ -36,6 +37,7 @@ LineEntry::LineEntry(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     m_price = box("Text1", this, tr("点击可显当前客户最近一笔交易情况"));
     m_amount = box("Text10", this);
     m_remark = new LazyCombo("DataCombo3", this);
+    CachedFrames::use({m_code, m_name, m_quantity, m_price, m_amount});
     m_add = new QPushButton(tr("添 加"), this);
     m_add->setObjectName(QStringLiteral("Command1"));
     const QString heads[] = {tr("商品编号"), tr("品名及规格"), tr("单位"), tr("数量")};

@@ -45,9 +45,26 @@ void LinesGrid::reload()
 void LinesGrid::showAdded()
 {
     try {
-        m_model->append(ScratchTables(m_ctx.db).deskLines(ScratchTables::Owner::Desk, m_model->lastId()));
+        const auto lines = ScratchTables(m_ctx.db).deskLines(ScratchTables::Owner::Desk, m_model->lastId());
+        // The numbers of the rows above stay as they are, but Qt's header paints them all
+        // again for a row appended: only the new rows' numbers are painted. (A header that
+        // grows wider is painted whole all the same.)
+        const int from = m_model->rowCount();
+        QWidget* numbers = verticalHeader()->viewport();
+        const bool held = from > 0 && numbers->updatesEnabled();
+        numbers->setAttribute(Qt::WA_UpdatesDisabled, held);
+        m_model->append(lines);
+        numbers->setAttribute(Qt::WA_UpdatesDisabled, false);
         // Laid out now, so the new row is painted with the rest of the line's changes.
         executeDelayedItemsLayout();
+        const int last = m_model->rowCount() - 1;
+        if (held && last >= from) {
+            const int top = std::max(verticalHeader()->sectionViewportPosition(from), 0);
+            const int bottom = std::min(verticalHeader()->sectionViewportPosition(last) + verticalHeader()->sectionSize(last),
+                                        numbers->height());
+            if (bottom > top)
+                numbers->update(0, top, numbers->width(), bottom - top);
+        }
     } catch (const DbError& e) {
         Q_EMIT databaseFailed(e.text());
     }

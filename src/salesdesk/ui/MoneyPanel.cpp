@@ -4,6 +4,7 @@
 
 #include "common/Formats.h"
 #include "common/KeyFilter.h"
+#include "widgets/CachedFrames.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/NumberBoxes.h"
@@ -65,6 +66,7 @@ MoneyPanel::MoneyPanel(AppContext ctx, const SalesDraft& draft, QWidget* parent)
     m_change = box("Text15", this, tr("在收\"收钱\"栏输入收到客户的实际票额,会自动算出找零."));
     m_change->setReadOnly(true);
     m_change->setFocusPolicy(Qt::NoFocus);
+    CachedFrames::use({m_total, m_received, m_debt, m_cash, m_change});
     m_commit = new QPushButton(tr("收款确认"), this);
     m_commit->setObjectName(QStringLiteral("Command7"));
     m_deleteConfirm = new QPushButton(tr("删除确认"), this);
