@@ -36,7 +36,7 @@ qint64 DeskLinesModel::lastId() const
     return m_rows.isEmpty() ? 0 : m_rows.constLast().constFirst().toLongLong();
 }
 
-void DeskLinesModel::append(const Lines& lines)
+void DeskLinesModel::appendLines(const Lines& lines)
 {
     if (lines.isEmpty())
         return;

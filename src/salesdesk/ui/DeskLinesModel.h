@@ -21,7 +21,7 @@ public:
     // The id of the last line shown (0: none).
     qint64 lastId() const;
     // `lines`, added after those shown, appended.
-    void append(const Lines& lines);
+    void appendLines(const Lines& lines);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -53,7 +53,7 @@ void LinesGrid::showAdded()
         QWidget* numbers = verticalHeader()->viewport();
         const bool held = from > 0 && numbers->updatesEnabled();
         numbers->setAttribute(Qt::WA_UpdatesDisabled, held);
-        m_model->append(lines);
+        m_model->appendLines(lines);
         numbers->setAttribute(Qt::WA_UpdatesDisabled, false);
         // Laid out now, so the new row is painted with the rest of the line's changes.
         executeDelayedItemsLayout();
