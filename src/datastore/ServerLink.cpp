@@ -344,9 +344,11 @@ void StatementWatch::run()
         // Done meanwhile, or a busy server that answers: the statement is waited for.
         if (m_serial != serial || answer == PQPING_OK)
             continue;
+        // Marked before the cut: the statement wakes the moment its socket closes and asks
+        // at once whether this is why.
+        m_cut = true;
         ::shutdown(socket, SHUT_RDWR);
         m_socket = -1;
-        m_cut = true;
     }
 }
 
