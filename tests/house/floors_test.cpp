@@ -96,12 +96,12 @@ TEST(FloorsTest, NoTwoFoldersReachEachOther)
     }
     const auto reach = [&](const QString& start) {
         QSet<QString> seen;
-        QStringList todo = {start};
-        while (!todo.isEmpty())
-            for (const QString& next : edges.value(todo.takeLast()).keys())
+        QStringList toVisit = {start};
+        while (!toVisit.isEmpty())
+            for (const QString& next : edges.value(toVisit.takeLast()).keys())
                 if (!seen.contains(next)) {
                     seen.insert(next);
-                    todo << next;
+                    toVisit << next;
                 }
         return seen;
     };
