@@ -32,4 +32,13 @@ QString take(const Database& db, const QString& prefix)
     return number;
 }
 
+QString takeInSeries(const Database& db, const QString& prefix)
+{
+    db.exec(QStringLiteral("INSERT INTO danhaoxulie(mingcheng, n) VALUES (?, 0) ON CONFLICT DO NOTHING"), {prefix})
+        .finish();
+    db.exec(QStringLiteral("UPDATE danhaoxulie SET n = n + 1 WHERE mingcheng = ?"), {prefix}).finish();
+    const qint64 n = db.scalar(QStringLiteral("SELECT n FROM danhaoxulie WHERE mingcheng = ?"), {prefix}).toLongLong();
+    return prefix + formatDocNumber(n);
+}
+
 } // namespace DocumentNumbers

@@ -13,4 +13,9 @@ QString next(const Database& db, const QString& prefix);
 // so that two documents never share one.
 QString take(const Database& db, const QString& prefix);
 
+// Counts and stock adjustments number their documents in series of their own (danhaoxulie):
+// the prefix and the series' next value, six digits ("PD000001"). Taken inside the writing
+// transaction; the row's lock makes a second till wait for the first's commit.
+QString takeInSeries(const Database& db, const QString& prefix);
+
 } // namespace DocumentNumbers

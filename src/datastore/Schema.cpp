@@ -3,6 +3,7 @@
 #include "datastore/Database.h"
 #include "common/PasswordHasher.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 namespace Schema {
@@ -392,6 +393,74 @@ void addSaleChangeAndTime(const Database& db)
     db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN shike TEXT")).finish();
 }
 
+// Every change of a product's stock is kept as a movement of that product (by its row, so a
+// renamed or recoded product keeps its history), with the balance carried on from its
+// previous movement: the last balance meeting the stock shows the figure never drifted.
+// What a shop held before movements were kept is one opening row per product.
+// Counts (pandian) name the products they cover; a product is in one open count at most.
+// Stock adjustments (kucuntiaozheng) are documents of their own. Counts and adjustments
+// draw numbers from series of their own (danhaoxulie).
+void addStockMovements(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    db.exec(QStringLiteral("CREATE TABLE kucunmingxi (%1, spid BIGINT, bianma TEXT, pinming TEXT, danwei TEXT, "
+                           "leixing TEXT, bianhao TEXT, shijian TEXT, ruku NUMERIC, chuku NUMERIC, jiecun NUMERIC, "
+                           "chengben NUMERIC, jine NUMERIC, caozuoyuan TEXT, beizhu TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_kucunmingxi_spid ON kucunmingxi(spid, id)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_kucunmingxi_bianhao ON kucunmingxi(bianhao)")).finish();
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
+                           "SELECT id, bianma, pinming, danwei, ?, '', ?, "
+                           "CASE WHEN COALESCE(shuliang, 0) > 0 THEN shuliang ELSE 0 END, "
+                           "CASE WHEN COALESCE(shuliang, 0) < 0 THEN -shuliang ELSE 0 END, "
+                           "COALESCE(shuliang, 0), COALESCE(jinhuojia, 0), COALESCE(jine, 0), '', '' "
+                           "FROM pinming WHERE COALESCE(shuliang, 0) <> 0 OR COALESCE(jine, 0) <> 0 ORDER BY id"),
+            {QStringLiteral("期初"), now})
+        .finish();
+
+    db.exec(QStringLiteral("CREATE TABLE danhaoxulie (%1, mingcheng TEXT NOT NULL, n BIGINT NOT NULL)").arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_danhaoxulie_mingcheng ON danhaoxulie(mingcheng)")).finish();
+
+    db.exec(QStringLiteral("CREATE TABLE kucuntiaozheng (%1, bianhao TEXT, spid BIGINT, bianma TEXT, pinming TEXT, "
+                           "danwei TEXT, shuliang NUMERIC, chengben NUMERIC, jine NUMERIC, yuanyin TEXT, beizhu TEXT, "
+                           "caozuoyuan TEXT, shijian TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_kucuntiaozheng_bianhao ON kucuntiaozheng(bianhao)")).finish();
+
+    // zhuangtai: 进行中, 已过账, 已放弃. weipan: what the posting did with products nobody
+    // counted. pany / pank: the value of the gains and of the losses posted.
+    db.exec(QStringLiteral("CREATE TABLE pandian (%1, bianhao TEXT NOT NULL, fanwei TEXT, mangpan INTEGER, "
+                           "zhuangtai TEXT, kaishiren TEXT, kaishishijian TEXT, jieshuren TEXT, jieshushijian TEXT, "
+                           "weipan TEXT, pany NUMERIC, pank NUMERIC, beizhu TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_pandian_bianhao ON pandian(bianhao)")).finish();
+    // The products a count covers. kai is 1 while the count is open: the unique index lets
+    // a product be in one open count only, whichever till starts the second. The book and
+    // counted figures, the difference and its value are filled when the count is posted.
+    db.exec(QStringLiteral("CREATE TABLE pandianfanwei (%1, pdid BIGINT NOT NULL, spid BIGINT NOT NULL, kai INTEGER, "
+                           "bianma TEXT, pinming TEXT, danwei TEXT, zhangmian NUMERIC, shipan NUMERIC, "
+                           "chayi NUMERIC, chengben NUMERIC, chayijine NUMERIC)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_pandianfanwei_pdid_spid ON pandianfanwei(pdid, spid)")).finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_pandianfanwei_open ON pandianfanwei(spid) WHERE kai = 1")).finish();
+    // What each counter counted of a product, with the book figure at the moment of the
+    // last entry: sales and purchases after it are not part of the difference.
+    db.exec(QStringLiteral("CREATE TABLE pandianmingxi (%1, pdid BIGINT NOT NULL, spid BIGINT NOT NULL, "
+                           "caozuoyuan TEXT NOT NULL, shuliang NUMERIC, zhangmian NUMERIC, shijian TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_pandianmingxi_line ON pandianmingxi(pdid, spid, caozuoyuan)"))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -428,6 +497,7 @@ const std::vector<Migration>& migrations()
         {16, addProductBarcodes},
         {17, addPaymentWays},
         {18, addSaleChangeAndTime},
+        {19, addStockMovements},
     };
     return steps;
 }

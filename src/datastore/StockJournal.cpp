@@ -1,0 +1,74 @@
+#include "datastore/StockJournal.h"
+
+#include "datastore/Database.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace StockJournal {
+
+QString kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Purchase: return QStringLiteral("进货");
+    case Kind::SupplierReturn: return QStringLiteral("退货给供货商");
+    case Kind::Sale: return QStringLiteral("销售");
+    case Kind::SalesReturn: return QStringLiteral("销售退货");
+    case Kind::Void: return QStringLiteral("作废");
+    case Kind::WriteOff: return QStringLiteral("报废/赠送");
+    case Kind::CountAdjust: return QStringLiteral("盘点调整");
+    case Kind::Adjust: return QStringLiteral("库存调整");
+    case Kind::Import: return QStringLiteral("导入");
+    case Kind::Opening: return QStringLiteral("期初");
+    }
+    return {};
+}
+
+Decimal lastBalance(const Database& db, qint64 productId)
+{
+    return Decimal::fromVariant(
+        db.scalar(QStringLiteral("SELECT jiecun FROM kucunmingxi WHERE spid = ? ORDER BY id DESC LIMIT 1"), {productId}));
+}
+
+void record(const Database& db, const Movement& m)
+{
+    QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine FROM pinming WHERE id = ?"),
+                          {m.productId});
+    if (!p.next())
+        throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
+    const QVariantList product = {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)};
+    p.finish();
+    const Decimal balance = lastBalance(db, m.productId) + m.change;
+    const Decimal in = m.change.isNegative() ? Decimal() : m.change;
+    const Decimal out = m.change.isNegative() ? -m.change : Decimal();
+    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m.productId, product[0].toString(), product[1].toString(), product[2].toString(), kindText(m.kind),
+             m.number, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
+             out.toString(), balance.toString(), Decimal::fromVariant(product[3]).toString(),
+             Decimal::fromVariant(product[4]).toString(), m.operatorName, m.note})
+        .finish();
+}
+
+qint64 productIdByName(const Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT id FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"), {name})
+        .toLongLong();
+}
+
+qint64 productIdByCode(const Database& db, const QString& code)
+{
+    return db.scalar(QStringLiteral("SELECT id FROM pinming WHERE bianma = ? ORDER BY id LIMIT 1"), {code})
+        .toLongLong();
+}
+
+void detachDeleted(const Database& db, const QString& where, const QVariantList& params)
+{
+    db.exec(QStringLiteral("UPDATE kucunmingxi SET spid = NULL WHERE spid IN (SELECT id FROM pinming WHERE %1)")
+                .arg(where),
+            params)
+        .finish();
+}
+
+} // namespace StockJournal

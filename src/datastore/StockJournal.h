@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/Decimal.h"
+
+#include <QString>
+
+class Database;
+
+// The movements of every product's stock (kucunmingxi). Each writer that changes a product's
+// stock or stock value records the change here, inside its own write transaction, after it
+// has written the product's row: the movement carries the product's code, name, unit, cost
+// and stock value as they now stand, and the balance carried on from the product's previous
+// movement. The last balance therefore equals the stock unless the stock was changed by
+// something that kept no movement, which the drift check names.
+namespace StockJournal {
+
+enum class Kind {
+    Purchase,       // 进货
+    SupplierReturn, // 退货给供货商
+    Sale,           // 销售
+    SalesReturn,    // 销售退货
+    Void,           // 作废
+    WriteOff,       // 报废/赠送
+    CountAdjust,    // 盘点调整
+    Adjust,         // 库存调整
+    Import,         // 导入
+    Opening,        // 期初
+};
+
+QString kindText(Kind kind);
+
+struct Movement
+{
+    qint64 productId = 0;
+    Kind kind = Kind::Sale;
+    QString number;   // the document's number
+    Decimal change;   // quantity in (positive) or out (negative); zero for a change of value only
+    QString operatorName;
+    QString note;
+};
+
+// Appends the movement. Throws DbError (a product id that is not in pinming included).
+void record(const Database& db, const Movement& movement);
+
+// The product's balance after its last movement; zero before any.
+Decimal lastBalance(const Database& db, qint64 productId);
+
+// The row id of the product with that name or code (the first, as the catalogue reads it);
+// 0 when none.
+qint64 productIdByName(const Database& db, const QString& name);
+qint64 productIdByCode(const Database& db, const QString& code);
+
+// Deleted products keep their movements, unattached: a later product given the same row id
+// must not inherit them.
+void detachDeleted(const Database& db, const QString& where, const QVariantList& params);
+
+} // namespace StockJournal
