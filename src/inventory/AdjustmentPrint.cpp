@@ -13,7 +13,7 @@ ListSheet AdjustmentPrint::sheet(const StockAdjustment::Document& doc, const Ses
     list.noteCentre = tr("日期：%1").arg(doc.time.left(10));
     list.noteRight = tr("操作员：%1").arg(doc.operatorName);
     list.columns = {
-        {tr("商品编号"), 1200},        {tr("商品名称及规格"), 2800, false, true},
+        {tr("商品编号"), 1200},        {tr("商品名称及规格"), 3400, false, true},
         {tr("单位"), 600},             {tr("数量"), 1000, true},
         {tr("原因"), 1900, false, true, 120}, {tr("成本单价"), 1100, true},
         {tr("金额"), 1300, true},

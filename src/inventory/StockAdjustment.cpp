@@ -14,16 +14,15 @@
 
 namespace {
 
-constexpr auto kProductColumns = "id, bianma, pinming, danwei, jinhuojia";
+constexpr auto kProductColumns = "id, bianma, pinming, danwei, jinhuojia, shuliang";
 
-// The product a typed text names, as the catalogue finds it: a barcode before a code that
-// reads the same, then a name.
 std::optional<StockAdjustment::Entry> productNamed(const Database& db, const QString& text, qint64 id)
 {
     std::optional<StockAdjustment::Entry> found;
     const auto take = [&found](const QSqlQuery& q) {
         found = StockAdjustment::Entry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                                       q.value(3).toString(), {}, Decimal::fromVariant(q.value(4)), {}, {}, {}};
+                                       q.value(3).toString(), {}, Decimal::fromVariant(q.value(4)), {}, {}, {},
+                                       Decimal::fromVariant(q.value(5))};
         return false;
     };
     if (id != 0) {
@@ -50,6 +49,13 @@ Decimal stockValue(const Decimal& stock, const Decimal& cost)
 } // namespace
 
 StockAdjustment::StockAdjustment(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+std::optional<StockAdjustment::Entry> StockAdjustment::product(const QString& typed, qint64 productId) const
+{
+    if (typed.trimmed().isEmpty() && productId == 0)
+        return std::nullopt;
+    return productNamed(m_db, typed.trimmed(), productId);
+}
 
 QStringList StockAdjustment::reasons()
 {
@@ -87,7 +93,7 @@ ActionResult StockAdjustment::check(const Line& line, int lineNo, Entry* entry) 
     if (const auto problem = Messages::nameProblem(note))
         return ActionResult::refused(at + *problem);
 
-    std::optional<Entry> found = productNamed(m_db, product, line.productId);
+    std::optional<Entry> found = this->product(product, line.productId);
     if (!found) {
         if (line.productId != 0)
             return ActionResult::refused(at + tr("商品“%1”已经不在商品资料中（可能刚被删除），此单没有保存。")
@@ -169,7 +175,7 @@ std::optional<StockAdjustment::Document> StockAdjustment::find(const QString& ty
                                       q.value(2).toString(),            q.value(3).toString(),
                                       Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)),
                                       Decimal::fromVariant(q.value(6)), q.value(7).toString(),
-                                      q.value(8).toString()};
+                                      q.value(8).toString(),            {}};
                         doc->lines << e;
                         doc->total += e.value;
                         return true;

@@ -48,7 +48,13 @@ public:
         Decimal cost;  // the average cost (jinhuojia)
         Decimal value; // quantity × cost, in cents
         QString reason, note;
+        Decimal stock; // the product's stock when it was read; not stored
     };
+
+    // The product a typed code, barcode or name finds, as the catalogue finds it (a
+    // barcode before a code that reads the same, then a name); or the product of that row
+    // id when one is given. Throws DbError.
+    std::optional<Entry> product(const QString& typed, qint64 productId = 0) const;
 
     // Checks line `lineNo` (1-based) and reads its product; on success `entry` holds it.
     // A refusal names the line. Throws DbError.
