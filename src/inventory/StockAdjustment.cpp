@@ -62,43 +62,46 @@ QStringList StockAdjustment::reasons()
     return {tr("损坏"), tr("丢失"), tr("过期"), tr("盘盈"), tr("自用"), otherReason()};
 }
 
-ActionResult StockAdjustment::check(const Line& line, int lineNo, Entry* entry) const
+ActionResult StockAdjustment::check(const Line& line, int lineNo, Entry* entry, Field* wrong) const
 {
-    const QString at = tr("第%1行：").arg(lineNo);
+    const auto refuse = [&](Field field, const QString& text) {
+        if (wrong)
+            *wrong = field;
+        return ActionResult::refused(tr("第%1行：").arg(lineNo) + text);
+    };
     const QString product = line.product.trimmed();
     const QString typed = line.quantity.trimmed();
     if (product.isEmpty() && line.productId == 0)
-        return ActionResult::refused(at + tr("请输入商品编号、条码或名称。"));
+        return refuse(Field::Product, tr("请输入商品编号、条码或名称。"));
     if (typed.isEmpty())
-        return ActionResult::refused(at + tr("请输入调整数量（增加为正数，减少为负数）。"));
+        return refuse(Field::Quantity, tr("请输入调整数量（增加为正数，减少为负数）。"));
     // The typed numbers elsewhere are never below zero: the sign is read here, the rest as
     // any quantity.
     const bool down = typed.startsWith(u'-');
     const QString digits = down || typed.startsWith(u'+') ? typed.mid(1).trimmed() : typed;
     if (const auto problem = Messages::numberProblem(digits.isEmpty() ? typed : digits,
                                                      Messages::NumberKind::Quantity))
-        return ActionResult::refused(at + *problem);
+        return refuse(Field::Quantity, *problem);
     const Decimal magnitude = Decimal::parse(digits).value_or(Decimal());
     const Decimal quantity = down ? -magnitude : magnitude;
     if (quantity.isZero())
-        return ActionResult::refused(at + tr("调整数量不能为0。"));
+        return refuse(Field::Quantity, tr("调整数量不能为0。"));
     const QString reason = line.reason.trimmed();
     if (reason.isEmpty())
-        return ActionResult::refused(at + tr("请选择调整原因。"));
+        return refuse(Field::Reason, tr("请选择调整原因。"));
     if (!reasons().contains(reason))
-        return ActionResult::refused(at + tr("调整原因只能是：%1。").arg(reasons().join(tr("、"))));
+        return refuse(Field::Reason, tr("调整原因只能是：%1。").arg(reasons().join(tr("、"))));
     const QString note = line.note.trimmed();
     if (reason == otherReason() && note.isEmpty())
-        return ActionResult::refused(at + tr("原因为“其他”时，请在备注里写明原因。"));
+        return refuse(Field::Note, tr("原因为“其他”时，请在备注里写明原因。"));
     if (const auto problem = Messages::nameProblem(note))
-        return ActionResult::refused(at + *problem);
+        return refuse(Field::Note, *problem);
 
     std::optional<Entry> found = this->product(product, line.productId);
     if (!found) {
         if (line.productId != 0)
-            return ActionResult::refused(at + tr("商品“%1”已经不在商品资料中（可能刚被删除），此单没有保存。")
-                                                  .arg(product));
-        return ActionResult::refused(at + tr("商品“%1”在商品资料中找不到。").arg(product));
+            return refuse(Field::Product, tr("商品“%1”已经不在商品资料中（可能刚被别的收款台删除）。").arg(product));
+        return refuse(Field::Product, tr("商品“%1”在商品资料中找不到。").arg(product));
     }
     found->quantity = quantity;
     found->value = (quantity * found->cost).rounded(2);

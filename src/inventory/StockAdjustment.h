@@ -57,8 +57,9 @@ public:
     std::optional<Entry> product(const QString& typed, qint64 productId = 0) const;
 
     // Checks line `lineNo` (1-based) and reads its product; on success `entry` holds it.
-    // A refusal names the line. Throws DbError.
-    ActionResult check(const Line& line, int lineNo, Entry* entry) const;
+    // A refusal names the line, and `wrong` the field to put right. Throws DbError.
+    enum class Field { Product, Quantity, Reason, Note };
+    ActionResult check(const Line& line, int lineNo, Entry* entry, Field* wrong = nullptr) const;
 
     // Stores the document in one transaction; the value is its number. Administrators only.
     ActionResult save(const QList<Line>& lines) const;

@@ -6,6 +6,7 @@
 #include "inventory/ui/AdjustmentWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "masterdata/EditRights.h"
+#include "masterdata/PriceEdits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,6 +153,13 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QCOMPARE(grid->item(1, 7)->text(), QString("-1.25"));
     QCOMPARE(total->text(), QString("43.75"));
 
+    // Another window sets a new cost for 扳手 while its line waits: the line's value follows.
+    const qint64 wrench = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '10010001'").toLongLong();
+    QVERIFY(PriceEdits(shop.db, shop.session).save({{wrench, PriceEdits::PurchasePrice, "16"}}).done);
+    letNoticesArrive();
+    QCOMPARE(grid->item(0, 7)->text(), QString("48.00"));
+    QCOMPARE(total->text(), QString("46.75"));
+
     // "其他" without a note is refused when the line is added; the note gets the focus.
     type(code, "01020001");
     enter();
@@ -172,7 +180,7 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     grid->selectRow(2);
     QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(total->text(), QString("43.75"));
+    QCOMPARE(total->text(), QString("46.75"));
 
     auto* save = find<QPushButton>(w, "Command_baocun");
     save->setFocus();
@@ -185,11 +193,11 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     auto* saved = find<QTableWidget>(w, "Grid_lishi");
     QCOMPARE(saved->rowCount(), 1);
     QCOMPARE(saved->item(saved->currentRow(), 0)->text(), QString("TZ000001"));
-    QCOMPARE(saved->item(0, 3)->text(), QString("43.75"));
+    QCOMPARE(saved->item(0, 3)->text(), QString("46.75"));
 
-    // The stock window follows: 30 + 45 and 2.5 - 1.25.
+    // The stock window follows: 扳手 5 × 16, 垫片 2.5 × 0.5, 螺丝 10.
     letNoticesArrive();
-    QCOMPARE(stockTotal->text(), QString("86.25"));
+    QCOMPARE(stockTotal->text(), QString("91.25"));
 
     // The saved adjustment prints from the list.
     RecordingCanvas printed;
@@ -205,7 +213,7 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QCOMPARE(pages, 1);
     QVERIFY(printed.findText("库存调整单"));
     QVERIFY(printed.findText("单号：TZ000001"));
-    QVERIFY(printed.findText("合计金额：43.75元"));
+    QVERIFY(printed.findText("合计金额：46.75元"));
 
     find<QPushButton>(w, "Command_guanbi")->click();
     QVERIFY(!w->isVisible());

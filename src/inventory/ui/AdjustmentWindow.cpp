@@ -170,7 +170,10 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
 
     // Another till's adjustment joins the list; a product's cost or stock may have moved.
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Stock | ShopChange::Products,
-                       [this](const ShopChange&) { rereadSaved(); });
+                       [this](const ShopChange&) {
+                           rereadSaved();
+                           rereadLines();
+                       });
     resize(1080, 660);
     try {
         m_picker->reload();
@@ -264,18 +267,18 @@ void AdjustmentWindow::addLine()
                                m_quantity->text(), m_reason->currentText(), m_note->text(), m_pickedId};
     StockAdjustment::Entry entry;
     try {
-        const ActionResult checked = m_adjustment.check(line, int(m_lines.size()) + 1, &entry);
+        StockAdjustment::Field wrong = StockAdjustment::Field::Product;
+        const ActionResult checked = m_adjustment.check(line, int(m_lines.size()) + 1, &entry, &wrong);
         if (!checked.done) {
             inform(m_ctx.prompter, checked.notice);
             // Back to the field to put right.
-            if (entry.productId == 0 && line.product.trimmed().isEmpty())
-                m_code->setFocus();
-            else if (m_reason->currentIndex() < 0)
-                m_reason->setFocus();
-            else if (checked.notice.text.contains(StockAdjustment::otherReason()))
-                m_note->setFocus();
-            else
-                m_quantity->setFocus();
+            QWidget* field = wrong == StockAdjustment::Field::Product    ? static_cast<QWidget*>(m_code)
+                             : wrong == StockAdjustment::Field::Quantity ? static_cast<QWidget*>(m_quantity)
+                             : wrong == StockAdjustment::Field::Reason   ? static_cast<QWidget*>(m_reason)
+                                                                         : static_cast<QWidget*>(m_note);
+            field->setFocus();
+            if (auto* box = qobject_cast<QLineEdit*>(field))
+                box->selectAll();
             return;
         }
     } catch (const DbError& e) {
@@ -313,6 +316,25 @@ void AdjustmentWindow::showLines()
         total += e.value;
     }
     m_total->setText(formatMoney(total));
+}
+
+void AdjustmentWindow::rereadLines()
+{
+    try {
+        for (int i = 0; i < int(m_lines.size()); ++i) {
+            // A line whose product has gone keeps what it showed: saving names it.
+            StockAdjustment::Entry e;
+            if (m_adjustment.check(m_lines.at(i), i + 1, &e).done)
+                m_entries[i] = e;
+        }
+        if (m_pickedId != 0)
+            if (const auto p = m_adjustment.product({}, m_pickedId))
+                m_stock->setText(p->stock.toString());
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    showLines();
 }
 
 void AdjustmentWindow::deleteSelectedLines()

@@ -49,6 +49,8 @@ private:
     void showProduct(const std::optional<StockAdjustment::Entry>& product);
     void clearEntry();
     void showLines();
+    // The lines' costs and the product's stock as another action left them.
+    void rereadLines();
     void rereadSaved(const QString& choose = {});
     void databaseError(const QString& text);
 
