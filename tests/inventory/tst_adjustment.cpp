@@ -199,7 +199,17 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     letNoticesArrive();
     QCOMPARE(stockTotal->text(), QString("91.25"));
 
-    // The saved adjustment prints from the list.
+    // A reprint by its number: the number typed finds it in the list.
+    saved->setCurrentCell(-1, -1);
+    auto* number = find<QLineEdit>(w, "Text_danhao");
+    number->setFocus();
+    type(number, "TZ000009");
+    enter();
+    QVERIFY(find<QLabel>(w, "Label_tishi")->text().contains("没有单号为“TZ000009”"));
+    number->clear();
+    type(number, "tz000001");
+    enter();
+    QCOMPARE(saved->currentRow(), 0);
     RecordingCanvas printed;
     int pages = 0;
     w->setOutput([&](AdjustmentWindow::Way way, const PrintLayout& layout, const PaperFormat&, int n) {

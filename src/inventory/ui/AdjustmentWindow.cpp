@@ -105,6 +105,7 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     names.keywordTip = tr("点关键字列出名称里有它的商品");
     m_picker = new ProductPicker(ctx.db, names, this);
     m_picker->prefixBox()->setToolTip(tr("输入商品编号前一位或二位可快速查找"));
+    m_picker->bottomRow()->addStretch();
     m_picker->setMaximumHeight(190);
     layout->addWidget(m_picker);
 
@@ -123,6 +124,11 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     m_saved = table(QStringLiteral("Grid_lishi"), {tr("单号"), tr("日期"), tr("操作员"), tr("金额")}, savedBox);
     m_saved->setSelectionMode(QAbstractItemView::SingleSelection);
     m_saved->horizontalHeader()->setStretchLastSection(true);
+    auto* numberRow = new QHBoxLayout;
+    m_number = box(QStringLiteral("Text_danhao"), savedBox, tr("输入调整单号按回车，找到后按“打印”重印"));
+    numberRow->addWidget(caption(tr("单号："), savedBox));
+    numberRow->addWidget(m_number);
+    savedLayout->addLayout(numberRow);
     savedLayout->addWidget(m_saved);
     middle->addWidget(savedBox, 2);
     savedBox->setMaximumWidth(340);
@@ -166,6 +172,7 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     // Asked before the Enter keys: the code finds its product, the note adds the line.
     m_code->installEventFilter(this);
     m_note->installEventFilter(this);
+    m_number->installEventFilter(this);
     m_grid->installEventFilter(this);
 
     // Another till's adjustment joins the list; a product's cost or stock may have moved.
@@ -203,6 +210,10 @@ bool AdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_note && enter) {
         addLine();
+        return true;
+    }
+    if (watched == m_number && enter) {
+        findSaved();
         return true;
     }
     if (watched == m_grid && key == Qt::Key_Delete) {
@@ -391,6 +402,37 @@ void AdjustmentWindow::rereadSaved(const QString& choose)
             m_saved->selectRow(r);
     }
     m_saved->resizeColumnsToContents();
+}
+
+void AdjustmentWindow::findSaved()
+{
+    const QString number = m_number->text().trimmed().toUpper();
+    if (number.isEmpty())
+        return;
+    std::optional<StockAdjustment::Document> doc;
+    try {
+        doc = m_adjustment.find(number);
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    if (!doc) {
+        m_status->setText(tr("没有单号为“%1”的调整单。").arg(number));
+        m_number->selectAll();
+        return;
+    }
+    // An adjustment older than the list shows joins it at the top.
+    const auto rows = m_saved->findItems(doc->number, Qt::MatchExactly);
+    int row = rows.isEmpty() ? -1 : rows.first()->row();
+    if (row < 0) {
+        m_saved->insertRow(0);
+        setRow(m_saved, 0, {doc->number, doc->time.left(10), doc->operatorName, formatMoney(doc->total)}, {3});
+        row = 0;
+    }
+    m_saved->selectRow(row);
+    m_saved->scrollToItem(m_saved->item(row, 0));
+    m_status->setText(tr("找到调整单 %1，按“打印”重印。").arg(doc->number));
+    moveFocusOn(m_number);
 }
 
 void AdjustmentWindow::print(Way way)

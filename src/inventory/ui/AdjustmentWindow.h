@@ -52,6 +52,8 @@ private:
     // The lines' costs and the product's stock as another action left them.
     void rereadLines();
     void rereadSaved(const QString& choose = {});
+    // The adjustment of the number typed, chosen in the list for a reprint.
+    void findSaved();
     void databaseError(const QString& text);
 
     AppContext m_ctx;
@@ -71,6 +73,7 @@ private:
     QLabel* m_status = nullptr;
     ProductPicker* m_picker = nullptr;
     QTableWidget* m_grid = nullptr;
+    QLineEdit* m_number = nullptr;
     QTableWidget* m_saved = nullptr;
     QLabel* m_total = nullptr;
 };
