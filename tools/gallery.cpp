@@ -15,6 +15,8 @@
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
+#include "inventory/AdjustmentPrint.h"
+#include "inventory/ui/AdjustmentWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
@@ -900,6 +902,41 @@ int saveMasterData(AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// A stock adjustment saved and printed, and the window with two lines typed. Last of all:
+// it moves the stock the other pictures show.
+int saveAdjustment(const AppContext& ctx, const QDir& out)
+{
+    int failures = 0;
+    const StockAdjustment adjust(ctx.db, ctx.session);
+    const ActionResult saved = adjust.save({{QStringLiteral("05020001"), QStringLiteral("-1"), QStringLiteral("损坏"),
+                                             QStringLiteral("手柄开裂")},
+                                            {QStringLiteral("镀锌螺母 M6"), QStringLiteral("50"), QStringLiteral("盘盈"), {}},
+                                            {QStringLiteral("05010001"), QStringLiteral("-20"), QStringLiteral("其他"),
+                                             QStringLiteral("装修借用未还")}});
+    failures += !reported(QStringLiteral("adjustment ") + saved.value, saved.done);
+    if (const auto doc = adjust.find(saved.value)) {
+        const ListSheet sheet = AdjustmentPrint::sheet(*doc, ctx.session);
+        failures += !savePdf(out, QStringLiteral("tiaozheng-print"), ListPrint::paper(), ListPrint::pageCount(sheet),
+                             ListPrint::pagesLayout(sheet));
+        failures += !savePrintPng(out, QStringLiteral("tiaozheng-print"), ListPrint::paper(),
+                                  ListPrint::pagesLayout(sheet));
+    }
+    AdjustmentWindow w(ctx);
+    const struct { const char* product; const char* quantity; int reason; const char* note; } lines[] = {
+        {"05010003", "4", 3, ""}, {"十字螺丝刀 PH2", "-2", 4, "店内维修用"}};
+    for (const auto& l : lines) {
+        const bool byCode = QChar::fromLatin1(l.product[0]).isDigit();
+        w.findChild<QLineEdit*>(byCode ? QStringLiteral("Text_bianma") : QStringLiteral("Text_pinming"))
+            ->setText(QString::fromUtf8(l.product));
+        w.findChild<QLineEdit*>(QStringLiteral("Text_shuliang"))->setText(QString::fromLatin1(l.quantity));
+        w.findChild<QComboBox*>(QStringLiteral("Combo_yuanyin"))->setCurrentIndex(l.reason);
+        w.findChild<QLineEdit*>(QStringLiteral("Text_beizhu"))->setText(QString::fromUtf8(l.note));
+        w.addLine();
+    }
+    failures += !save(w, out, QStringLiteral("tiaozheng"));
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -993,5 +1030,6 @@ int main(int argc, char** argv)
     failures += saveOfficeForms(ctx, out);
     failures += savePhoneBookAndNotepad(ctx, out);
     failures += saveSalesAnalysis(ctx, out);
+    failures += saveAdjustment(ctx, out);
     return failures == 0 ? 0 : 1;
 }

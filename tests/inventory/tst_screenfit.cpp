@@ -5,6 +5,7 @@
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
+#include "inventory/ui/AdjustmentWindow.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/LabelDialog.h"
@@ -101,6 +102,7 @@ void ScreenFitTest::everyWindowFits_data()
     });
     row("jinhuo", [](AppContext c) { return new PurchasingWindow(c); });
     row("kucunguanli", [](AppContext c) { return new InventoryWindow(c); });
+    row("tiaozheng", [](AppContext c) { return new AdjustmentWindow(c); });
     row("tuihuo", [](AppContext c) { return new SalesReturnWindow(c); });
     row("tebiechuli", [](AppContext c) { return new SpecialProcessingDialog(c); });
     row("cuodanchuli", [](AppContext c) { return new WrongDocumentDialog(c); });

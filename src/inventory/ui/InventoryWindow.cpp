@@ -17,6 +17,7 @@
 #include "inventory/ShelfLabels.h"
 #include "inventory/StockLimits.h"
 #include "inventory/StockPrint.h"
+#include "inventory/ui/AdjustmentWindow.h"
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/StockActions.h"
 #include "inventory/ui/StockConditionBar.h"
@@ -142,6 +143,7 @@ QWidget* InventoryWindow::buildBody()
     m_results = new StockResultsGrid(body);
     m_limits = new StockLimitsGrid(m_ctx, body);
     m_actions = new StockActions(body);
+    m_actions->allowAdjustment(m_ctx.session.isAdministrator());
 
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(m_heading);
@@ -177,6 +179,7 @@ void InventoryWindow::wire()
     connect(m_actions, &StockActions::exportRequested, this, &InventoryWindow::exportRows);
     connect(m_actions, &StockActions::printRequested, this, &InventoryWindow::printRows);
     connect(m_actions, &StockActions::labelsRequested, this, &InventoryWindow::printLabels);
+    connect(m_actions, &StockActions::adjustmentRequested, this, [this] { AdjustmentWindow::showOver(m_ctx, this); });
     connect(m_actions, &StockActions::saveRequested, this, &InventoryWindow::saveLimitsAndClose);
     // Enter on a button presses it.
     enterPressesButtons(this);

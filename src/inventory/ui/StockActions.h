@@ -16,11 +16,14 @@ public:
     void showTotal(const QString& total);
     // The query screens' total and buttons, or the limits screens' "保存退出".
     void showQueryActions(bool query);
+    // "库存调整" is an administrator's: an operator sees it greyed.
+    void allowAdjustment(bool allowed);
 
 Q_SIGNALS:
     void exportRequested(bool withPictures);
     void printRequested();
     void labelsRequested();
+    void adjustmentRequested();
     void saveRequested();
 
 private:
@@ -30,5 +33,6 @@ private:
     QPushButton* m_exportPictures = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_labels = nullptr; // Command_biaoqian
+    QPushButton* m_adjust = nullptr; // Command_tiaozheng
     QPushButton* m_save = nullptr;   // Command2
 };
