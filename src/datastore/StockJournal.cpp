@@ -51,6 +51,20 @@ void record(const Database& db, const Movement& m)
         .finish();
 }
 
+void recordOpenings(const Database& db)
+{
+    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
+                           "SELECT id, bianma, pinming, danwei, ?, '', ?, "
+                           "CASE WHEN COALESCE(shuliang, 0) > 0 THEN shuliang ELSE 0 END, "
+                           "CASE WHEN COALESCE(shuliang, 0) < 0 THEN -shuliang ELSE 0 END, "
+                           "COALESCE(shuliang, 0), COALESCE(jinhuojia, 0), COALESCE(jine, 0), '', '' "
+                           "FROM pinming p WHERE (COALESCE(shuliang, 0) <> 0 OR COALESCE(jine, 0) <> 0) "
+                           "AND NOT EXISTS (SELECT 1 FROM kucunmingxi m WHERE m.spid = p.id) ORDER BY id"),
+            {kindText(Kind::Opening), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))})
+        .finish();
+}
+
 qint64 productIdByName(const Database& db, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT id FROM pinming WHERE pinming = ? ORDER BY id LIMIT 1"), {name})
