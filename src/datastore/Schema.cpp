@@ -4,7 +4,6 @@
 #include "datastore/StockJournal.h"
 #include "common/PasswordHasher.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 
 namespace Schema {
