@@ -32,13 +32,16 @@ Decimal lastBalance(const Database& db, qint64 productId)
 
 void record(const Database& db, const Movement& m)
 {
-    QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine FROM pinming WHERE id = ?"),
+    // The product and its previous balance in one statement: a till on a server pays one
+    // round trip for them.
+    QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine, (SELECT jiecun FROM kucunmingxi "
+                                         "WHERE spid = pinming.id ORDER BY id DESC LIMIT 1) FROM pinming WHERE id = ?"),
                           {m.productId});
     if (!p.next())
         throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
     const QVariantList product = {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)};
+    const Decimal balance = Decimal::fromVariant(p.value(5)) + m.change;
     p.finish();
-    const Decimal balance = lastBalance(db, m.productId) + m.change;
     const Decimal in = m.change.isNegative() ? Decimal() : m.change;
     const Decimal out = m.change.isNegative() ? -m.change : Decimal();
     db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "

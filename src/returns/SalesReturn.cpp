@@ -324,7 +324,7 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
                       {stock.toString(), value.toString(), product->id})
                 .finish();
             StockJournal::record(m_db, {product->id, StockJournal::Kind::SalesReturn, number, -line.shuliang,
-                                        m_session.CurrentUser, {}});
+                                        m_session.CurrentUser, customer});
         }
         scratch.clearDesk(kOwner);
         QStringList codes;

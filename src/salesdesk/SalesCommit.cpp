@@ -133,7 +133,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                       {left.toString(), value.toString(), line.bianma, line.danwei, product->id})
                 .finish();
             StockJournal::record(m_db, {product->id, StockJournal::Kind::Sale, number, -line.shuliang,
-                                        m_session.CurrentUser, {}});
+                                        m_session.CurrentUser, in.customer});
             // The line's code and unit become the product's own.
             if (product->code != line.bianma || product->unit != line.danwei)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});
