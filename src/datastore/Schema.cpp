@@ -1,9 +1,9 @@
 #include "datastore/Schema.h"
 
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 #include "common/PasswordHasher.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 
 namespace Schema {
@@ -411,16 +411,7 @@ void addStockMovements(const Database& db)
         .finish();
     db.exec(QStringLiteral("CREATE INDEX ix_kucunmingxi_spid ON kucunmingxi(spid, id)")).finish();
     db.exec(QStringLiteral("CREATE INDEX ix_kucunmingxi_bianhao ON kucunmingxi(bianhao)")).finish();
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
-                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
-                           "SELECT id, bianma, pinming, danwei, ?, '', ?, "
-                           "CASE WHEN COALESCE(shuliang, 0) > 0 THEN shuliang ELSE 0 END, "
-                           "CASE WHEN COALESCE(shuliang, 0) < 0 THEN -shuliang ELSE 0 END, "
-                           "COALESCE(shuliang, 0), COALESCE(jinhuojia, 0), COALESCE(jine, 0), '', '' "
-                           "FROM pinming WHERE COALESCE(shuliang, 0) <> 0 OR COALESCE(jine, 0) <> 0 ORDER BY id"),
-            {QStringLiteral("期初"), now})
-        .finish();
+    StockJournal::recordOpenings(db);
 
     db.exec(QStringLiteral("CREATE TABLE danhaoxulie (%1, mingcheng TEXT NOT NULL, n BIGINT NOT NULL)").arg(id))
         .finish();

@@ -32,13 +32,16 @@ Decimal lastBalance(const Database& db, qint64 productId)
 
 void record(const Database& db, const Movement& m)
 {
-    QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine FROM pinming WHERE id = ?"),
+    // The product and its previous balance in one statement: a till on a server pays one
+    // round trip for them.
+    QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine, (SELECT jiecun FROM kucunmingxi "
+                                         "WHERE spid = pinming.id ORDER BY id DESC LIMIT 1) FROM pinming WHERE id = ?"),
                           {m.productId});
     if (!p.next())
         throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
     const QVariantList product = {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)};
+    const Decimal balance = Decimal::fromVariant(p.value(5)) + m.change;
     p.finish();
-    const Decimal balance = lastBalance(db, m.productId) + m.change;
     const Decimal in = m.change.isNegative() ? Decimal() : m.change;
     const Decimal out = m.change.isNegative() ? -m.change : Decimal();
     db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
@@ -48,6 +51,20 @@ void record(const Database& db, const Movement& m)
              m.number, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
              out.toString(), balance.toString(), Decimal::fromVariant(product[3]).toString(),
              Decimal::fromVariant(product[4]).toString(), m.operatorName, m.note})
+        .finish();
+}
+
+void recordOpenings(const Database& db)
+{
+    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
+                           "SELECT id, bianma, pinming, danwei, ?, '', ?, "
+                           "CASE WHEN COALESCE(shuliang, 0) > 0 THEN shuliang ELSE 0 END, "
+                           "CASE WHEN COALESCE(shuliang, 0) < 0 THEN -shuliang ELSE 0 END, "
+                           "COALESCE(shuliang, 0), COALESCE(jinhuojia, 0), COALESCE(jine, 0), '', '' "
+                           "FROM pinming p WHERE (COALESCE(shuliang, 0) <> 0 OR COALESCE(jine, 0) <> 0) "
+                           "AND NOT EXISTS (SELECT 1 FROM kucunmingxi m WHERE m.spid = p.id) ORDER BY id"),
+            {kindText(Kind::Opening), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))})
         .finish();
 }
 

@@ -42,6 +42,10 @@ struct Movement
 // Appends the movement. Throws DbError (a product id that is not in pinming included).
 void record(const Database& db, const Movement& movement);
 
+// An opening row (期初) for every product holding stock or stock value that has no movement
+// yet: what the shop held before its movements were kept.
+void recordOpenings(const Database& db);
+
 // The product's balance after its last movement; zero before any.
 Decimal lastBalance(const Database& db, qint64 productId);
 

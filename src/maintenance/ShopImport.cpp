@@ -5,6 +5,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
+#include "datastore/StockJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,9 +91,24 @@ QString tableMeaning(const QString& table)
         {QStringLiteral("caozuojilu"), QT_TRANSLATE_NOOP("ShopImport", "操作记录")},
         {QStringLiteral("rijie"), QT_TRANSLATE_NOOP("ShopImport", "交班日结")},
         {QStringLiteral("shop_meta"), QT_TRANSLATE_NOOP("ShopImport", "数据库版本")},
+        {QStringLiteral("kucunmingxi"), QT_TRANSLATE_NOOP("ShopImport", "库存明细")},
+        {QStringLiteral("kucuntiaozheng"), QT_TRANSLATE_NOOP("ShopImport", "库存调整")},
+        {QStringLiteral("pandian"), QT_TRANSLATE_NOOP("ShopImport", "盘点")},
+        {QStringLiteral("pandianfanwei"), QT_TRANSLATE_NOOP("ShopImport", "盘点商品")},
+        {QStringLiteral("pandianmingxi"), QT_TRANSLATE_NOOP("ShopImport", "盘点明细")},
+        {QStringLiteral("danhaoxulie"), QT_TRANSLATE_NOOP("ShopImport", "单号序列")},
     };
     const char* meaning = meanings.value(table.toLower());
     return meaning ? tr(meaning) : QString();
+}
+
+// The stock movements and what counts and adjustments keep: copied when the file has them.
+const QStringList& stockTables()
+{
+    static const QStringList tables{QStringLiteral("kucunmingxi"), QStringLiteral("kucuntiaozheng"),
+                                    QStringLiteral("pandian"),     QStringLiteral("pandianfanwei"),
+                                    QStringLiteral("pandianmingxi"), QStringLiteral("danhaoxulie")};
+    return tables;
 }
 
 struct Failure
@@ -345,7 +361,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         if (version >= 1) {
             const QStringList present = db.handle().tables();
             QStringList owned = Schema::coreTables();
-            owned << QStringLiteral("caozuojilu") << QStringLiteral("rijie");
+            owned << QStringLiteral("caozuojilu") << QStringLiteral("rijie") << stockTables();
             for (const QString& t : owned) {
                 if (!present.contains(t, Qt::CaseInsensitive))
                     continue;
@@ -369,7 +385,13 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         // running counts (bianhao_count, stock_total) stay behind: a server counts itself.
         const QStringList targetTables = db.handle().tables();
         QStringList order = Schema::coreTables();
-        order << QStringLiteral("caozuojilu") << QStringLiteral("rijie") << QStringLiteral("shop_meta");
+        order << QStringLiteral("caozuojilu") << QStringLiteral("rijie");
+        const QStringList sourceTables = src.handle().tables();
+        for (const QString& t : stockTables()) {
+            if (sourceTables.contains(t, Qt::CaseInsensitive))
+                order << t;
+        }
+        order << QStringLiteral("shop_meta");
         QList<TablePlan> plans;
         qint64 total = 0;
         for (const QString& t : order) {
@@ -505,6 +527,9 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         db.exec(QStringLiteral("ALTER TABLE xianjin ENABLE TRIGGER tr_xianjin_qiankuan")).finish();
         for (const QString& definition : std::as_const(indexes))
             db.exec(definition).finish();
+        // A file from before movements were kept starts its products' books as an upgrade would.
+        if (!order.contains(QStringLiteral("kucunmingxi")))
+            StockJournal::recordOpenings(db);
 
         // Both sides counted and summed before anything is kept.
         bool allEqual = true;

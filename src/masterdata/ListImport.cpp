@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/XlsxBook.h"
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
 
@@ -669,11 +670,16 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
                     const Decimal cost = number(Cost);
                     // The opening stock is worth what a stock-in of it at that price costs.
                     const Decimal value = stock.isNegative() ? Decimal() : (cost * stock).rounded(2);
-                    m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, "
-                                             "xiaoshoujia, by5, tiaoma) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              {r.code, v[Name], v[Unit], stock.toString(), cost.toString(), value.toString(),
-                               number(Price).toString(), number(Wholesale).toString(), textOrNull(Barcode)})
-                        .finish();
+                    QSqlQuery added = m_db.exec(
+                        QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, "
+                                       "xiaoshoujia, by5, tiaoma) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {r.code, v[Name], v[Unit], stock.toString(), cost.toString(), value.toString(),
+                         number(Price).toString(), number(Wholesale).toString(), textOrNull(Barcode)});
+                    const qint64 id = added.lastInsertId().toLongLong();
+                    added.finish();
+                    if (!stock.isZero() || !value.isZero())
+                        StockJournal::record(m_db, {id, StockJournal::Kind::Import, {}, stock, m_session.CurrentUser,
+                                                    sheet.fileName});
                     continue;
                 }
                 QStringList sets;
@@ -688,6 +694,7 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
                 for (const auto& [f, column] : {std::pair{int(Price), "xiaoshoujia"}, {int(Wholesale), "by5"}})
                     if (!v[f].isEmpty())
                         set(column, number(f).toString());
+                std::optional<Decimal> stockChange;
                 if (!v[Stock].isEmpty() || !v[Cost].isEmpty()) {
                     const Known& k = planner.look.byName.value(v[Name]);
                     const Decimal stock = v[Stock].isEmpty() ? k.stock : number(Stock);
@@ -695,12 +702,17 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
                     set("shuliang", stock.toString());
                     set("jinhuojia", cost.toString());
                     set("jine", (stock.isNegative() ? Decimal() : (cost * stock).rounded(2)).toString());
+                    if (stock != k.stock || cost != k.cost)
+                        stockChange = stock - k.stock;
                 }
                 if (sets.isEmpty())
                     continue;
                 params << r.id;
                 m_db.exec(QStringLiteral("UPDATE pinming SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), params)
                     .finish();
+                if (stockChange)
+                    StockJournal::record(m_db, {r.id, StockJournal::Kind::Import, {}, *stockChange,
+                                                m_session.CurrentUser, sheet.fileName});
                 continue;
             }
             const QString table = kind == Kind::Customers ? QStringLiteral("kehu") : QStringLiteral("gonghuodanwei");

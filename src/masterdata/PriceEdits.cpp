@@ -4,9 +4,11 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductImages.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -103,6 +105,7 @@ ActionResult PriceEdits::save(const QList<CellEdit>& edits) const
     try {
         WriteTransaction tx(m_db);
         QStringList changedCodes;
+        QHash<qint64, QString> newCosts; // the movement note of a product whose purchase price was edited
         for (const CellEdit& e : edits) {
             const char* column = columnName(e.column);
             if (!column)
@@ -137,11 +140,33 @@ ActionResult PriceEdits::save(const QList<CellEdit>& edits) const
             tx.audit(m_session, tr(actions[e.column]), QString(),
                        tr("商品：%1（%2）；%3 → %4").arg(name, code, oldText, value.toString()));
             changedCodes << code;
+            if (e.column == PurchasePrice)
+                newCosts.insert(e.id, tr("修改进货价 %1 → %2").arg(oldText, value.toString()));
             if (e.column == Name)
                 renames.append({name, value.toString()});
         }
+        // The stock value follows the purchase price: every product whose value that moves
+        // keeps a movement of value alone, and so does one whose cost was edited while it
+        // held stock.
+        QList<qint64> revalued;
+        m_db.forEachRow(QStringLiteral("SELECT id FROM pinming WHERE shuliang >= 0 AND "
+                                       "COALESCE(jine, 0) <> COALESCE(ROUND(jinhuojia * shuliang, 2), 0) ORDER BY id"),
+                        {}, [&](const QSqlQuery& q) {
+                            revalued << q.value(0).toLongLong();
+                            return true;
+                        });
+        for (auto it = newCosts.cbegin(); it != newCosts.cend(); ++it) {
+            if (!revalued.contains(it.key())
+                && !Decimal::fromVariant(m_db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE id = ?"),
+                                                     {it.key()}))
+                        .isZero())
+                revalued << it.key();
+        }
         m_db.exec(QStringLiteral("UPDATE pinming SET jine = ROUND(jinhuojia * shuliang, 2) WHERE shuliang >= 0"))
             .finish();
+        for (const qint64 id : std::as_const(revalued))
+            StockJournal::record(m_db, {id, StockJournal::Kind::Adjust, {}, Decimal(), m_session.CurrentUser,
+                                        newCosts.value(id, tr("库存金额按进货价重算"))});
         // The purchase price sets the stock value.
         if (!changedCodes.isEmpty())
             tx.changed(ShopChange::Products | ShopChange::Stock, changedCodes);

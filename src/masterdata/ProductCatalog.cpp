@@ -8,7 +8,7 @@
 namespace {
 
 const char* const kProductColumns =
-    "bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5, shangxian, xiaxian, tiaoma";
+    "bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, by5, shangxian, xiaxian, tiaoma, id";
 
 Product productFrom(const QSqlQuery& q)
 {
@@ -24,6 +24,7 @@ Product productFrom(const QSqlQuery& q)
     p.upperLimit = Decimal::fromVariant(q.value(8));
     p.lowerLimit = Decimal::fromVariant(q.value(9));
     p.barcode = q.value(10).toString();
+    p.id = q.value(11).toLongLong();
     return p;
 }
 
@@ -162,8 +163,8 @@ std::optional<Product> ProductCatalog::byScan(const QString& scanned) const
     // Each half is answered by its index (the barcode one holds set barcodes only, hence
     // the "<> ''"); a barcode wins over a code that happens to read the same.
     std::optional<Product> found;
-    m_db.forEachRow(QStringLiteral("SELECT %1, 0 AS r, id FROM pinming WHERE tiaoma = ? AND tiaoma <> '' "
-                                   "UNION ALL SELECT %1, 1 AS r, id FROM pinming WHERE bianma = ? "
+    m_db.forEachRow(QStringLiteral("SELECT %1, 0 AS r FROM pinming WHERE tiaoma = ? AND tiaoma <> '' "
+                                   "UNION ALL SELECT %1, 1 AS r FROM pinming WHERE bianma = ? "
                                    "ORDER BY r, id LIMIT 1")
                         .arg(QLatin1String(kProductColumns)),
                     {code, code}, [&](const QSqlQuery& q) {

@@ -26,6 +26,7 @@ struct Product
     Decimal upperLimit;    // shangxian
     Decimal lowerLimit;    // xiaxian
     QString barcode;       // tiaoma
+    qint64 id = 0;         // the row: what a stock movement names
 };
 
 // The product catalogue as every picking screen reads it: category lists, the product

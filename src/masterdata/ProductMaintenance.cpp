@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -133,6 +134,7 @@ ActionResult ProductMaintenance::deleteWhere(const QString& where, const QVarian
         q.finish();
         if (gone.isEmpty())
             return ActionResult::quiet();
+        StockJournal::detachDeleted(m_db, where, params);
         m_db.exec(QStringLiteral("DELETE FROM pinming WHERE ") + where, params).finish();
         tx.audit(m_session, tr("删除商品"), QString(),
                     tr("%1；%2 个商品，库存金额 %3：%4")

@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "datastore/StockJournal.h"
 #include "purchasing/AverageCost.h"
 #include "purchasing/PurchaseLines.h"
 
@@ -118,6 +119,8 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jinhuojia = ?, jine = ? WHERE id = ?"),
                       {after.quantity.toString(), after.cost.toString(), after.value.toString(), product->id})
                 .finish();
+            StockJournal::record(m_db, {product->id, StockJournal::Kind::SupplierReturn, number, quantity,
+                                        m_session.CurrentUser, line.beizhu.trimmed()});
         }
         return std::nullopt;
     };

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "purchasing/AverageCost.h"
 #include "purchasing/PurchaseLines.h"
@@ -158,15 +159,18 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                                   Decimal::fromVariant(q.value(3))};
                     return false;
                 });
+            qint64 productId = 0;
             if (!known) {
                 // A new product: no sales price yet, so the price list shows it as unpriced;
                 // no stock limits, so no alert list holds it until the owner sets them.
-                m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, "
-                                         "jine, xiaoshoujia, by5, tiaoma) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"),
-                          {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
-                           amount.toString(), line.tiaoma.isEmpty() ? QVariant() : QVariant(line.tiaoma)})
-                    .finish();
+                QSqlQuery added = m_db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, "
+                                                           "jinhuojia, jine, xiaoshoujia, by5, tiaoma) "
+                                                           "VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+                                            {line.bianma, name, line.danwei, quantity.toString(), price.toString(),
+                                             amount.toString(),
+                                             line.tiaoma.isEmpty() ? QVariant() : QVariant(line.tiaoma)});
+                productId = added.lastInsertId().toLongLong();
+                added.finish();
             } else {
                 const qint64 id = known->id;
                 const StockPosition after =
@@ -187,7 +191,10 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                     m_db.exec(QStringLiteral("UPDATE pinming SET tiaoma = ? WHERE id = ? AND COALESCE(tiaoma, '') = ''"),
                               {line.tiaoma, id})
                         .finish();
+                productId = id;
             }
+            StockJournal::record(m_db, {productId, StockJournal::Kind::Purchase, number, quantity,
+                                        m_session.CurrentUser, line.beizhu.trimmed()});
 
             const QString supplier = line.beizhu.trimmed();
             if (!supplier.isEmpty() && !knownSuppliers.contains(supplier)) {

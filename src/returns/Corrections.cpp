@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -67,9 +68,11 @@ std::optional<qint64> productByCode(const Database& db, const QString& code)
     return q.value(0).toLongLong();
 }
 
-// Moves a product's stock by `delta` and keeps its value.
-void moveStock(const Database& db, qint64 productId, const Decimal& delta)
+// Moves a product's stock by the movement's change, keeps its value and the movement.
+void moveStock(const Database& db, const StockJournal::Movement& movement)
 {
+    const qint64 productId = movement.productId;
+    const Decimal& delta = movement.change;
     QSqlQuery q = db.exec(QStringLiteral("SELECT shuliang, jinhuojia FROM pinming WHERE id = ?"), {productId});
     if (!q.next())
         return;
@@ -79,6 +82,7 @@ void moveStock(const Database& db, qint64 productId, const Decimal& delta)
     db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
             {stock.toString(), stockValue(stock, price).toString(), productId})
         .finish();
+    StockJournal::record(db, movement);
 }
 
 // Finds the product of every live line before anything is written; the first line whose
@@ -267,7 +271,8 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         QStringList detail;
         Decimal total;
         for (const Line& l : live) {
-            moveStock(m_db, l.productId, kind.goodsComeBack ? l.quantity : -l.quantity);
+            moveStock(m_db, {l.productId, StockJournal::Kind::Void, number,
+                             kind.goodsComeBack ? l.quantity : -l.quantity, m_session.CurrentUser, note.trimmed()});
             m_db.exec(kind.zeroLine, {marker, l.id}).finish();
             detail << l.name + u'×' + l.quantity.toString();
             total += l.amount;
@@ -347,6 +352,9 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
             m_db.exec(QStringLiteral("UPDATE pinming SET jine = ?, jinhuojia = ? WHERE id = ?"),
                       {value.toString(), newPrice->toString(), productId})
                 .finish();
+            // The quantity left with the line when it was sold; only the value moves now.
+            StockJournal::record(m_db, {productId, StockJournal::Kind::WriteOff, number, Decimal(),
+                                        m_session.CurrentUser, w.note.trimmed()});
             costNote = tr("；进货价 %1 → %2").arg(formatMoney(price), formatMoney(*newPrice));
         }
 

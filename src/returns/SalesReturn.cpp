@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "masterdata/ProductCatalog.h"
 #include "datastore/DocumentNumbers.h"
@@ -313,17 +314,17 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         for (const auto& line : lines) {
             // By code first: a product renamed since the line was added is still the one.
             auto product = catalog.byCode(line.bianma);
-            const bool foundByCode = product.has_value();
             if (!product)
                 product = catalog.byName(line.pinming);
             if (!product)
                 continue;
             const Decimal stock = product->stock - line.shuliang;
             const Decimal value = stock.isNegative() ? Decimal() : (stock * product->purchasePrice).rounded(2);
-            m_db.exec(foundByCode ? QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE bianma = ?")
-                                  : QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE pinming = ?"),
-                      {stock.toString(), value.toString(), foundByCode ? line.bianma : line.pinming})
+            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
+                      {stock.toString(), value.toString(), product->id})
                 .finish();
+            StockJournal::record(m_db, {product->id, StockJournal::Kind::SalesReturn, number, -line.shuliang,
+                                        m_session.CurrentUser, customer});
         }
         scratch.clearDesk(kOwner);
         QStringList codes;

@@ -6,6 +6,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "datastore/DocumentNumbers.h"
+#include "datastore/StockJournal.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -128,10 +129,11 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             }
             const Decimal left = product->stock - line.shuliang;
             const Decimal value = left.isNegative() ? Decimal() : (left * product->purchasePrice).rounded(2);
-            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? "
-                                     "WHERE pinming = ?"),
-                      {left.toString(), value.toString(), line.bianma, line.danwei, name})
+            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
+                      {left.toString(), value.toString(), line.bianma, line.danwei, product->id})
                 .finish();
+            StockJournal::record(m_db, {product->id, StockJournal::Kind::Sale, number, -line.shuliang,
+                                        m_session.CurrentUser, in.customer});
             // The line's code and unit become the product's own.
             if (product->code != line.bianma || product->unit != line.danwei)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});

@@ -4,6 +4,7 @@
 #include "common/PasswordHasher.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 #include "datastore/FileChecks.h"
 
 #include <QDateTime>
@@ -114,6 +115,10 @@ const QList<QPair<QString, QString>>& SuperUser::clearedTables()
         {QStringLiteral("xianjin"), {}},       {QStringLiteral("yuangong"), {}},
         {QStringLiteral("B"), {}},             {QStringLiteral("C"), {}},
         {QStringLiteral("D"), {}},             {QStringLiteral("E"), {}},
+        // The products are gone, and with them their movements, counts and adjustments.
+        {QStringLiteral("kucunmingxi"), {}},   {QStringLiteral("kucuntiaozheng"), {}},
+        {QStringLiteral("pandian"), {}},       {QStringLiteral("pandianfanwei"), {}},
+        {QStringLiteral("pandianmingxi"), {}}, {QStringLiteral("danhaoxulie"), {}},
     };
     return tables;
 }
@@ -165,6 +170,8 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                                                : QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, keep);
             m_db.exec(sql).finish();
         }
+        // Whatever stock stays opens the new book.
+        StockJournal::recordOpenings(m_db);
         tx.audit(m_session, tr("清空数据库"), QString(),
                     tr("安全副本：%1%2")
                         .arg(QFileInfo(copy).fileName(),

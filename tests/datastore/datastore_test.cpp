@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -278,6 +279,46 @@ TEST(Schema, AFirstVersionShopIsUpgradedOnOpening)
     EXPECT_EQ(columnsOf(db, "songhuodan"), columnsOf(db, "songhuodantmp"));
     EXPECT_EQ(db.scalar("SELECT kehu FROM songhuodan").toString(), "老客户");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 1);
+}
+
+// A shop from before movements were kept opens each product's book with the stock it holds.
+TEST(Schema, AShopFromBeforeMovementsGetsAnOpeningRowPerProductWithStock)
+{
+    const auto products = [](const Database& db) {
+        QStringList rows;
+        QSqlQuery q = db.exec("SELECT id, bianma, pinming, danwei, shuliang, jinhuojia, jine FROM pinming ORDER BY id");
+        while (q.next())
+            for (int c = 0; c < 7; ++c)
+                rows << q.value(c).toString();
+        return rows;
+    };
+    const auto before = std::count_if(Schema::migrations().begin(), Schema::migrations().end(),
+                                      [](const Schema::Migration& m) { return m.version <= 18; });
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    QStringList held;
+    ASSERT_TRUE(makeOlderShop(folder, int(before), [&](const Database& old) {
+        ASSERT_FALSE(old.tableExists("kucunmingxi"));
+        old.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) VALUES "
+                 "('01', '扳手', '个', 5, 2, 10), ('02', '钳子', '把', 0, 3, 0), ('03', '锤子', '个', -2, 4, 0), "
+                 "('04', '锯子', '把', NULL, NULL, NULL)")
+            .finish();
+        held = products(old);
+    }));
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(products(db), held);
+    QStringList book;
+    QSqlQuery q = db.exec("SELECT p.pinming, m.bianma, m.leixing, m.ruku, m.chuku, m.jiecun, m.chengben, m.jine "
+                          "FROM kucunmingxi m JOIN pinming p ON p.id = m.spid ORDER BY m.id");
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < 8; ++c)
+            cells << q.value(c).toString();
+        book << cells.join('|');
+    }
+    EXPECT_EQ(book, (QStringList{"扳手|01|期初|5|0|5|2|10", "锤子|03|期初|0|2|-2|4|0"}));
 }
 
 TEST(FirstRun, MarkerRegistersOnceAndIsRemoved)

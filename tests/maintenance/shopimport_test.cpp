@@ -7,6 +7,8 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
+#include "datastore/DocumentNumbers.h"
+#include "datastore/StockJournal.h"
 #include "common/Decimal.h"
 #include "maintenance/ShopImport.h"
 #include "salesdesk/DeskOpening.h"
@@ -161,6 +163,52 @@ TEST(ShopImport, CopiesEveryRowAndTheProgramThenSellsOnIt)
     // The planner knows the copied rows at once: without it a large shop's name lookups
     // scan the primary key until autovacuum runs.
     EXPECT_GT(one(db, "SELECT COUNT(*) FROM pg_stats WHERE tablename = 'pinming' AND attname = 'pinming'").toInt(), 0);
+}
+
+// The stock books come over with the shop, counts and number series with them; a file
+// without them gets the opening rows an upgrade writes. Either way each product's last
+// balance is its stock, and the server's next sale carries it on.
+TEST(ShopImport, StockBooksComeOverOrAreOpened)
+{
+    Shop kept([](TempShop& s) {
+        WriteTransaction tx(s.db);
+        s.db.exec("DELETE FROM kucunmingxi").finish();
+        StockJournal::recordOpenings(s.db);
+        s.db.exec("INSERT INTO pandian(bianhao, zhuangtai) VALUES (?, '已过账')", {DocumentNumbers::takeInSeries(s.db, "PD")})
+            .finish();
+        tx.commit();
+    });
+    Shop older([](TempShop& s) { s.db.exec("DROP TABLE kucunmingxi").finish(); });
+    const struct
+    {
+        const char* name;
+        const Shop& source;
+        int movements; // on the server after the import
+    } cases[] = {{"kept", kept, 2}, {"older", older, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgTestFolder server(QStringLiteral("import_books"));
+        NEED_PG_DATABASE(server);
+        const ShopImport::Result r = ShopImport(server.path()).run(c.source.file);
+        ASSERT_TRUE(r.ok) << r.message.toStdString() << "\n" << r.comparisonText().toStdString();
+        Database db;
+        QString msg;
+        ASSERT_TRUE(DataFolder(server.path()).openDatabase(db, &msg)) << msg.toStdString();
+        const QString adrift = "SELECT COUNT(*) FROM pinming p WHERE COALESCE(shuliang, 0) <> COALESCE((SELECT jiecun "
+                               "FROM kucunmingxi m WHERE m.spid = p.id ORDER BY m.id DESC LIMIT 1), 0)";
+        EXPECT_EQ(one(db, "SELECT COUNT(*) FROM kucunmingxi").toInt(), c.movements);
+        EXPECT_EQ(one(db, adrift).toInt(), 0);
+        Session session;
+        ASSERT_EQ(LoginService(db, session).check("admin", "888888").outcome, LoginService::Outcome::Success);
+        session.CurrentUser = "admin";
+        ASSERT_EQ(sellOnCredit(db, session, "1", "12.5"), "000002");
+        EXPECT_EQ(one(db, adrift).toInt(), 0);
+        if (&c.source == &kept) {
+            EXPECT_EQ(one(db, "SELECT bianhao FROM pandian").toString(), "PD000001");
+            WriteTransaction tx(db);
+            EXPECT_EQ(DocumentNumbers::takeInSeries(db, "PD"), "PD000002");
+        }
+    }
 }
 
 // A server database that holds a shop is never filled over; one that holds only what a new

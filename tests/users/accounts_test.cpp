@@ -4,6 +4,7 @@
 #include "datastore/DataFolder.h"
 #include "salesdesk/DeskOpening.h"
 #include "datastore/DocumentNumbers.h"
+#include "datastore/StockJournal.h"
 #include "users/AuditLog.h"
 #include "users/Personnel.h"
 #include "users/SuperUser.h"
@@ -175,6 +176,35 @@ TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
         EXPECT_EQ(q.value(0).toInt(), 1);
     }
     QSqlDatabase::removeDatabase("copy");
+}
+
+// The movements, counts and adjustments go with the products: a product made afterwards,
+// given the first row again, starts a book of its own.
+TEST_F(AccountsTest, ClearingStartsTheStockBooksAfresh)
+{
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine) VALUES ('11010001', '锤子', 3, 2, 6)")
+        .finish();
+    {
+        WriteTransaction tx(shop.db);
+        StockJournal::recordOpenings(shop.db);
+        shop.db.exec("INSERT INTO pandian(bianhao, zhuangtai) VALUES (?, '进行中')",
+                     {DocumentNumbers::takeInSeries(shop.db, "PD")})
+            .finish();
+        shop.db.exec("INSERT INTO pandianfanwei(pdid, spid, kai) VALUES (1, 1, 1)").finish();
+        shop.db.exec("INSERT INTO kucuntiaozheng(bianhao, spid, shuliang) VALUES ('TZ000001', 1, 1)").finish();
+        tx.commit();
+    }
+    ASSERT_TRUE(SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir()).outcome.done);
+    for (const char* table : {"kucunmingxi", "kucuntiaozheng", "pandian", "pandianfanwei", "pandianmingxi"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table;
+
+    WriteTransaction tx(shop.db);
+    EXPECT_EQ(DocumentNumbers::takeInSeries(shop.db, "PD"), "PD000001");
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang, jinhuojia, jine) VALUES ('11010001', '钳子', 4, 1, 4)")
+        .finish();
+    const qint64 id = StockJournal::productIdByName(shop.db, "钳子");
+    StockJournal::record(shop.db, {id, StockJournal::Kind::Purchase, "000001", Decimal::fromInt(4), "admin", {}});
+    EXPECT_EQ(StockJournal::lastBalance(shop.db, id), Decimal::fromInt(4));
 }
 
 TEST_F(AccountsTest, ClearingWithoutRightsOrWithAFailureChangesNothing)
