@@ -20,6 +20,7 @@
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/StockActions.h"
 #include "inventory/ui/StockConditionBar.h"
+#include "inventory/ui/StockCountWindow.h"
 #include "inventory/ui/StockHeading.h"
 #include "inventory/ui/StockLimitsGrid.h"
 #include "inventory/ui/StockPicking.h"
@@ -177,6 +178,7 @@ void InventoryWindow::wire()
     connect(m_actions, &StockActions::exportRequested, this, &InventoryWindow::exportRows);
     connect(m_actions, &StockActions::printRequested, this, &InventoryWindow::printRows);
     connect(m_actions, &StockActions::labelsRequested, this, &InventoryWindow::printLabels);
+    connect(m_actions, &StockActions::countRequested, this, [this] { StockCountWindow::showOver(m_ctx, this); });
     connect(m_actions, &StockActions::saveRequested, this, &InventoryWindow::saveLimitsAndClose);
     // Enter on a button presses it.
     enterPressesButtons(this);

@@ -21,6 +21,7 @@ Q_SIGNALS:
     void exportRequested(bool withPictures);
     void printRequested();
     void labelsRequested();
+    void countRequested();
     void saveRequested();
 
 private:
@@ -30,5 +31,6 @@ private:
     QPushButton* m_exportPictures = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_labels = nullptr; // Command_biaoqian
+    QPushButton* m_count = nullptr;  // Command_pandian
     QPushButton* m_save = nullptr;   // Command2
 };
