@@ -1,0 +1,204 @@
+#include "Controls.h"
+#include "Notices.h"
+#include "TempShop.h"
+
+#include "inventory/StockCount.h"
+#include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/StockCountWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Enter on the focused button presses it.
+void press(QPushButton* button)
+{
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+}
+
+} // namespace
+
+// The count window driven from the keyboard, as a counter with a scanner works it.
+class StockCountWindowTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aCountIsScannedReviewedAndPostedByKeyboard();
+    void anotherCountersLinesAppearAndTheSheetPrintsToPdf();
+    void theStockWindowOpensTheCount();
+
+private:
+    void startWholeShopCount(StockCountWindow& w);
+    static QString pdfText(const QString& path);
+
+    std::unique_ptr<TempShop> shop;
+};
+
+void StockCountWindowTest::init()
+{
+    shop = std::make_unique<TempShop>();
+    QVERIFY2(shop->ok(), qPrintable(shop->error()));
+    shop->signInAdmin();
+    shop->db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, tiaoma) VALUES "
+                  "('01020001', '螺丝 M6', '个', 10, 1, 10, '6901234567892'), "
+                  "('01030001', '垫片', '包', 5, 0.5, 2.5, ''), ('10010001', '扳手', '把', 2, 15, 30, '')")
+        .finish();
+}
+
+void StockCountWindowTest::cleanup()
+{
+    shop.reset();
+}
+
+void StockCountWindowTest::startWholeShopCount(StockCountWindow& w)
+{
+    w.setScopeAsker([](QWidget*, const QList<StockCount::Category>&, CountScope* scope, bool* blind) {
+        *scope = {};
+        *blind = false;
+        return true;
+    });
+    press(find<QPushButton>(w, "Command_xinjian"));
+    QCOMPARE(w.currentNumber(), QStringLiteral("PD000001"));
+}
+
+QString StockCountWindowTest::pdfText(const QString& path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void StockCountWindowTest::aCountIsScannedReviewedAndPostedByKeyboard()
+{
+    StockCountWindow w(contextOf(*shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startWholeShopCount(w);
+
+    auto* scan = find<QLineEdit>(w, "Text_saomiao");
+    auto* quantity = find<QLineEdit>(w, "Text_shuliang");
+    auto* status = find<QLabel>(w, "Label_zhuangtai");
+    QCOMPARE(QApplication::focusWidget(), scan);
+    for (const char* code : {"6901234567892", "01020001"}) {
+        QTest::keyClicks(scan, code);
+        QTest::keyClick(scan, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), scan);
+    }
+    QCOMPARE(status->text(), QStringLiteral("螺丝 M6（01020001）：2"));
+
+    // An unknown barcode is named in the status line; the scan box keeps the focus.
+    QTest::keyClicks(scan, "4711");
+    QTest::keyClick(scan, Qt::Key_Return);
+    QVERIFY(status->text().contains("4711"));
+    QCOMPARE(QApplication::focusWidget(), scan);
+    QVERIFY(shop->prompter.entries.isEmpty());
+
+    // A quantity first, Enter, then the product: 替换 replaces what was counted.
+    quantity->setFocus();
+    QTest::keyClicks(quantity, "abc");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), scan);
+    QTest::keyClicks(scan, "01030001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    // A bad quantity is typed again.
+    QCOMPARE(QApplication::focusWidget(), quantity);
+    quantity->clear();
+    QTest::keyClicks(quantity, "4");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::keyClicks(scan, "01030001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    find<QRadioButton>(w, "Option_tihuan")->setFocus();
+    QTest::keyClick(find<QRadioButton>(w, "Option_tihuan"), Qt::Key_Space);
+    QTest::keyClicks(quantity, "6");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::keyClicks(scan, "01030001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("垫片（01030001）：6"));
+    QCOMPARE(find<QTableWidget>(w, "Grid_mingxi")->rowCount(), 2);
+
+    // The review: 垫片 +1 at 0.50, 螺丝 -8 at 1.00; 扳手 not counted, counted as zero.
+    auto* tabs = find<QTabWidget>(w, "Tab_pandian");
+    QTest::keyClick(scan, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    auto* review = find<QTableWidget>(w, "Grid_shenhe");
+    QCOMPARE(review->rowCount(), 2);
+    QCOMPARE(review->item(0, 5)->text(), QStringLiteral("-8"));
+    QCOMPARE(find<QTableWidget>(w, "Grid_weipan")->rowCount(), 1);
+    auto* zero = find<QRadioButton>(w, "Option_lingji");
+    zero->setFocus();
+    QTest::keyClick(zero, Qt::Key_Space);
+    QCOMPARE(find<QLabel>(w, "Label_heji")->text(),
+             QStringLiteral("盘盈：数量 1，金额 0.50元　　盘亏：数量 10，金额 38.00元"));
+
+    shop->prompter.answers = {true};
+    auto* post = find<QPushButton>(w, "Command_guozhang");
+    press(post);
+    QVERIFY2(shop->prompter.texts().join("|").contains("盘点单PD000001已过账"), qPrintable(shop->prompter.texts().join("|")));
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM pinming WHERE bianma = '10010001'").toInt(), 0);
+    QCOMPARE(shop->db.scalar("SELECT shuliang FROM pinming WHERE bianma = '01020001'").toInt(), 2);
+    QCOMPARE(find<QTableWidget>(w, "Grid_pandian")->item(0, 2)->text(), QStringLiteral("已过账"));
+    QVERIFY(!post->isEnabled());
+    QVERIFY(!scan->isEnabled());
+}
+
+void StockCountWindowTest::anotherCountersLinesAppearAndTheSheetPrintsToPdf()
+{
+    StockCountWindow w(contextOf(*shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startWholeShopCount(w);
+    find<QRadioButton>(w, "Option_quanbu")->click();
+    Session clerk;
+    clerk.CurrentUser = QStringLiteral("小王");
+    QVERIFY(StockCount(shop->db, clerk).enter("PD000001", "扳手", "3", StockCount::Entry::Add).done);
+    letNoticesArrive();
+    auto* lines = find<QTableWidget>(w, "Grid_mingxi");
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(lines->item(0, 5)->text(), QStringLiteral("小王"));
+
+    QTemporaryDir dir;
+    w.setPdfPathChooser([&dir](const QString& name) { return dir.filePath(name + ".pdf"); });
+    find<QComboBox>(w, "Combo_shuchu")->setCurrentIndex(2);
+    press(find<QPushButton>(w, "Command_dayinbiao"));
+    const QString sheet = pdfText(dir.filePath("盘点表PD000001.pdf"));
+    for (const char* text : {"库存盘点表", "PD000001", "实盘数量", "账面数量", "01020001", "螺丝 M6", "共3种商品"})
+        QVERIFY2(sheet.contains(QString::fromUtf8(text)), text);
+    QVERIFY(sheet.indexOf("01020001") < sheet.indexOf("10010001"));
+
+    shop->prompter.answers = {true};
+    w.post();
+    press(find<QPushButton>(w, "Command_dayinjieguo"));
+    const QString result = pdfText(dir.filePath("盘点结果PD000001.pdf"));
+    for (const char* text : {"库存盘点结果", "差异金额", "15.00", "未盘", "盘盈：数量 1，金额 15.00元"})
+        QVERIFY2(result.contains(QString::fromUtf8(text)), text);
+}
+
+void StockCountWindowTest::theStockWindowOpensTheCount()
+{
+    InventoryWindow inventory(contextOf(*shop));
+    inventory.show();
+    press(find<QPushButton>(inventory, "Command_pandian"));
+    auto* w = inventory.findChild<StockCountWindow*>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("库存盘点"));
+    QVERIFY(w->isVisible());
+    w->close();
+}
+
+QTEST_MAIN(StockCountWindowTest)
+#include "tst_stockcount.moc"
