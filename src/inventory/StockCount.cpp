@@ -634,7 +634,7 @@ ListSheet StockCount::countSheet(const QString& number) const
         QStringList cells{r.code, r.name, r.unit};
         if (!info->blind)
             cells << r.book.toString();
-        cells << QString();
+        cells << tr("＿＿＿＿＿＿"); // where the counter writes the figure
         s.rows << cells;
     }
     s.totalLine = tr("共%1种商品　　盘点人：＿＿＿＿＿＿").arg(rows.size());

@@ -248,7 +248,7 @@ TEST_F(StockCountTest, ABlindCountHidesTheBookFromCountersAndOnlyAdministratorsP
     EXPECT_EQ(counts(op).post(pd, StockCount::Uncounted::Keep).notice.text, noRightsText());
     const ListSheet sheet = counts(op).countSheet(pd);
     ASSERT_EQ(sheet.columns.size(), 4);
-    EXPECT_EQ(sheet.rows, (QList<QStringList>{{"01020001", "螺丝 M6", "个", ""}}));
+    EXPECT_EQ(sheet.rows, (QList<QStringList>{{"01020001", "螺丝 M6", "个", "＿＿＿＿＿＿"}}));
 }
 
 TEST_F(StockCountTest, NothingCountedIsNotPosted)

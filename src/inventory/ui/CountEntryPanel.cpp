@@ -62,6 +62,7 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
         {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("实盘数量"), tr("账面数量"), tr("盘点人"), tr("时间")});
     m_lines->verticalHeader()->hide();
     m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_lines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_lines->setTabKeyNavigation(false);
 
@@ -70,9 +71,10 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     quantityRow->addWidget(m_quantity);
     quantityRow->addWidget(m_add);
     quantityRow->addWidget(m_replace);
-    quantityRow->addSpacing(16);
-    quantityRow->addWidget(caption(tr("条码/编号/名称："), this));
-    quantityRow->addWidget(m_scan, 1);
+    quantityRow->addStretch();
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(caption(tr("条码/编号/名称："), this));
+    scanRow->addWidget(m_scan, 1);
     auto* linesRow = new QHBoxLayout;
     linesRow->addWidget(caption(tr("已盘明细："), this));
     linesRow->addWidget(m_mine);
@@ -81,6 +83,7 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(quantityRow);
+    layout->addLayout(scanRow);
     layout->addWidget(m_status);
     layout->addLayout(linesRow);
     layout->addWidget(m_lines, 1);
@@ -120,7 +123,6 @@ void CountEntryPanel::showLines(const QList<CountedLine>& lines, bool blind)
         m_lines->setItem(r, 5, cell(l.counter));
         m_lines->setItem(r, 6, cell(l.at));
     }
-    m_lines->resizeColumnToContents(0);
 }
 
 void CountEntryPanel::showOutcome(const QString& text, bool done)

@@ -21,6 +21,7 @@ QTableWidget* grid(const char* name, const QStringList& headings, QWidget* paren
     g->setHorizontalHeaderLabels(headings);
     g->verticalHeader()->hide();
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     g->setTabKeyNavigation(false);
     return g;
@@ -39,7 +40,6 @@ void fill(QTableWidget* g, const QList<ReviewLine>& lines, const std::function<Q
             g->setItem(r, c, item);
         }
     }
-    g->resizeColumnToContents(0);
 }
 
 } // namespace

@@ -68,8 +68,9 @@ QWidget* StockCountWindow::buildBody()
     m_counts->setSelectionMode(QAbstractItemView::SingleSelection);
     m_counts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_counts->setTabKeyNavigation(false);
-    m_counts->setMinimumWidth(300);
-    m_counts->setMaximumWidth(420);
+    m_counts->setMinimumWidth(200);
+    m_counts->setMaximumWidth(360);
+    m_counts->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     m_chosen = new QLabel(body);
     m_chosen->setObjectName(QStringLiteral("Label_pandian"));
@@ -189,7 +190,6 @@ void StockCountWindow::reloadCounts()
             for (int col = 0; col < cells.size(); ++col)
                 m_counts->setItem(r, col, new QTableWidgetItem(cells[col]));
         }
-        m_counts->resizeColumnsToContents();
         m_counts->clearSelection();
         int row = 0;
         for (int r = 0; r < counts.size(); ++r)
