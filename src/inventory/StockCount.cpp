@@ -460,7 +460,10 @@ CountReview StockCount::reviewOf(const CountInfo& info, Uncounted policy) const
         if (l.counted) {
             // Sales and purchases after the moment of counting are in the stock already and
             // not in the counted figure: the difference is taken against the book figure of
-            // that moment, and posting adds it to the stock as it then stands.
+            // that moment, and posting adds it to the stock as it then stands. The moment is
+            // the product's most recent entry: a product counted on two shelves at different
+            // moments takes a sale from the shelf counted first, between the two entries, as
+            // if it were still on that shelf (a gain of what was sold).
             l.book = t->book;
             l.counted_ = t->sum;
             l.difference = l.deleted ? Decimal() : t->sum - t->book;

@@ -57,6 +57,13 @@ protected:
     {
         return shop.db.scalar("SELECT zhuangtai FROM pandian WHERE bianhao = ?", {number}).toString();
     }
+    // In a forked till: its own connection to the shop, or the process ends.
+    void tillProcessOpens(Database& db) const
+    {
+        QString error;
+        if (!shop.folder->openDatabase(db, &error))
+            _exit(1);
+    }
     int openRows() const { return shop.db.scalar("SELECT COUNT(*) FROM pandianfanwei WHERE kai = 1").toInt(); }
 
     Session clerk;
@@ -321,6 +328,28 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
     for (int i = 0; i < 300; ++i)
         addProduct(QStringLiteral("2001%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("货品%1").arg(i), "5", "1",
                    "5");
+    // Lines are committed as they are entered: a till killed right after keeps them.
+    const QString entered = start(products({"01020001"}));
+    const pid_t counter = fork();
+    ASSERT_GE(counter, 0);
+    if (counter == 0) {
+        Database db;
+        tillProcessOpens(db);
+        for (int i = 0; i < 3; ++i)
+            StockCount(db, shop.session).scan(entered, "01020001");
+        raise(SIGKILL);
+    }
+    int counterStatus = 0;
+    waitpid(counter, &counterStatus, 0);
+    ASSERT_TRUE(WIFSIGNALED(counterStatus));
+    {
+        Database db;
+        QString error;
+        ASSERT_TRUE(shop.folder->openDatabase(db, &error)) << error.toStdString();
+        EXPECT_EQ(StockCount(db, shop.session).lines(entered, false).value(0).quantity, dec("3"));
+    }
+    expectDone(counts().abandon(entered));
+
     int posted = 0;
     int untouched = 0;
     for (int trial = 0; trial < 4; ++trial) {
@@ -338,9 +367,7 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
         ASSERT_GE(child, 0);
         if (child == 0) {
             Database db;
-            QString error;
-            if (!shop.folder->openDatabase(db, &error))
-                _exit(1);
+            tillProcessOpens(db);
             _exit(StockCount(db, shop.session).post(pd, StockCount::Uncounted::Keep).done ? 0 : 2);
         }
         QThread::usleep(QRandomGenerator::global()->bounded(20000, 400000));
