@@ -180,7 +180,7 @@ ActionResult StockCount::start(const CountScope& scope, bool blind) const
                 continue;
             const std::optional<Found> f = findProduct(p);
             if (!f)
-                return ActionResult::refused(tr("没有条码或编号为“%1”的商品。").arg(p.trimmed()));
+                return ActionResult::refused(unknownProductText(p));
             ids << QString::number(f->id);
         }
         if (ids.isEmpty())
@@ -266,6 +266,18 @@ ActionResult StockCount::enter(const QString& number, const QString& product, co
     return record(number, product, *Decimal::parse(quantity.trimmed()), mode);
 }
 
+QString StockCount::unknownProductText(const QString& text)
+{
+    return tr("没有条码或编号为“%1”的商品。").arg(text.trimmed());
+}
+
+QStringList StockCount::namesLike(const QString& text, int limit) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return ProductCatalog(m_db).searchNames(text.trimmed(), limit);
+}
+
 std::optional<Notice> StockCount::quantityProblem(const QString& quantity)
 {
     if (quantity.trimmed().isEmpty())
@@ -294,7 +306,7 @@ ActionResult StockCount::record(const QString& number, const QString& product, c
             return ActionResult::refused(tr("盘点单%1%2，不能再录入。").arg(number, info->status));
         const std::optional<Found> found = findProduct(product);
         if (!found)
-            return ActionResult::refused(tr("没有条码或编号为“%1”的商品。").arg(product.trimmed()));
+            return ActionResult::refused(unknownProductText(product));
         if (!m_db.exists(QStringLiteral("SELECT 1 FROM pandianfanwei WHERE pdid = ? AND spid = ?"),
                          {info->id, found->id})) {
             if (!info->wholeShop())
@@ -511,6 +523,8 @@ ActionResult StockCount::post(const QString& number, Uncounted policy) const
         r = reviewOf(*info, policy);
         for (const QList<ReviewLine>* part : {&r.counted, &r.uncounted}) {
             for (const ReviewLine& l : *part) {
+                if (!l.counted && policy == Uncounted::Keep)
+                    continue; // written all at once below
                 if (!l.difference.isZero()) {
                     m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = COALESCE(shuliang, 0) + ? WHERE id = ?"),
                               {l.difference.toString(), l.productId})
@@ -534,6 +548,22 @@ ActionResult StockCount::post(const QString& number, Uncounted policy) const
                            l.difference.toString(), l.cost.toString(), l.value.toString(), info->id, l.productId})
                     .finish();
             }
+        }
+        if (policy == Uncounted::Keep) {
+            // A whole-shop count leaves most products uncounted: one statement keeps their
+            // figures instead of one per product.
+            const QString of = QStringLiteral("(SELECT %1 FROM pinming p WHERE p.id = pandianfanwei.spid)");
+            m_db.exec(QStringLiteral("UPDATE pandianfanwei SET bianma = COALESCE(%1, bianma), "
+                                     "pinming = COALESCE(%2, pinming), danwei = COALESCE(%3, danwei), "
+                                     "zhangmian = COALESCE(%4, 0), shipan = NULL, chayi = 0, "
+                                     "chengben = COALESCE(%5, 0), chayijine = 0 WHERE pdid = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM pandianmingxi m WHERE m.pdid = pandianfanwei.pdid "
+                                     "AND m.spid = pandianfanwei.spid)")
+                          .arg(of.arg(QStringLiteral("bianma")), of.arg(QStringLiteral("pinming")),
+                               of.arg(QStringLiteral("danwei")), of.arg(QStringLiteral("shuliang")),
+                               of.arg(QStringLiteral("jinhuojia"))),
+                      {info->id})
+                .finish();
         }
         m_db.exec(QStringLiteral("UPDATE pandianfanwei SET kai = NULL WHERE pdid = ?"), {info->id}).finish();
         m_db.exec(QStringLiteral("UPDATE pandian SET pany = ?, pank = ? WHERE id = ?"),

@@ -138,6 +138,11 @@ public:
     // keeps, empty); nullopt when it may be entered.
     static std::optional<Notice> quantityProblem(const QString& quantity);
 
+    // The refusal of a text that names no product by barcode, code or name.
+    static QString unknownProductText(const QString& text);
+    // Names containing the text, for the counter to choose from (at most `limit`). Throws DbError.
+    QStringList namesLike(const QString& text, int limit = 50) const;
+
     static QString nothingCountedText() { return tr("没有盘点数据，不能过账。"); }
 
 private:

@@ -317,6 +317,8 @@ TEST_F(StockCountTest, TheSheetAndTheResultExportReadBack)
     EXPECT_EQ(result.number("F6"), 2);
     EXPECT_EQ(result.number("H6"), 2);
     EXPECT_EQ(result.text("E7"), "未盘");
+    EXPECT_EQ(result.number("D7"), -3);
+    EXPECT_EQ(result.number("G7"), 2);
     EXPECT_EQ(result.text("A9"), "盘盈：数量 2，金额 2.00元");
     EXPECT_EQ(result.text("A10"), "盘亏：数量 0，金额 0.00元");
 }

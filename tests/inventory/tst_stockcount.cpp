@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,6 +108,17 @@ void StockCountWindowTest::aCountIsScannedReviewedAndPostedByKeyboard()
     QVERIFY(status->text().contains("4711"));
     QCOMPARE(QApplication::focusWidget(), scan);
     QVERIFY(shop->prompter.entries.isEmpty());
+
+    // Part of a name offers the products holding it; Enter takes the chosen one.
+    scan->insert(QStringLiteral("垫")); // as an input method types it
+    QTest::keyClick(scan, Qt::Key_Return);
+    auto* found = find<QListWidget>(w, "List_zhaodao");
+    QVERIFY(found->isVisible());
+    QCOMPARE(QApplication::focusWidget(), found);
+    QTest::keyClick(found, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("垫片（01030001）：1"));
+    QCOMPARE(QApplication::focusWidget(), scan);
+    QVERIFY(!found->isVisible());
 
     // A quantity first, Enter, then the product: 替换 replaces what was counted.
     quantity->setFocus();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -49,6 +50,10 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Label_zhuangtai"));
     m_status->setWordWrap(true);
+    m_found = new QListWidget(this);
+    m_found->setObjectName(QStringLiteral("List_zhaodao"));
+    m_found->setMaximumHeight(110);
+    m_found->hide();
     m_mine = option("Option_benren", tr("本人"), this);
     m_all = option("Option_quanbu", tr("全部"), this);
     m_mine->setChecked(true);
@@ -85,12 +90,21 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     layout->addLayout(quantityRow);
     layout->addLayout(scanRow);
     layout->addWidget(m_status);
+    layout->addWidget(m_found);
     layout->addLayout(linesRow);
     layout->addWidget(m_lines, 1);
 
     // Quantity first, Enter, then the scan: the scanner's own Enter enters it.
     enterMovesTo(m_quantity, m_scan);
     connect(m_scan, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_scan->text()); });
+    // The list of found names takes Enter itself: the chosen name is entered as if typed.
+    m_found->installEventFilter(this);
+    connect(m_found, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QString name = item->text();
+        m_found->hide();
+        m_scan->setFocus();
+        Q_EMIT submitted(name);
+    });
     connect(m_mine, &QRadioButton::toggled, this, &CountEntryPanel::shownLinesChanged);
 }
 
@@ -133,6 +147,7 @@ void CountEntryPanel::showOutcome(const QString& text, bool done)
 
 void CountEntryPanel::entryTaken()
 {
+    m_found->hide();
     m_scan->clear();
     m_quantity->clear();
     m_scan->setFocus();
@@ -147,6 +162,34 @@ void CountEntryPanel::entryRefused(bool badQuantity)
     } else {
         m_scan->setFocus();
     }
+}
+
+void CountEntryPanel::offerNames(const QStringList& names)
+{
+    m_found->clear();
+    m_found->addItems(names);
+    m_found->setVisible(!names.isEmpty());
+    if (names.isEmpty())
+        return;
+    m_found->setCurrentRow(0);
+    m_found->setFocus();
+}
+
+bool CountEntryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_found && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_found->currentItem()) {
+            Q_EMIT m_found->itemActivated(m_found->currentItem());
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            m_found->hide();
+            m_scan->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CountEntryPanel::setOpen(bool open)

@@ -270,6 +270,19 @@ void StockCountWindow::enter(const QString& product)
     if (r.notice.fromDatabase)
         inform(m_ctx.prompter, r.notice);
     m_entry->entryRefused(typed && StockCount::quantityProblem(quantity).has_value());
+    if (r.notice.text != StockCount::unknownProductText(product))
+        return;
+    // Part of a name: the products that hold it, to choose from.
+    try {
+        const QStringList names = counts.namesLike(product);
+        if (!names.isEmpty()) {
+            m_entry->showOutcome(tr("名称含“%1”的商品有%2种，请用↑↓选择后按回车。").arg(product.trimmed()).arg(names.size()),
+                                 true);
+            m_entry->offerNames(names);
+        }
+    } catch (const DbError& e) {
+        databaseError(e.text());
+    }
 }
 
 void StockCountWindow::newCount()
