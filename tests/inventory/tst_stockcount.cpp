@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -141,16 +142,16 @@ void StockCountWindowTest::aCountIsScannedReviewedAndPostedByKeyboard()
     QTest::keyClicks(scan, "01030001");
     QTest::keyClick(scan, Qt::Key_Return);
     QCOMPARE(status->text(), QStringLiteral("垫片（01030001）：6"));
-    QCOMPARE(find<QTableWidget>(w, "Grid_mingxi")->rowCount(), 2);
+    QCOMPARE(find<QTableView>(w, "Grid_mingxi")->model()->rowCount(), 2);
 
     // The review: 垫片 +1 at 0.50, 螺丝 -8 at 1.00; 扳手 not counted, counted as zero.
     auto* tabs = find<QTabWidget>(w, "Tab_pandian");
     QTest::keyClick(scan, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 1);
-    auto* review = find<QTableWidget>(w, "Grid_shenhe");
+    const QAbstractItemModel* review = find<QTableView>(w, "Grid_shenhe")->model();
     QCOMPARE(review->rowCount(), 2);
-    QCOMPARE(review->item(0, 5)->text(), QStringLiteral("-8"));
-    QCOMPARE(find<QTableWidget>(w, "Grid_weipan")->rowCount(), 1);
+    QCOMPARE(review->index(0, 5).data().toString(), QStringLiteral("-8"));
+    QCOMPARE(find<QTableView>(w, "Grid_weipan")->model()->rowCount(), 1);
     auto* zero = find<QRadioButton>(w, "Option_lingji");
     zero->setFocus();
     QTest::keyClick(zero, Qt::Key_Space);
@@ -179,9 +180,9 @@ void StockCountWindowTest::anotherCountersLinesAppearAndTheSheetPrintsToPdf()
     clerk.CurrentUser = QStringLiteral("小王");
     QVERIFY(StockCount(shop->db, clerk).enter("PD000001", "扳手", "3", StockCount::Entry::Add).done);
     letNoticesArrive();
-    auto* lines = find<QTableWidget>(w, "Grid_mingxi");
+    const QAbstractItemModel* lines = find<QTableView>(w, "Grid_mingxi")->model();
     QCOMPARE(lines->rowCount(), 1);
-    QCOMPARE(lines->item(0, 5)->text(), QStringLiteral("小王"));
+    QCOMPARE(lines->index(0, 5).data().toString(), QStringLiteral("小王"));
 
     QTemporaryDir dir;
     w.setPdfPathChooser([&dir](const QString& name) { return dir.filePath(name + ".pdf"); });

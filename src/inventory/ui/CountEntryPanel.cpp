@@ -1,17 +1,17 @@
 #include "inventory/ui/CountEntryPanel.h"
 
+#include "inventory/ui/CountRowsModel.h"
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using FormHelpers::caption;
@@ -23,15 +23,6 @@ QRadioButton* option(const char* name, const QString& text, QWidget* parent)
     auto* r = new QRadioButton(text, parent);
     r->setObjectName(QLatin1String(name));
     return r;
-}
-
-QTableWidgetItem* cell(const QString& text, bool number = false)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (number)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 } // namespace
@@ -61,15 +52,9 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     shown->addButton(m_mine);
     shown->addButton(m_all);
 
-    m_lines = new QTableWidget(0, 7, this);
-    m_lines->setObjectName(QStringLiteral("Grid_mingxi"));
-    m_lines->setHorizontalHeaderLabels(
-        {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("实盘数量"), tr("账面数量"), tr("盘点人"), tr("时间")});
-    m_lines->verticalHeader()->hide();
-    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_lines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_lines->setTabKeyNavigation(false);
+    m_rows = new CountRowsModel(
+        {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("实盘数量"), tr("账面数量"), tr("盘点人"), tr("时间")}, 3, this);
+    m_lines = countGrid("Grid_mingxi", m_rows, this);
 
     auto* quantityRow = new QHBoxLayout;
     quantityRow->addWidget(caption(tr("数量："), this));
@@ -125,18 +110,13 @@ bool CountEntryPanel::mineOnly() const
 
 void CountEntryPanel::showLines(const QList<CountedLine>& lines, bool blind)
 {
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (const CountedLine& l : lines)
+        rows << QStringList{l.code, l.name, l.unit, l.quantity.toString(), l.book ? l.book->toString() : QString(),
+                            l.counter, l.at};
+    m_rows->setRows(std::move(rows));
     m_lines->setColumnHidden(4, blind);
-    m_lines->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) {
-        const CountedLine& l = lines[r];
-        m_lines->setItem(r, 0, cell(l.code));
-        m_lines->setItem(r, 1, cell(l.name));
-        m_lines->setItem(r, 2, cell(l.unit));
-        m_lines->setItem(r, 3, cell(l.quantity.toString(), true));
-        m_lines->setItem(r, 4, cell(l.book ? l.book->toString() : QString(), true));
-        m_lines->setItem(r, 5, cell(l.counter));
-        m_lines->setItem(r, 6, cell(l.at));
-    }
 }
 
 void CountEntryPanel::showOutcome(const QString& text, bool done)

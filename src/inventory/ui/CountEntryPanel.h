@@ -8,7 +8,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class QTableWidget;
+class CountRowsModel;
+class QTableView;
 
 // The counting part of "库存盘点": the quantity box with "替换"/"累加", the scan box (a
 // scan adds 1; with a quantity typed first, the quantity goes to the scanned product), the
@@ -54,5 +55,6 @@ private:
     QListWidget* m_found = nullptr;  // List_zhaodao
     QRadioButton* m_mine = nullptr;  // Option_benren
     QRadioButton* m_all = nullptr;   // Option_quanbu
-    QTableWidget* m_lines = nullptr; // Grid_mingxi
+    CountRowsModel* m_rows = nullptr;
+    QTableView* m_lines = nullptr;   // Grid_mingxi
 };

@@ -1,45 +1,26 @@
 #include "inventory/ui/CountReviewPanel.h"
 
 #include "common/Formats.h"
+#include "inventory/ui/CountRowsModel.h"
 #include "widgets/FormHelpers.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-QTableWidget* grid(const char* name, const QStringList& headings, QWidget* parent)
+QList<QStringList> rowsOf(const QList<ReviewLine>& lines, const std::function<QStringList(const ReviewLine&)>& cells)
 {
-    auto* g = new QTableWidget(0, int(headings.size()), parent);
-    g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headings);
-    g->verticalHeader()->hide();
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    g->setTabKeyNavigation(false);
-    return g;
-}
-
-void fill(QTableWidget* g, const QList<ReviewLine>& lines, const std::function<QStringList(const ReviewLine&)>& cells)
-{
-    g->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) {
-        const QStringList texts = cells(lines[r]);
-        for (int c = 0; c < texts.size(); ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            if (c >= 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            g->setItem(r, c, item);
-        }
-    }
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (const ReviewLine& l : lines)
+        rows << cells(l);
+    return rows;
 }
 
 } // namespace
@@ -55,12 +36,13 @@ CountReviewPanel::CountReviewPanel(QWidget* parent) : QWidget(parent)
     group->addButton(m_keep);
     group->addButton(m_zero);
 
-    m_counted = grid("Grid_shenhe",
-                     {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("账面"), tr("实盘"), tr("差异"), tr("成本均价"),
-                      tr("差异金额")},
-                     this);
-    m_uncounted = grid("Grid_weipan",
-                       {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("库存"), tr("差异"), tr("差异金额")}, this);
+    m_countedRows = new CountRowsModel({tr("商品编号"), tr("名称及规格"), tr("单位"), tr("账面"), tr("实盘"),
+                                        tr("差异"), tr("成本均价"), tr("差异金额")},
+                                       3, this);
+    m_counted = countGrid("Grid_shenhe", m_countedRows, this);
+    m_uncountedRows = new CountRowsModel(
+        {tr("商品编号"), tr("名称及规格"), tr("单位"), tr("库存"), tr("差异"), tr("差异金额")}, 3, this);
+    m_uncounted = countGrid("Grid_weipan", m_uncountedRows, this);
     m_totals = new QLabel(this);
     m_totals->setObjectName(QStringLiteral("Label_heji"));
 
@@ -101,13 +83,13 @@ void CountReviewPanel::showReview(const CountReview& review, bool posted, const 
     }
     m_keep->setEnabled(!posted);
     m_zero->setEnabled(!posted);
-    fill(m_counted, review.counted, [](const ReviewLine& l) {
+    m_countedRows->setRows(rowsOf(review.counted, [](const ReviewLine& l) {
         return QStringList{l.code, l.deleted ? tr("%1（已删除）").arg(l.name) : l.name, l.unit, l.book.toString(),
                            l.counted_.toString(), l.difference.toString(), formatPrice(l.cost), formatMoney(l.value)};
-    });
-    fill(m_uncounted, review.uncounted, [](const ReviewLine& l) {
+    }));
+    m_uncountedRows->setRows(rowsOf(review.uncounted, [](const ReviewLine& l) {
         return QStringList{l.code, l.name, l.unit, l.book.toString(), l.difference.toString(), formatMoney(l.value)};
-    });
+    }));
     m_totals->setText(tr("盘盈：数量 %1，金额 %2元　　盘亏：数量 %3，金额 %4元")
                           .arg(review.gainQuantity.toString(), formatMoney(review.gainValue),
                                review.lossQuantity.toString(), formatMoney(review.lossValue)));
@@ -115,7 +97,7 @@ void CountReviewPanel::showReview(const CountReview& review, bool posted, const 
 
 void CountReviewPanel::clear()
 {
-    m_counted->setRowCount(0);
-    m_uncounted->setRowCount(0);
+    m_countedRows->setRows({});
+    m_uncountedRows->setRows({});
     m_totals->clear();
 }

@@ -6,7 +6,8 @@
 
 class QLabel;
 class QRadioButton;
-class QTableWidget;
+class CountRowsModel;
+class QTableView;
 
 // The review part of "库存盘点": every counted product with its book and counted figures,
 // the difference and its value; the products nobody counted apart, with what posting does
@@ -27,7 +28,9 @@ Q_SIGNALS:
 private:
     QRadioButton* m_keep = nullptr;   // Option_baochi
     QRadioButton* m_zero = nullptr;   // Option_lingji
-    QTableWidget* m_counted = nullptr;   // Grid_shenhe
-    QTableWidget* m_uncounted = nullptr; // Grid_weipan
+    CountRowsModel* m_countedRows = nullptr;
+    CountRowsModel* m_uncountedRows = nullptr;
+    QTableView* m_counted = nullptr;   // Grid_shenhe
+    QTableView* m_uncounted = nullptr; // Grid_weipan
     QLabel* m_totals = nullptr;          // Label_heji
 };
