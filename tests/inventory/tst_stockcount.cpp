@@ -5,9 +5,11 @@
 #include "inventory/StockCount.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/StockCountWindow.h"
+#include "reports/ui/ExportSaver.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void cleanup();
     void aCountIsScannedReviewedAndPostedByKeyboard();
     void anotherCountersLinesAppearAndTheSheetPrintsToPdf();
+    void aBlindCountHidesTheBookFromTheCounter();
     void theStockWindowOpensTheCount();
 
 private:
@@ -62,6 +65,7 @@ void StockCountWindowTest::init()
 
 void StockCountWindowTest::cleanup()
 {
+    ExportSaver::setHooks({}, {});
     shop.reset();
 }
 
@@ -193,12 +197,48 @@ void StockCountWindowTest::anotherCountersLinesAppearAndTheSheetPrintsToPdf()
         QVERIFY2(sheet.contains(QString::fromUtf8(text)), text);
     QVERIFY(sheet.indexOf("01020001") < sheet.indexOf("10010001"));
 
+    // 导出Excel: the count sheet while the count is open, the result once posted.
+    QStringList exported;
+    ExportSaver::setHooks([&dir](QWidget*, const QString& suggested) { return dir.filePath(QFileInfo(suggested).fileName()); },
+                          [&exported](const QString& path) { exported << QFileInfo(path).fileName(); });
+    press(find<QPushButton>(w, "Command_daochu"));
+
     shop->prompter.answers = {true};
     w.post();
+    press(find<QPushButton>(w, "Command_daochu"));
+    QCOMPARE(exported.size(), 2);
+    QVERIFY2(exported[0].startsWith("盘点表PD000001") && exported[1].startsWith("盘点结果PD000001"),
+             qPrintable(exported.join("|")));
     press(find<QPushButton>(w, "Command_dayinjieguo"));
     const QString result = pdfText(dir.filePath("盘点结果PD000001.pdf"));
     for (const char* text : {"库存盘点结果", "差异金额", "15.00", "未盘", "盘盈：数量 1，金额 15.00元"})
         QVERIFY2(result.contains(QString::fromUtf8(text)), text);
+}
+
+// The counter does not see the book figure of a blind count, on the screen or in the
+// review, which stays the administrators'.
+void StockCountWindowTest::aBlindCountHidesTheBookFromTheCounter()
+{
+    shop->signInAdmin(false);
+    StockCountWindow w(contextOf(*shop));
+    w.setScopeAsker([](QWidget*, const QList<StockCount::Category>&, CountScope* scope, bool* blind) {
+        *scope = {};
+        *blind = true;
+        return true;
+    });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.newCount();
+    auto* scan = find<QLineEdit>(w, "Text_saomiao");
+    QTest::keyClicks(scan, "01020001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    auto* lines = find<QTableView>(w, "Grid_mingxi");
+    QCOMPARE(lines->model()->rowCount(), 1);
+    QVERIFY(lines->isColumnHidden(4));
+    find<QTabWidget>(w, "Tab_pandian")->setCurrentIndex(1);
+    QCOMPARE(find<QTabWidget>(w, "Tab_pandian")->currentIndex(), 0);
+    QCOMPARE(find<QTableView>(w, "Grid_shenhe")->model()->rowCount(), 0);
+    QCOMPARE(shop->prompter.texts(), QStringList{"盲盘的账面数量只有管理员可以查看。"});
 }
 
 void StockCountWindowTest::theStockWindowOpensTheCount()
