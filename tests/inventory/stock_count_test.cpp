@@ -9,11 +9,13 @@
 #include "inventory/StockCount.h"
 #include "masterdata/EditRights.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,9 +329,13 @@ TEST_F(StockCountTest, TheSheetAndTheResultExportReadBack)
 // all, and the lines entered before survive the crash.
 TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
 {
-    for (int i = 0; i < 300; ++i)
-        addProduct(QStringLiteral("2001%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("货品%1").arg(i), "5", "1",
-                   "5");
+    // Enough products that posting takes a while, for the kill to land in the middle of it.
+    constexpr int kProducts = 1500;
+    shop.db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                 "INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "SELECT '2001' || substr('0000' || i, -4), '货品' || i, '个', 5, 1, 5 FROM n",
+                 {kProducts})
+        .finish();
     // Lines are committed as they are entered: a till killed right after keeps them.
     const QString entered = start(products({"01020001"}));
     const pid_t counter = fork();
@@ -352,9 +358,12 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
     }
     expectDone(counts().abandon(entered));
 
+    // The first trial runs to its end and times it; the others are killed at a random
+    // moment of that time.
+    qint64 wholeRunUs = 0;
     int posted = 0;
     int untouched = 0;
-    for (int trial = 0; trial < 4; ++trial) {
+    for (int trial = 0; trial < 6; ++trial) {
         const QString pd = start(categories({"20"}));
         {
             WriteTransaction tx(shop.db);
@@ -372,10 +381,16 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
             tillProcessOpens(db);
             _exit(StockCount(db, shop.session).post(pd, StockCount::Uncounted::Keep).done ? 0 : 2);
         }
-        QThread::usleep(QRandomGenerator::global()->bounded(20000, 400000));
-        kill(child, SIGKILL);
+        QElapsedTimer clock;
+        clock.start();
+        if (trial > 0) {
+            QThread::usleep(QRandomGenerator::global()->bounded(qMax<qint64>(wholeRunUs, 1)));
+            kill(child, SIGKILL);
+        }
         int wstatus = 0;
         waitpid(child, &wstatus, 0);
+        if (trial == 0)
+            wholeRunUs = clock.nsecsElapsed() / 1000;
 
         Database db;
         QString error;
@@ -388,11 +403,11 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM pandianmingxi m JOIN pandian p ON p.id = m.pdid WHERE p.bianhao = ?",
                             {pd})
                       .toInt(),
-                  300);
+                  kProducts);
         if (state == "已过账") {
             ++posted;
-            EXPECT_EQ(adjusted, 300);
-            EXPECT_EQ(raised, 300);
+            EXPECT_EQ(adjusted, kProducts);
+            EXPECT_EQ(raised, kProducts);
         } else {
             ++untouched;
             EXPECT_EQ(state, "进行中");
@@ -402,7 +417,7 @@ TEST_F(StockCountTest, KilledWhilePostingEverythingOrNothing)
         }
         shop.db.exec("UPDATE pinming SET shuliang = 5, jine = 5 WHERE bianma LIKE '20%'").finish();
     }
-    std::printf("posted %d, untouched %d\n", posted, untouched);
+    std::printf("posting took %lld us; killed trials: posted %d, untouched %d\n", wholeRunUs, posted - 1, untouched);
 }
 
 TEST_F(StockCountTest, AFullDiskDuringPostingIsRefusedAndWritesNothing)
@@ -430,6 +445,36 @@ TEST_F(StockCountTest, AFullDiskDuringPostingIsRefusedAndWritesNothing)
     EXPECT_FALSE(small.db.exists("SELECT 1 FROM kucunmingxi WHERE leixing = '盘点调整'"));
     expectDone(c.post(pd, StockCount::Uncounted::Keep));
     EXPECT_EQ(small.db.scalar("SELECT shuliang FROM pinming").toInt(), 12);
+}
+
+// Runs `action` on two tills at the same moment, each a process of its own with its own
+// connection; the exit codes it returned, sorted.
+QList<int> atOnceOnTwoTills(const DataFolder& folder, const std::function<int(const Database&)>& action)
+{
+    QTemporaryDir gate;
+    QList<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            Database db;
+            QString e;
+            if (!folder.openDatabase(db, &e))
+                _exit(1);
+            while (!QFileInfo::exists(gate.filePath("go")))
+                QThread::usleep(500);
+            _exit(action(db));
+        }
+        children << child;
+    }
+    QFile(gate.filePath("go")).open(QIODevice::WriteOnly);
+    QList<int> outcomes;
+    for (pid_t child : children) {
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        outcomes << (WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1);
+    }
+    std::sort(outcomes.begin(), outcomes.end());
+    return outcomes;
 }
 
 // Two tills on one server: their counters add up, and of two tills posting the same count at
@@ -463,35 +508,24 @@ TEST(StockCountOnServer, TwoTillsCountIntoOneCountAndOnlyOnePosts)
     ASSERT_EQ(r.counted.size(), 2);
     EXPECT_EQ(r.counted[0].counted_, Decimal::fromInt(11));
 
-    // Both tills post at once, each from a process of its own.
-    QTemporaryDir gate;
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Database db;
-            QString e;
-            if (!folder.openDatabase(db, &e))
-                _exit(1);
-            while (!QFileInfo::exists(gate.filePath("go")))
-                QThread::usleep(500);
-            const ActionResult p = StockCount(db, admin).post(pd, StockCount::Uncounted::Keep);
-            _exit(p.done ? 0 : (p.notice.text.contains("已过账") ? 2 : 3));
-        }
-    }
-    QFile(gate.filePath("go")).open(QIODevice::WriteOnly);
-    QList<int> outcomes;
-    for (pid_t child : children) {
-        int wstatus = 0;
-        waitpid(child, &wstatus, 0);
-        outcomes << WEXITSTATUS(wstatus);
-    }
-    std::sort(outcomes.begin(), outcomes.end());
-    EXPECT_EQ(outcomes, (QList<int>{0, 2}));
+    // Both tills post at once: one posts, the other is told it was posted.
+    const Session& poster = admin;
+    EXPECT_EQ(atOnceOnTwoTills(folder, [&](const Database& db) {
+                  const ActionResult p = StockCount(db, poster).post(pd, StockCount::Uncounted::Keep);
+                  return p.done ? 0 : (p.notice.text.contains("已过账") ? 2 : 3);
+              }),
+              (QList<int>{0, 2}));
     EXPECT_EQ(Decimal::fromVariant(till1.scalar("SELECT shuliang FROM pinming WHERE bianma = '01010001'")),
               Decimal::fromInt(11));
     EXPECT_EQ(Decimal::fromVariant(till1.scalar("SELECT shuliang FROM pinming WHERE bianma = '01010002'")),
               Decimal::fromInt(1));
     EXPECT_EQ(till1.scalar("SELECT COUNT(*) FROM kucunmingxi WHERE leixing = '盘点调整'").toInt(), 2);
+
+    // Both tills start a count of the whole shop at once: the second is told the first's number.
+    EXPECT_EQ(atOnceOnTwoTills(folder, [&](const Database& db) {
+                  const ActionResult r = StockCount(db, poster).start({}, false);
+                  return r.done ? 0 : (r.notice.text.contains("PD000002") ? 2 : 3);
+              }),
+              (QList<int>{0, 2}));
+    EXPECT_EQ(till1.scalar("SELECT COUNT(*) FROM pandian WHERE zhuangtai = '进行中'").toInt(), 1);
 }
