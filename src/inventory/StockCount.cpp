@@ -174,20 +174,24 @@ ActionResult StockCount::start(const CountScope& scope, bool blind) const
         break;
     }
     case CountScope::Kind::Products: {
-        QStringList ids;
+        QList<qint64> ids;
         for (const QString& p : scope.products) {
             if (p.trimmed().isEmpty())
                 continue;
             const std::optional<Found> f = findProduct(p);
             if (!f)
                 return ActionResult::refused(unknownProductText(p));
-            ids << QString::number(f->id);
+            if (!ids.contains(f->id))
+                ids << f->id;
         }
         if (ids.isEmpty())
             return ActionResult::refused(tr("请输入要盘点的商品。"));
-        ids.removeDuplicates();
-        // Ids are numbers this code made, not typed text.
-        scopeSql = QStringLiteral("id IN (%1)").arg(ids.join(QLatin1Char(',')));
+        QStringList marks;
+        for (qint64 id : ids) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        scopeSql = QStringLiteral("id IN (%1)").arg(marks.join(QLatin1Char(',')));
         scopeText = tr("指定商品（%1种）").arg(ids.size());
         break;
     }
