@@ -184,6 +184,7 @@ void StockCountWindowTest::anotherCountersLinesAppearAndTheSheetPrintsToPdf()
     clerk.CurrentUser = QStringLiteral("小王");
     QVERIFY(StockCount(shop->db, clerk).enter("PD000001", "扳手", "3", StockCount::Entry::Add).done);
     letNoticesArrive();
+    QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(w, "Text_saomiao")); // the counter scans on
     const QAbstractItemModel* lines = find<QTableView>(w, "Grid_mingxi")->model();
     QCOMPARE(lines->rowCount(), 1);
     QCOMPARE(lines->index(0, 5).data().toString(), QStringLiteral("小王"));
