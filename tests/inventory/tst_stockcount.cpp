@@ -244,10 +244,14 @@ void StockCountWindowTest::aBlindCountHidesTheBookFromTheCounter()
 
 void StockCountWindowTest::theStockWindowOpensTheCount()
 {
-    InventoryWindow inventory(contextOf(*shop));
-    inventory.show();
+    QWidget desk;
+    auto* inventory = new InventoryWindow(contextOf(*shop), &desk);
+    inventory->setAttribute(Qt::WA_DeleteOnClose);
+    inventory->show();
     press(find<QPushButton>(inventory, "Command_pandian"));
-    auto* w = inventory.findChild<StockCountWindow*>();
+    QPointer<StockCountWindow> w = desk.findChild<StockCountWindow*>();
+    QVERIFY(w);
+    inventory->close();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("库存盘点"));
     QVERIFY(w->isVisible());

@@ -178,7 +178,9 @@ void InventoryWindow::wire()
     connect(m_actions, &StockActions::exportRequested, this, &InventoryWindow::exportRows);
     connect(m_actions, &StockActions::printRequested, this, &InventoryWindow::printRows);
     connect(m_actions, &StockActions::labelsRequested, this, &InventoryWindow::printLabels);
-    connect(m_actions, &StockActions::countRequested, this, [this] { StockCountWindow::showOver(m_ctx, this); });
+    // Over the desk: counting goes on when this window is closed.
+    connect(m_actions, &StockActions::countRequested, this,
+            [this] { StockCountWindow::showOver(m_ctx, parentWidget() ? parentWidget() : this); });
     connect(m_actions, &StockActions::saveRequested, this, &InventoryWindow::saveLimitsAndClose);
     // Enter on a button presses it.
     enterPressesButtons(this);
