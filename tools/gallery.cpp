@@ -16,6 +16,7 @@
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/StockCount.h"
+#include "inventory/ui/NewCountDialog.h"
 #include "inventory/ui/StockCountWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
@@ -922,6 +923,10 @@ int saveStockCount(const AppContext& ctx, const QDir& out)
     StockCount(ctx.db, clerk).enter(pd, QStringLiteral("05010001"), QStringLiteral("15"), StockCount::Entry::Add);
 
     int failures = 0;
+    {
+        NewCountDialog dialog(counts.categories());
+        failures += !save(dialog, out, QStringLiteral("xinjianpandian"));
+    }
     {
         StockCountWindow w(admin);
         w.choose(pd);

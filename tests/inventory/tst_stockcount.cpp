@@ -4,10 +4,12 @@
 
 #include "inventory/StockCount.h"
 #include "inventory/ui/InventoryWindow.h"
+#include "inventory/ui/NewCountDialog.h"
 #include "inventory/ui/StockCountWindow.h"
 #include "reports/ui/ExportSaver.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void aCountIsScannedReviewedAndPostedByKeyboard();
     void anotherCountersLinesAppearAndTheSheetPrintsToPdf();
     void aBlindCountHidesTheBookFromTheCounter();
+    void theNewCountDialogTakesCategoriesOrProducts();
     void theStockWindowOpensTheCount();
 
 private:
@@ -240,6 +243,34 @@ void StockCountWindowTest::aBlindCountHidesTheBookFromTheCounter()
     QCOMPARE(find<QTabWidget>(w, "Tab_pandian")->currentIndex(), 0);
     QCOMPARE(find<QTableView>(w, "Grid_shenhe")->model()->rowCount(), 0);
     QCOMPARE(shop->prompter.texts(), QStringList{"盲盘的账面数量只有管理员可以查看。"});
+}
+
+void StockCountWindowTest::theNewCountDialogTakesCategoriesOrProducts()
+{
+    NewCountDialog dialog({{"05", "05、五金"}, {"0501", "01、螺丝螺母"}, {"0502", "02、手动工具"}});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(dialog.scope().kind, CountScope::Kind::WholeShop);
+
+    auto* byCategory = find<QRadioButton>(dialog, "Option_fenlei");
+    byCategory->setFocus();
+    QTest::keyClick(byCategory, Qt::Key_Space);
+    auto* list = find<QListWidget>(dialog, "List_fenlei");
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(dialog.scope().kind, CountScope::Kind::Categories);
+    QCOMPARE(dialog.scope().categories, (QStringList{"0501", "0502"}));
+
+    find<QRadioButton>(dialog, "Option_shangpin")->setChecked(true);
+    QTest::keyClicks(find<QLineEdit>(dialog, "Text_shangpin"), "01020001  6901234567892,10010001");
+    QCOMPARE(dialog.scope().products, (QStringList{"01020001", "6901234567892", "10010001"}));
+    auto* blind = find<QCheckBox>(dialog, "Check_mangpan");
+    blind->setFocus();
+    QTest::keyClick(blind, Qt::Key_Space);
+    QVERIFY(dialog.blind());
 }
 
 void StockCountWindowTest::theStockWindowOpensTheCount()

@@ -28,7 +28,9 @@ NewCountDialog::NewCountDialog(const QList<StockCount::Category>& categories, QW
     m_categories = new QListWidget(this);
     m_categories->setObjectName(QStringLiteral("List_fenlei"));
     for (const StockCount::Category& c : categories) {
-        auto* item = new QListWidgetItem(c.code.size() == 2 ? c.entry : QStringLiteral("    %1  %2").arg(c.code, c.entry),
+        // A second-level entry ("01、螺丝螺母") under its full code: "0501 螺丝螺母".
+        const QString name = c.entry.contains(QChar(u'、')) ? c.entry.section(QChar(u'、'), 1) : c.entry;
+        auto* item = new QListWidgetItem(c.code.size() == 2 ? c.entry : QStringLiteral("      %1 %2").arg(c.code, name),
                                          m_categories);
         item->setData(Qt::UserRole, c.code);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
