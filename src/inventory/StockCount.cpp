@@ -26,13 +26,6 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-// Entries of one product on two tills may fall in the same second; the milliseconds keep
-// the most recent one recognisable.
-QString entryTime()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
-
 Decimal dec(const QVariant& v)
 {
     return Decimal::fromVariant(v);
@@ -335,17 +328,16 @@ ActionResult StockCount::record(const QString& number, const QString& product, c
                                                         "spid = ? AND caozuoyuan = ?"),
                                          {info->id, found->id, m_session.CurrentUser});
         const Decimal counted = mode == Entry::Replace ? quantity : dec(old) + quantity;
-        if (old.isValid()) {
-            m_db.exec(QStringLiteral("UPDATE pandianmingxi SET shuliang = ?, zhangmian = ?, shijian = ? "
-                                     "WHERE pdid = ? AND spid = ? AND caozuoyuan = ?"),
-                      {counted.toString(), book.toString(), entryTime(), info->id, found->id, m_session.CurrentUser})
+        // The line is written anew, so that its row id tells the order of the last entries
+        // whatever the tills' clocks say: writes are one at a time on every database.
+        if (old.isValid())
+            m_db.exec(QStringLiteral("DELETE FROM pandianmingxi WHERE pdid = ? AND spid = ? AND caozuoyuan = ?"),
+                      {info->id, found->id, m_session.CurrentUser})
                 .finish();
-        } else {
-            m_db.exec(QStringLiteral("INSERT INTO pandianmingxi(pdid, spid, caozuoyuan, shuliang, zhangmian, shijian) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)"),
-                      {info->id, found->id, m_session.CurrentUser, counted.toString(), book.toString(), entryTime()})
-                .finish();
-        }
+        m_db.exec(QStringLiteral("INSERT INTO pandianmingxi(pdid, spid, caozuoyuan, shuliang, zhangmian, shijian) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {info->id, found->id, m_session.CurrentUser, counted.toString(), book.toString(), now()})
+            .finish();
         tx.changed(ShopChange::Documents);
         tx.commit();
         return ActionResult::ok(tr("%1（%2）：%3").arg(found->name, found->code, qty(counted)));
@@ -384,7 +376,7 @@ QList<CountedLine> StockCount::lines(const QString& number, bool mineOnly) const
         l.quantity = dec(q.value(5));
         if (!info->blind)
             l.book = dec(q.value(6));
-        l.at = q.value(7).toString().left(19);
+        l.at = q.value(7).toString();
         out << l;
     }
     return out;
@@ -448,7 +440,7 @@ CountReview StockCount::reviewOf(const CountInfo& info, Uncounted policy) const
     QHash<qint64, Tally> tallies;
     {
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT spid, shuliang, zhangmian FROM pandianmingxi WHERE pdid = ? "
-                                               "ORDER BY spid, shijian, id"),
+                                               "ORDER BY spid, id"),
                                 {info.id});
         while (q.next()) {
             Tally& t = tallies[q.value(0).toLongLong()];

@@ -155,6 +155,22 @@ TEST_F(StockCountTest, CountersAddUpAndTypedQuantitiesReplaceOrAdd)
     EXPECT_EQ(r.lossQuantity, dec("1"));
 }
 
+// Of several counters' lines, the book figure of the latest entry is the one the difference
+// is taken against, however the lines were entered before.
+TEST_F(StockCountTest, TheBookOfTheMostRecentEntryCounts)
+{
+    const QString pd = start(products({"01030001"}));
+    expectDone(counts(clerk).scan(pd, "01030001")); // book 5
+    sell("01030001", 1);
+    expectDone(counts().scan(pd, "01030001")); // book 4
+    EXPECT_EQ(counts().review(pd, StockCount::Uncounted::Keep).counted[0].book, dec("4"));
+    sell("01030001", 1);
+    expectDone(counts(clerk).enter(pd, "01030001", "3", StockCount::Entry::Replace)); // book 3
+    const CountReview r = counts().review(pd, StockCount::Uncounted::Keep);
+    EXPECT_EQ(r.counted[0].book, dec("3"));
+    EXPECT_EQ(r.counted[0].difference, dec("1"));
+}
+
 TEST_F(StockCountTest, BadEntriesAreRefusedNamingWhatIsWrongAndTheCountGoesOn)
 {
     const QString pd = start(categories({"01"}));
