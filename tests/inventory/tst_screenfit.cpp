@@ -206,6 +206,7 @@ void ScreenFitTest::aWindowOpensWhereAllOfItFits_data()
     QTest::newRow("dayin1") << Make([](AppContext c) { return new MainWindow(c); });
     QTest::newRow("jinhuo") << Make([](AppContext c) { return new PurchasingWindow(c); });
     QTest::newRow("kucunguanli") << Make([](AppContext c) { return new InventoryWindow(c); });
+    QTest::newRow("kucunpandian") << Make([](AppContext c) { return new StockCountWindow(c); });
 }
 
 // The big windows open with all of their frame on the screen of the window they open from,
