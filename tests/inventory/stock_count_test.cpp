@@ -1,3 +1,4 @@
+#include "DeskLines.h"
 #include "InventoryFixture.h"
 #include "PgTestFolder.h"
 #include "SmallDisk.h"
@@ -8,6 +9,9 @@
 #include "datastore/DataFolder.h"
 #include "inventory/StockCount.h"
 #include "masterdata/EditRights.h"
+#include "purchasing/PurchaseDocument.h"
+#include "purchasing/StockIn.h"
+#include "salesdesk/SalesCommit.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -55,6 +59,24 @@ protected:
     {
         shop.db.exec("UPDATE pinming SET shuliang = shuliang - ? WHERE bianma = ?", {n, code}).finish();
     }
+    // A sale committed at the desk and a delivery taken in, as the shop does them.
+    void sellAtTheDesk(const QString& name, const QString& quantity)
+    {
+        SalesDraft desk(shop.db, shop.session);
+        ASSERT_FALSE(desk.addLine(deskLine(name, quantity, "1.5")).refusal);
+        const auto sold = SalesCommit(shop.db, shop.session)
+                              .commit({"张三", "admin", {}, "2026-12-13", desk.runningTotal().toFixed(2), "0", "0",
+                                       desk.runningProfit().toFixed(2)});
+        ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
+    }
+    void buyIn(const QString& code, const QString& name, const QString& quantity)
+    {
+        PurchaseDocument document(shop.db);
+        StockIn stockIn(shop.db, shop.session, document);
+        ASSERT_TRUE(stockIn.addLine({code, name, "个", quantity, "1", quantity, "甲公司", "2026-12-13", code.left(4)}).done);
+        const ActionResult bought = stockIn.commit();
+        ASSERT_TRUE(bought.done) << bought.notice.text.toStdString();
+    }
     QString status(const QString& number) const
     {
         return shop.db.scalar("SELECT zhuangtai FROM pandian WHERE bianhao = ?", {number}).toString();
@@ -86,11 +108,11 @@ TEST_F(StockCountTest, ACountWhileTheShopSellsPostsExactStocks)
     EXPECT_EQ(pd, "PD000001");
     for (int i = 0; i < 3; ++i)
         expectDone(counts().scan(pd, "6901234567892")); // by barcode
-    sell("01020001", 2);                                 // stock 8
+    sellAtTheDesk("螺丝 M6", "2");                     // stock 8
     expectDone(counts().scan(pd, "01020001"));           // by code
     const ActionResult last = counts().scan(pd, "01020001");
     EXPECT_EQ(last.value, "螺丝 M6（01020001）：5");
-    shop.db.exec("UPDATE pinming SET shuliang = shuliang + 4 WHERE bianma = '01020001'").finish(); // stock 12
+    buyIn("01020001", "螺丝 M6", "4"); // stock 12
 
     const CountReview before = counts().review(pd, StockCount::Uncounted::Keep);
     ASSERT_EQ(before.counted.size(), 1);
