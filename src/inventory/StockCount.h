@@ -155,6 +155,8 @@ private:
     ActionResult record(const QString& number, const QString& product, const Decimal& quantity, Entry mode) const;
     QString overlapWith(const QString& scopeSql, const QVariantList& params) const;
     CountReview reviewOf(const CountInfo& info, Uncounted policy) const;
+    // The figures a posted count stored, with the count; nullopt before posting.
+    std::optional<CountReview> postedReview(const QString& number, CountInfo* info) const;
 
     const Database& m_db;
     const Session& m_session;

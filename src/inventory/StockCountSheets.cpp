@@ -35,11 +35,10 @@ QList<SheetRow> sheetRows(const Database& db, qint64 id)
     return rows;
 }
 
-QString countedText(const ReviewLine& l, bool posted)
+// Nobody counted it and the posting kept its stock.
+bool leftUncounted(const ReviewLine& l)
 {
-    if (l.counted)
-        return l.counted_.toString();
-    return posted && l.difference.isZero() ? StockCount::tr("未盘") : l.counted_.toString();
+    return !l.counted && l.difference.isZero();
 }
 
 QStringList totalTexts(const CountReview& r)
@@ -102,54 +101,63 @@ ExportTable StockCount::countSheetExport(const QString& number) const
     return t;
 }
 
+std::optional<CountReview> StockCount::postedReview(const QString& number, CountInfo* info) const
+{
+    const std::optional<CountInfo> found = count(number);
+    if (!found || !found->posted())
+        return std::nullopt;
+    if (info)
+        *info = *found;
+    return reviewOf(*found, Uncounted::Keep);
+}
+
 std::optional<ListSheet> StockCount::resultSheet(const QString& number, QString* refusal) const
 {
-    const std::optional<CountInfo> info = count(number);
-    if (!info || !info->posted()) {
+    CountInfo info;
+    const std::optional<CountReview> r = postedReview(number, &info);
+    if (!r) {
         if (refusal)
             *refusal = tr("盘点单还没有过账，没有盘点结果可打印。");
         return std::nullopt;
     }
-    const CountReview r = reviewOf(*info, Uncounted::Keep);
     ListSheet s;
     s.company = m_session.PrintUnitName;
     s.contact = ListPrint::contactLine(m_session);
     s.title = tr("库存盘点结果");
     s.noteLeft = tr("盘点单号：%1").arg(number);
-    s.noteCentre = tr("范围：%1　未盘商品：%2").arg(info->scope, info->uncountedPolicy);
-    s.noteRight = tr("过账：%1 %2").arg(info->endedBy, info->endedAt.left(10));
+    s.noteCentre = tr("范围：%1　未盘商品：%2").arg(info.scope, info.uncountedPolicy);
+    s.noteRight = tr("过账：%1 %2").arg(info.endedBy, info.endedAt.left(10));
     s.columns = {{tr("商品编号"), 1200}, {tr("名称及规格"), 2700}, {tr("单位"), 600},
                  {tr("账面"), 1100, true},   {tr("实盘"), 1100, true},   {tr("差异"), 1100, true},
                  {tr("成本均价"), 1200, true}, {tr("差异金额"), 1400, true}};
-    for (const QList<ReviewLine>* part : {&r.counted, &r.uncounted})
+    for (const QList<ReviewLine>* part : {&r->counted, &r->uncounted})
         for (const ReviewLine& l : *part)
-            s.rows << QStringList{l.code, l.name, l.unit, l.book.toString(), countedText(l, true),
+            s.rows << QStringList{l.code, l.name, l.unit, l.book.toString(),
+                                  leftUncounted(l) ? StockCount::tr("未盘") : l.counted_.toString(),
                                   l.difference.toString(), formatPrice(l.cost), formatMoney(l.value)};
-    const QStringList totals = totalTexts(r);
+    const QStringList totals = totalTexts(*r);
     s.totalLine = totals.join(QStringLiteral("　　"));
     return s;
 }
 
 std::optional<ExportTable> StockCount::resultExport(const QString& number, QString* refusal) const
 {
-    const std::optional<CountInfo> info = count(number);
-    if (!info || !info->posted()) {
+    const std::optional<CountReview> r = postedReview(number, nullptr);
+    if (!r) {
         if (refusal)
             *refusal = tr("盘点单还没有过账，没有盘点结果可导出。");
         return std::nullopt;
     }
-    const CountReview r = reviewOf(*info, Uncounted::Keep);
     ExportTable t;
     t.setHeadingFrom(m_session);
     t.sheetName = number;
     t.setColumnHeadings(tr("商品编号,名称及规格,单位,账面,实盘,差异,成本均价,差异金额"));
-    for (const QList<ReviewLine>* part : {&r.counted, &r.uncounted})
+    for (const QList<ReviewLine>* part : {&r->counted, &r->uncounted})
         for (const ReviewLine& l : *part)
             t.addRow({ExportCell::text(l.code), ExportCell::text(l.name), ExportCell::text(l.unit),
                       ExportCell::number(l.book),
-                      l.counted || !l.difference.isZero() ? ExportCell::number(l.counted_)
-                                                          : ExportCell::text(tr("未盘")),
+                      leftUncounted(l) ? ExportCell::text(tr("未盘")) : ExportCell::number(l.counted_),
                       ExportCell::number(l.difference), ExportCell::price(l.cost), ExportCell::money(l.value)});
-    t.setTotalTexts(totalTexts(r));
+    t.setTotalTexts(totalTexts(*r));
     return t;
 }

@@ -66,14 +66,14 @@ protected:
         ASSERT_FALSE(desk.addLine(deskLine(name, quantity, "1.5")).refusal);
         const auto sold = SalesCommit(shop.db, shop.session)
                               .commit({"张三", "admin", {}, "2026-12-13", desk.runningTotal().toFixed(2), "0", "0",
-                                       desk.runningProfit().toFixed(2)});
+                                       desk.runningProfit().toFixed(2), {}, {}});
         ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
     }
     void buyIn(const QString& code, const QString& name, const QString& quantity)
     {
         PurchaseDocument document(shop.db);
         StockIn stockIn(shop.db, shop.session, document);
-        ASSERT_TRUE(stockIn.addLine({code, name, "个", quantity, "1", quantity, "甲公司", "2026-12-13", code.left(4)}).done);
+        ASSERT_TRUE(stockIn.addLine({code, name, "个", quantity, "1", quantity, "甲公司", "2026-12-13", code.left(4), ""}).done);
         const ActionResult bought = stockIn.commit();
         ASSERT_TRUE(bought.done) << bought.notice.text.toStdString();
     }
