@@ -17,6 +17,9 @@
 #include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/AdjustmentPrint.h"
 #include "inventory/ui/AdjustmentWindow.h"
+#include "inventory/StockCount.h"
+#include "inventory/ui/NewCountDialog.h"
+#include "inventory/ui/StockCountWindow.h"
 #include "inventory/StockPrint.h"
 #include "inventory/StockQuery.h"
 #include "inventory/ui/ImagesWindow.h"
@@ -86,6 +89,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
@@ -934,6 +938,42 @@ int saveAdjustment(const AppContext& ctx, const QDir& out)
         w.addLine();
     }
     failures += !save(w, out, QStringLiteral("tiaozheng"));
+// A count of the hardware category by two counters: the count window with everybody's
+// lines, its review, the printed count sheet and the posted result.
+int saveStockCount(const AppContext& ctx, const QDir& out)
+{
+    Session session = ctx.session;
+    session.CurrentUser = QStringLiteral("admin");
+    session.CurrentUserKey = session.AdminKey = QStringLiteral("gallery");
+    AppContext admin{ctx.db, session, ctx.folder, ctx.prompter};
+    const StockCount counts(ctx.db, session);
+    const QString pd = counts.start({CountScope::Kind::Categories, {QStringLiteral("05")}, {}}, false).value;
+    counts.enter(pd, QStringLiteral("05010001"), QStringLiteral("1180"), StockCount::Entry::Add);
+    counts.enter(pd, QStringLiteral("05010002"), QStringLiteral("150"), StockCount::Entry::Add);
+    for (int i = 0; i < 17; ++i)
+        counts.scan(pd, QStringLiteral("6901234567892"));
+    Session clerk;
+    clerk.CurrentUser = QStringLiteral("小王");
+    StockCount(ctx.db, clerk).enter(pd, QStringLiteral("05010001"), QStringLiteral("15"), StockCount::Entry::Add);
+
+    int failures = 0;
+    {
+        NewCountDialog dialog(counts.categories());
+        failures += !save(dialog, out, QStringLiteral("xinjianpandian"));
+    }
+    {
+        StockCountWindow w(admin);
+        w.choose(pd);
+        w.findChild<QRadioButton*>(QStringLiteral("Option_quanbu"))->setChecked(true);
+        failures += !save(w, out, QStringLiteral("kucunpandian"));
+        w.findChild<QTabWidget*>(QStringLiteral("Tab_pandian"))->setCurrentIndex(1);
+        failures += !save(w, out, QStringLiteral("kucunpandian-review"));
+    }
+    failures += !saveListPage(out, QStringLiteral("kucunpandian-sheet"), counts.countSheet(pd));
+    counts.post(pd, StockCount::Uncounted::Keep);
+    QString refusal;
+    const std::optional<ListSheet> result = counts.resultSheet(pd, &refusal);
+    failures += !result || !saveListPage(out, QStringLiteral("kucunpandian-result"), *result);
     return failures;
 }
 
@@ -1031,5 +1071,6 @@ int main(int argc, char** argv)
     failures += savePhoneBookAndNotepad(ctx, out);
     failures += saveSalesAnalysis(ctx, out);
     failures += saveAdjustment(ctx, out);
+    failures += saveStockCount(ctx, out);
     return failures == 0 ? 0 : 1;
 }

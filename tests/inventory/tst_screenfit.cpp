@@ -10,6 +10,8 @@
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
+#include "inventory/ui/NewCountDialog.h"
+#include "inventory/ui/StockCountWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -119,6 +121,14 @@ void ScreenFitTest::everyWindowFits_data()
         return new LabelDialog(c, items, nullptr, ShelfLabels::cappedNote());
     });
     row("fenxi", [](AppContext c) { return new SalesAnalysisWindow(c); });
+    row("kucunpandian", [](AppContext c) { return new StockCountWindow(c); });
+    row("xinjianpandian", [](AppContext c) {
+        QList<StockCount::Category> categories;
+        for (int i = 1; i < 30; ++i)
+            categories << StockCount::Category{QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
+                                               QStringLiteral("%1、五金工具").arg(i, 2, 10, QLatin1Char('0'))};
+        return new NewCountDialog(categories);
+    });
     row("tupian", [](AppContext c) { return new ImagesWindow(c); });
     row("gonghuo", [](AppContext c) { return new SupplierDialog(c, QString()); });
     row("fenlei", [](AppContext c) { return new CategoryWindow(c); });
@@ -198,6 +208,7 @@ void ScreenFitTest::aWindowOpensWhereAllOfItFits_data()
     QTest::newRow("dayin1") << Make([](AppContext c) { return new MainWindow(c); });
     QTest::newRow("jinhuo") << Make([](AppContext c) { return new PurchasingWindow(c); });
     QTest::newRow("kucunguanli") << Make([](AppContext c) { return new InventoryWindow(c); });
+    QTest::newRow("kucunpandian") << Make([](AppContext c) { return new StockCountWindow(c); });
 }
 
 // The big windows open with all of their frame on the screen of the window they open from,

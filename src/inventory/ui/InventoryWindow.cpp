@@ -21,6 +21,7 @@
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/StockActions.h"
 #include "inventory/ui/StockConditionBar.h"
+#include "inventory/ui/StockCountWindow.h"
 #include "inventory/ui/StockHeading.h"
 #include "inventory/ui/StockLimitsGrid.h"
 #include "inventory/ui/StockPicking.h"
@@ -179,7 +180,11 @@ void InventoryWindow::wire()
     connect(m_actions, &StockActions::exportRequested, this, &InventoryWindow::exportRows);
     connect(m_actions, &StockActions::printRequested, this, &InventoryWindow::printRows);
     connect(m_actions, &StockActions::labelsRequested, this, &InventoryWindow::printLabels);
-    connect(m_actions, &StockActions::adjustmentRequested, this, [this] { AdjustmentWindow::showOver(m_ctx, this); });
+    // Over the desk: counting and typed adjustment lines go on when this window is closed.
+    connect(m_actions, &StockActions::adjustmentRequested, this,
+            [this] { AdjustmentWindow::showOver(m_ctx, parentWidget() ? parentWidget() : this); });
+    connect(m_actions, &StockActions::countRequested, this,
+            [this] { StockCountWindow::showOver(m_ctx, parentWidget() ? parentWidget() : this); });
     connect(m_actions, &StockActions::saveRequested, this, &InventoryWindow::saveLimitsAndClose);
     // Enter on a button presses it.
     enterPressesButtons(this);

@@ -24,6 +24,7 @@ Q_SIGNALS:
     void printRequested();
     void labelsRequested();
     void adjustmentRequested();
+    void countRequested();
     void saveRequested();
 
 private:
@@ -34,5 +35,6 @@ private:
     QPushButton* m_print = nullptr;
     QPushButton* m_labels = nullptr; // Command_biaoqian
     QPushButton* m_adjust = nullptr; // Command_tiaozheng
+    QPushButton* m_count = nullptr;  // Command_pandian
     QPushButton* m_save = nullptr;   // Command2
 };
