@@ -24,6 +24,7 @@ Q_SIGNALS:
     void printRequested();
     void labelsRequested();
     void adjustmentRequested();
+    void cardRequested(); // "库存明细账" of the current row
     void saveRequested();
 
 private:
@@ -34,5 +35,6 @@ private:
     QPushButton* m_print = nullptr;
     QPushButton* m_labels = nullptr; // Command_biaoqian
     QPushButton* m_adjust = nullptr; // Command_tiaozheng
+    QPushButton* m_card = nullptr;   // Command_mingxi
     QPushButton* m_save = nullptr;   // Command2
 };
