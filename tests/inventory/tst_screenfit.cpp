@@ -10,6 +10,7 @@
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
+#include "inventory/ui/StockCardWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -119,6 +120,11 @@ void ScreenFitTest::everyWindowFits_data()
         return new LabelDialog(c, items, nullptr, ShelfLabels::cappedNote());
     });
     row("fenxi", [](AppContext c) { return new SalesAnalysisWindow(c); });
+    row("kucunmingxizhang", [](AppContext c) {
+        c.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01020001', '不锈钢置物架三层', '个', 0)")
+            .finish();
+        return new StockCardWindow(c, c.db.scalar("SELECT max(id) FROM pinming").toLongLong());
+    });
     row("tupian", [](AppContext c) { return new ImagesWindow(c); });
     row("gonghuo", [](AppContext c) { return new SupplierDialog(c, QString()); });
     row("fenlei", [](AppContext c) { return new CategoryWindow(c); });

@@ -110,7 +110,7 @@ StockCardWindow::StockCardWindow(AppContext ctx, qint64 productId, QWidget* pare
     m_model = new StockCardModel(this);
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setSectionResizeMode(StockCardModel::Name, QHeaderView::Stretch);
-    const int widths[] = {90, 90, 90, 80, 0, 72, 72, 78, 78, 90};
+    const int widths[] = {82, 76, 72, 72, 0, 62, 62, 66, 68, 80};
     for (int c = 0; c < StockCardModel::ColumnCount; ++c)
         if (widths[c] > 0)
             m_grid->setColumnWidth(c, widths[c]);
