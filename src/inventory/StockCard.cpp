@@ -7,6 +7,8 @@
 #include "datastore/RowReader.h"
 #include "reports/ExportTable.h"
 
+#include <algorithm>
+
 StockCard::StockCard(const Database& db) : m_db(db) {}
 
 namespace {
@@ -115,14 +117,14 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
 QList<StockCard::Drift> StockCard::drift() const
 {
     // One seek of (spid, id) per product. NUMERIC columns may hold binary fractions on
-    // SQLite, so the statement only narrows the rows and Decimal decides.
+    // SQLite, so the statement only narrows the rows and Decimal decides. Sorted here: the
+    // code index walk would read every product row out of order (twice the time).
     RowReader rows(m_db,
                    QStringLiteral("SELECT id, bianma, pinming, shuliang, jc FROM ("
                                   "SELECT p.id, p.bianma, p.pinming, p.shuliang, "
                                   "(SELECT k.jiecun FROM kucunmingxi k WHERE k.spid = p.id ORDER BY k.id DESC LIMIT 1) "
                                   "AS jc FROM pinming p) t "
-                                  "WHERE abs(COALESCE(shuliang, 0) - COALESCE(jc, 0)) > 0.0000005 "
-                                  "ORDER BY bianma, id"));
+                                  "WHERE abs(COALESCE(shuliang, 0) - COALESCE(jc, 0)) > 0.0000005"));
     QList<Drift> found;
     while (rows.next()) {
         Drift d;
@@ -135,6 +137,9 @@ QList<StockCard::Drift> StockCard::drift() const
         d.name = rows.text(2);
         found << d;
     }
+    std::sort(found.begin(), found.end(), [](const Drift& a, const Drift& b) {
+        return a.code != b.code ? a.code < b.code : a.productId < b.productId;
+    });
     return found;
 }
 
