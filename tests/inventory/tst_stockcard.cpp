@@ -66,7 +66,7 @@ void type(QWidget* w, const QString& text)
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-// The card window open over the stock list, for the product in its first row.
+// The card window open over the stock list, for the product in its first row (double click).
 StockCardWindow* openFromStockList(InventoryWindow& w)
 {
     for (QAction* a : w.menuBar()->findChildren<QAction*>())
@@ -74,6 +74,10 @@ StockCardWindow* openFromStockList(InventoryWindow& w)
             if (item->text() == "全库查询")
                 item->trigger();
     w.findChild<QPushButton*>("Command1")->click();
+    // Before a row is chosen the button only says what it needs.
+    w.findChild<QPushButton*>("Command_mingxi")->click();
+    if (w.findChild<StockCardWindow*>())
+        return nullptr;
     auto* grid = w.findChild<QTableView*>("DataGrid1");
     const QRect cell = grid->visualRect(grid->model()->index(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -104,6 +108,8 @@ void StockCardWindowTest::openedFromTheStockListAndWorkedByKeyboard()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     StockCardWindow* card = openFromStockList(w);
+    QCOMPARE(shop.prompter.last(), QString("请先在列表里选中一种商品。")); // the button before a row was chosen
+    shop.prompter.entries.clear();
     QVERIFY(card);
     QVERIFY(QTest::qWaitForWindowExposed(card));
     QCOMPARE(card->windowTitle(), QString("库存明细账"));
