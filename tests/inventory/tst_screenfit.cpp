@@ -81,6 +81,13 @@ bool signIn(TempShop& shop)
     return true;
 }
 
+QWidget* makeStockCard(AppContext c)
+{
+    c.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01020001', '不锈钢置物架三层', '个', 0)")
+        .finish();
+    return new StockCardWindow(c, c.db.scalar("SELECT max(id) FROM pinming").toLongLong());
+}
+
 void ScreenFitTest::theScreenIsTheSmallOne()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -120,11 +127,7 @@ void ScreenFitTest::everyWindowFits_data()
         return new LabelDialog(c, items, nullptr, ShelfLabels::cappedNote());
     });
     row("fenxi", [](AppContext c) { return new SalesAnalysisWindow(c); });
-    row("kucunmingxizhang", [](AppContext c) {
-        c.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01020001', '不锈钢置物架三层', '个', 0)")
-            .finish();
-        return new StockCardWindow(c, c.db.scalar("SELECT max(id) FROM pinming").toLongLong());
-    });
+    row("kucunmingxizhang", makeStockCard);
     row("tupian", [](AppContext c) { return new ImagesWindow(c); });
     row("gonghuo", [](AppContext c) { return new SupplierDialog(c, QString()); });
     row("fenlei", [](AppContext c) { return new CategoryWindow(c); });
@@ -204,6 +207,7 @@ void ScreenFitTest::aWindowOpensWhereAllOfItFits_data()
     QTest::newRow("dayin1") << Make([](AppContext c) { return new MainWindow(c); });
     QTest::newRow("jinhuo") << Make([](AppContext c) { return new PurchasingWindow(c); });
     QTest::newRow("kucunguanli") << Make([](AppContext c) { return new InventoryWindow(c); });
+    QTest::newRow("kucunmingxizhang") << Make(makeStockCard);
 }
 
 // The big windows open with all of their frame on the screen of the window they open from,
