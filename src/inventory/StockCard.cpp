@@ -51,7 +51,11 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
     try {
         Card& c = r.card;
         {
-            RowReader p(m_db, QStringLiteral("SELECT bianma, pinming, danwei, shuliang, jine FROM pinming WHERE id = ?"),
+            // The stock and the last balance from one statement: a sale committed by another
+            // till in between would otherwise show as a drift.
+            RowReader p(m_db,
+                        QStringLiteral("SELECT bianma, pinming, danwei, shuliang, jine, (SELECT k.jiecun FROM kucunmingxi k "
+                                       "WHERE k.spid = p.id ORDER BY k.id DESC LIMIT 1) FROM pinming p WHERE p.id = ?"),
                         {productId});
             if (!p.next()) {
                 r.outcome = ActionResult::refused(deletedText());
@@ -63,13 +67,8 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
             c.unit = p.text(2);
             c.stock = p.decimal(3);
             c.stockValue = p.decimal(4);
-        }
-        {
-            RowReader last(m_db, QStringLiteral("SELECT jiecun FROM kucunmingxi WHERE spid = ? ORDER BY id DESC LIMIT 1"),
-                           {productId});
-            c.hasMovements = last.next();
-            if (c.hasMovements)
-                c.lastBalance = last.decimal(0);
+            c.hasMovements = !p.isNull(5);
+            c.lastBalance = p.decimal(5);
         }
         // shijian is "yyyy-MM-dd hh:mm:ss": a day's bounds compare as text.
         const QString start = from.isValid() ? from.toString(Qt::ISODate) : QString();
