@@ -59,6 +59,7 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
                         {productId});
             if (!p.next()) {
                 r.outcome = ActionResult::refused(deletedText());
+                r.productGone = true;
                 return r;
             }
             c.productId = productId;
@@ -87,8 +88,10 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
                 c.lines << b;
             }
         }
-        if (!c.hasMovements)
-            return {ActionResult::ok(), c};
+        if (!c.hasMovements) {
+            r.outcome = ActionResult::ok();
+            return r;
+        }
         QString sql = kLineColumns;
         QVariantList params{productId};
         if (!start.isEmpty()) {

@@ -59,6 +59,7 @@ public:
     struct Read
     {
         ActionResult outcome; // refused: the product is gone, or the range is wrong
+        bool productGone = false;
         Card card;
     };
 

@@ -210,6 +210,8 @@ void StockCardWindowTest::followsASaleAtTheDeskAndADeletion()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     auto* product = card.findChild<QLabel*>("Label_shangpin");
     auto* check = card.findChild<QLabel*>("Label_jiecun");
+    auto* grid = card.findChild<QTableView*>("DataGrid1");
+    grid->setCurrentIndex(grid->model()->index(1, 0)); // the line being looked at
 
     SalesDraft draft(shop.db, shop.session);
     SalesDraft::LineInput line = deskLine("螺丝 M6", "3", "2");
@@ -228,6 +230,7 @@ void StockCardWindowTest::followsASaleAtTheDeskAndADeletion()
     QCOMPARE(card.card().stock, Decimal::fromInt(23));
     // Whatever the sale recorded, the line under the grid says how the balance stands now.
     QCOMPARE(check->text(), card.card().balanceText());
+    QCOMPARE(grid->currentIndex().row(), 1);
 
     // Deleted by another till while the card is open.
     StockJournal::detachDeleted(shop.db, "id = ?", {screw});
@@ -238,7 +241,7 @@ void StockCardWindowTest::followsASaleAtTheDeskAndADeletion()
     shop.db.changes().notify(gone);
     letNoticesArrive();
     QCOMPARE(check->text(), QString("该商品已被删除，没有库存明细账。"));
-    QCOMPARE(card.findChild<QTableView*>("DataGrid1")->model()->rowCount(), 0);
+    QCOMPARE(grid->model()->rowCount(), 0);
     shop.prompter.entries.clear();
     card.findChild<QPushButton*>("Command_dayin")->click();
     QCOMPARE(shop.prompter.last(), QString("该商品已被删除，没有库存明细账。"));

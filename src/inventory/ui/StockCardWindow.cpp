@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -207,7 +208,7 @@ bool StockCardWindow::readCard(bool tell)
     }
     StockCard::Read r = StockCard(m_ctx.db).read(m_productId, from, to);
     if (!r.outcome.done) {
-        if (r.outcome.notice.text == StockCard::deletedText())
+        if (r.productGone)
             showGone(r.outcome.notice.text);
         if (tell || r.outcome.notice.fromDatabase)
             inform(m_ctx.prompter, r.outcome.notice);
@@ -216,22 +217,31 @@ bool StockCardWindow::readCard(bool tell)
     m_from = from;
     m_to = to;
     m_gone = false;
+    const bool sameProduct = m_card.productId == m_productId;
     m_card = std::move(r.card);
-    showCard();
+    showCard(!tell && sameProduct);
     return true;
 }
 
-void StockCardWindow::showCard()
+void StockCardWindow::showCard(bool keepPlace)
 {
+    QScrollBar* bar = m_grid->verticalScrollBar();
+    const bool newestInView = bar->value() == bar->maximum();
+    const int scrolled = bar->value();
+    const QModelIndex current = m_grid->currentIndex();
     m_product->setText(tr("编码：%1    商品名称：%2    单位：%3    库存数量：%4    库存金额：%5")
                            .arg(m_card.code, m_card.name, m_card.unit, m_card.stock.toString(),
                                 formatMoney(m_card.stockValue)));
     m_model->setRows(m_card.lines);
     m_check->setText(m_card.balanceText());
     m_check->setStyleSheet(m_card.balanceMeetsStock() ? QString() : QStringLiteral("color: #b00000;"));
+    if (keepPlace && current.isValid() && current.row() < m_model->rowCount())
+        m_grid->setCurrentIndex(m_model->index(current.row(), current.column()));
     // The latest movement is what the operator looks for first.
-    if (m_model->rowCount() > 0)
+    if (!keepPlace || newestInView)
         m_grid->scrollToBottom();
+    else
+        bar->setValue(scrolled);
     Q_EMIT cardShown();
 }
 

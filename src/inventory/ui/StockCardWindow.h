@@ -43,7 +43,9 @@ private:
     // when `tell`; a card read again on a notice only shows it under the grid).
     bool readCard(bool tell);
     bool rangeFromBoxes(QDate* from, QDate* to);
-    void showCard();
+    // `keepPlace`: the card read again under the operator's eyes keeps the row and the
+    // scrolling, unless the newest line was in view, which stays in view.
+    void showCard(bool keepPlace);
     void showGone(const QString& text);
     bool cardReady();
 
