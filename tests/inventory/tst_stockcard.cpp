@@ -224,12 +224,15 @@ void StockCardWindowTest::followsASaleAtTheDeskAndADeletion()
     in.total = draft.runningTotal().toFixed(2);
     in.received = in.total;
     in.profit = draft.runningProfit().toFixed(2);
-    QVERIFY(!SalesCommit(shop.db, shop.session).commit(in).refusal);
+    const auto sold = SalesCommit(shop.db, shop.session).commit(in);
+    QVERIFY(!sold.refusal);
     letNoticesArrive();
     QVERIFY2(product->text().contains("库存数量：23"), qPrintable(product->text()));
-    QCOMPARE(card.card().stock, Decimal::fromInt(23));
-    // Whatever the sale recorded, the line under the grid says how the balance stands now.
-    QCOMPARE(check->text(), card.card().balanceText());
+    QCOMPARE(column(grid, 2), (QStringList{"期初", "进货", "销售", "销售"}));
+    QCOMPARE(column(grid, 1).last(), sold.number);
+    QCOMPARE(column(grid, 6).last(), QString("3"));
+    QCOMPARE(column(grid, 7).last(), QString("23"));
+    QCOMPARE(check->text(), QString("结存与库存一致"));
     QCOMPARE(grid->currentIndex().row(), 1);
 
     // Deleted by another till while the card is open.
