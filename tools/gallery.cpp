@@ -353,7 +353,8 @@ int saveStockCard(const AppContext& ctx, const QDir& out)
     const qint64 wrench = StockJournal::productIdByCode(db, QStringLiteral("05020001"));
     using Kind = StockJournal::Kind;
     const struct { Kind kind; const char* number; int change; const char* when; } moves[] = {
-        {Kind::Opening, "", 10, "2025-05-01 08:00:00"},          {Kind::Purchase, "000012", 12, "2025-05-10 09:12:00"},
+        {Kind::Opening, "", 10, "2025-05-01 08:00:00"},          {Kind::Purchase, "000012", 14, "2025-05-10 09:12:00"},
+        {Kind::SupplierReturn, "000013", -2, "2025-05-12 14:20:00"},
         {Kind::Sale, "000231", -3, "2025-05-20 10:40:00"},       {Kind::Sale, "000236", -1, "2025-05-21 15:02:00"},
         {Kind::SalesReturn, "000231", 1, "2025-05-22 11:30:00"}, {Kind::WriteOff, "BS000001", -2, "2025-05-28 17:45:00"},
         {Kind::CountAdjust, "PD000001", 1, "2025-06-01 18:00:00"},

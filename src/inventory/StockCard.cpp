@@ -188,8 +188,8 @@ ListSheet StockCard::printSheet(const Card& c, const Session& session, QDate fro
     sheet.noteRight = tr("单位：%1").arg(c.unit);
     const QStringList h = columnHeadings();
     // Twips; the name wraps rather than being cut, the numbers keep their room.
-    sheet.columns = {{h[0], 1050}, {h[1], 1150},       {h[2], 1000, false, true},
-                     {h[3], 1000}, {h[4], 1700, false, true}, {h[5], 800, true},
+    sheet.columns = {{h[0], 1050}, {h[1], 1150},       {h[2], 1150, false, true},
+                     {h[3], 1000}, {h[4], 1550, false, true}, {h[5], 800, true},
                      {h[6], 800, true}, {h[7], 850, true}, {h[8], 900, true},
                      {h[9], 1050, true}};
     for (const Line& l : c.lines)

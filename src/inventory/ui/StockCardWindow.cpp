@@ -111,7 +111,7 @@ StockCardWindow::StockCardWindow(AppContext ctx, qint64 productId, QWidget* pare
     m_model = new StockCardModel(this);
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setSectionResizeMode(StockCardModel::Name, QHeaderView::Stretch);
-    const int widths[] = {82, 76, 72, 72, 0, 62, 62, 66, 68, 80};
+    const int widths[] = {80, 76, 92, 72, 0, 62, 62, 66, 64, 76};
     for (int c = 0; c < StockCardModel::ColumnCount; ++c)
         if (widths[c] > 0)
             m_grid->setColumnWidth(c, widths[c]);
