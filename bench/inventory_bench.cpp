@@ -1,14 +1,20 @@
 // The inventory window's actions on the seeded shop (100,000 products, 200,000 purchase
 // lines): each stock query with the first page its grid fetches, the limits lists, and
-// the spreadsheet export with and without pictures.
+// the spreadsheet export with and without pictures; the stock card of the product with the
+// most movements and the whole shop's drift check.
 #include "BenchMain.h"
 
+#include "common/AppContext.h"
+#include "common/Prompter.h"
 #include "common/Session.h"
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/RowReader.h"
+#include "inventory/StockCard.h"
 #include "inventory/StockLimits.h"
 #include "inventory/StockListModel.h"
 #include "inventory/StockQuery.h"
+#include "inventory/ui/StockCardWindow.h"
 #include "masterdata/ProductCatalog.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ExportTable.h"
@@ -18,6 +24,7 @@
 #include <QImage>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,6 +39,7 @@ struct Shop
     StockCondition product;  // one product by name
     StockCondition code;     // one product by code
     StockCondition supplier; // the supplier with the most deliveries
+    qint64 busiest = 0;      // the product with the most stock movements (10,000)
     QTemporaryDir work;      // exports and generated pictures
 
     static Shop& get()
@@ -65,6 +73,8 @@ private:
         code.text = first("SELECT bianma FROM pinming WHERE id = 50001");
         supplier.supplier = first("SELECT beizhu FROM jinhuo WHERE shuliang > 0 GROUP BY beizhu "
                                   "ORDER BY COUNT(*) DESC LIMIT 1");
+        busiest = db.scalar(QStringLiteral("SELECT spid FROM kucunmingxi GROUP BY spid ORDER BY COUNT(*) DESC LIMIT 1"))
+                      .toLongLong();
     }
 };
 
@@ -241,6 +251,79 @@ void BM_Export200Pictures(benchmark::State& state)
 
 } // namespace
 
+// The stock card of the product with 10,000 movements, as the service reads it.
+void BM_StockCardRead(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        const StockCard::Read r = StockCard(shop.db).read(shop.busiest);
+        if (!r.outcome.done)
+            return state.SkipWithError(qPrintable(r.outcome.notice.text));
+        lines = r.card.lines.size();
+        benchmark::DoNotOptimize(r.card.lastBalance);
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+}
+
+// The card window opened for that product, to its grid's first screen painted: built,
+// the card read, shown. Closing it is outside the span.
+void BM_StockCardWindow(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    DataFolder folder(bench::shopHome());
+    RecordingPrompter prompter;
+    const AppContext ctx{shop.db, shop.session, folder, prompter};
+    struct PaintWatch : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            painted = painted || e->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        watch.painted = false;
+        const auto wall = bench::Clock::now();
+        const double cpu = bench::threadCpuSeconds();
+        auto* w = new StockCardWindow(ctx, shop.busiest);
+        w->findChild<QTableView*>(QStringLiteral("DataGrid1"))->viewport()->installEventFilter(&watch);
+        w->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!watch.painted && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        state.SetIterationTime(bench::secondsSince(wall));
+        cpuMs += (bench::threadCpuSeconds() - cpu) * 1000;
+        const bool painted = watch.painted;
+        delete w;
+        QCoreApplication::processEvents();
+        if (!painted)
+            return state.SkipWithError("the card was not painted");
+        if (!prompter.texts().isEmpty())
+            return state.SkipWithError(qPrintable(prompter.last()));
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
+// "账实核对": every product's last balance against its stock.
+void BM_StockDrift(benchmark::State& state)
+{
+    Shop& shop = Shop::get();
+    qsizetype drifted = 0;
+    for (auto _ : state) {
+        drifted = StockCard(shop.db).drift().size();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(drifted) + " drifted");
+}
+
+BENCHMARK(BM_StockCardRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StockCardWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StockDrift)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StockQuery)
     ->Arg(StockMode::WholeStore)->Arg(StockMode::Product)->Arg(StockMode::Level1)->Arg(StockMode::Code)
     ->Arg(StockMode::Supplier)->Arg(StockMode::Level2)

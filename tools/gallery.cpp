@@ -26,6 +26,9 @@
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ShelfLabels.h"
 #include "inventory/ui/LabelDialog.h"
+#include "inventory/ui/StockCardWindow.h"
+#include "inventory/StockCard.h"
+#include "datastore/StockJournal.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -344,6 +347,53 @@ int saveLabels(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+bool savePrintPng(const QDir& out, const QString& name, const PaperFormat& paper, const PrintLayout& layout);
+
+// The wrench's movements over a month, each after its product row as the writers do; the
+// nut's stock later changed behind the journal, so the drift check has something to show.
+int saveStockCard(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    const qint64 wrench = StockJournal::productIdByCode(db, QStringLiteral("05020001"));
+    using Kind = StockJournal::Kind;
+    const struct { Kind kind; const char* number; int change; const char* when; } moves[] = {
+        {Kind::Opening, "", 10, "2025-05-01 08:00:00"},          {Kind::Purchase, "000012", 14, "2025-05-10 09:12:00"},
+        {Kind::SupplierReturn, "000013", -2, "2025-05-12 14:20:00"},
+        {Kind::Sale, "000231", -3, "2025-05-20 10:40:00"},       {Kind::Sale, "000236", -1, "2025-05-21 15:02:00"},
+        {Kind::SalesReturn, "000231", 1, "2025-05-22 11:30:00"}, {Kind::WriteOff, "BS000001", -2, "2025-05-28 17:45:00"},
+        {Kind::CountAdjust, "PD000001", 1, "2025-06-01 18:00:00"},
+    };
+    int balance = 0;
+    for (const auto& m : moves) {
+        balance += m.change;
+        db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? * jinhuojia WHERE id = ?"),
+                {balance, balance, wrench})
+            .finish();
+        StockJournal::record(db, {wrench, m.kind, QString::fromLatin1(m.number), Decimal::fromInt(m.change),
+                                  QStringLiteral("admin"), {}});
+        db.exec(QStringLiteral("UPDATE kucunmingxi SET shijian = ? WHERE id = (SELECT max(id) FROM kucunmingxi)"),
+                {QString::fromLatin1(m.when)})
+            .finish();
+    }
+    int failures = 0;
+    StockCardWindow w(ctx, wrench);
+    failures += !save(w, out, QStringLiteral("kucunmingxizhang-all"));
+    w.findChild<QLineEdit*>(QStringLiteral("Text_cong"))->setText(QStringLiteral("2025-05-15"));
+    w.runQuery();
+    failures += !save(w, out, QStringLiteral("kucunmingxizhang"));
+    const ListSheet sheet = StockCard::printSheet(w.card(), ctx.session, QDate(2025, 5, 15), {});
+    failures += !savePrintPng(out, QStringLiteral("kucunmingxizhang-print"), ListPrint::paper(),
+                              ListPrint::pagesLayout(sheet));
+    w.show();
+    w.checkDrift();
+    if (auto* drift = w.findChild<QDialog*>(QStringLiteral("zhangshihedui")))
+        failures += !save(*drift, out, QStringLiteral("kucunmingxizhang-hedui"));
+    else
+        ++failures;
+    w.hide();
+    return failures;
+}
+
 int saveInventory(const AppContext& ctx, const QDir& out)
 {
     const Database& db = ctx.db;
@@ -405,6 +455,7 @@ int saveInventory(const AppContext& ctx, const QDir& out)
         w.browse();
         failures += !save(w, out, QStringLiteral("tuxiang"));
     }
+    failures += saveStockCard(ctx, out);
     return failures;
 }
 

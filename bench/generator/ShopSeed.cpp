@@ -123,7 +123,27 @@ struct Product
     Decimal cost;
     Decimal retail;
     Decimal wholesale;
+    Decimal stock;
 };
+
+// A stock movement a generated document implies, kept until every document is made so that
+// the movements go in in date order and the opening row can make each product's last
+// balance its generated stock.
+struct Move
+{
+    enum Kind : quint8 { Purchase, SupplierReturn, Sale };
+    int product;
+    int day;
+    qint64 number;
+    Decimal change;
+    Kind kind;
+};
+
+// Spreads `count` marked positions evenly over `total`: whether position `i` is one.
+bool evenlyMarked(qint64 i, qint64 count, qint64 total)
+{
+    return count > 0 && (i + 1) * count / total != i * count / total;
+}
 
 class Generator
 {
@@ -152,6 +172,11 @@ public:
             purchases();
             tx.commit();
         }
+        {
+            WriteTransaction tx(m_db);
+            movements();
+            tx.commit();
+        }
         WriteTransaction tx(m_db);
         for (const QString& sql : indexSql)
             m_db.exec(sql).finish();
@@ -169,7 +194,7 @@ private:
         QSqlQuery q = m_db.exec(QStringLiteral(
             "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
             "AND tbl_name IN ('pinming', 'songhuodan', 'xianjin', 'jinhuo', 'bianhao', 'kehu', "
-            "'gonghuodanwei') ORDER BY rowid"));
+            "'gonghuodanwei', 'kucunmingxi') ORDER BY rowid"));
         while (q.next()) {
             names << q.value(0).toString();
             sql << q.value(1).toString();
@@ -270,6 +295,7 @@ private:
             const Decimal value = negative ? Decimal() : p.cost * stock;
             const int low = m_rng.between(0, 20);
             const int high = m_rng.percent(80) ? low + m_rng.between(50, 1000) : 0;
+            p.stock = stock;
             product.row({p.code, p.name, p.unit, stock.toString(), p.cost.toString(), formatMoney(value),
                          p.retail.toString(), p.wholesale.toString(), QString::number(high),
                          QString::number(low)});
@@ -279,6 +305,11 @@ private:
         }
         if (m_sellable.empty())
             throw DbError(QStringLiteral("no product has a price"));
+        // The first priced product gets its many movements from lines set aside for it, so
+        // that it has exactly busyTarget() of them whatever the draws.
+        m_busy = m_sellable.front();
+        m_busyPurchases = std::min<qint64>(m_scale.purchaseLines, (busyTarget() - 1) / 10);
+        m_busySales = std::min<qint64>(m_scale.salesLines, busyTarget() - 1 - m_busyPurchases);
         // Popular products are spread over the catalogue, not the first codes only.
         m_rng.shuffle(m_sellable);
 
@@ -429,9 +460,16 @@ private:
             const bool wholesaleCustomer = m_rng.percent(20);
             Decimal total;
             Decimal profit;
-            for (int l = 0; l < sizes[size_t(k)]; ++l) {
-                const Product& p = m_products[size_t(m_sellable[size_t(m_rng.skewed(int(m_sellable.size())))])];
+            for (int l = 0; l < sizes[size_t(k)]; ++l, ++m_salesLine) {
+                int index = m_busy;
+                if (!evenlyMarked(m_salesLine, m_busySales, m_scale.salesLines)) {
+                    do
+                        index = m_sellable[size_t(m_rng.skewed(int(m_sellable.size())))];
+                    while (index == m_busy && m_sellable.size() > 1);
+                }
+                const Product& p = m_products[size_t(index)];
                 const Decimal q = quantityFor(p);
+                m_moves.push_back({index, dayOf(k, documents, days), issued, -q, Move::Sale});
                 Decimal price = wholesaleCustomer ? p.wholesale : p.retail;
                 if (m_rng.percent(5))
                     price = Decimal::discountedPrice(price, nineTenths);
@@ -491,11 +529,19 @@ private:
             const QString& supplier = m_rng.pick(m_suppliers);
             const QString beizhu = isReturn ? returnTo + supplier : supplier;
             const QString& clerk = m_rng.pick(m_shippers);
-            for (int l = 0; l < sizes[size_t(k)]; ++l) {
-                const Product& p = m_products[size_t(m_rng.skewed(int(m_products.size())))];
+            for (int l = 0; l < sizes[size_t(k)]; ++l, ++m_purchaseLine) {
+                int index = m_busy;
+                if (!evenlyMarked(m_purchaseLine, m_busyPurchases, m_scale.purchaseLines)) {
+                    do
+                        index = m_rng.skewed(int(m_products.size()));
+                    while (index == m_busy && m_products.size() > 1);
+                }
+                const Product& p = m_products[size_t(index)];
                 Decimal q = Decimal::fromInt(isReturn ? m_rng.between(1, 10) : m_rng.between(5, 200));
                 if (isReturn)
                     q = -q;
+                m_moves.push_back({index, dayOf(k, documents, days), k + 1, q,
+                                   isReturn ? Move::SupplierReturn : Move::Purchase});
                 const Decimal price = (p.cost * cents(m_rng.between(90, 110))).rounded(3);
                 line.row({p.code, p.name, p.unit, q.toString(), formatPrice(price), formatMoney(q * price),
                           beizhu, date, clerk, b});
@@ -506,6 +552,63 @@ private:
         }
     }
 
+    qint64 busyTarget() const { return std::clamp<qint64>(m_scale.salesLines / 100, 1, 10000); }
+
+    // The movements the documents imply, in date order (a day's deliveries before its
+    // sales), after one "期初" row per product on the first day that makes the last balance
+    // the generated stock.
+    void movements()
+    {
+        std::vector<qint64> ids;
+        ids.reserve(m_products.size());
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id FROM pinming ORDER BY id"));
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        q.finish();
+        std::vector<Decimal> balance(m_products.size());
+        for (size_t i = 0; i < m_products.size(); ++i)
+            balance[i] = m_products[i].stock;
+        for (const Move& m : m_moves)
+            balance[size_t(m.product)] -= m.change;
+        std::stable_sort(m_moves.begin(), m_moves.end(), [](const Move& a, const Move& b) {
+            return a.day != b.day ? a.day < b.day : (a.kind == Move::Sale) < (b.kind == Move::Sale);
+        });
+
+        const QString kinds[] = {QStringLiteral("进货"), QStringLiteral("退货给供货商"), QStringLiteral("销售")};
+        const QString times[] = {QStringLiteral(" 08:00:00"), QStringLiteral(" 08:00:00"), QStringLiteral(" 10:00:00")};
+        const QString empty;
+        const QString zero = QStringLiteral("0");
+        const QString opening = QStringLiteral("期初");
+        const QString clerk = QStringLiteral("admin");
+        Inserter row(m_db, QStringLiteral(
+            "INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, chuku, "
+            "jiecun, chengben, jine, caozuoyuan, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const auto write = [&](int product, const QString& kind, const QString& number, const QString& when,
+                               const Decimal& change) {
+            const Product& p = m_products[size_t(product)];
+            const Decimal after = balance[size_t(product)];
+            const Decimal value = after.isNegative() ? Decimal() : (p.cost * after).rounded(2);
+            row.row({ids[size_t(product)], p.code, p.name, p.unit, kind, number, when,
+                     change.isNegative() ? zero : change.toString(), change.isNegative() ? (-change).toString() : zero,
+                     after.toString(), p.cost.toString(), formatMoney(value), clerk, empty});
+            ++m_stats.movements;
+            if (product == m_busy)
+                ++m_stats.busyMovements;
+        };
+        const QString firstDay = dayText(0) + QStringLiteral(" 00:00:00");
+        for (size_t i = 0; i < m_products.size(); ++i)
+            write(int(i), opening, empty, firstDay, balance[i]);
+        std::vector<QString> days;
+        for (int d = 0, n = int(m_firstDay.daysTo(m_scale.lastDay)) + 1; d < n; ++d)
+            days.push_back(dayText(d));
+        for (const Move& m : m_moves) {
+            balance[size_t(m.product)] += m.change;
+            write(m.product, kinds[m.kind], formatDocNumber(m.number), days[size_t(m.day)] + times[m.kind], m.change);
+        }
+        m_stats.busyProductCode = m_products[size_t(m_busy)].code;
+        std::vector<Move>().swap(m_moves);
+    }
+
     const Database& m_db;
     const SeedScale& m_scale;
     SeedStats& m_stats;
@@ -514,6 +617,12 @@ private:
 
     std::vector<Product> m_products;
     std::vector<int> m_sellable;
+    std::vector<Move> m_moves;
+    int m_busy = 0;
+    qint64 m_busySales = 0;
+    qint64 m_busyPurchases = 0;
+    qint64 m_salesLine = 0;
+    qint64 m_purchaseLine = 0;
     std::vector<QString> m_customers;
     std::vector<Decimal> m_customerDebt;
     std::vector<int> m_debtorSlot; // index into m_debtors, -1 when the customer owes nothing
@@ -571,7 +680,7 @@ bool SeedScale::isFull() const
 QString SeedScale::describe() const
 {
     return QStringLiteral("products=%1 customers=%2 salesLines=%3 years=%4 purchaseLines=%5 seed=%6 "
-                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=3")
+                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=4")
         .arg(products)
         .arg(customers)
         .arg(salesLines)

@@ -39,6 +39,9 @@ struct SeedStats
     int purchaseDocuments = 0;
     int purchaseReturnLines = 0;
     int categories = 0; // second-level, without the built-in one
+    qint64 movements = 0;     // kucunmingxi rows
+    QString busyProductCode;  // the product given the most movements (busyMovements())
+    int busyMovements = 0;
     double seconds = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/SalesAnalysisWindow.h"
+#include "inventory/ui/StockCardWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -25,10 +26,30 @@
 #include "receivables/ui/ReceiptQueryWindow.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/PickingPanel.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "users/ui/SuperUserPanel.h"
+#include "common/Prompter.h"
+#include "datastore/Database.h"
+#include "datastore/StockJournal.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+void openStockCardByName(AppContext ctx, const QString& name, QWidget* over)
+{
+    qint64 id = 0;
+    try {
+        id = StockJournal::productIdByName(ctx.db, name);
+    } catch (const DbError& e) {
+        informDatabaseError(ctx.prompter, e.text());
+        return;
+    }
+    StockCardWindow::showFor(ctx, id, over);
+}
+
+} // namespace
 
 // One line per screen: entry name of the desk → how the screen opens.
 void registerScreens(MainWindow& desk, AppContext ctx)
@@ -68,5 +89,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("guanjian"), [ctx, &desk] { openKeywordEditor(ctx, &desk); });
     desk.setOpener(QStringLiteral("kehuchazhao"), [ctx, &desk] { QObject::connect(CustomerFinder::showOver(ctx, &desk), &CustomerFinder::customerChosen, &desk, &MainWindow::setCustomerText, Qt::UniqueConnection); });
     desk.setOpener(QStringLiteral("kehuxinxi"), [ctx, &desk] { CustomerDetailsWindow::showOver(ctx, desk.customerText(), &desk); });
+    if (PickingPanel* picking = desk.findChild<PickingPanel*>())
+        QObject::connect(picking, &PickingPanel::stockCardRequested, &desk, [ctx, &desk](const QString& name) { openStockCardByName(ctx, name, &desk); });
     desk.setOpener(QStringLiteral("tui"), [ctx, &desk] { linkMasterData(ctx, SalesReturnWindow::showOver(ctx, &desk, desk.issuerText())); });
 }

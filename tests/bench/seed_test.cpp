@@ -4,6 +4,7 @@
 #include "common/Decimal.h"
 #include "common/Formats.h"
 #include "common/PasswordHasher.h"
+#include "inventory/StockCard.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -30,7 +31,7 @@ struct SeededShop
 {
     explicit SeededShop(const SeedScale& scale)
     {
-        ok = seedShop(dir.path(), scale, &error);
+        ok = seedShop(dir.path(), scale, &error, &stats);
         folder = std::make_unique<DataFolder>(dir.path());
         ok = ok && folder->openDatabase(db, &error);
     }
@@ -39,6 +40,7 @@ struct SeededShop
     Database db;
     bool ok = false;
     QString error;
+    SeedStats stats;
 };
 
 qint64 count(const Database& db, const char* table)
@@ -56,7 +58,7 @@ int breaking(const Database& db, const char* sql)
 QByteArray fingerprint(const Database& db)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* table : {"pinming", "spfl2", "kehu", "songhuodan", "xianjin", "bianhao", "jinhuo"}) {
+    for (const char* table : {"pinming", "spfl2", "kehu", "songhuodan", "xianjin", "bianhao", "jinhuo", "kucunmingxi"}) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)));
         while (q.next())
             for (int c = 0; c < q.record().count(); ++c)
@@ -200,6 +202,34 @@ TEST_F(SeedTest, PurchaseReturnsAreNegativeAndMarked)
                            "(SELECT 1 FROM gonghuodanwei g WHERE g.jianming = j.beizhu)"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(b) FROM jinhuo")).toString(),
               formatDocNumber(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT b) FROM jinhuo")).toLongLong()));
+}
+
+// Every document line moved its product's stock, in date order, after an opening row that
+// makes each product's last balance its stock: the drift check finds nothing.
+TEST_F(SeedTest, MovementsExplainEveryProductsStock)
+{
+    const Database& db = shop->db;
+    const SeedScale s = SeedScale::tiny();
+    EXPECT_EQ(count(db, "kucunmingxi"), s.products + s.salesLines + s.purchaseLines);
+    EXPECT_EQ(shop->stats.movements, count(db, "kucunmingxi"));
+    EXPECT_TRUE(StockCard(db).drift().isEmpty());
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM (SELECT jiecun, ruku, chuku, shijian, "
+                           "LAG(jiecun) OVER (PARTITION BY spid ORDER BY id) AS prev, "
+                           "LAG(shijian) OVER (PARTITION BY spid ORDER BY id) AS before FROM kucunmingxi) t "
+                           "WHERE abs(COALESCE(prev, 0) + ruku - chuku - jiecun) > 0.0000005 OR before > shijian"),
+              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM pinming p WHERE (SELECT COUNT(*) FROM kucunmingxi k "
+                           "WHERE k.spid = p.id AND k.leixing = '期初') <> 1"),
+              0);
+    // A hundredth of the sales lines' worth of movements for one product, as the bench's
+    // 10,000 on the full shop.
+    ASSERT_FALSE(shop->stats.busyProductCode.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM kucunmingxi k JOIN pinming p ON p.id = k.spid "
+                                       "WHERE p.bianma = ?"),
+                        {shop->stats.busyProductCode})
+                  .toInt(),
+              s.salesLines / 100);
+    EXPECT_EQ(shop->stats.busyMovements, s.salesLines / 100);
 }
 
 TEST(Seed, SameSeedSameRowsOtherSeedOtherRows)

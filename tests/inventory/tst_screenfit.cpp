@@ -12,6 +12,7 @@
 #include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/ui/NewCountDialog.h"
 #include "inventory/ui/StockCountWindow.h"
+#include "inventory/ui/StockCardWindow.h"
 #include "maintenance/ui/AboutDialog.h"
 #include "maintenance/ui/BackupWindows.h"
 #include "maintenance/ui/CompanyTextsWindow.h"
@@ -82,6 +83,13 @@ bool signIn(TempShop& shop)
     return true;
 }
 
+QWidget* makeStockCard(AppContext c)
+{
+    c.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01020001', '不锈钢置物架三层', '个', 0)")
+        .finish();
+    return new StockCardWindow(c, c.db.scalar("SELECT max(id) FROM pinming").toLongLong());
+}
+
 void ScreenFitTest::theScreenIsTheSmallOne()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -129,6 +137,7 @@ void ScreenFitTest::everyWindowFits_data()
                                                QStringLiteral("%1、五金工具").arg(i, 2, 10, QLatin1Char('0'))};
         return new NewCountDialog(categories);
     });
+    row("kucunmingxizhang", makeStockCard);
     row("tupian", [](AppContext c) { return new ImagesWindow(c); });
     row("gonghuo", [](AppContext c) { return new SupplierDialog(c, QString()); });
     row("fenlei", [](AppContext c) { return new CategoryWindow(c); });
@@ -209,6 +218,7 @@ void ScreenFitTest::aWindowOpensWhereAllOfItFits_data()
     QTest::newRow("jinhuo") << Make([](AppContext c) { return new PurchasingWindow(c); });
     QTest::newRow("kucunguanli") << Make([](AppContext c) { return new InventoryWindow(c); });
     QTest::newRow("kucunpandian") << Make([](AppContext c) { return new StockCountWindow(c); });
+    QTest::newRow("kucunmingxizhang") << Make(makeStockCard);
 }
 
 // The big windows open with all of their frame on the screen of the window they open from,

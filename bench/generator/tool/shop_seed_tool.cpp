@@ -86,13 +86,16 @@ int main(int argc, char** argv)
         return 0;
     }
     print(QStringLiteral("%1\n%2 categories, %3 sales documents, %4 repayments, %5 purchase documents "
-                         "(%6 return lines) in %7 s")
+                         "(%6 return lines), %7 stock movements (%8 of product %9) in %10 s")
               .arg(folder)
               .arg(stats.categories)
               .arg(stats.salesDocuments)
               .arg(stats.repayments)
               .arg(stats.purchaseDocuments)
               .arg(stats.purchaseReturnLines)
+              .arg(stats.movements)
+              .arg(stats.busyMovements)
+              .arg(stats.busyProductCode)
               .arg(stats.seconds, 0, 'f', 1));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ShopChange.h"
+#include "datastore/StockJournal.h"
 #include "inventory/ShelfLabels.h"
 #include "inventory/StockLimits.h"
 #include "inventory/StockPrint.h"
@@ -25,6 +26,7 @@
 #include "inventory/ui/StockHeading.h"
 #include "inventory/ui/StockLimitsGrid.h"
 #include "inventory/ui/StockPicking.h"
+#include "inventory/ui/StockCardWindow.h"
 #include "inventory/ui/StockResultsGrid.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ui/ExportSaver.h"
@@ -185,6 +187,8 @@ void InventoryWindow::wire()
             [this] { AdjustmentWindow::showOver(m_ctx, parentWidget() ? parentWidget() : this); });
     connect(m_actions, &StockActions::countRequested, this,
             [this] { StockCountWindow::showOver(m_ctx, parentWidget() ? parentWidget() : this); });
+    connect(m_actions, &StockActions::cardRequested, this, &InventoryWindow::openStockCard);
+    connect(m_results, &QAbstractItemView::doubleClicked, this, &InventoryWindow::openStockCard);
     connect(m_actions, &StockActions::saveRequested, this, &InventoryWindow::saveLimitsAndClose);
     // Enter on a button presses it.
     enterPressesButtons(this);
@@ -377,6 +381,24 @@ void InventoryWindow::printLabels()
         return;
     }
     LabelDialog::openOver(m_ctx, items, this);
+}
+
+void InventoryWindow::openStockCard()
+{
+    const QString code = m_results->currentCode();
+    if (code.isEmpty()) {
+        refuse(tr("请先在列表里选中一种商品。"));
+        return;
+    }
+    qint64 id = 0;
+    try {
+        id = StockJournal::productIdByCode(m_ctx.db, code);
+    } catch (const DbError& e) {
+        databaseError(e.text());
+        return;
+    }
+    // A product deleted since it was listed: the card says so.
+    StockCardWindow::showFor(m_ctx, id, this);
 }
 
 bool InventoryWindow::saveLimits()

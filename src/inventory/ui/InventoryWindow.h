@@ -42,6 +42,7 @@ public Q_SLOTS:
     void exportRows(bool withPictures); // "输出数据" / "输出数据(图)"
     void printRows();             // "打印"
     void printLabels();           // "打印标签": labels of the selected rows
+    void openStockCard();         // "库存明细账" / double click: the current row's card
     void saveLimitsAndClose();    // "保存退出"
     void openSuperUserPanel();    // "管理员"
 

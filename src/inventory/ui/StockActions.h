@@ -25,6 +25,7 @@ Q_SIGNALS:
     void labelsRequested();
     void adjustmentRequested();
     void countRequested();
+    void cardRequested(); // "库存明细账" of the current row
     void saveRequested();
 
 private:
@@ -36,5 +37,6 @@ private:
     QPushButton* m_labels = nullptr; // Command_biaoqian
     QPushButton* m_adjust = nullptr; // Command_tiaozheng
     QPushButton* m_count = nullptr;  // Command_pandian
+    QPushButton* m_card = nullptr;   // Command_mingxi
     QPushButton* m_save = nullptr;   // Command2
 };

@@ -55,6 +55,12 @@ void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed)
     verticalScrollBar()->setValue(scrolled);
 }
 
+QString StockResultsGrid::currentCode() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? m_model->index(i.row(), StockListModel::Code).data().toString() : QString();
+}
+
 QStringList StockResultsGrid::selectedCodes() const
 {
     QList<int> order;

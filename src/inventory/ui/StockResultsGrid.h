@@ -18,6 +18,8 @@ public:
     void showAgain(QSqlQuery&& rows, bool valueComputed);
     // The codes of the selected rows, top to bottom.
     QStringList selectedCodes() const;
+    // The code of the row under the cursor; empty when none.
+    QString currentCode() const;
 
     // The look both stock grids share.
     static void styleGrid(QTableView* grid, const QString& name);

@@ -8,6 +8,7 @@
 #include "masterdata/ProductImages.h"
 #include "masterdata/ui/ProductPicker.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,18 @@ PickingPanel::PickingPanel(AppContext ctx, const SalesDraft& draft, QWidget* par
     connect(m_wholesaleSwitch, &ClickLabel::clicked, this, &PickingPanel::toggleWholesale);
     connect(m_wholesaleCaption, &ClickLabel::doubleClicked, this, &PickingPanel::priceEditRequested);
     connect(m_picker, &ProductPicker::failed, this, &PickingPanel::databaseFailed);
+    QListView* products = m_picker->productView();
+    auto* card = new QAction(tr("库存明细账"), products);
+    card->setObjectName(QStringLiteral("Action_mingxi"));
+    card->setShortcut(Qt::Key_F8);
+    card->setShortcutContext(Qt::WidgetShortcut);
+    products->addAction(card);
+    products->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(card, &QAction::triggered, this, [this, products] {
+        const QModelIndex current = products->currentIndex();
+        if (current.isValid())
+            Q_EMIT stockCardRequested(current.siblingAtColumn(0).data().toString());
+    });
 
     // The lists follow on their own (ProductPicker); the stock shown is the desk's.
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Kinds(ShopChange::Stock) | ShopChange::Products,

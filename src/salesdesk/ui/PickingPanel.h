@@ -30,6 +30,9 @@ Q_SIGNALS:
     // A double click on "发价": the price editor, for an administrator.
     void priceEditRequested();
     void databaseFailed(const QString& error);
+    // F8, or "库存明细账" on the product list's context menu: the stock card of the product
+    // under the cursor, by name.
+    void stockCardRequested(const QString& name);
 
 private:
     void followStock(const ShopChange& change);
