@@ -989,6 +989,9 @@ int saveAdjustment(const AppContext& ctx, const QDir& out)
         w.addLine();
     }
     failures += !save(w, out, QStringLiteral("tiaozheng"));
+    return failures;
+}
+
 // A count of the hardware category by two counters: the count window with everybody's
 // lines, its review, the printed count sheet and the posted result.
 int saveStockCount(const AppContext& ctx, const QDir& out)
