@@ -452,6 +452,49 @@ void addStockMovements(const Database& db)
         .finish();
 }
 
+// What the shop owes its suppliers, as money rows beside the purchases (fukuan), kept as
+// xianjin keeps the customers' side: yingfu is what a row adds to the debt (a purchase;
+// negative for goods sent back or a purchase voided), yifu what it paid (negative: money the
+// supplier paid back), split into the ways it went. The debt to a supplier is the sum of
+// yingfu less the sum of yifu; below zero it is credit (an advance). Purchases from before
+// have no row: they were paid. Rows are never changed nor removed, except the close marks.
+void addSupplierMoney(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    db.exec(QStringLiteral("CREATE TABLE fukuan (%1, bianhao TEXT, gonghuo TEXT, zhaiyao TEXT, yingfu NUMERIC, "
+                           "yifu NUMERIC, xianjin NUMERIC, weixin NUMERIC, zhifubao NUMERIC, yinhangka NUMERIC, "
+                           "jingshouren TEXT, riqi TEXT, shijian TEXT, beizhu TEXT, banciid BIGINT, rijieid BIGINT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_fukuan_gonghuo ON fukuan(gonghuo, id)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_fukuan_bianhao ON fukuan(bianhao)")).finish();
+    db.exec(QStringLiteral("CREATE INDEX ix_fukuan_riqi ON fukuan(riqi)")).finish();
+    const QString kept = QStringLiteral("bianhao, gonghuo, zhaiyao, yingfu, yifu, xianjin, weixin, zhifubao, "
+                                        "yinhangka, jingshouren, riqi, shijian, beizhu");
+    if (db.isSqlite()) {
+        db.exec(QStringLiteral("CREATE TRIGGER fukuan_no_update BEFORE UPDATE OF %1 ON fukuan "
+                               "BEGIN SELECT RAISE(ABORT, 'fukuan is append-only'); END")
+                    .arg(kept))
+            .finish();
+        db.exec(QStringLiteral("CREATE TRIGGER fukuan_no_delete BEFORE DELETE ON fukuan "
+                               "BEGIN SELECT RAISE(ABORT, 'fukuan is append-only'); END"))
+            .finish();
+        return;
+    }
+    QStringList changed;
+    for (const QString& column : kept.split(QStringLiteral(", ")))
+        changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(column);
+    db.exec(QStringLiteral("CREATE FUNCTION fukuan_refuse() RETURNS trigger AS $$ BEGIN "
+                           "IF TG_OP = 'DELETE' OR %1 THEN RAISE EXCEPTION 'fukuan is append-only'; END IF; "
+                           "RETURN NEW; END $$ LANGUAGE plpgsql")
+                .arg(changed.join(QStringLiteral(" OR "))))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER fukuan_no_change BEFORE UPDATE OR DELETE ON fukuan "
+                           "FOR EACH ROW EXECUTE FUNCTION fukuan_refuse()"))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -489,6 +532,7 @@ const std::vector<Migration>& migrations()
         {17, addPaymentWays},
         {18, addSaleChangeAndTime},
         {19, addStockMovements},
+        {20, addSupplierMoney},
     };
     return steps;
 }
