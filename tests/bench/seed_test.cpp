@@ -1,10 +1,17 @@
 #include "ShopSeed.h"
 
 #include "TempShop.h"
+#include "TradingDay.h"
 #include "common/Decimal.h"
 #include "common/Formats.h"
 #include "common/PasswordHasher.h"
+#include "inventory/StockAdjustment.h"
 #include "inventory/StockCard.h"
+#include "inventory/StockCount.h"
+#include "masterdata/ProductMaintenance.h"
+#include "purchasing/ReturnToSupplier.h"
+#include "returns/Corrections.h"
+#include "returns/SalesReturn.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -230,6 +237,90 @@ TEST_F(SeedTest, MovementsExplainEveryProductsStock)
                   .toInt(),
               s.salesLines / 100);
     EXPECT_EQ(shop->stats.busyMovements, s.salesLines / 100);
+}
+
+// A day of every kind of stock movement on a seeded shop, through the program's own
+// services: afterwards every product's movements still explain its stock.
+TEST(Seed, ADayOfEveryMovementLeavesNoProductDrifted)
+{
+    SeededShop shop(SeedScale::tiny(11));
+    ASSERT_TRUE(shop.ok) << shop.error.toStdString();
+    const Database& db = shop.db;
+    Session s;
+    s.CurrentUser = QStringLiteral("admin");
+    s.CurrentUserKey = s.AdminKey = QStringLiteral("admin88key");
+    s.TodayText = QStringLiteral("2026-12-13");
+
+    QSqlQuery q = db.exec(QStringLiteral("SELECT bianma, pinming FROM pinming ORDER BY id LIMIT 2"));
+    QStringList codes, names;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        names << q.value(1).toString();
+    }
+    q.finish();
+    ASSERT_EQ(names.size(), 2);
+    const QString category = codes[0].left(4);
+    const auto ok = [](const QString& number) { return !number.isEmpty() && !number.startsWith(QStringLiteral("refused")); };
+
+    const QString in1 = stockIn(db, s, {purchaseLine(names[0], QStringLiteral("10"), QStringLiteral("3"), category),
+                                        purchaseLine(QStringLiteral("新到货"), QStringLiteral("6"), QStringLiteral("2"), category)});
+    ASSERT_TRUE(ok(in1)) << in1.toStdString();
+    const QString saleA = sell(db, s, {{names[0], QStringLiteral("2"), QStringLiteral("9")},
+                                       {names[0], QStringLiteral("1"), QStringLiteral("9")},
+                                       {QStringLiteral("新到货"), QStringLiteral("1"), QStringLiteral("5")}});
+    const QString saleB = sell(db, s, {{names[1], QStringLiteral("1"), QStringLiteral("7")}});
+    ASSERT_TRUE(ok(saleA) && ok(saleB)) << saleA.toStdString() << saleB.toStdString();
+
+    SalesReturn ret(db, s);
+    ASSERT_FALSE(ret.addLine({QStringLiteral("张三"), QStringLiteral("admin"), codes[0], names[0], QStringLiteral("个"),
+                              QStringLiteral("1"), QStringLiteral("9"), SalesDraft::amountText(QStringLiteral("1"), QStringLiteral("9")),
+                              saleA, QStringLiteral("2026-12-13")})
+                     .refusal);
+    ASSERT_FALSE(ret.commit({QString(), QStringLiteral("2026-12-13")}).refusal);
+
+    const Corrections corrections(db, s);
+    ASSERT_TRUE(corrections.voidSale(saleB, QStringLiteral("开错了")).done);
+    const QString in2 = stockIn(db, s, {purchaseLine(names[1], QStringLiteral("4"), QStringLiteral("3"), category)});
+    ASSERT_TRUE(ok(in2));
+    ASSERT_TRUE(corrections.voidPurchase(in2, QStringLiteral("重复录入")).done);
+    ASSERT_TRUE(corrections.writeOff({saleA, codes[0], names[0], QStringLiteral("送客户"), true}).done);
+
+    PurchaseDocument back(db);
+    back.switchTo(PurchaseDocument::Mode::Return);
+    ReturnToSupplier toSupplier(db, s, back);
+    ASSERT_TRUE(toSupplier.addLine(purchaseLine(names[0], QStringLiteral("1"), QStringLiteral("3"), category)).done);
+    ASSERT_TRUE(toSupplier.commit().done);
+
+    const ActionResult adjusted = StockAdjustment(db, s).save(
+        {{names[1], QStringLiteral("-1"), QStringLiteral("损坏"), QString()}});
+    ASSERT_TRUE(adjusted.done) << adjusted.notice.text.toStdString();
+
+    const StockCount counts(db, s);
+    CountScope scope;
+    scope.kind = CountScope::Kind::Products;
+    scope.products = {codes[0], codes[1]};
+    const ActionResult started = counts.start(scope, false);
+    ASSERT_TRUE(started.done) << started.notice.text.toStdString();
+    ASSERT_TRUE(counts.enter(started.value, codes[0], QStringLiteral("5"), StockCount::Entry::Replace).done);
+    // Sold while the count is open, and left uncounted: counted as zero at posting.
+    ASSERT_TRUE(ok(sell(db, s, {{names[1], QStringLiteral("1"), QStringLiteral("7")}})));
+    const ActionResult posted = counts.post(started.value, StockCount::Uncounted::AsZero);
+    ASSERT_TRUE(posted.done) << posted.notice.text.toStdString();
+
+    const ProductMaintenance maintenance(db, s);
+    const ActionResult recoded = maintenance.recode(codes[0], category.left(2), category.mid(2, 2));
+    ASSERT_TRUE(recoded.done) << recoded.notice.text.toStdString();
+    ASSERT_TRUE(maintenance.deleteNamed(QStringLiteral("新到货")).done);
+
+    EXPECT_TRUE(StockCard(db).drift().isEmpty());
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM (SELECT jiecun, ruku, chuku, "
+                           "LAG(jiecun) OVER (PARTITION BY spid ORDER BY id) AS prev FROM kucunmingxi) t "
+                           "WHERE abs(COALESCE(prev, 0) + ruku - chuku - jiecun) > 0.0000005"),
+              0);
+    EXPECT_EQ(Decimal::fromVariant(db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE bianma = ?"), {recoded.value})),
+              Decimal::fromInt(5));
+    EXPECT_EQ(Decimal::fromVariant(db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE bianma = ?"), {codes[1]})),
+              Decimal());
 }
 
 TEST(Seed, SameSeedSameRowsOtherSeedOtherRows)

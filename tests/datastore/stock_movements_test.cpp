@@ -1,8 +1,8 @@
 // Every writer of a product's stock keeps its movement: after a day of every kind of them,
 // each product's movements add up to its stock.
-#include "DeskLines.h"
 #include "PgTestFolder.h"
 #include "TempShop.h"
+#include "TradingDay.h"
 
 #include "common/Decimal.h"
 #include "datastore/StockJournal.h"
@@ -26,27 +26,6 @@
 #include <tuple>
 
 namespace {
-
-// A sale of the lines given (name, quantity, price) on one document; its number.
-QString sell(const Database& db, Session& session, const QList<QStringList>& lines, const QString& customer = "张三")
-{
-    SalesDraft desk(db, session);
-    for (const QStringList& l : lines) {
-        const auto added = desk.addLine(deskLine(l[0], l[1], l[2], customer));
-        if (added.refusal)
-            return "refused: " + added.refusal->text;
-    }
-    SalesCommit::Input in{customer, "admin", "", "2026-12-13", desk.runningTotal().toFixed(2), "0", "0",
-                          desk.runningProfit().toFixed(2)};
-    const auto sold = SalesCommit(db, session).commit(in);
-    return sold.refusal ? "refused: " + sold.refusal->text : sold.number;
-}
-
-PurchaseLineInput purchaseLine(const QString& name, const QString& quantity, const QString& price)
-{
-    return {QString(), name, "个", quantity, price, purchaseLineAmountText(quantity, price), "甲公司", "2026-12-13",
-            "0305"};
-}
 
 // Products whose movements do not explain their stock: "name: stock / last balance / sum".
 QStringList unexplained(const Database& db)
@@ -91,20 +70,6 @@ std::string lines(const QStringList& list)
 qint64 idOf(const Database& db, const QString& name)
 {
     return StockJournal::productIdByName(db, name);
-}
-
-// A stock-in of the lines given; its number.
-QString stockIn(const Database& db, const Session& session, const QList<PurchaseLineInput>& lines)
-{
-    PurchaseDocument document(db);
-    StockIn in(db, session, document);
-    for (const auto& l : lines) {
-        const ActionResult added = in.addLine(l);
-        if (!added.done)
-            return "refused: " + added.notice.text;
-    }
-    const ActionResult r = in.commit();
-    return r.done ? in.committedNumber() : "refused: " + r.notice.text;
 }
 
 void addCategories(const Database& db)
