@@ -62,7 +62,7 @@ void PaymentVoucher::draw(PrintCanvas& c, const SupplierPayments::Voucher& v, co
     field(0, Left, room, tr("收款单位（供货商）："), v.supplier);
     field(1, Left, Middle - Left, tr("摘要："), v.summary);
     field(1, Middle, Right - Middle, tr("付款方式："),
-          v.payment.cashOnly() ? Payment::wayName(Payment::Cash) : v.payment.describe());
+          v.payment.listed());
     field(2, Left, Middle - Left, tr("金额（大写）："), AmountToCapitals(v.amount));
     field(2, Middle, Right - Middle, tr("金额（小写）："), AmountFigureForm(v.amount));
     field(3, Left, Middle - Left, tr("付款前欠款："), debtText(v.debtBefore));

@@ -111,7 +111,7 @@ ActionResult SupplierPayments::pay(const Input& in) const
                    paid.alipay.toString(), paid.card.toString(), m_session.CurrentUser, date,
                    now.toString(QStringLiteral("hh:mm:ss")), in.note.trimmed()})
             .finish();
-        const QString ways = paid.cashOnly() ? Payment::wayName(Payment::Cash) : paid.describe();
+        const QString ways = paid.listed();
         tx.audit(m_session, actionText(), number,
                  tr("%1 %2 %3 元（%4），欠款 %5 → %6")
                      .arg(supplier, summary, formatMoney(amount), ways, formatMoney(debt), formatMoney(debt - amount)));

@@ -39,14 +39,9 @@ QString debtCaption(const Decimal& debt)
     return formatMoney(debt) + SupplierPaymentWindow::tr(" 元");
 }
 
-QString waysOf(const SupplierPayments::Voucher& v)
-{
-    return v.payment.cashOnly() ? Payment::wayName(Payment::Cash) : v.payment.describe();
-}
-
 QStringList paymentCells(const SupplierPayments::Voucher& v)
 {
-    return {v.number, v.date, v.time, v.summary, formatMoney(v.amount), waysOf(v), v.operatorName, v.note};
+    return {v.number, v.date, v.time, v.summary, formatMoney(v.amount), v.payment.listed(), v.operatorName, v.note};
 }
 
 } // namespace
