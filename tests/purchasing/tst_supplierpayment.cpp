@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "TempShop.h"
+#include "Typing.h"
 
 #include "common/PrintCanvas.h"
 #include "masterdata/EditRights.h"
@@ -22,16 +23,6 @@ void seed(const Database& db)
     db.exec("INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu) VALUES "
             "('JH000001', '甲公司', '进货', 500, 0), ('JH000002', '乙公司', '进货', 120, 20)")
         .finish();
-}
-
-void type(QWidget* w, const QString& text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(w, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 void key(Qt::Key k)
@@ -108,7 +99,7 @@ void SupplierPaymentTest::payByKeyboardFromThePurchasingWindow()
     QCOMPARE(debt->text(), QString("500.00 元"));
     key(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), amount);
-    type(amount, "600");
+    typeInto(amount, "600");
     key(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), note);
     key(Qt::Key_Return);
@@ -120,10 +111,10 @@ void SupplierPaymentTest::payByKeyboardFromThePurchasingWindow()
     QCOMPARE(QApplication::focusWidget(), amount);
 
     // 200 by WeChat (F6 as on the desk), with a note: paid, listed, ready to print.
-    type(amount, "200");
+    typeInto(amount, "200");
     key(Qt::Key_F6);
     key(Qt::Key_Return);
-    type(note, "十一月货款");
+    typeInto(note, "十一月货款");
     key(Qt::Key_Return);
     key(Qt::Key_Return);
     QCOMPARE(shop.prompter.entries.size(), 1);
@@ -148,7 +139,7 @@ void SupplierPaymentTest::payByKeyboardFromThePurchasingWindow()
     key(Qt::Key_Up);
     QCOMPARE(find<QLabel>(w, "Label_gonghuo")->text(), QString("乙公司"));
     key(Qt::Key_Return);
-    type(amount, "150");
+    typeInto(amount, "150");
     key(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), find<QCheckBox>(w, "Check_yufu"));
     key(Qt::Key_Space);
@@ -162,7 +153,7 @@ void SupplierPaymentTest::payByKeyboardFromThePurchasingWindow()
     // Reprint by number: the voucher of 甲公司 is found and chosen again.
     auto* number = find<QLineEdit>(w, "Text_danhao");
     number->setFocus();
-    type(number, "fk000001");
+    typeInto(number, "fk000001");
     key(Qt::Key_Return);
     QCOMPARE(find<QLabel>(w, "Label_gonghuo")->text(), QString("甲公司"));
     QCOMPARE(paid->item(paid->currentRow(), 0)->text(), QString("FK000001"));
