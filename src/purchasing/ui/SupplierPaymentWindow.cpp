@@ -11,6 +11,7 @@
 #include "widgets/NumberBoxes.h"
 #include "widgets/PaymentChooser.h"
 #include "widgets/PrintService.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -77,9 +78,15 @@ SupplierPaymentWindow::SupplierPaymentWindow(AppContext ctx, QWidget* parent)
     m_advance->setObjectName(QStringLiteral("Check_yufu"));
     m_advance->setToolTip(tr("付的钱多于所欠的，多出的作为预付款，以后进货时抵用"));
     m_note = box(QStringLiteral("Text_beizhu"), form);
+    // The tick box beside the ways, so that the window keeps to a small screen's height.
+    auto* waysRow = new QWidget(form);
+    auto* waysLayout = new QHBoxLayout(waysRow);
+    waysLayout->setContentsMargins(0, 0, 0, 0);
+    waysLayout->addWidget(m_way, 1);
+    waysLayout->addWidget(m_advance);
     const QList<QPair<QString, QWidget*>> rows = {
         {tr("供货商："), m_supplier}, {tr("现欠款："), m_debt}, {tr("付款金额："), m_amount},
-        {tr("付款方式："), m_way},    {QString(), m_advance},    {tr("备注："), m_note},
+        {tr("付款方式："), waysRow},  {tr("备注："), m_note},
     };
     for (int i = 0; i < int(rows.size()); ++i) {
         fields->addWidget(caption(rows.at(i).first, form), i, 0, Qt::AlignRight);
@@ -100,13 +107,6 @@ SupplierPaymentWindow::SupplierPaymentWindow(AppContext ctx, QWidget* parent)
 
     auto* paidBox = new QGroupBox(tr("这个供货商最近的付款（选中后可重印）"), this);
     auto* paidLayout = new QVBoxLayout(paidBox);
-    auto* numberRow = new QHBoxLayout;
-    m_number = box(QStringLiteral("Text_danhao"), paidBox, tr("输入付款单号按回车，找到后按“打印”重印"));
-    m_number->setMaximumWidth(160);
-    numberRow->addWidget(caption(tr("单号："), paidBox));
-    numberRow->addWidget(m_number);
-    numberRow->addStretch();
-    paidLayout->addLayout(numberRow);
     m_paid = FormHelpers::rowTable(QStringLiteral("Grid_fukuan"),
                    {tr("单号"), tr("日期"), tr("时间"), tr("摘要"), tr("金额"), tr("付款方式"), tr("经手人"), tr("备注")},
                    paidBox);
@@ -116,6 +116,10 @@ SupplierPaymentWindow::SupplierPaymentWindow(AppContext ctx, QWidget* parent)
     layout->addWidget(paidBox, 2);
 
     auto* bottom = new QHBoxLayout;
+    m_number = box(QStringLiteral("Text_danhao"), this, tr("输入付款单号按回车，找到后按“打印”重印"));
+    m_number->setMaximumWidth(160);
+    bottom->addWidget(caption(tr("重印单号："), this));
+    bottom->addWidget(m_number);
     bottom->addStretch();
     QPushButton* payButton = button(QStringLiteral("Command_fukuan"), tr("付款"), this);
     QPushButton* printButton = m_printButton = button(QStringLiteral("Command_dayin"), tr("打印"), this, tr("打印下面选中的付款凭证"));
@@ -150,7 +154,7 @@ SupplierPaymentWindow::SupplierPaymentWindow(AppContext ctx, QWidget* parent)
     // Another till's payment or stock-in moves the debts; a supplier may come or go.
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Kinds(ShopChange::Suppliers) | ShopChange::Documents,
                        [this](const ShopChange&) { rereadSuppliers(); });
-    resize(900, 640);
+    ScreenFit::resizeWithin(this, {900, 620});
     rereadSuppliers();
     m_suppliers->setFocus();
 }
