@@ -103,7 +103,8 @@ ActionResult SupplierPayments::pay(const Input& in) const
         const QDateTime now = QDateTime::currentDateTime();
         const QString date =
             m_session.TodayText.isEmpty() ? now.toString(QStringLiteral("yyyy-MM-dd")) : m_session.TodayText;
-        const QString summary = in.advance ? advanceText() : paymentText();
+        // Only what goes beyond the debt is paid in advance; the voucher says which it was.
+        const QString summary = amount > debt ? advanceText() : paymentText();
         m_db.exec(QStringLiteral("INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu, xianjin, weixin, zhifubao, "
                                  "yinhangka, jingshouren, riqi, shijian, beizhu) "
                                  "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

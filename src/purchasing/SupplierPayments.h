@@ -27,7 +27,7 @@ public:
         QString supplier; // gonghuodanwei.jianming
         QString amount;   // as typed
         std::optional<Payment> payment; // all cash when not given
-        bool advance = false; // "预付": more than is owed, kept as credit
+        bool advance = false; // "预付": may pay more than is owed, the rest kept as credit
         QString note;
     };
     // One fukuan row, its number (FK…), an audit row, all in one transaction; the debt is
@@ -50,7 +50,7 @@ public:
     {
         QString number;
         QString supplier;
-        QString summary; // "付款" or "预付"
+        QString summary; // "付款", or "预付" when it left credit with the supplier
         Decimal amount;
         Payment payment;
         QString note;

@@ -172,8 +172,11 @@ TEST_F(SupplierPaymentsTest, AnAdvanceIsCreditThatTheNextPurchaseUsesUp)
     EXPECT_EQ(debt(), dec("-20"));
     owe(shop.db, "甲公司", "50", "JH000002");
     EXPECT_EQ(debt(), dec("30"));
-    // More than owed again, ticked: the rest stays as credit.
-    ASSERT_TRUE(pay("50", true).done);
+    // Ticked but within the debt it is a plain payment; beyond it, the rest stays as credit.
+    const ActionResult within = pay("10", true);
+    ASSERT_TRUE(within.done);
+    EXPECT_EQ(shop.db.scalar("SELECT zhaiyao FROM fukuan WHERE bianhao = ?", {within.value}).toString(), "付款");
+    ASSERT_TRUE(pay("40", true).done);
     EXPECT_EQ(debt(), dec("-20"));
 
     // The voucher of the first advance still shows the debts around it.
@@ -181,10 +184,11 @@ TEST_F(SupplierPaymentsTest, AnAdvanceIsCreditThatTheNextPurchaseUsesUp)
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->debtBefore.isZero());
     EXPECT_EQ(first->debtAfter, dec("-100"));
-    const auto second = payments().voucher("FK000002");
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->debtBefore, dec("30"));
-    EXPECT_EQ(second->debtAfter, dec("-20"));
+    const auto third = payments().voucher("FK000003");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->summary, "预付");
+    EXPECT_EQ(third->debtBefore, dec("20"));
+    EXPECT_EQ(third->debtAfter, dec("-20"));
     EXPECT_FALSE(payments().voucher("JH000001")) << "a purchase is no payment";
 }
 
