@@ -17,6 +17,8 @@
 #include "inventory/ui/SalesAnalysisWindow.h"
 #include "inventory/AdjustmentPrint.h"
 #include "inventory/ui/AdjustmentWindow.h"
+#include "purchasing/PaymentVoucher.h"
+#include "purchasing/ui/SupplierPaymentWindow.h"
 #include "inventory/StockCount.h"
 #include "inventory/ui/NewCountDialog.h"
 #include "inventory/ui/StockCountWindow.h"
@@ -88,6 +90,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -992,6 +995,43 @@ int saveAdjustment(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// Paying suppliers: two suppliers owing from purchases on credit, a part payment split over
+// two ways, the window with the supplier chosen, and the printed voucher.
+int saveSupplierPayments(const AppContext& ctx, const QDir& out)
+{
+    Session session = ctx.session;
+    session.CurrentUser = QStringLiteral("admin");
+    session.CurrentUserKey = session.AdminKey = QStringLiteral("gallery");
+    AppContext admin{ctx.db, session, ctx.folder, ctx.prompter};
+    ctx.db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?), (?)"),
+                {QStringLiteral("顺达五金批发"), QStringLiteral("宏图建材")})
+        .finish();
+    ctx.db.exec(QStringLiteral("INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu, jingshouren, riqi, shijian) "
+                               "VALUES ('JH900001', ?, '进货', 3860.5, 0, 'admin', ?, '09:30:00'), "
+                               "('JH900002', ?, '进货', 1200, 0, 'admin', ?, '10:15:00')"),
+                {QStringLiteral("顺达五金批发"), session.TodayText, QStringLiteral("宏图建材"), session.TodayText})
+        .finish();
+    int failures = 0;
+    const SupplierPayments payments(ctx.db, session);
+    Payment ways;
+    ways.cash = Decimal::fromInt(500);
+    ways.card = Decimal::fromInt(1500);
+    const ActionResult paid =
+        payments.pay({QStringLiteral("顺达五金批发"), QStringLiteral("2000"), ways, false, QStringLiteral("十一月货款")});
+    failures += !reported(QStringLiteral("supplier payment ") + paid.value, paid.done);
+    if (const auto voucher = payments.voucher(paid.value)) {
+        const PrintLayout layout = PaymentVoucher::layout(*voucher, session);
+        failures += !savePdf(out, QStringLiteral("fukuan-print"), PaymentVoucher::paper(), 1, layout);
+        failures += !savePrintPng(out, QStringLiteral("fukuan-print"), PaymentVoucher::paper(), layout);
+    }
+    SupplierPaymentWindow w(admin);
+    auto* list = w.findChild<QTableWidget*>(QStringLiteral("Grid_gonghuo"));
+    list->selectRow(list->findItems(QStringLiteral("顺达五金批发"), Qt::MatchExactly).first()->row());
+    w.findChild<QLineEdit*>(QStringLiteral("Text_jine"))->setText(QStringLiteral("1000"));
+    failures += !save(w, out, QStringLiteral("fukuan"));
+    return failures;
+}
+
 // A count of the hardware category by two counters: the count window with everybody's
 // lines, its review, the printed count sheet and the posted result.
 int saveStockCount(const AppContext& ctx, const QDir& out)
@@ -1126,5 +1166,6 @@ int main(int argc, char** argv)
     failures += saveSalesAnalysis(ctx, out);
     failures += saveAdjustment(ctx, out);
     failures += saveStockCount(ctx, out);
+    failures += saveSupplierPayments(ctx, out);
     return failures == 0 ? 0 : 1;
 }

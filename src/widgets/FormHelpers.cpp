@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableWidget>
 
 namespace FormHelpers {
 
@@ -46,6 +48,28 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent, c
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
+}
+
+QTableWidget* rowTable(const QString& name, const QStringList& headings, QWidget* parent)
+{
+    auto* t = new QTableWidget(0, int(headings.size()), parent);
+    t->setObjectName(name);
+    t->setHorizontalHeaderLabels(headings);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->hide();
+    t->setTabKeyNavigation(false);
+    return t;
+}
+
+void setRowTexts(QTableWidget* table, int row, const QStringList& cells, const QList<int>& rightAligned)
+{
+    for (int c = 0; c < int(cells.size()); ++c) {
+        auto* item = new QTableWidgetItem(cells.at(c));
+        if (rightAligned.contains(c))
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, c, item);
+    }
 }
 
 void openMenusOnF10(QWidget* window, QMenuBar* bar)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -10,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 // Small builders the windows share; a tooltip left empty sets none.
@@ -21,6 +24,11 @@ QLabel* screenTitle(const QString& text, QWidget* parent);
 // A line edit under its form name (e.g. "Text3").
 QLineEdit* box(const QString& name, QWidget* parent, const QString& tip = {});
 QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QString& tip = {});
+
+// A read-only list of whole rows under its form name: Tab moves on, the arrows walk the rows.
+QTableWidget* rowTable(const QString& name, const QStringList& headings, QWidget* parent);
+// Fills one row of such a list; the columns in `rightAligned` (amounts) sit on the right.
+void setRowTexts(QTableWidget* table, int row, const QStringList& cells, const QList<int>& rightAligned = {});
 
 // F10 opens the first menu of `bar` (the menus of `window`); the arrow keys then walk the
 // menus and their items.

@@ -340,6 +340,32 @@ TEST(PostgreSql, TheLastDebtPaidFromTwoTillsAtOnceIsPaidOnce)
     EXPECT_TRUE(Decimal::fromVariant(check.db.scalar("SELECT SUM(qiankuan) FROM xianjin WHERE kehu = '张三'")).isZero());
 }
 
+// The supplier's side: two tills paying what is left of one debt; one pays, the other is
+// told there is nothing more owed.
+TEST(PostgreSql, TheLastDebtToASupplierPaidFromTwoTillsAtOnceIsPaidOnce)
+{
+    PgTestFolder server(QStringLiteral("lastsupplierdebt"));
+    NEED_PG_DATABASE(server);
+    {
+        Till setup(server.path());
+        setup.db.exec("INSERT INTO gonghuodanwei(jianming) VALUES ('甲公司')").finish();
+        setup.db.exec("INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu) VALUES ('JH000001', '甲公司', '进货', 80, 0)")
+            .finish();
+    }
+    const QList<TillRun> runs = runTills(server.path(), {{"payout", "甲公司", "80"}, {"payout", "甲公司", "80"}});
+    QStringList numbers;
+    for (const TillRun& r : runs) {
+        if (r.exitCode == 0)
+            numbers << r.output.trimmed();
+        else
+            EXPECT_EQ(r.output.trimmed(), "refused: 现在不欠“甲公司”的钱。预先付款请勾选“预付”。");
+    }
+    EXPECT_EQ(numbers, QStringList({"FK000001"}));
+    Till check(server.path());
+    EXPECT_EQ(check.db.scalar("SELECT COUNT(*) FROM fukuan WHERE zhaiyao = '付款'").toInt(), 1);
+    EXPECT_TRUE(Decimal::fromVariant(check.db.scalar("SELECT SUM(yingfu) - SUM(yifu) FROM fukuan")).isZero());
+}
+
 // Two programs: a sale made by another till's process reaches this one's open windows.
 TEST(PostgreSql, AnotherProgramsSaleReachesThisOne)
 {

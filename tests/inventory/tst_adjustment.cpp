@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "Notices.h"
 #include "TempShop.h"
+#include "Typing.h"
 
 #include "common/PrintCanvas.h"
 #include "inventory/ui/AdjustmentWindow.h"
@@ -27,16 +28,6 @@ void seed(const Database& db)
             "('01020001', '螺丝 M6', '个', 10, 1, 10), ('01030001', '垫片', '个', 5, 0.5, 2.5), "
             "('10010001', '扳手', '把', 2, 15, 30)")
         .finish();
-}
-
-void type(QWidget* w, const QString& text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(w, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 void enter()
@@ -108,12 +99,12 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QTRY_COMPARE(QApplication::focusWidget(), code);
 
     // By code: Enter finds the product and goes on to the quantity.
-    type(code, "10010001");
+    typeInto(code, "10010001");
     enter();
     QCOMPARE(QApplication::focusWidget(), quantity);
     QCOMPARE(name->text(), QString("扳手"));
     QCOMPARE(find<QLineEdit>(w, "Text_kucun")->text(), QString("2"));
-    type(quantity, "3");
+    typeInto(quantity, "3");
     enter();
     QCOMPARE(QApplication::focusWidget(), reason);
     pickReason(3);
@@ -125,7 +116,7 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QCOMPARE(QApplication::focusWidget(), code);
 
     // A code that finds nothing says so in the status line and stays.
-    type(code, "99999999");
+    typeInto(code, "99999999");
     enter();
     QCOMPARE(QApplication::focusWidget(), code);
     QVERIFY(find<QLabel>(w, "Label_tishi")->text().contains("99999999"));
@@ -135,18 +126,18 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     // By name: Enter with no code goes to the name, Enter to the products found, Enter picks.
     enter();
     QCOMPARE(QApplication::focusWidget(), name);
-    type(name, "垫");
+    typeInto(name, "垫");
     enter();
     auto* products = find<QListView>(w, "DataList1");
     QCOMPARE(QApplication::focusWidget(), products);
     enter();
     QCOMPARE(QApplication::focusWidget(), quantity);
     QCOMPARE(code->text(), QString("01030001"));
-    type(quantity, "-2.5");
+    typeInto(quantity, "-2.5");
     enter();
     pickReason(0);
     enter();
-    type(note, "受潮");
+    typeInto(note, "受潮");
     enter();
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->item(1, 3)->text(), QString("-2.5"));
@@ -161,9 +152,9 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QCOMPARE(total->text(), QString("46.75"));
 
     // "其他" without a note is refused when the line is added; the note gets the focus.
-    type(code, "01020001");
+    typeInto(code, "01020001");
     enter();
-    type(quantity, "1");
+    typeInto(quantity, "1");
     enter();
     pickReason(5);
     enter();
@@ -171,7 +162,7 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     QCOMPARE(grid->rowCount(), 2);
     QVERIFY(shop.prompter.last().startsWith("第3行：原因为“其他”"));
     QCOMPARE(QApplication::focusWidget(), note);
-    type(note, "样品");
+    typeInto(note, "样品");
     enter();
     QCOMPARE(grid->rowCount(), 3);
 
@@ -203,11 +194,11 @@ void AdjustmentWindowTest::keyboardOnlyFromTheStockWindow()
     saved->setCurrentCell(-1, -1);
     auto* number = find<QLineEdit>(w, "Text_danhao");
     number->setFocus();
-    type(number, "TZ000009");
+    typeInto(number, "TZ000009");
     enter();
     QVERIFY(find<QLabel>(w, "Label_tishi")->text().contains("没有单号为“TZ000009”"));
     number->clear();
-    type(number, "tz000001");
+    typeInto(number, "tz000001");
     enter();
     QCOMPARE(saved->currentRow(), 0);
     RecordingCanvas printed;

@@ -6,6 +6,7 @@
 #include "extras/ui/PhoneBookWindow.h"
 #include "extras/ui/QuotationWindow.h"
 #include "inventory/ui/AdjustmentWindow.h"
+#include "purchasing/ui/SupplierPaymentWindow.h"
 #include "inventory/ui/ImagesWindow.h"
 #include "inventory/ui/InventoryWindow.h"
 #include "inventory/ui/LabelDialog.h"
@@ -113,6 +114,7 @@ void ScreenFitTest::everyWindowFits_data()
     row("jinhuo", [](AppContext c) { return new PurchasingWindow(c); });
     row("kucunguanli", [](AppContext c) { return new InventoryWindow(c); });
     row("tiaozheng", [](AppContext c) { return new AdjustmentWindow(c); });
+    row("fukuan", [](AppContext c) { return new SupplierPaymentWindow(c); });
     row("tuihuo", [](AppContext c) { return new SalesReturnWindow(c); });
     row("tebiechuli", [](AppContext c) { return new SpecialProcessingDialog(c); });
     row("cuodanchuli", [](AppContext c) { return new WrongDocumentDialog(c); });

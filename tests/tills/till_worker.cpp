@@ -1,6 +1,7 @@
 // One till as its own process, for the tests of several tills on one server database:
 //   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
 //   till_worker HOME repay CUSTOMER AMOUNT
+//   till_worker HOME payout SUPPLIER AMOUNT   pays the supplier, as 付款给供货商
 //   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
 // Waits for the file HOME/go before it starts, so that every till starts at the same moment.
 // Prints "refused: …" and exits 2 when an action is refused, 1 when the database cannot be opened.
@@ -10,6 +11,7 @@
 #include "common/Decimal.h"
 #include "purchasing/PurchaseDocument.h"
 #include "purchasing/StockIn.h"
+#include "purchasing/SupplierPayments.h"
 #include "receivables/CustomerLedger.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
@@ -102,6 +104,15 @@ int main(int argc, char** argv)
             return 2;
         }
         say(paid.number);
+        return 0;
+    }
+    if (args[2] == QLatin1String("payout") && args.size() >= 5) {
+        const ActionResult paid = SupplierPayments(db, session).pay({args[3], args[4], std::nullopt, false, QString()});
+        if (!paid.done) {
+            say(QStringLiteral("refused: ") + paid.notice.text);
+            return 2;
+        }
+        say(paid.value);
         return 0;
     }
     return 64;

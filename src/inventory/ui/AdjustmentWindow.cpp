@@ -32,32 +32,6 @@ using FormHelpers::box;
 using FormHelpers::button;
 using FormHelpers::caption;
 
-namespace {
-
-QTableWidget* table(const QString& name, const QStringList& headings, QWidget* parent)
-{
-    auto* t = new QTableWidget(0, int(headings.size()), parent);
-    t->setObjectName(name);
-    t->setHorizontalHeaderLabels(headings);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->verticalHeader()->hide();
-    t->setTabKeyNavigation(false); // Tab moves on; the arrows walk the rows
-    return t;
-}
-
-void setRow(QTableWidget* t, int row, const QStringList& cells, const QList<int>& rightAligned)
-{
-    for (int c = 0; c < int(cells.size()); ++c) {
-        auto* item = new QTableWidgetItem(cells.at(c));
-        if (rightAligned.contains(c))
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setItem(row, c, item);
-    }
-}
-
-} // namespace
-
 AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_adjustment(ctx.db, ctx.session)
 {
@@ -110,7 +84,7 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     layout->addWidget(m_picker);
 
     auto* middle = new QHBoxLayout;
-    m_grid = table(QStringLiteral("Grid_hang"),
+    m_grid = FormHelpers::rowTable(QStringLiteral("Grid_hang"),
                    {tr("商品编号"), tr("商品名称"), tr("单位"), tr("数量"), tr("原因"), tr("备注"), tr("成本单价"),
                     tr("金额")},
                    this);
@@ -121,7 +95,7 @@ AdjustmentWindow::AdjustmentWindow(AppContext ctx, QWidget* parent)
     middle->addWidget(m_grid, 5);
     auto* savedBox = new QGroupBox(tr("已保存的调整单（选中后可重印）"), this);
     auto* savedLayout = new QVBoxLayout(savedBox);
-    m_saved = table(QStringLiteral("Grid_lishi"), {tr("单号"), tr("日期"), tr("操作员"), tr("金额")}, savedBox);
+    m_saved = FormHelpers::rowTable(QStringLiteral("Grid_lishi"), {tr("单号"), tr("日期"), tr("操作员"), tr("金额")}, savedBox);
     m_saved->setSelectionMode(QAbstractItemView::SingleSelection);
     m_saved->horizontalHeader()->setStretchLastSection(true);
     auto* numberRow = new QHBoxLayout;
@@ -320,7 +294,7 @@ void AdjustmentWindow::showLines()
     Decimal total;
     for (int r = 0; r < int(m_entries.size()); ++r) {
         const StockAdjustment::Entry& e = m_entries.at(r);
-        setRow(m_grid, r,
+        FormHelpers::setRowTexts(m_grid, r,
                {e.code, e.name, e.unit, e.quantity.toString(), e.reason, e.note, formatPrice(e.cost),
                 formatMoney(e.value)},
                {3, 6, 7});
@@ -397,7 +371,7 @@ void AdjustmentWindow::rereadSaved(const QString& choose)
     m_saved->setRowCount(int(docs.size()));
     for (int r = 0; r < int(docs.size()); ++r) {
         const StockAdjustment::Document& d = docs.at(r);
-        setRow(m_saved, r, {d.number, d.time.left(10), d.operatorName, formatMoney(d.total)}, {3});
+        FormHelpers::setRowTexts(m_saved, r, {d.number, d.time.left(10), d.operatorName, formatMoney(d.total)}, {3});
         if (d.number == chosen)
             m_saved->selectRow(r);
     }
@@ -426,7 +400,7 @@ void AdjustmentWindow::findSaved()
     int row = rows.isEmpty() ? -1 : rows.first()->row();
     if (row < 0) {
         m_saved->insertRow(0);
-        setRow(m_saved, 0, {doc->number, doc->time.left(10), doc->operatorName, formatMoney(doc->total)}, {3});
+        FormHelpers::setRowTexts(m_saved, 0, {doc->number, doc->time.left(10), doc->operatorName, formatMoney(doc->total)}, {3});
         row = 0;
     }
     m_saved->selectRow(row);

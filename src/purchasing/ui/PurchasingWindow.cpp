@@ -21,6 +21,7 @@
 #include "purchasing/ui/StockInPart.h"
 #include "purchasing/ui/SupplierReturnPart.h"
 #include "purchasing/ui/SupplierPart.h"
+#include "purchasing/ui/SupplierPaymentWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -164,6 +165,12 @@ QWidget* PurchasingWindow::buildBody()
     m_dateTitle->setObjectName(QStringLiteral("Label3"));
     top->addWidget(m_title);
     top->addStretch();
+    // Paying suppliers is an administrator's; an operator is not shown the way there.
+    if (m_ctx.session.isAdministrator()) {
+        QPushButton* pay = FormHelpers::button(QStringLiteral("Command_gonghuofukuan"), tr("付款给供货商"), central);
+        connect(pay, &QPushButton::clicked, this, [this] { SupplierPaymentWindow::showOver(m_ctx, this); });
+        top->addWidget(pay);
+    }
     top->addWidget(m_dateTitle);
     outer->addLayout(top);
 
