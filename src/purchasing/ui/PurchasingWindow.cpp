@@ -17,7 +17,9 @@
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/ui/OrderPart.h"
+#include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/QueryPart.h"
+#include "purchasing/ui/SupplierLedgerWindow.h"
 #include "purchasing/ui/StockInPart.h"
 #include "purchasing/ui/SupplierReturnPart.h"
 #include "purchasing/ui/SupplierPart.h"
@@ -164,6 +166,15 @@ QWidget* PurchasingWindow::buildBody()
     m_dateTitle->setObjectName(QStringLiteral("Label3"));
     top->addWidget(m_title);
     top->addStretch();
+    // What is owed to suppliers is the administrators' to see.
+    if (m_ctx.session.isAdministrator()) {
+        QPushButton* ledger = FormHelpers::button(QStringLiteral("Command_wanglai"), tr("供货商往来账"), central);
+        QPushButton* owing = FormHelpers::button(QStringLiteral("Command_yingfu"), tr("应付款一览"), central);
+        connect(ledger, &QPushButton::clicked, this, [this] { SupplierLedgerWindow::showOver(m_ctx, this); });
+        connect(owing, &QPushButton::clicked, this, [this] { PayablesWindow::showOver(m_ctx, this); });
+        top->addWidget(ledger);
+        top->addWidget(owing);
+    }
     top->addWidget(m_dateTitle);
     outer->addLayout(top);
 
