@@ -63,6 +63,9 @@ SupplierLedgerWindow::SupplierLedgerWindow(AppContext ctx, QWidget* parent)
     m_returns = addTotal(tr("退货："), QStringLiteral("Label_tuihuo"));
     m_paid = addTotal(tr("付款："), QStringLiteral("Label_fukuan"));
     m_closing = addTotal(tr("期末结余："), QStringLiteral("Label_jieyu"));
+    // Five totals share the line: each as wide as its figure, so the screen fits 1366×768 at 1.5.
+    for (QLabel* total : {m_opening, m_purchases, m_returns, m_paid, m_closing})
+        total->setMinimumWidth(0);
     m_totals->addStretch();
 
     QPushButton* print = addButton(QStringLiteral("Command_dayin"), tr("打 印"));
