@@ -9,6 +9,7 @@
 #include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierLedgerWindow.h"
+#include "receivables/ui/DayCloseWindow.h"
 #include "reports/ui/ExportSaver.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void init() { ExportSaver::setHooks({}, {}); }
     void openedFromPurchasingByAdministratorsOnly();
     void ledgerFromTheKeyboardFollowsAnotherTill();
+    void dayCloseShowsCashPaidToSuppliers();
 };
 
 void PayablesScreensTest::openedFromPurchasingByAdministratorsOnly()
@@ -173,6 +176,47 @@ void PayablesScreensTest::ledgerFromTheKeyboardFollowsAnotherTill()
     QVERIFY2(sheet.ok, qPrintable(sheet.error));
     QCOMPARE(sheet.text("B9"), QString("FK0002"));
     QCOMPARE(sheet.number("G9"), 300.0);
+}
+
+// 100 float + 80 cash sold - (50 paid a supplier in cash - 10 another refunded in cash)
+// = 140; the card payment is listed apart and the row shows only when there is one.
+void PayablesScreensTest::dayCloseShowsCashPaidToSuppliers()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.session.TodayText = "2026-12-13";
+    shop.db.exec("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, shoukuanren, shijian, weixin, "
+                 "zhifubao, yinhangka) VALUES ('000001', '甲', '发货', 80, 80, 0, 'admin', '2026-12-13', 0, 0, 0)")
+        .finish();
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    DayCloseWindow w(ctx);
+    QStringList ticket;
+    w.setPrintHooks({}, [&](const QStringList& lines) { ticket = lines; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const auto* grid = w.findChild<QTableWidget*>("DataGrid1");
+    QCOMPARE(grid->rowCount(), 4);
+
+    shop.db.exec("INSERT INTO fukuan(gonghuo, zhaiyao, bianhao, yingfu, yifu, xianjin, weixin, zhifubao, yinhangka, "
+                 "jingshouren, riqi, shijian) VALUES "
+                 "('甲公司', '付款', 'FK01', 0, 80, 50, 0, 0, 30, 'admin', '2026-12-13', '09:00:00'), "
+                 "('乙公司', '退货', 'TH01', -10, -10, -10, 0, 0, 0, 'admin', '2026-12-13', '10:00:00')")
+        .finish();
+    auto* openingFloat = w.findChild<QLineEdit*>("Text_beiyongjin");
+    openingFloat->setFocus();
+    openingFloat->selectAll();
+    QTest::keyClicks(openingFloat, "100");
+    QTest::keyClick(openingFloat, Qt::Key_Return); // on to 计算
+    enter();
+    QCOMPARE(w.findChild<QLabel*>("Label_yingyou")->text(), QString("140.00 元"));
+    QCOMPARE(grid->rowCount(), 5);
+    QCOMPARE(grid->item(4, 0)->text(), QString("付供货商"));
+    QCOMPARE(grid->item(4, 1)->text(), QString("40.00"));
+    QCOMPARE(grid->item(4, 4)->text(), QString("30.00"));
+    QCOMPARE(grid->item(3, 5)->text(), QString("80.00")); // taken in stays what came in
+    w.printTicket();
+    QVERIFY2(ticket.join('|').contains("付供货商现金"), qPrintable(ticket.join('|')));
+    QVERIFY(ticket.join('|').contains("付供货商银行卡"));
 }
 
 QTEST_MAIN(PayablesScreensTest)
