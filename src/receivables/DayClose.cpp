@@ -260,9 +260,12 @@ QList<DayClose::Close> DayClose::closes(const QString& day) const
 
 QStringList DayClose::operatorsOf(const QString& day) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT shoukuanren FROM xianjin WHERE shijian = ? "
-                                           "AND shoukuanren IS NOT NULL AND shoukuanren <> '' ORDER BY shoukuanren"),
-                            {day.trimmed()});
+    // Someone who only paid a supplier that day has a shift to close too.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shoukuanren FROM xianjin WHERE shijian = ? "
+                                           "AND shoukuanren IS NOT NULL AND shoukuanren <> '' UNION "
+                                           "SELECT jingshouren FROM fukuan WHERE riqi = ? "
+                                           "AND jingshouren IS NOT NULL AND jingshouren <> '' ORDER BY 1"),
+                            {day.trimmed(), day.trimmed()});
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

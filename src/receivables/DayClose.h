@@ -79,7 +79,7 @@ public:
 
     // The closes of a day, oldest first. Throws DbError.
     QList<Close> closes(const QString& day) const;
-    // The operators who took money on a day, by name. Throws DbError.
+    // The operators who took money or paid suppliers on a day, by name. Throws DbError.
     QStringList operatorsOf(const QString& day) const;
 
     static QString everyOperator(); // "全部"

@@ -289,6 +289,7 @@ TEST_F(DayCloseTest, CashPaidToSuppliersLeavesTheDrawer)
     EXPECT_EQ(f.suppliers, (Payment{d("20"), d("15"), d("0"), d("50")}));
     EXPECT_EQ(f.expectedCash, d("260"));
     EXPECT_EQ(f.takenIn().total(), d("80")); // what came in stays apart from what went to suppliers
+    EXPECT_EQ(close.operatorsOf("2026-12-13"), QStringList({"admin", "小李"})); // 小李 only paid a supplier
 
     const DayClose::Outcome done = close.close("2026-12-13", "admin", "200", "260");
     ASSERT_FALSE(done.refusal) << done.refusal->toStdString();

@@ -98,6 +98,7 @@ TEST(ReceivablesOnPostgreSql, TheSameStatementsRunOnAServerDatabase)
     ASSERT_FALSE(closed.refusal) << closed.refusal->toStdString();
     EXPECT_EQ(closed.close.difference, Decimal());
     EXPECT_EQ(db.scalar("SELECT banciid FROM fukuan").toLongLong(), closed.close.id);
+    EXPECT_EQ(close.operatorsOf("2025-12-03"), QStringList({"admin"}));
     EXPECT_EQ(close.closes("2025-12-03").value(0).suppliers, Payment::allCash(val(u"20")));
     EXPECT_EQ(close.figures("2025-12-03", "admin", {}).repayments, Payment{});
     EXPECT_EQ(close.closes("2025-12-03").size(), 1);
