@@ -122,9 +122,15 @@ DayClose::Figures DayClose::figures(const QString& day, const QString& operatorN
     }
     const Shift paidOut = supplierShiftOf(f.day, f.operatorName);
     QSqlQuery s = m_db.exec(
-        QStringLiteral("SELECT xianjin, weixin, zhifubao, yinhangka FROM fukuan WHERE ") + paidOut.where, paidOut.params);
-    while (s.next())
-        add(f.suppliers, Payment{number(s.value(0)), number(s.value(1)), number(s.value(2)), number(s.value(3))});
+        QStringLiteral("SELECT xianjin, weixin, zhifubao, yinhangka, yifu FROM fukuan WHERE ") + paidOut.where,
+        paidOut.params);
+    while (s.next()) {
+        // A row that names no cash part paid in cash whatever the other ways leave of it.
+        const Payment paid = s.value(0).isNull()
+                                 ? Payment::stored(number(s.value(4)), number(s.value(1)), number(s.value(2)), number(s.value(3)))
+                                 : Payment{number(s.value(0)), number(s.value(1)), number(s.value(2)), number(s.value(3))};
+        add(f.suppliers, paid);
+    }
     f.expectedCash = f.openingFloat + f.sales.cash + f.repayments.cash - f.refunds.cash - f.suppliers.cash;
     return f;
 }

@@ -267,8 +267,9 @@ TEST(DayCloseUpgrade, MoneyFromBeforeTheWaysCountsAsCash)
 
 
 // 200 float + 100 cash sold - 20 cash refunded - (30 paid to a supplier at stock-in
-// - 10 a supplier refunded in cash) = 260. WeChat and card to suppliers are apart; another
-// operator's payment and another day's are not this shift's.
+// - 10 a supplier refunded in cash + 20 of a payment that names no cash part) = 240.
+// WeChat and card to suppliers are apart; another operator's payment and another day's
+// are not this shift's.
 TEST_F(DayCloseTest, CashPaidToSuppliersLeavesTheDrawer)
 {
     sell("甲", "100", "100");
@@ -281,35 +282,37 @@ TEST_F(DayCloseTest, CashPaidToSuppliersLeavesTheDrawer)
                  "('甲公司', '付款', 'FK01', 0, 50, 0, 0, 0, 50, 'admin', '2026-12-13', '10:00:00'), "
                  "('乙公司', '退货', 'TH01', -10, -10, -10, 0, 0, 0, 'admin', '2026-12-13', '11:00:00'), "
                  "('乙公司', '付款', 'FK02', 0, 40, 40, 0, 0, 0, '小李', '2026-12-13', '11:00:00'), "
-                 "('乙公司', '付款', 'FK03', 0, 70, 70, 0, 0, 0, 'admin', '2026-12-12', '11:00:00')")
+                 "('乙公司', '付款', 'FK03', 0, 70, 70, 0, 0, 0, 'admin', '2026-12-12', '11:00:00'), "
+                 // No cash part written: what the other ways leave was cash.
+                 "('丙公司', '付款', 'FK04', 0, 25, NULL, 0, 0, 5, 'admin', '2026-12-13', '12:00:00')")
         .finish();
 
     const DayClose close(shop.db, shop.session);
     const DayClose::Figures f = close.figures("2026-12-13", "admin", d("200"));
-    EXPECT_EQ(f.suppliers, (Payment{d("20"), d("15"), d("0"), d("50")}));
-    EXPECT_EQ(f.expectedCash, d("260"));
+    EXPECT_EQ(f.suppliers, (Payment{d("40"), d("15"), d("0"), d("55")}));
+    EXPECT_EQ(f.expectedCash, d("240"));
     EXPECT_EQ(f.takenIn().total(), d("80")); // what came in stays apart from what went to suppliers
     EXPECT_EQ(close.operatorsOf("2026-12-13"), QStringList({"admin", "小李"})); // 小李 only paid a supplier
 
-    const DayClose::Outcome done = close.close("2026-12-13", "admin", "200", "260");
+    const DayClose::Outcome done = close.close("2026-12-13", "admin", "200", "240");
     ASSERT_FALSE(done.refusal) << done.refusal->toStdString();
-    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM fukuan WHERE banciid = ?", {done.close.id}).toInt(), 3);
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM fukuan WHERE banciid = ?", {done.close.id}).toInt(), 4);
     EXPECT_EQ(close.figures("2026-12-13", "admin", {}).suppliers, Payment{});
     // The whole shop's close counts every operator's rows, its own mark apart.
-    EXPECT_EQ(close.figures("2026-12-13", DayClose::everyOperator(), {}).suppliers.cash, d("60"));
+    EXPECT_EQ(close.figures("2026-12-13", DayClose::everyOperator(), {}).suppliers.cash, d("80"));
 
     const DayClose::Close stored = close.closes("2026-12-13").value(0);
     EXPECT_EQ(stored.suppliers, f.suppliers);
-    EXPECT_EQ(stored.expectedCash, d("260"));
+    EXPECT_EQ(stored.expectedCash, d("240"));
     QStringList printed;
     for (const QStringList& r : DayClose::printSheet(shop.session, stored).rows)
         if (r[0].startsWith("付供货商"))
             printed << r.join('|');
-    EXPECT_EQ(printed, QStringList({"付供货商现金|20.00||||20.00", "付供货商微信||15.00|||15.00",
-                                    "付供货商银行卡||||50.00|50.00"}));
+    EXPECT_EQ(printed, QStringList({"付供货商现金|40.00||||40.00", "付供货商微信||15.00|||15.00",
+                                    "付供货商银行卡||||55.00|55.00"}));
     const QStringList ticket = DayClose::ticketLines(stored, 32);
-    EXPECT_TRUE(ticket.contains("付供货商现金               20.00")) << ticket.join('\n').toStdString();
-    EXPECT_TRUE(ticket.contains("付供货商银行卡             50.00"));
+    EXPECT_TRUE(ticket.contains("付供货商现金               40.00")) << ticket.join('\n').toStdString();
+    EXPECT_TRUE(ticket.contains("付供货商银行卡             55.00"));
     EXPECT_FALSE(ticket.join('|').contains("付供货商支付宝"));
 }
 
