@@ -47,6 +47,10 @@
 #include "receivables/ReceiptQuery.h"
 #include "receivables/DayClose.h"
 #include "receivables/ui/DayCloseWindow.h"
+#include "purchasing/Payables.h"
+#include "purchasing/SupplierLedger.h"
+#include "purchasing/ui/PayablesWindow.h"
+#include "purchasing/ui/SupplierLedgerWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
@@ -720,6 +724,84 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// What the shop owes its suppliers: a supplier's ledger over a month with the balance
+// brought forward, the payables aged, their prints, and a shift that paid a supplier in
+// cash out of the drawer with its close slip.
+int savePayables(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    const QDate today = QDate::fromString(ctx.session.TodayText, QStringLiteral("yyyy-MM-dd"));
+    const auto day = [&](int back) { return today.addDays(-back).toString(QStringLiteral("yyyy-MM-dd")); };
+    const struct
+    {
+        const char* supplier;
+        int back;
+        const char* kind;
+        const char* number;
+        const char* owed;
+        const char* paid;
+    } rows[] = {
+        {"宏达五金批发部", 120, "进货", "JH000101", "1860", "500"}, {"宏达五金批发部", 95, "付款", "FK000101", "0", "800"},
+        {"宏达五金批发部", 70, "进货", "JH000102", "2400", "0"},    {"宏达五金批发部", 52, "退货", "TH000101", "-180", "0"},
+        {"宏达五金批发部", 40, "付款", "FK000102", "0", "1500"},    {"宏达五金批发部", 20, "进货", "JH000103", "960", "300"},
+        {"宏达五金批发部", 8, "预付", "YF000101", "0", "200"},      {"宏达五金批发部", 3, "进货", "JH000104", "645.5", "0"},
+        {"利民文具", 100, "进货", "JH000201", "420", "0"},           {"利民文具", 33, "进货", "JH000202", "318", "100"},
+        {"诚信电料行", 15, "预付", "YF000301", "0", "500"},
+    };
+    for (const auto& r : rows)
+        db.exec(QStringLiteral("INSERT INTO fukuan(gonghuo, riqi, shijian, zhaiyao, bianhao, yingfu, yifu, xianjin, "
+                               "jingshouren) VALUES (?, ?, '10:00:00', ?, ?, ?, ?, ?, ?)"),
+                {QString::fromUtf8(r.supplier), day(r.back), QString::fromUtf8(r.kind), QString::fromLatin1(r.number),
+                 QString::fromLatin1(r.owed), QString::fromLatin1(r.paid), QString::fromLatin1(r.paid),
+                 ctx.session.CurrentUser})
+            .finish();
+
+    int failures = 0;
+    {
+        SupplierLedgerWindow w(ctx);
+        auto* supplier = w.findChild<QComboBox*>(QStringLiteral("DataCombo1"));
+        supplier->setCurrentIndex(supplier->findText(QStringLiteral("宏达五金批发部")));
+        w.findChild<QLineEdit*>(QStringLiteral("Text_qishi"))->setText(day(60));
+        w.search();
+        failures += !save(w, out, QStringLiteral("gonghuowanglai"));
+        const SupplierLedger ledger(db, ctx.session);
+        const ListSheet sheet = ledger.printSheet(ledger.ledger(QStringLiteral("宏达五金批发部"), day(60), ctx.session.TodayText));
+        failures += !saveListPage(out, QStringLiteral("gonghuowanglai-dayin"), sheet);
+        failures += !savePdf(out, QStringLiteral("gonghuowanglai-dayin"), ListPrint::paper(), ListPrint::pageCount(sheet),
+                             ListPrint::pagesLayout(sheet));
+    }
+    {
+        PayablesWindow w(ctx);
+        failures += !save(w, out, QStringLiteral("yingfukuan"));
+        const Payables payables(db, ctx.session);
+        failures += !saveListPage(out, QStringLiteral("yingfukuan-dayin"), payables.printSheet(payables.load()));
+    }
+    {
+        // The next shift: a supplier paid in cash and by card at the counter, another's
+        // refund taken back in cash.
+        db.exec(QStringLiteral("INSERT INTO fukuan(gonghuo, riqi, shijian, zhaiyao, bianhao, yingfu, yifu, xianjin, "
+                               "weixin, zhifubao, yinhangka, jingshouren) VALUES "
+                               "('利民文具', ?1, '15:00:00', '付款', 'FK000203', 0, 380, 300, 0, 0, 80, ?2), "
+                               "('宏达五金批发部', ?1, '16:00:00', '退货', 'TH000102', -45, -45, -45, 0, 0, 0, ?2)")
+                    .replace(QStringLiteral("?1"), QStringLiteral("'%1'").arg(ctx.session.TodayText))
+                    .replace(QStringLiteral("?2"), QStringLiteral("'%1'").arg(ctx.session.CurrentUser)))
+            .finish();
+        DayCloseWindow w(ctx);
+        w.findChild<QLineEdit*>(QStringLiteral("Text_beiyongjin"))->setText(QStringLiteral("500"));
+        w.count();
+        w.findChild<QLineEdit*>(QStringLiteral("Text_shidian"))->setText(QStringLiteral("245"));
+        failures += !save(w, out, QStringLiteral("rijie-fukuan"));
+        const DayClose::Outcome closed = DayClose(db, ctx.session)
+                                             .close(ctx.session.TodayText, ctx.session.CurrentUser, QStringLiteral("500"),
+                                                    QStringLiteral("245"));
+        if (!closed.refusal)
+            failures += !saveListPage(out, QStringLiteral("rijie-fukuan-dayin"), DayClose::printSheet(ctx.session, closed.close));
+        else
+            ++failures;
+    }
+    return failures;
+}
+
 // The backup, restore and program restore screens, each with its path chosen.
 int saveBackupScreens(const AppContext& ctx, const QDir& out)
 {
@@ -1167,5 +1249,6 @@ int main(int argc, char** argv)
     failures += saveAdjustment(ctx, out);
     failures += saveStockCount(ctx, out);
     failures += saveSupplierPayments(ctx, out);
+    failures += savePayables(ctx, out);
     return failures == 0 ? 0 : 1;
 }

@@ -495,6 +495,14 @@ void addSupplierMoney(const Database& db)
         .finish();
 }
 
+// Cash paid to suppliers out of the drawer leaves it, so a close keeps what went to them,
+// per way of paying. Closes from before have these empty: nothing was counted then.
+void addSupplierPaymentsToCloses(const Database& db)
+{
+    for (const char* column : {"fk_xianjin", "fk_weixin", "fk_zhifubao", "fk_yinhangka"})
+        db.exec(QStringLiteral("ALTER TABLE rijie ADD COLUMN %1 NUMERIC").arg(QLatin1String(column))).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -533,6 +541,7 @@ const std::vector<Migration>& migrations()
         {18, addSaleChangeAndTime},
         {19, addStockMovements},
         {20, addSupplierMoney},
+        {21, addSupplierPaymentsToCloses},
     };
     return steps;
 }

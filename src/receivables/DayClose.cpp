@@ -19,12 +19,19 @@ struct Shift
     QString mark; // the column a close of this kind marks its rows in
 };
 
-Shift shiftOf(const QString& day, const QString& operatorName)
+Shift shiftOf(const QString& day, const QString& operatorName, const QString& dayColumn = QStringLiteral("shijian"),
+              const QString& operatorColumn = QStringLiteral("shoukuanren"))
 {
     if (operatorName.isEmpty())
-        return {QStringLiteral("shijian = ? AND rijieid IS NULL"), {day}, QStringLiteral("rijieid")};
-    return {QStringLiteral("shijian = ? AND shoukuanren = ? AND banciid IS NULL"), {day, operatorName},
+        return {dayColumn + QStringLiteral(" = ? AND rijieid IS NULL"), {day}, QStringLiteral("rijieid")};
+    return {QStringLiteral("%1 = ? AND %2 = ? AND banciid IS NULL").arg(dayColumn, operatorColumn), {day, operatorName},
             QStringLiteral("banciid")};
+}
+
+// The supplier money rows of the same shift: by day riqi and operator jingshouren.
+Shift supplierShiftOf(const QString& day, const QString& operatorName)
+{
+    return shiftOf(day, operatorName, QStringLiteral("riqi"), QStringLiteral("jingshouren"));
 }
 
 const QString kSale = QStringLiteral("发货");
@@ -113,7 +120,18 @@ DayClose::Figures DayClose::figures(const QString& day, const QString& operatorN
             add(f.repayments, paid);
         }
     }
-    f.expectedCash = f.openingFloat + f.sales.cash + f.repayments.cash - f.refunds.cash;
+    const Shift paidOut = supplierShiftOf(f.day, f.operatorName);
+    QSqlQuery s = m_db.exec(
+        QStringLiteral("SELECT xianjin, weixin, zhifubao, yinhangka, yifu FROM fukuan WHERE ") + paidOut.where,
+        paidOut.params);
+    while (s.next()) {
+        // A row that names no cash part paid in cash whatever the other ways leave of it.
+        const Payment paid = s.value(0).isNull()
+                                 ? Payment::stored(number(s.value(4)), number(s.value(1)), number(s.value(2)), number(s.value(3)))
+                                 : Payment{number(s.value(0)), number(s.value(1)), number(s.value(2)), number(s.value(3))};
+        add(f.suppliers, paid);
+    }
+    f.expectedCash = f.openingFloat + f.sales.cash + f.repayments.cash - f.refunds.cash - f.suppliers.cash;
     return f;
 }
 
@@ -175,7 +193,8 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
                             QStringLiteral("shijian")};
         QVariantList values{c.day, c.operatorName, c.closedBy, c.closedAt};
         for (const auto& [prefix, p] : {std::pair{QStringLiteral("xs"), c.sales}, std::pair{QStringLiteral("hk"), c.repayments},
-                                        std::pair{QStringLiteral("tk"), c.refunds}}) {
+                                        std::pair{QStringLiteral("tk"), c.refunds},
+                                        std::pair{QStringLiteral("fk"), c.suppliers}}) {
             columns << wayColumns(prefix);
             for (int w = 0; w < Payment::WayCount; ++w)
                 values << p.part(Payment::Way(w)).toString();
@@ -192,6 +211,10 @@ DayClose::Outcome DayClose::close(const QString& day, const QString& operatorNam
         const Shift shift = shiftOf(c.day, c.operatorName);
         m_db.exec(QStringLiteral("UPDATE xianjin SET %1 = ? WHERE ").arg(shift.mark) + shift.where,
                   QVariantList{c.id} + shift.params)
+            .finish();
+        const Shift paidOut = supplierShiftOf(c.day, c.operatorName);
+        m_db.exec(QStringLiteral("UPDATE fukuan SET %1 = ? WHERE ").arg(paidOut.mark) + paidOut.where,
+                  QVariantList{c.id} + paidOut.params)
             .finish();
         tx.audit(m_session, tr("交班日结"), QString(),
                     tr("日期：%1；操作员：%2；应有现金：%3；实点现金：%4；差额：%5")
@@ -210,7 +233,7 @@ QList<DayClose::Close> DayClose::closes(const QString& day) const
 {
     QStringList columns{QStringLiteral("id"), QStringLiteral("riqi"), QStringLiteral("caozuoyuan"),
                         QStringLiteral("jiezhangren"), QStringLiteral("shijian")};
-    for (const QString& prefix : {QStringLiteral("xs"), QStringLiteral("hk"), QStringLiteral("tk")})
+    for (const QString& prefix : {QStringLiteral("xs"), QStringLiteral("hk"), QStringLiteral("tk"), QStringLiteral("fk")})
         columns << wayColumns(prefix);
     columns << QStringLiteral("beiyongjin") << QStringLiteral("yingyou") << QStringLiteral("shidian")
             << QStringLiteral("chae") << QStringLiteral("danshu") << QStringLiteral("zuofei") << QStringLiteral("tuihuo");
@@ -225,7 +248,8 @@ QList<DayClose::Close> DayClose::closes(const QString& day) const
         c.closedBy = q.value(3).toString();
         c.closedAt = q.value(4).toString();
         int i = 5;
-        for (Payment* p : {&c.sales, &c.repayments, &c.refunds})
+        // A close from before paid no supplier: its empty columns read as 0.
+        for (Payment* p : {&c.sales, &c.repayments, &c.refunds, &c.suppliers})
             for (int w = 0; w < Payment::WayCount; ++w)
                 p->setPart(Payment::Way(w), number(q.value(i++)));
         c.openingFloat = number(q.value(i++));
@@ -242,9 +266,12 @@ QList<DayClose::Close> DayClose::closes(const QString& day) const
 
 QStringList DayClose::operatorsOf(const QString& day) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT shoukuanren FROM xianjin WHERE shijian = ? "
-                                           "AND shoukuanren IS NOT NULL AND shoukuanren <> '' ORDER BY shoukuanren"),
-                            {day.trimmed()});
+    // Someone who only paid a supplier that day has a shift to close too.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shoukuanren FROM xianjin WHERE shijian = ? "
+                                           "AND shoukuanren IS NOT NULL AND shoukuanren <> '' UNION "
+                                           "SELECT jingshouren FROM fukuan WHERE riqi = ? "
+                                           "AND jingshouren IS NOT NULL AND jingshouren <> '' ORDER BY 1"),
+                            {day.trimmed(), day.trimmed()});
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -271,6 +298,15 @@ ListSheet DayClose::printSheet(const Session& session, const Close& c)
     };
     sheet.rows << row(tr("销售收款"), c.sales) << row(tr("客户还款"), c.repayments) << row(tr("退货退款"), c.refunds)
                << row(tr("净收入"), c.takenIn());
+    // Each way paid to suppliers on a line of its own, its amount under its way.
+    for (int w = 0; w < Payment::WayCount; ++w) {
+        const Decimal amount = c.suppliers.part(Payment::Way(w));
+        if (amount.isZero())
+            continue;
+        QStringList r{tr("付供货商") + Payment::wayName(Payment::Way(w)), {}, {}, {}, {}, formatMoney(amount)};
+        r[1 + w] = formatMoney(amount);
+        sheet.rows << r;
+    }
     sheet.rows << QStringList{tr("单据数"), QString::number(c.documents), {}, {}, {}, {}}
                << QStringList{tr("作废"), QString::number(c.voids), {}, {}, {}, {}}
                << QStringList{tr("退货"), QString::number(c.returns), {}, {}, {}, {}};
@@ -295,6 +331,8 @@ QStringList DayClose::ticketLines(const Close& c, int columns)
                 lines << spread(QStringLiteral("  ") + Payment::wayName(Payment::Way(w)), formatMoney(p.part(Payment::Way(w))),
                                 columns);
     }
+    for (const auto& [caption, amount] : supplierLines(c.suppliers))
+        lines << spread(caption, formatMoney(amount), columns);
     lines << QString(columns, QLatin1Char('-'));
     lines << spread(tr("单据数"), QString::number(c.documents), columns)
           << spread(tr("作废"), QString::number(c.voids), columns)
@@ -303,5 +341,14 @@ QStringList DayClose::ticketLines(const Close& c, int columns)
           << spread(tr("应有现金"), formatMoney(c.expectedCash), columns)
           << spread(tr("实点现金"), formatMoney(c.counted), columns)
           << spread(tr("差额"), formatMoney(c.difference), columns);
+    return lines;
+}
+
+QList<std::pair<QString, Decimal>> DayClose::supplierLines(const Payment& paid)
+{
+    QList<std::pair<QString, Decimal>> lines;
+    for (int w = 0; w < Payment::WayCount; ++w)
+        if (!paid.part(Payment::Way(w)).isZero())
+            lines.append({tr("付供货商") + Payment::wayName(Payment::Way(w)), paid.part(Payment::Way(w))});
     return lines;
 }

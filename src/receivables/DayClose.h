@@ -33,8 +33,11 @@ public:
         Payment sales;      // taken for sales documents
         Payment repayments; // taken for debts
         Payment refunds;    // paid back for returns, as amounts paid out
+        // Paid to suppliers (fukuan's paid parts), as amounts paid out; a supplier's cash
+        // refund is below 0. Closes from before have none.
+        Payment suppliers;
         Decimal openingFloat;
-        Decimal expectedCash; // float + cash taken - cash paid back
+        Decimal expectedCash; // float + cash taken - cash paid back - cash paid to suppliers
         int documents = 0;    // sales documents standing
         int voids = 0;        // sales documents voided
         int returns = 0;
@@ -76,13 +79,15 @@ public:
 
     // The closes of a day, oldest first. Throws DbError.
     QList<Close> closes(const QString& day) const;
-    // The operators who took money on a day, by name. Throws DbError.
+    // The operators who took money or paid suppliers on a day, by name. Throws DbError.
     QStringList operatorsOf(const QString& day) const;
 
     static QString everyOperator(); // "全部"
     // The printed close: the A4 list and the ticket's text lines (columns wide).
     static ListSheet printSheet(const Session& session, const Close& close);
     static QStringList ticketLines(const Close& close, int columns);
+    // "付供货商现金" and the other ways with their amounts, the ways paid only.
+    static QList<std::pair<QString, Decimal>> supplierLines(const Payment& paid);
 
 private:
     const Database& m_db;

@@ -29,6 +29,8 @@
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "receivables/ui/DebtorListWindow.h"
+#include "purchasing/ui/PayablesWindow.h"
+#include "purchasing/ui/SupplierLedgerWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
 #include "reports/ui/PerformanceWindow.h"
@@ -123,6 +125,8 @@ void ScreenFitTest::everyWindowFits_data()
     row("yejitongji", [](AppContext c) { return new PerformanceWindow(c); });
     row("kehuzhangdan", [](AppContext c) { return new LedgerWindow(c); });
     row("qiankuanbiao", [](AppContext c) { return new DebtorListWindow(c); });
+    row("gonghuowanglai", [](AppContext c) { return new SupplierLedgerWindow(c); });
+    row("yingfukuan", [](AppContext c) { return new PayablesWindow(c); });
     row("biaoqian", [](AppContext c) {
         QList<LabelItem> items;
         for (int i = 0; i < 40; ++i)

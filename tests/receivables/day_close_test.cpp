@@ -265,4 +265,94 @@ TEST(DayCloseUpgrade, MoneyFromBeforeTheWaysCountsAsCash)
     EXPECT_EQ(f.expectedCash, d("150"));
 }
 
+
+// 200 float + 100 cash sold - 20 cash refunded - (30 paid to a supplier at stock-in
+// - 10 a supplier refunded in cash + 20 of a payment that names no cash part) = 240.
+// WeChat and card to suppliers are apart; another operator's payment and another day's
+// are not this shift's.
+TEST_F(DayCloseTest, CashPaidToSuppliersLeavesTheDrawer)
+{
+    sell("甲", "100", "100");
+    SalesReturn ret(shop.db, shop.session);
+    ASSERT_FALSE(ret.addLine({"甲", "admin", "01010001", "扳手", "个", "1", "20", "20.00", "000099", "2026-12-13"}).refusal);
+    ASSERT_FALSE(ret.commit({"", "2026-12-13"}).refusal);
+    shop.db.exec("INSERT INTO fukuan(gonghuo, zhaiyao, bianhao, yingfu, yifu, xianjin, weixin, zhifubao, yinhangka, "
+                 "jingshouren, riqi, shijian) VALUES "
+                 "('甲公司', '进货', 'JH01', 80, 45, 30, 15, 0, 0, 'admin', '2026-12-13', '09:00:00'), "
+                 "('甲公司', '付款', 'FK01', 0, 50, 0, 0, 0, 50, 'admin', '2026-12-13', '10:00:00'), "
+                 "('乙公司', '退货', 'TH01', -10, -10, -10, 0, 0, 0, 'admin', '2026-12-13', '11:00:00'), "
+                 "('乙公司', '付款', 'FK02', 0, 40, 40, 0, 0, 0, '小李', '2026-12-13', '11:00:00'), "
+                 "('乙公司', '付款', 'FK03', 0, 70, 70, 0, 0, 0, 'admin', '2026-12-12', '11:00:00'), "
+                 // No cash part written: what the other ways leave was cash.
+                 "('丙公司', '付款', 'FK04', 0, 25, NULL, 0, 0, 5, 'admin', '2026-12-13', '12:00:00')")
+        .finish();
+
+    const DayClose close(shop.db, shop.session);
+    const DayClose::Figures f = close.figures("2026-12-13", "admin", d("200"));
+    EXPECT_EQ(f.suppliers, (Payment{d("40"), d("15"), d("0"), d("55")}));
+    EXPECT_EQ(f.expectedCash, d("240"));
+    EXPECT_EQ(f.takenIn().total(), d("80")); // what came in stays apart from what went to suppliers
+    EXPECT_EQ(close.operatorsOf("2026-12-13"), QStringList({"admin", "小李"})); // 小李 only paid a supplier
+
+    const DayClose::Outcome done = close.close("2026-12-13", "admin", "200", "240");
+    ASSERT_FALSE(done.refusal) << done.refusal->toStdString();
+    EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM fukuan WHERE banciid = ?", {done.close.id}).toInt(), 4);
+    EXPECT_EQ(close.figures("2026-12-13", "admin", {}).suppliers, Payment{});
+    // The whole shop's close counts every operator's rows, its own mark apart.
+    EXPECT_EQ(close.figures("2026-12-13", DayClose::everyOperator(), {}).suppliers.cash, d("80"));
+
+    const DayClose::Close stored = close.closes("2026-12-13").value(0);
+    EXPECT_EQ(stored.suppliers, f.suppliers);
+    EXPECT_EQ(stored.expectedCash, d("240"));
+    QStringList printed;
+    for (const QStringList& r : DayClose::printSheet(shop.session, stored).rows)
+        if (r[0].startsWith("付供货商"))
+            printed << r.join('|');
+    EXPECT_EQ(printed, QStringList({"付供货商现金|40.00||||40.00", "付供货商微信||15.00|||15.00",
+                                    "付供货商银行卡||||55.00|55.00"}));
+    const QStringList ticket = DayClose::ticketLines(stored, 32);
+    EXPECT_TRUE(ticket.contains("付供货商现金               40.00")) << ticket.join('\n').toStdString();
+    EXPECT_TRUE(ticket.contains("付供货商银行卡             55.00"));
+    EXPECT_FALSE(ticket.join('|').contains("付供货商支付宝"));
+}
+
+// A close stored before suppliers were paid from the drawer reads and prints as it did.
+TEST(DayCloseUpgrade, ACloseFromBeforePrintsAsItDid)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    ASSERT_TRUE(makeOlderShop(folder, 20, [](const Database& old) {
+        old.exec("INSERT INTO rijie(riqi, caozuoyuan, jiezhangren, shijian, xs_xianjin, xs_weixin, xs_zhifubao, "
+                 "xs_yinhangka, hk_xianjin, hk_weixin, hk_zhifubao, hk_yinhangka, tk_xianjin, tk_weixin, tk_zhifubao, "
+                 "tk_yinhangka, beiyongjin, yingyou, shidian, chae, danshu, zuofei, tuihuo) VALUES "
+                 "('2026-12-12', 'admin', 'admin', '2026-12-12 18:00:00', 100, 20, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, "
+                 "50, 140, 138, -2, 3, 0, 1)")
+            .finish();
+    }));
+    Database db;
+    QString msg;
+    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM rijie WHERE fk_xianjin IS NULL AND fk_yinhangka IS NULL").toInt(), 1);
+    Session session;
+    const DayClose::Close old = DayClose(db, session).closes("2026-12-12").value(0);
+    EXPECT_EQ(old.suppliers, Payment{});
+    EXPECT_EQ(old.expectedCash, d("140"));
+    const ListSheet sheet = DayClose::printSheet(session, old);
+    QStringList captions;
+    for (const QStringList& r : sheet.rows)
+        captions << r[0];
+    EXPECT_EQ(captions, QStringList({"销售收款", "客户还款", "退货退款", "净收入", "单据数", "作废", "退货", "备用金",
+                                     "应有现金", "实点现金", "差额"}));
+    EXPECT_EQ(sheet.rows[3].join('|'), "净收入|90.00|20.00|0.00|0.00|110.00");
+    EXPECT_EQ(DayClose::ticketLines(old, 32),
+              QStringList({"交班日结", "日期：2026-12-12", "操作员：admin", "结帐：admin", "2026-12-12 18:00:00",
+                           QString(32, '-'), "销售收款                  120.00", "  现金                    100.00",
+                           "  微信                     20.00", "客户还款                    0.00",
+                           "退货退款                   10.00", "  现金                     10.00", QString(32, '-'),
+                           "单据数                         3", "作废                           0",
+                           "退货                           1", "备用金                     50.00",
+                           "应有现金                  140.00", "实点现金                  138.00",
+                           "差额                       -2.00"}));
+}
+
 } // namespace

@@ -89,9 +89,17 @@ TEST(ReceivablesOnPostgreSql, TheSameStatementsRunOnAServerDatabase)
     ASSERT_FALSE(byCard.refusal) << byCard.refusal->text.toStdString();
     const DayClose close(db, session);
     EXPECT_EQ(close.figures("2025-12-03", "admin", {}).repayments, (Payment{val(u"30.5"), {}, {}, val(u"9.5")}));
-    const auto closed = close.close("2025-12-03", "admin", "100", "130.5");
+    // 20 paid to a supplier in cash out of the drawer: the server marks its row with the close.
+    db.exec("INSERT INTO fukuan(gonghuo, zhaiyao, bianhao, yingfu, yifu, xianjin, weixin, zhifubao, yinhangka, "
+            "jingshouren, riqi, shijian) VALUES ('甲公司', '付款', 'FK01', 0, 20, 20, 0, 0, 0, 'admin', '2025-12-03', "
+            "'10:00:00')")
+        .finish();
+    const auto closed = close.close("2025-12-03", "admin", "100", "110.5");
     ASSERT_FALSE(closed.refusal) << closed.refusal->toStdString();
     EXPECT_EQ(closed.close.difference, Decimal());
+    EXPECT_EQ(db.scalar("SELECT banciid FROM fukuan").toLongLong(), closed.close.id);
+    EXPECT_EQ(close.operatorsOf("2025-12-03"), QStringList({"admin"}));
+    EXPECT_EQ(close.closes("2025-12-03").value(0).suppliers, Payment::allCash(val(u"20")));
     EXPECT_EQ(close.figures("2025-12-03", "admin", {}).repayments, Payment{});
     EXPECT_EQ(close.closes("2025-12-03").size(), 1);
     EXPECT_THROW(db.exec("DELETE FROM rijie").finish(), DbError);

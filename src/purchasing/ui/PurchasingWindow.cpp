@@ -17,7 +17,9 @@
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchaseLineEntry.h"
 #include "purchasing/ui/OrderPart.h"
+#include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/QueryPart.h"
+#include "purchasing/ui/SupplierLedgerWindow.h"
 #include "purchasing/ui/StockInPart.h"
 #include "purchasing/ui/SupplierReturnPart.h"
 #include "purchasing/ui/SupplierPart.h"
@@ -165,11 +167,18 @@ QWidget* PurchasingWindow::buildBody()
     m_dateTitle->setObjectName(QStringLiteral("Label3"));
     top->addWidget(m_title);
     top->addStretch();
-    // Paying suppliers is an administrator's; an operator is not shown the way there.
+    // Paying suppliers and what is owed to them are an administrator's; an operator is not
+    // shown the way there.
     if (m_ctx.session.isAdministrator()) {
         QPushButton* pay = FormHelpers::button(QStringLiteral("Command_gonghuofukuan"), tr("付款给供货商"), central);
+        QPushButton* ledger = FormHelpers::button(QStringLiteral("Command_wanglai"), tr("供货商往来账"), central);
+        QPushButton* owing = FormHelpers::button(QStringLiteral("Command_yingfu"), tr("应付款一览"), central);
         connect(pay, &QPushButton::clicked, this, [this] { SupplierPaymentWindow::showOver(m_ctx, this); });
+        connect(ledger, &QPushButton::clicked, this, [this] { SupplierLedgerWindow::showOver(m_ctx, this); });
+        connect(owing, &QPushButton::clicked, this, [this] { PayablesWindow::showOver(m_ctx, this); });
         top->addWidget(pay);
+        top->addWidget(ledger);
+        top->addWidget(owing);
     }
     top->addWidget(m_dateTitle);
     outer->addLayout(top);

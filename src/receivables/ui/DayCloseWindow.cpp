@@ -67,7 +67,7 @@ DayCloseWindow::DayCloseWindow(AppContext ctx, QWidget* parent) : QDialog(parent
     m_figures->setFocusPolicy(Qt::NoFocus);
     m_figures->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_figures->verticalHeader()->setDefaultSectionSize(28);
-    m_figures->setFixedHeight(m_figures->horizontalHeader()->sizeHint().height() + 4 * 28 + 4);
+    fitRows(4);
     layout->addWidget(m_figures);
 
     auto* result = new QGridLayout;
@@ -218,8 +218,12 @@ void DayCloseWindow::showFigures(const DayClose::Close& c, bool stored)
 {
     m_shown = c;
     m_shownStored = stored;
-    const QList<std::pair<QString, Payment>> rows = {
+    QList<std::pair<QString, Payment>> rows = {
         {tr("销售收款"), c.sales}, {tr("客户还款"), c.repayments}, {tr("退货退款"), c.refunds}, {tr("净收入"), c.takenIn()}};
+    // Paid to suppliers shows only in a shift that paid them, apart from what came in.
+    if (!DayClose::supplierLines(c.suppliers).isEmpty())
+        rows.append({tr("付供货商"), c.suppliers});
+    fitRows(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         m_figures->setItem(r, 0, new QTableWidgetItem(rows[r].first));
         for (int w = 0; w < Payment::WayCount; ++w) {
@@ -244,6 +248,12 @@ void DayCloseWindow::showFigures(const DayClose::Close& c, bool stored)
     if (stored)
         m_counted->setText(c.counted.toString());
     showDifference();
+}
+
+void DayCloseWindow::fitRows(int rows)
+{
+    m_figures->setRowCount(rows);
+    m_figures->setFixedHeight(m_figures->horizontalHeader()->sizeHint().height() + rows * 28 + 4);
 }
 
 void DayCloseWindow::showDifference()

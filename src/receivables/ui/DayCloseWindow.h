@@ -38,6 +38,7 @@ private:
     void loadDay();
     void showFigures(const DayClose::Close& c, bool stored);
     void showDifference();
+    void fitRows(int rows);
     DayClose::Close shown() const;
 
     AppContext m_ctx;
