@@ -1,15 +1,20 @@
 #pragma once
 
+#include "common/ActionResult.h"
 #include "common/Decimal.h"
 #include "common/PaymentWays.h"
 
 #include <QCoreApplication>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
 
 class Database;
+struct Session;
 
 // One money row of a supplier's account (fukuan): what it adds to the shop's debt to the
 // supplier and what it paid, with the ways it was paid.
@@ -56,4 +61,33 @@ public:
     // Writes the row inside the caller's transaction. Throws BadRow when problem() has
     // something to say, DbError when the database refuses.
     static void addRow(const Database& db, const SupplierMoneyRow& row);
+
+    // What a document owes each supplier, in the order the suppliers first come.
+    using Owed = QList<QPair<QString, Decimal>>;
+    static void owe(Owed& owed, const QString& supplier, const Decimal& amount);
+    // A document's rows, one per supplier: owed[i] and paid[i], the ways spread over them
+    // (spread). Inside the caller's transaction; what stops it, else nullopt.
+    static std::optional<QString> addDocumentRows(const Database& db, const QString& number, const QString& summary,
+                                                  const Owed& owed, const QList<Decimal>& paid, const Payment& ways,
+                                                  const QString& handler);
+
+    // Takes back every row of the document `number` (a void): per supplier, one row under
+    // `summary` whose amounts and ways are the negatives of the sums of its rows. Nothing
+    // for a document without rows, as every purchase from before the rows were kept.
+    static void reverseDocument(const Database& db, const QString& number, const QString& summary,
+                                const QString& handler, const QString& note);
+
+    // Hands the ways of one payment out to several suppliers, each its share in the order
+    // of the ways, so that every row's parts add up to what it paid. The shares add up to
+    // the payment, all of one sign with it.
+    static QList<Payment> spread(Payment ways, const QList<Decimal>& shares);
+
+    // "进货默认付款方式": what a stock-in proposes as paid now. A shop that never chose
+    // pays in full in cash, as every stock-in did before debts to suppliers were kept.
+    enum class StockInDefault { PaidInCash, OnCredit };
+    // "全部现金付清", "全部赊账", in the order of the enum.
+    static QStringList stockInDefaultTexts();
+    static StockInDefault stockInDefault(const Database& db);
+    // An administrator's choice, kept for every till. Refused for others.
+    static ActionResult setStockInDefault(const Database& db, const Session& session, StockInDefault choice);
 };
