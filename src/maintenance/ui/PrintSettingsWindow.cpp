@@ -5,6 +5,7 @@
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
+#include "purchasing/Payables.h"
 #include "ticketprinter/ui/TicketPrinterBox.h"
 #include "ticketprinter/ui/TicketPrinting.h"
 
@@ -37,6 +38,9 @@ const Option kTypes[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "销售单"),
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "出货单"), "Option5"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "退货单"), "Option6"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "收据"), "Option7"}};
+// In the order of Payables::StockInDefault.
+const Option kStockInPayments[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部现金付清"), "Option10"},
+                                   {QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部赊账"), "Option11"}};
 
 QPointer<PrintSettingsWindow>& openWindow()
 {
@@ -81,6 +85,10 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
             [this](int id) { m_settings.choosePaper(PrintSettings::paperCodes().at(id)); });
     connect(m_types, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.chooseSlipType(PrintSettings::slipTypes().at(id)); });
+
+    // What a stock-in proposes as paid now: a shop-wide choice, an administrator's.
+    m_stockInPayment = optionFrame(this, layout, tr("进货默认付款方式"), "Frame3", kStockInPayments,
+                                   int(std::size(kStockInPayments)));
 
     // Beside the page printer's settings, and before the boxes that Enter walks through to "确定".
     m_ticketPrinter = new TicketPrinterBox(m_ctx, this);
@@ -134,6 +142,13 @@ void PrintSettingsWindow::showStored()
         informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
+    try {
+        m_storedStockInPayment = int(Payables::stockInDefault(m_ctx.db));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+        return;
+    }
+    m_stockInPayment->button(m_storedStockInPayment)->setChecked(true);
     m_ticketPrinter->showSettings(TicketPrinting::settingsOf(m_ctx));
     m_customer->setText(v.preferredCustomer);
     m_copies->setText(v.copies);
@@ -149,6 +164,16 @@ void PrintSettingsWindow::confirm()
     // This till's printer is checked first: a wrong address stores nothing.
     if (!m_ticketPrinter->check())
         return;
+    // Only a change asks for an administrator: an operator may still store the rest.
+    if (const int payment = m_stockInPayment->checkedId(); payment >= 0 && payment != m_storedStockInPayment) {
+        const ActionResult r =
+            Payables::setStockInDefault(m_ctx.db, m_ctx.session, Payables::StockInDefault(payment));
+        if (!r.done) {
+            inform(m_ctx.prompter, r.notice);
+            return;
+        }
+        m_storedStockInPayment = payment;
+    }
     PrintSettings::Values v;
     if (m_papers->checkedId() >= 0)
         v.paperFormat = PrintSettings::paperCodes().at(m_papers->checkedId());
