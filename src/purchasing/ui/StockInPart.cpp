@@ -48,10 +48,8 @@ StockInPart::StockInPart(PurchaseShared shared, QWidget* parent)
         m_payBar->layout()->addWidget(w);
     static_cast<QBoxLayout*>(m_payBar->layout())->addStretch();
     m_payBar->layout()->addWidget(keys);
-    connect(m_paid, &QLineEdit::textEdited, this, [this] {
-        m_paidTyped = true;
-        showOwing();
-    });
+    connect(m_paid, &QLineEdit::textEdited, this, [this] { m_paidTyped = true; });
+    connect(m_paid, &QLineEdit::textChanged, this, &StockInPart::showOwing);
     // Enter goes on to the commit, which Enter then presses.
     m_paid->installEventFilter(new EnterMovesOn(m_commit, m_paid));
 }

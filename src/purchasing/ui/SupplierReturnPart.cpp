@@ -31,6 +31,7 @@ SupplierReturnPart::SupplierReturnPart(PurchaseShared shared, QWidget* parent)
     caption->setBuddy(m_settlement);
     // The refund is the return's amount, taken back as chosen.
     m_ways = new PaymentChooser(m_shared.ctx, [this] { return -val(m_total); }, m_payBar);
+    m_ways->setObjectName(QStringLiteral("tuikuanfangshi"));
     m_ways->listenTo(m_settlement);
     m_ways->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{caption, m_settlement, m_ways})
