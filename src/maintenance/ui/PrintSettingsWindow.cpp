@@ -77,18 +77,20 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     setWindowTitle(tr("打印表格设置"));
     auto* layout = new QVBoxLayout(this);
 
-    m_papers = optionFrame(this, layout, tr("选择默认打印纸张大小格式"), "Frame1", kPapers,
+    // The paper and the stock-in payment side by side: the screen keeps its height.
+    auto* firstRow = new QHBoxLayout;
+    layout->addLayout(firstRow);
+    m_papers = optionFrame(this, firstRow, tr("选择默认打印纸张大小格式"), "Frame1", kPapers,
                            int(std::size(kPapers)));
+    // What a stock-in proposes as paid now: a shop-wide choice, an administrator's.
+    m_stockInPayment = optionFrame(this, firstRow, tr("进货默认付款方式"), "Frame3", kStockInPayments,
+                                   int(std::size(kStockInPayments)));
     m_types = optionFrame(this, layout, tr("选择默认表单类型"), "Frame2", kTypes, int(std::size(kTypes)));
     // Each click counts at once for the rest of the run, stored or not.
     connect(m_papers, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.choosePaper(PrintSettings::paperCodes().at(id)); });
     connect(m_types, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.chooseSlipType(PrintSettings::slipTypes().at(id)); });
-
-    // What a stock-in proposes as paid now: a shop-wide choice, an administrator's.
-    m_stockInPayment = optionFrame(this, layout, tr("进货默认付款方式"), "Frame3", kStockInPayments,
-                                   int(std::size(kStockInPayments)));
 
     // Beside the page printer's settings, and before the boxes that Enter walks through to "确定".
     m_ticketPrinter = new TicketPrinterBox(m_ctx, this);

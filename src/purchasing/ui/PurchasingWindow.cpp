@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -178,6 +179,8 @@ QWidget* PurchasingWindow::buildBody()
     outer->addWidget(m_entry);
 
     m_grid = new PurchaseGrid(central);
+    // A header and a line at the least: on a small screen the rows above keep their room.
+    m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() * 2 + 2 * m_grid->frameWidth());
     m_model = new PurchaseLinesModel(this);
     m_grid->setModel(m_model);
     m_lines = new DocumentLines(m_ctx, m_document, m_grid, m_model, this);
