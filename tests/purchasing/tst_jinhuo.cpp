@@ -593,6 +593,26 @@ void JinhuoTest::aDeliveryPaidPartlyByKeys()
     addLine("1");
     QCOMPARE(paid->text(), QString("0.00"));
     QCOMPARE(find<QPushButton>(w, "fukuanfangshi")->text(), QString("现金"));
+
+    // A return the supplier pays back: F7 in the settlement box means by Alipay.
+    shop.prompter.answers << true; // leave the delivery typed above
+    menu(w, "tuihuoluru");
+    addLine("1");
+    auto* settlement = find<QComboBox>(w, "tuihuojiesuan");
+    QCOMPARE(settlement->currentText(), QString("冲抵欠款"));
+    settlement->setFocus();
+    QTest::keyClick(settlement, Qt::Key_F7);
+    QCOMPARE(settlement->currentText(), QString("退回现金/其他方式"));
+    QCOMPARE(find<QPushButton>(w, "tuikuanfangshi")->text(), QString("支付宝"));
+    QTest::keyClick(settlement, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), find<QWidget>(w, "Command9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(shop.prompter.texts().join("").contains("退货操作完成"), qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(shop.db.scalar("SELECT zhaiyao || ' ' || yingfu || ' ' || yifu || ' ' || zhifubao FROM fukuan "
+                            "ORDER BY id DESC LIMIT 1")
+                 .toString(),
+             QString("退货 -2 -2 -2"));
+    QCOMPARE(Payables::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
 }
 
 void JinhuoTest::pastedNumbersAreChecked()
