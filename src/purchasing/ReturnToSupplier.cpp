@@ -8,7 +8,7 @@
 #include "datastore/ScratchTables.h"
 #include "datastore/StockJournal.h"
 #include "purchasing/AverageCost.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseLines.h"
 
 #include <QHash>
@@ -122,14 +122,14 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
                                                tr("提示"), Prompter::Icon::Exclamation);
         }
 
-        Payables::Owed owed; // below zero: what the return takes off
+        SupplierAccount::Owed owed; // below zero: what the return takes off
         for (const auto& line : lines) {
             const auto [quantity, price, amount] =
                 PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
             QString supplier = line.beizhu.trimmed();
             if (supplier.startsWith(returnSupplierText({}).trimmed()))
                 supplier = supplier.mid(returnSupplierText({}).trimmed().size()).trimmed();
-            Payables::owe(owed, supplier, amount);
+            SupplierAccount::owe(owed, supplier, amount);
             const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
             const StockPosition after =
                 AverageCost::afterReturn(product->stock, product->cost, quantity, price, amount);
@@ -146,11 +146,11 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
                                  m_committedNumber);
 }
 
-std::optional<ActionResult> ReturnToSupplier::recordSettlement(const Payables::Owed& owed,
+std::optional<ActionResult> ReturnToSupplier::recordSettlement(const SupplierAccount::Owed& owed,
                                                                const QString& number) const
 {
     Decimal total;
-    Payables::Owed named;
+    SupplierAccount::Owed named;
     QList<Decimal> shares;
     for (const auto& [supplier, amount] : owed) {
         total += amount;
@@ -166,7 +166,8 @@ std::optional<ActionResult> ReturnToSupplier::recordSettlement(const Payables::O
         if (auto problem = back.problem(total))
             return ActionResult::refused(*problem);
     }
-    if (auto problem = Payables::addDocumentRows(m_db, number, tr("退货"), named, shares, back, m_session.CurrentUser))
+    if (auto problem =
+            SupplierAccount::addDocumentRows(m_db, number, tr("退货"), named, shares, back, m_session.CurrentUser))
         return ActionResult::refused(*problem);
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/PaymentWays.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseDocument.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ public:
 
 private:
     // The money rows of a return taking `owed` (below zero) off each supplier's account.
-    std::optional<ActionResult> recordSettlement(const Payables::Owed& owed,
+    std::optional<ActionResult> recordSettlement(const SupplierAccount::Owed& owed,
                                                  const QString& number) const;
 
     const Database& m_db;

@@ -8,7 +8,7 @@
 #include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "purchasing/AverageCost.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseLines.h"
 
 #include <QSet>
@@ -139,15 +139,14 @@ void StockIn::payNow(const QString& amount, const std::optional<Payment>& ways)
     m_paidNow = PaidNow{amount.trimmed(), ways};
 }
 
-std::optional<ActionResult> StockIn::recordPayment(const Payables::Owed& owed,
-                                                   const QString& number) const
+std::optional<ActionResult> StockIn::recordPayment(const SupplierAccount::Owed& owed, const QString& number) const
 {
     Decimal total;
     for (const auto& [supplier, amount] : owed)
         total += amount;
     Payment paid;
     if (!m_paidNow) {
-        if (Payables::stockInDefault(m_db) == Payables::StockInDefault::PaidInCash)
+        if (SupplierAccount::stockInDefault(m_db) == SupplierAccount::StockInDefault::PaidInCash)
             paid = Payment::allCash(total);
     } else if (!m_paidNow->amount.isEmpty()) {
         if (m_paidNow->amount.startsWith(QLatin1Char('-')))
@@ -169,7 +168,8 @@ std::optional<ActionResult> StockIn::recordPayment(const Payables::Owed& owed,
     QList<Decimal> shares;
     for (const auto& [supplier, amount] : owed)
         shares << (owed.size() == 1 ? paid.total() : paid.total().isZero() ? Decimal() : amount);
-    if (auto problem = Payables::addDocumentRows(m_db, number, tr("进货"), owed, shares, paid, m_session.CurrentUser))
+    if (auto problem =
+            SupplierAccount::addDocumentRows(m_db, number, tr("进货"), owed, shares, paid, m_session.CurrentUser))
         return ActionResult::refused(*problem);
     return std::nullopt;
 }
@@ -180,7 +180,7 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                                   const QString& number) -> std::optional<ActionResult> {
         // A delivery usually names one supplier on every line: look it up once.
         QSet<QString> knownSuppliers;
-        Payables::Owed owed;
+        SupplierAccount::Owed owed;
         for (const auto& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto [quantity, price, amount] =
@@ -244,7 +244,7 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                     m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
                 knownSuppliers.insert(supplier);
             }
-            Payables::owe(owed, supplier, amount);
+            SupplierAccount::owe(owed, supplier, amount);
         }
         return recordPayment(owed, number);
     };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/PaymentWays.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseDocument.h"
 
 #include <QCoreApplication>
@@ -59,7 +59,7 @@ private:
     };
     // Writes the money rows of a delivery owing `owed` to each supplier; a refusal when
     // what was paid now cannot be recorded.
-    std::optional<ActionResult> recordPayment(const Payables::Owed& owed,
+    std::optional<ActionResult> recordPayment(const SupplierAccount::Owed& owed,
                                               const QString& number) const;
 
     const Database& m_db;

@@ -5,7 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/StockJournal.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -285,7 +285,7 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         // What was paid and owed for it goes back, leaving the supplier's account as if it
         // had never come.
         if (kind.supplierMoney)
-            Payables::reverseDocument(m_db, number, tr("作废"), m_session.CurrentUser, note.trimmed());
+            SupplierAccount::reverseDocument(m_db, number, tr("作废"), m_session.CurrentUser, note.trimmed());
         tx.audit(m_session, kind.auditAction, number,
                     kind.auditDetail.arg(party, formatMoney(total), detail.join(tr("，")), marker));
         tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));

@@ -8,7 +8,7 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "masterdata/ui/ProductPicker.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
@@ -266,7 +266,7 @@ void SettingsScreensTest::stockInPaymentIsAnAdministratorsChoice()
         QVERIFY(find<QRadioButton>(w, "Option10")->isChecked());
     }
     QVERIFY2(choose("Option11"), qPrintable(shop.prompter.texts().join('\n')));
-    QCOMPARE(Payables::stockInDefault(shop.db), Payables::StockInDefault::OnCredit);
+    QCOMPARE(SupplierAccount::stockInDefault(shop.db), SupplierAccount::StockInDefault::OnCredit);
     QCOMPARE(shop.prompter.texts(), QStringList());
 
     // An operator stores the rest as before, but cannot change the shop's choice.
@@ -275,7 +275,7 @@ void SettingsScreensTest::stockInPaymentIsAnAdministratorsChoice()
     QCOMPARE(shop.prompter.texts(), QStringList());
     QVERIFY(!choose("Option10"));
     QCOMPARE(shop.prompter.texts(), QStringList({"权限不够！只有管理员可以处理。"}));
-    QCOMPARE(Payables::stockInDefault(shop.db), Payables::StockInDefault::OnCredit);
+    QCOMPARE(SupplierAccount::stockInDefault(shop.db), SupplierAccount::StockInDefault::OnCredit);
 }
 
 void SettingsScreensTest::copiesBoxTakesAWholeNumberOnly()

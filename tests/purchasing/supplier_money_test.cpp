@@ -2,7 +2,7 @@
 #include "PurchasingFixture.h"
 #include "SmallDisk.h"
 
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
 #include "returns/Corrections.h"
@@ -57,15 +57,15 @@ protected:
         return in.commit();
     }
 
-    void setDefault(Payables::StockInDefault choice)
+    void setDefault(SupplierAccount::StockInDefault choice)
     {
-        ASSERT_TRUE(Payables::setStockInDefault(shop.db, shop.session, choice).done);
+        ASSERT_TRUE(SupplierAccount::setStockInDefault(shop.db, shop.session, choice).done);
     }
 };
 
 TEST_F(SupplierMoneyTest, StockInRecordsWhatWasPaidAndTheRestIsOwed)
 {
-    using D = Payables::StockInDefault;
+    using D = SupplierAccount::StockInDefault;
     const struct
     {
         std::optional<D> setting;
@@ -91,7 +91,7 @@ TEST_F(SupplierMoneyTest, StockInRecordsWhatWasPaidAndTheRestIsOwed)
         if (c.setting)
             setDefault(*c.setting);
         const std::string why = c.row;
-        const Decimal before = Payables::debtOf(shop.db, "甲公司");
+        const Decimal before = SupplierAccount::debtOf(shop.db, "甲公司");
         const ActionResult r = stockIn([&](StockIn& in) {
             if (c.typed)
                 in.payNow(*c.typed, c.ways);
@@ -100,7 +100,7 @@ TEST_F(SupplierMoneyTest, StockInRecordsWhatWasPaidAndTheRestIsOwed)
         ++number;
         EXPECT_EQ(moneyRows(shop.db).size(), number) << why;
         EXPECT_EQ(moneyRows(shop.db).last(), QString(c.row) + QString("|%1").arg(number, 6, 10, QChar('0'))) << why;
-        EXPECT_EQ(Payables::debtOf(shop.db, "甲公司") - before, d(c.debt)) << why;
+        EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司") - before, d(c.debt)) << why;
     }
 }
 
@@ -135,14 +135,14 @@ TEST_F(SupplierMoneyTest, BadPaymentsAreRefusedAndNothingIsStored)
 
 TEST_F(SupplierMoneyTest, SeveralSuppliersOnOneDeliveryEachOweTheirOwnLines)
 {
-    setDefault(Payables::StockInDefault::OnCredit);
+    setDefault(SupplierAccount::StockInDefault::OnCredit);
     // Paid in full, split: the ways go to the suppliers in turn, each row adding up.
     ASSERT_TRUE(stockIn([](StockIn& in) { in.payNow("270", Payment{d("200"), d("70"), {}, {}}); }, "20").done);
     EXPECT_EQ(moneyRows(shop.db), QStringList({"进货|250|250|200|50|0|0|甲公司|000001",
                                                "进货|20|20|0|20|0|0|乙公司|000001"}));
     ASSERT_TRUE(stockIn({}, "20").done);
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), d("250"));
-    EXPECT_EQ(Payables::debtOf(shop.db, "乙公司"), d("20"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), d("250"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "乙公司"), d("20"));
     // A part payment could not say whose it is.
     const ActionResult part = stockIn([](StockIn& in) { in.payNow("100"); }, "20");
     EXPECT_FALSE(part.done);
@@ -152,7 +152,7 @@ TEST_F(SupplierMoneyTest, SeveralSuppliersOnOneDeliveryEachOweTheirOwnLines)
 
 TEST_F(SupplierMoneyTest, ReturnLowersTheDebtOrIsPaidBack)
 {
-    setDefault(Payables::StockInDefault::OnCredit);
+    setDefault(SupplierAccount::StockInDefault::OnCredit);
     ASSERT_TRUE(stockIn().done);
     document.switchTo(PurchaseDocument::Mode::Return);
     const auto giveBack = [&](const char* quantity, std::optional<ReturnToSupplier::Settlement> how,
@@ -165,14 +165,14 @@ TEST_F(SupplierMoneyTest, ReturnLowersTheDebtOrIsPaidBack)
     };
     ASSERT_TRUE(giveBack("10", std::nullopt).done);
     EXPECT_EQ(moneyRows(shop.db).last(), "退货|-25|0|0|0|0|0|甲公司|000002");
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), d("225"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), d("225"));
 
     ASSERT_TRUE(giveBack("4", ReturnToSupplier::Settlement::Refund).done);
     EXPECT_EQ(moneyRows(shop.db).last(), "退货|-10|-10|-10|0|0|0|甲公司|000003");
     ASSERT_TRUE(giveBack("2", ReturnToSupplier::Settlement::Refund, Payment{d("1"), d("4"), {}, {}}).done);
     EXPECT_EQ(moneyRows(shop.db).last(), "退货|-5|-5|-1|-4|0|0|甲公司|000004");
     // Money paid back leaves the debt where it was.
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), d("225"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), d("225"));
 
     const ActionResult wrong = giveBack("2", ReturnToSupplier::Settlement::Refund, Payment{d("1"), d("1"), {}, {}});
     EXPECT_FALSE(wrong.done);
@@ -182,21 +182,21 @@ TEST_F(SupplierMoneyTest, ReturnLowersTheDebtOrIsPaidBack)
 
 TEST_F(SupplierMoneyTest, VoidTakesBackWhatThePurchaseOwedAndPaid)
 {
-    setDefault(Payables::StockInDefault::OnCredit);
+    setDefault(SupplierAccount::StockInDefault::OnCredit);
     ASSERT_TRUE(stockIn([](StockIn& in) { in.payNow("100", Payment{d("30"), {}, d("70"), {}}); }).done);
     document.switchTo(PurchaseDocument::Mode::Return);
     ReturnToSupplier back(shop.db, shop.session, document);
     ASSERT_TRUE(back.addLine(line("铅笔", "10", "2.50")).done);
     back.settle(ReturnToSupplier::Settlement::Refund, Payment::allBy(Payment::Card, d("25")));
     ASSERT_TRUE(back.commit().done);
-    ASSERT_EQ(Payables::debtOf(shop.db, "甲公司"), d("150"));
+    ASSERT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), d("150"));
 
     const Corrections c(shop.db, shop.session);
     ASSERT_TRUE(c.voidPurchase("000002", "退错").done);
     EXPECT_EQ(moneyRows(shop.db).last(), "作废|25|25|0|0|0|25|甲公司|000002");
     ASSERT_TRUE(c.voidPurchase("000001", "错进").done);
     EXPECT_EQ(moneyRows(shop.db).last(), "作废|-250|-100|-30|0|-70|0|甲公司|000001");
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), Decimal());
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal());
     // Voided once only: a second try changes nothing.
     EXPECT_FALSE(c.voidPurchase("000001", "错进").done);
     EXPECT_EQ(moneyRows(shop.db).size(), 4);
@@ -227,8 +227,8 @@ TEST(SupplierMoneyUpgrade, PurchasesFromBeforeCountAsPaid)
     };
     const QStringList before = jinhuo();
     ASSERT_EQ(before.size(), 2);
-    EXPECT_EQ(Payables::debtOf(db, "甲公司"), Decimal());
-    EXPECT_EQ(Payables::stockInDefault(db), Payables::StockInDefault::PaidInCash);
+    EXPECT_EQ(SupplierAccount::debtOf(db, "甲公司"), Decimal());
+    EXPECT_EQ(SupplierAccount::stockInDefault(db), SupplierAccount::StockInDefault::PaidInCash);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM fukuan").toInt(), 0);
     // Voiding an old purchase has nothing to take back.
     Session session;
@@ -270,7 +270,7 @@ TEST(SupplierMoneyDisk, FullDiskStoresNeitherTheDeliveryNorItsMoney)
 
     const ActionResult again = in.commit();
     ASSERT_TRUE(again.done) << again.notice.text.toStdString();
-    EXPECT_EQ(Payables::debtOf(shop->db, "甲公司"), d("2000"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop->db, "甲公司"), d("2000"));
 }
 
 TEST(SupplierMoneyServer, StockInOnCreditOnASharedDatabase)
@@ -287,7 +287,7 @@ TEST(SupplierMoneyServer, StockInOnCreditOnASharedDatabase)
     session.CurrentUserKey = session.AdminKey = "k";
     db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('03', '03、文具')").finish();
     db.exec("INSERT INTO spfl2(yijihao, erjifenlei) VALUES ('03', '05、笔')").finish();
-    ASSERT_TRUE(Payables::setStockInDefault(db, session, Payables::StockInDefault::OnCredit).done);
+    ASSERT_TRUE(SupplierAccount::setStockInDefault(db, session, SupplierAccount::StockInDefault::OnCredit).done);
     PurchaseDocument document(db);
     document.switchTo(PurchaseDocument::Mode::Entry);
     StockIn in(db, session, document);
@@ -297,7 +297,7 @@ TEST(SupplierMoneyServer, StockInOnCreditOnASharedDatabase)
     const ActionResult r = in.commit();
     ASSERT_TRUE(r.done) << r.notice.text.toStdString();
     EXPECT_EQ(moneyRows(db), QStringList({"进货|250.8|0.3|0|0.3|0|0|甲公司|000001"}));
-    EXPECT_EQ(Payables::debtOf(db, "甲公司"), d("250.5"));
+    EXPECT_EQ(SupplierAccount::debtOf(db, "甲公司"), d("250.5"));
     // The rows stay as written on a server too.
     EXPECT_THROW(db.exec("DELETE FROM fukuan").finish(), DbError);
 }

@@ -8,7 +8,7 @@
 #include "inventory/ui/LabelDialog.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/Suppliers.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/Categories.h"
@@ -545,7 +545,7 @@ void JinhuoTest::aDeliveryPaidPartlyByKeys()
     shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
                  "VALUES ('03050001', '蓝色圆珠笔', '支', 4, 1.25, 5)")
         .finish();
-    QVERIFY(Payables::setStockInDefault(shop.db, shop.session, Payables::StockInDefault::OnCredit).done);
+    QVERIFY(SupplierAccount::setStockInDefault(shop.db, shop.session, SupplierAccount::StockInDefault::OnCredit).done);
     PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
     w.show();
     w.activateWindow();
@@ -587,7 +587,7 @@ void JinhuoTest::aDeliveryPaidPartlyByKeys()
                           Decimal::fromVariant(q.value(4)).toString(), q.value(5).toString()}),
              QStringList({"进货", "20", "15", "0", "15", "甲公司"}));
     QVERIFY(!q.next());
-    QCOMPARE(Payables::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
+    QCOMPARE(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
     // The next delivery starts from the shop's choice again, in cash.
     QVERIFY(!paid->isEnabled());
     addLine("1");
@@ -612,7 +612,7 @@ void JinhuoTest::aDeliveryPaidPartlyByKeys()
                             "ORDER BY id DESC LIMIT 1")
                  .toString(),
              QString("退货 -2 -2 -2"));
-    QCOMPARE(Payables::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
+    QCOMPARE(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
 }
 
 void JinhuoTest::pastedNumbersAreChecked()

@@ -5,7 +5,7 @@
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "ticketprinter/ui/TicketPrinterBox.h"
 #include "ticketprinter/ui/TicketPrinting.h"
 
@@ -38,7 +38,7 @@ const Option kTypes[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "销售单"),
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "出货单"), "Option5"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "退货单"), "Option6"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "收据"), "Option7"}};
-// In the order of Payables::StockInDefault.
+// In the order of SupplierAccount::StockInDefault.
 const Option kStockInPayments[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部现金付清"), "Option10"},
                                    {QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部赊账"), "Option11"}};
 
@@ -145,7 +145,7 @@ void PrintSettingsWindow::showStored()
         return;
     }
     try {
-        m_storedStockInPayment = int(Payables::stockInDefault(m_ctx.db));
+        m_storedStockInPayment = int(SupplierAccount::stockInDefault(m_ctx.db));
     } catch (const DbError& e) {
         informDatabaseError(m_ctx.prompter, e.text());
         return;
@@ -169,7 +169,7 @@ void PrintSettingsWindow::confirm()
     // Only a change asks for an administrator: an operator may still store the rest.
     if (const int payment = m_stockInPayment->checkedId(); payment >= 0 && payment != m_storedStockInPayment) {
         const ActionResult r =
-            Payables::setStockInDefault(m_ctx.db, m_ctx.session, Payables::StockInDefault(payment));
+            SupplierAccount::setStockInDefault(m_ctx.db, m_ctx.session, SupplierAccount::StockInDefault(payment));
         if (!r.done) {
             inform(m_ctx.prompter, r.notice);
             return;

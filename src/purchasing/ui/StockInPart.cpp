@@ -6,7 +6,7 @@
 #include "inventory/ShelfLabels.h"
 #include "inventory/ui/LabelDialog.h"
 #include "common/Formats.h"
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/StockIn.h"
 #include "purchasing/ui/EnterMovesOn.h"
 #include "widgets/PaymentChooser.h"
@@ -58,14 +58,14 @@ void StockInPart::totalShown(const QString& total)
 {
     m_total = total;
     if (!m_paidTyped) {
-        Payables::StockInDefault proposal = Payables::StockInDefault::PaidInCash;
+        SupplierAccount::StockInDefault proposal = SupplierAccount::StockInDefault::PaidInCash;
         try {
-            proposal = Payables::stockInDefault(m_shared.ctx.db);
+            proposal = SupplierAccount::stockInDefault(m_shared.ctx.db);
         } catch (const DbError&) {
             // The proposal only: the commit reads the setting again and says what fails.
         }
-        m_paid->setText(total.isEmpty() || proposal == Payables::StockInDefault::PaidInCash ? total
-                                                                                             : formatMoney(Decimal()));
+        const bool inFull = total.isEmpty() || proposal == SupplierAccount::StockInDefault::PaidInCash;
+        m_paid->setText(inFull ? total : formatMoney(Decimal()));
     }
     showOwing();
 }

@@ -33,9 +33,9 @@ struct SupplierMoneyRow
 };
 
 // The shop's debt to its suppliers, kept as rows of fukuan that are never changed.
-class Payables
+class SupplierAccount
 {
-    Q_DECLARE_TR_FUNCTIONS(Payables)
+    Q_DECLARE_TR_FUNCTIONS(SupplierAccount)
 
 public:
     // A row that breaks the rules of addRow.

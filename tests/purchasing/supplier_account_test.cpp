@@ -1,6 +1,6 @@
 #include "PurchasingFixture.h"
 
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 
 namespace {
 
@@ -16,18 +16,18 @@ SupplierMoneyRow row(const char* owed, const char* paid, Payment ways)
 
 } // namespace
 
-TEST_F(PurchasingTest, PayablesDebtIsOwedLessPaidSummedExactly)
+TEST_F(PurchasingTest, SupplierAccountDebtIsOwedLessPaidSummedExactly)
 {
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), Decimal());
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal());
     WriteTransaction tx(shop.db);
     // Tenths that binary floating point cannot add exactly.
-    Payables::addRow(shop.db, row("0.10", "0", {}));
-    Payables::addRow(shop.db, row("0.20", "0", {}));
-    Payables::addRow(shop.db, row("100.30", "70.25", {d("20.25"), d("50"), {}, {}}));
-    Payables::addRow(shop.db, {"JH000002", "乙公司", "进货", d("9"), {}, {}, "王", {}, {}, {}});
+    SupplierAccount::addRow(shop.db, row("0.10", "0", {}));
+    SupplierAccount::addRow(shop.db, row("0.20", "0", {}));
+    SupplierAccount::addRow(shop.db, row("100.30", "70.25", {d("20.25"), d("50"), {}, {}}));
+    SupplierAccount::addRow(shop.db, {"JH000002", "乙公司", "进货", d("9"), {}, {}, "王", {}, {}, {}});
     tx.commit();
-    EXPECT_EQ(Payables::debtOf(shop.db, "甲公司"), d("30.35"));
-    EXPECT_EQ(Payables::debtOf(shop.db, " 乙公司 "), d("9"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, "甲公司"), d("30.35"));
+    EXPECT_EQ(SupplierAccount::debtOf(shop.db, " 乙公司 "), d("9"));
     EXPECT_EQ(rowsOf("fukuan", "gonghuo, yingfu, yifu, xianjin, weixin, zhifubao, yinhangka").at(2),
               "甲公司|100.3|70.25|20.25|50|0|0");
     // Date and time left empty are filled in, in the shapes the day close reads.
@@ -39,7 +39,7 @@ TEST_F(PurchasingTest, PayablesDebtIsOwedLessPaidSummedExactly)
                     .isValid());
 }
 
-TEST_F(PurchasingTest, PayablesRefusesBadRowsAndWritesNothing)
+TEST_F(PurchasingTest, SupplierAccountRefusesBadRowsAndWritesNothing)
 {
     const struct
     {
@@ -55,8 +55,8 @@ TEST_F(PurchasingTest, PayablesRefusesBadRowsAndWritesNothing)
     };
     WriteTransaction tx(shop.db);
     for (const auto& c : cases) {
-        EXPECT_TRUE(Payables::problem(c.row).has_value()) << c.why;
-        EXPECT_THROW(Payables::addRow(shop.db, c.row), Payables::BadRow) << c.why;
+        EXPECT_TRUE(SupplierAccount::problem(c.row).has_value()) << c.why;
+        EXPECT_THROW(SupplierAccount::addRow(shop.db, c.row), SupplierAccount::BadRow) << c.why;
     }
     tx.commit();
     EXPECT_TRUE(rowsOf("fukuan", "id").isEmpty());

@@ -1,4 +1,4 @@
-#include "purchasing/Payables.h"
+#include "purchasing/SupplierAccount.h"
 
 #include "common/Session.h"
 #include "datastore/Database.h"
@@ -17,7 +17,7 @@ const QString kPaidInCash = QStringLiteral("xianjin");
 
 } // namespace
 
-Decimal Payables::debtOf(const Database& db, const QString& supplier)
+Decimal SupplierAccount::debtOf(const Database& db, const QString& supplier)
 {
     // Summed here, not by SQL: SQLite would add the amounts as binary floating point.
     Decimal debt;
@@ -29,7 +29,7 @@ Decimal Payables::debtOf(const Database& db, const QString& supplier)
     return debt;
 }
 
-std::optional<QString> Payables::problem(const SupplierMoneyRow& row)
+std::optional<QString> SupplierAccount::problem(const SupplierMoneyRow& row)
 {
     if (row.supplier.trimmed().isEmpty())
         return tr("没有供货商，付款记录不能保存。");
@@ -38,7 +38,7 @@ std::optional<QString> Payables::problem(const SupplierMoneyRow& row)
     return row.ways.problem(row.paid);
 }
 
-void Payables::addRow(const Database& db, const SupplierMoneyRow& row)
+void SupplierAccount::addRow(const Database& db, const SupplierMoneyRow& row)
 {
     if (const auto text = problem(row))
         throw BadRow(*text);
@@ -54,7 +54,7 @@ void Payables::addRow(const Database& db, const SupplierMoneyRow& row)
         .finish();
 }
 
-void Payables::owe(Owed& owed, const QString& supplier, const Decimal& amount)
+void SupplierAccount::owe(Owed& owed, const QString& supplier, const Decimal& amount)
 {
     const auto to = std::find_if(owed.begin(), owed.end(), [&](const auto& o) { return o.first == supplier; });
     if (to == owed.end())
@@ -63,9 +63,10 @@ void Payables::owe(Owed& owed, const QString& supplier, const Decimal& amount)
         to->second += amount;
 }
 
-std::optional<QString> Payables::addDocumentRows(const Database& db, const QString& number, const QString& summary,
-                                                 const Owed& owed, const QList<Decimal>& paid, const Payment& ways,
-                                                 const QString& handler)
+std::optional<QString> SupplierAccount::addDocumentRows(const Database& db, const QString& number,
+                                                        const QString& summary, const Owed& owed,
+                                                        const QList<Decimal>& paid, const Payment& ways,
+                                                        const QString& handler)
 {
     const QList<Payment> parts = spread(ways, paid);
     for (qsizetype i = 0; i < owed.size(); ++i) {
@@ -78,7 +79,7 @@ std::optional<QString> Payables::addDocumentRows(const Database& db, const QStri
     return std::nullopt;
 }
 
-void Payables::reverseDocument(const Database& db, const QString& number, const QString& summary,
+void SupplierAccount::reverseDocument(const Database& db, const QString& number, const QString& summary,
                                const QString& handler, const QString& note)
 {
     struct Sums
@@ -111,7 +112,7 @@ void Payables::reverseDocument(const Database& db, const QString& number, const 
     }
 }
 
-QList<Payment> Payables::spread(Payment ways, const QList<Decimal>& shares)
+QList<Payment> SupplierAccount::spread(Payment ways, const QList<Decimal>& shares)
 {
     // A refund's parts are below zero: handed out as the payment they take back.
     const bool back = ways.total().isNegative();
@@ -132,19 +133,19 @@ QList<Payment> Payables::spread(Payment ways, const QList<Decimal>& shares)
     return out;
 }
 
-QStringList Payables::stockInDefaultTexts()
+QStringList SupplierAccount::stockInDefaultTexts()
 {
     return {tr("全部现金付清"), tr("全部赊账")};
 }
 
-Payables::StockInDefault Payables::stockInDefault(const Database& db)
+SupplierAccount::StockInDefault SupplierAccount::stockInDefault(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"), {kDefaultKey}).toString() == kOnCredit
                ? StockInDefault::OnCredit
                : StockInDefault::PaidInCash;
 }
 
-ActionResult Payables::setStockInDefault(const Database& db, const Session& session, StockInDefault choice)
+ActionResult SupplierAccount::setStockInDefault(const Database& db, const Session& session, StockInDefault choice)
 {
     if (!session.isAdministrator())
         return ActionResult::refused(noRightsText());
