@@ -41,6 +41,7 @@
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "widgets/PaymentChooser.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "receivables/CustomerLedger.h"
 #include "receivables/Debtors.h"
@@ -282,6 +283,10 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
     press("Command11");
     choose(QStringLiteral("蓝色圆珠笔 0.7mm"));
     failures += !save(w, out, QStringLiteral("jinhuo-entry"));
+    // Paid in part, by WeChat: the rest is owed to the supplier.
+    set("fukuan", QStringLiteral("100.00"));
+    w.findChild<PaymentChooser*>(QStringLiteral("fukuanfangshi"))->choose(Payment::WeChat);
+    failures += !save(w, out, QStringLiteral("jinhuo-entry-payment"));
     press("Command12");
 
     w.enterReturn();
@@ -291,6 +296,11 @@ int savePurchasing(const AppContext& ctx, const QDir& out)
     set("DataCombo5", QStringLiteral("晨光文具批发"));
     press("Command1");
     failures += !save(w, out, QStringLiteral("jinhuo-return"));
+    // The supplier pays the return back by card.
+    w.findChild<QComboBox*>(QStringLiteral("tuihuojiesuan"))->setCurrentIndex(1);
+    w.findChild<PaymentChooser*>(QStringLiteral("tuikuanfangshi"))->choose(Payment::Card);
+    failures += !save(w, out, QStringLiteral("jinhuo-return-refund"));
+    w.findChild<QComboBox*>(QStringLiteral("tuihuojiesuan"))->setCurrentIndex(0);
     press("Command9");
 
     w.enterOrder();

@@ -458,6 +458,13 @@ void addStockMovements(const Database& db)
 // supplier paid back), split into the ways it went. The debt to a supplier is the sum of
 // yingfu less the sum of yifu; below zero it is credit (an advance). Purchases from before
 // have no row: they were paid. Rows are never changed nor removed, except the close marks.
+void refuseSupplierMoneyDeletes(const Database& db)
+{
+    db.exec(QStringLiteral("CREATE TRIGGER fukuan_no_delete BEFORE DELETE ON fukuan "
+                           "BEGIN SELECT RAISE(ABORT, 'fukuan is append-only'); END"))
+        .finish();
+}
+
 void addSupplierMoney(const Database& db)
 {
     const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
@@ -477,9 +484,7 @@ void addSupplierMoney(const Database& db)
                                "BEGIN SELECT RAISE(ABORT, 'fukuan is append-only'); END")
                     .arg(kept))
             .finish();
-        db.exec(QStringLiteral("CREATE TRIGGER fukuan_no_delete BEFORE DELETE ON fukuan "
-                               "BEGIN SELECT RAISE(ABORT, 'fukuan is append-only'); END"))
-            .finish();
+        refuseSupplierMoneyDeletes(db);
         return;
     }
     QStringList changed;
@@ -620,6 +625,19 @@ void upgradeWithin(const Database& db, const std::vector<Migration>& steps)
         step.apply(db);
         writeVersion(db, step.version);
     }
+}
+
+void clearSupplierMoney(const Database& db)
+{
+    if (!db.isSqlite())
+        throw DbError(QStringLiteral("fukuan is emptied on an embedded database only"));
+    if (!db.tableExists(QStringLiteral("fukuan")))
+        return;
+    // Dropped and made again in the caller's transaction: no other writer ever sees the
+    // table without its guard.
+    db.exec(QStringLiteral("DROP TRIGGER fukuan_no_delete")).finish();
+    db.exec(QStringLiteral("DELETE FROM fukuan")).finish();
+    refuseSupplierMoneyDeletes(db);
 }
 
 void seed(const Database& db, const InitialAccount& account)

@@ -38,6 +38,10 @@ void upgrade(const Database& db, const std::vector<Migration>& steps = migration
 // same transaction as its schema).
 void upgradeWithin(const Database& db, const std::vector<Migration>& steps = migrations());
 
+// Empties the supplier money rows (fukuan), which refuse a DELETE otherwise: the shop's
+// clearing, inside its transaction, on an embedded database only.
+void clearSupplierMoney(const Database& db);
+
 struct InitialAccount
 {
     QString name;

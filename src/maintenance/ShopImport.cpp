@@ -97,17 +97,20 @@ QString tableMeaning(const QString& table)
         {QStringLiteral("pandianfanwei"), QT_TRANSLATE_NOOP("ShopImport", "盘点商品")},
         {QStringLiteral("pandianmingxi"), QT_TRANSLATE_NOOP("ShopImport", "盘点明细")},
         {QStringLiteral("danhaoxulie"), QT_TRANSLATE_NOOP("ShopImport", "单号序列")},
+        {QStringLiteral("fukuan"), QT_TRANSLATE_NOOP("ShopImport", "供货商付款")},
     };
     const char* meaning = meanings.value(table.toLower());
     return meaning ? tr(meaning) : QString();
 }
 
-// The stock movements and what counts and adjustments keep: copied when the file has them.
-const QStringList& stockTables()
+// Tables added after the first version (stock movements, counts, adjustments, supplier
+// money): copied when the file has them.
+const QStringList& laterTables()
 {
     static const QStringList tables{QStringLiteral("kucunmingxi"), QStringLiteral("kucuntiaozheng"),
                                     QStringLiteral("pandian"),     QStringLiteral("pandianfanwei"),
-                                    QStringLiteral("pandianmingxi"), QStringLiteral("danhaoxulie")};
+                                    QStringLiteral("pandianmingxi"), QStringLiteral("danhaoxulie"),
+                                    QStringLiteral("fukuan")};
     return tables;
 }
 
@@ -361,7 +364,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         if (version >= 1) {
             const QStringList present = db.handle().tables();
             QStringList owned = Schema::coreTables();
-            owned << QStringLiteral("caozuojilu") << QStringLiteral("rijie") << stockTables();
+            owned << QStringLiteral("caozuojilu") << QStringLiteral("rijie") << laterTables();
             for (const QString& t : owned) {
                 if (!present.contains(t, Qt::CaseInsensitive))
                     continue;
@@ -387,7 +390,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         QStringList order = Schema::coreTables();
         order << QStringLiteral("caozuojilu") << QStringLiteral("rijie");
         const QStringList sourceTables = src.handle().tables();
-        for (const QString& t : stockTables()) {
+        for (const QString& t : laterTables()) {
             if (sourceTables.contains(t, Qt::CaseInsensitive))
                 order << t;
         }

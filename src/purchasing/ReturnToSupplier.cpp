@@ -8,6 +8,7 @@
 #include "datastore/ScratchTables.h"
 #include "datastore/StockJournal.h"
 #include "purchasing/AverageCost.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseLines.h"
 
 #include <QHash>
@@ -53,6 +54,17 @@ ReturnToSupplier::ReturnToSupplier(const Database& db, const Session& session, P
 QString ReturnToSupplier::returnSupplierText(const QString& supplier)
 {
     return tr("退货给： ") + supplier.trimmed();
+}
+
+QStringList ReturnToSupplier::settlementTexts()
+{
+    return {tr("冲抵欠款"), tr("退回现金/其他方式")};
+}
+
+void ReturnToSupplier::settle(Settlement how, const std::optional<Payment>& ways)
+{
+    m_settlement = how;
+    m_refundWays = ways;
 }
 
 ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
@@ -110,9 +122,14 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
                                                tr("提示"), Prompter::Icon::Exclamation);
         }
 
+        SupplierAccount::Owed owed; // below zero: what the return takes off
         for (const auto& line : lines) {
             const auto [quantity, price, amount] =
                 PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
+            QString supplier = line.beizhu.trimmed();
+            if (supplier.startsWith(returnSupplierText({}).trimmed()))
+                supplier = supplier.mid(returnSupplierText({}).trimmed().size()).trimmed();
+            SupplierAccount::owe(owed, supplier, amount);
             const auto product = productOf(m_db, line.bianma.trimmed(), line.pinming.trimmed());
             const StockPosition after =
                 AverageCost::afterReturn(product->stock, product->cost, quantity, price, amount);
@@ -122,9 +139,35 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
             StockJournal::record(m_db, {product->id, StockJournal::Kind::SupplierReturn, number, quantity,
                                         m_session.CurrentUser, line.beizhu.trimmed()});
         }
-        return std::nullopt;
+        return recordSettlement(owed, number);
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
                                  tr("退货没有完成。"), tr("   退货操作完成。 退货单号是："),
                                  m_committedNumber);
+}
+
+std::optional<ActionResult> ReturnToSupplier::recordSettlement(const SupplierAccount::Owed& owed,
+                                                               const QString& number) const
+{
+    Decimal total;
+    SupplierAccount::Owed named;
+    QList<Decimal> shares;
+    for (const auto& [supplier, amount] : owed) {
+        total += amount;
+        // Goods returned without a supplier named come off no supplier's account.
+        if (supplier.isEmpty())
+            continue;
+        named.append({supplier, amount});
+        shares << (m_settlement == Settlement::Refund ? amount : Decimal());
+    }
+    Payment back;
+    if (m_settlement == Settlement::Refund) {
+        back = m_refundWays.value_or(Payment::allCash(-total)).negated();
+        if (auto problem = back.problem(total))
+            return ActionResult::refused(*problem);
+    }
+    if (auto problem =
+            SupplierAccount::addDocumentRows(m_db, number, tr("退货"), named, shares, back, m_session.CurrentUser))
+        return ActionResult::refused(*problem);
+    return std::nullopt;
 }

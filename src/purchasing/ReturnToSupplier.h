@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/PaymentWays.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseDocument.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,7 +26,16 @@ public:
     // and never more than its stock, counting what this document already returns of it.
     ActionResult addLine(const PurchaseLineInput& line);
 
-    // Commits the return ("退货单确认", Command9). Administrators only.
+    // How the supplier settles the goods returned: "冲抵欠款" lowers the shop's debt to it
+    // (the default), "退回现金/其他方式" is money paid back, in `ways` (of the return's
+    // amount, above zero; nullopt: all in cash).
+    enum class Settlement { OffsetDebt, Refund };
+    static QStringList settlementTexts(); // in the order of the enum
+    void settle(Settlement how, const std::optional<Payment>& ways = std::nullopt);
+
+    // Commits the return ("退货单确认", Command9). Administrators only. Besides the lines,
+    // a fukuan row "退货" per supplier: the return's amount off the debt, and what the
+    // supplier paid back when it did.
     ActionResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
 
     QString committedNumber() const { return m_committedNumber; }
@@ -32,8 +44,14 @@ public:
     static QString returnSupplierText(const QString& supplier);
 
 private:
+    // The money rows of a return taking `owed` (below zero) off each supplier's account.
+    std::optional<ActionResult> recordSettlement(const SupplierAccount::Owed& owed,
+                                                 const QString& number) const;
+
     const Database& m_db;
     const Session& m_session;
     PurchaseDocument& m_document;
     QString m_committedNumber;
+    Settlement m_settlement = Settlement::OffsetDebt;
+    std::optional<Payment> m_refundWays;
 };

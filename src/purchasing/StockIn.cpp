@@ -8,6 +8,7 @@
 #include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
 #include "purchasing/AverageCost.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseLines.h"
 
 #include <QSet>
@@ -133,12 +134,53 @@ ActionResult StockIn::addLine(const PurchaseLineInput& in)
     return ActionResult::ok();
 }
 
+void StockIn::payNow(const QString& amount, const std::optional<Payment>& ways)
+{
+    m_paidNow = PaidNow{amount.trimmed(), ways};
+}
+
+std::optional<ActionResult> StockIn::recordPayment(const SupplierAccount::Owed& owed, const QString& number) const
+{
+    Decimal total;
+    for (const auto& [supplier, amount] : owed)
+        total += amount;
+    Payment paid;
+    if (!m_paidNow) {
+        if (SupplierAccount::stockInDefault(m_db) == SupplierAccount::StockInDefault::PaidInCash)
+            paid = Payment::allCash(total);
+    } else if (!m_paidNow->amount.isEmpty()) {
+        if (m_paidNow->amount.startsWith(QLatin1Char('-')))
+            return ActionResult::refused(tr("本次付款不能小于 0。"));
+        if (auto problem = Notice::numberProblem(m_paidNow->amount, Messages::NumberKind::Money))
+            return ActionResult{false, *problem, {}};
+        const Decimal amount = val(m_paidNow->amount);
+        paid = m_paidNow->ways.value_or(Payment::allCash(amount));
+        if (auto problem = paid.problem(amount))
+            return ActionResult::refused(*problem);
+    }
+    if (paid.total() > total)
+        return ActionResult::refused(
+            tr("本次付款 %1 元，不能大于本单合计金额 %2 元。").arg(formatMoney(paid.total()), formatMoney(total)));
+    // A part payment could not say which supplier it went to.
+    if (owed.size() > 1 && !paid.total().isZero() && paid.total() != total)
+        return ActionResult::refused(tr("这张单上有几家供货商的商品，本次付款只能是全部付清或全部赊账。"));
+
+    QList<Decimal> shares;
+    for (const auto& [supplier, amount] : owed)
+        shares << (owed.size() == 1 ? paid.total() : paid.total().isZero() ? Decimal() : amount);
+    if (auto problem =
+            SupplierAccount::addDocumentRows(m_db, number, tr("进货"), owed, shares, paid, m_session.CurrentUser))
+        return ActionResult::refused(*problem);
+    return std::nullopt;
+}
+
 ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
 {
     const auto postLines = [this](const QList<ScratchTables::DocumentLine>& lines,
                                   const QString& number) -> std::optional<ActionResult> {
         // A delivery usually names one supplier on every line: look it up once.
         QSet<QString> knownSuppliers;
+        SupplierAccount::Owed owed;
         for (const auto& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto [quantity, price, amount] =
@@ -202,8 +244,9 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
                     m_db.exec(QStringLiteral("INSERT INTO gonghuodanwei(jianming) VALUES (?)"), {supplier}).finish();
                 knownSuppliers.insert(supplier);
             }
+            SupplierAccount::owe(owed, supplier, amount);
         }
-        return std::nullopt;
+        return recordPayment(owed, number);
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
                                  tr("入库没有完成。"), tr("   入库操作完成。 进货单号是："),

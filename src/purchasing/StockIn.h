@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PaymentWays.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchaseDocument.h"
 
 #include <QCoreApplication>
@@ -24,8 +26,13 @@ public:
     // a product that exists keeps its own.
     ActionResult addLine(const PurchaseLineInput& line);
 
+    // What the commit records as paid now: the amount as typed and its ways (nullopt: all
+    // in cash). Without it the commit takes the shop's "进货默认付款方式".
+    void payNow(const QString& amount, const std::optional<Payment>& ways = std::nullopt);
+
     // Commits the document (Command12); `current` is the grid row being edited, taken
-    // over first. Administrators only.
+    // over first. Administrators only. Besides the lines, a fukuan row per supplier: the
+    // delivery's amount owed and what was paid now; what was not paid is the shop's debt.
     ActionResult commit(const std::optional<PurchaseGridEdit>& current = std::nullopt);
 
     // The number the document just committed got.
@@ -45,10 +52,21 @@ private:
     // product's, another new product's on this document, or it has another already.
     std::optional<QString> barcodeProblem(const QString& name, const QString& barcode) const;
 
+    struct PaidNow
+    {
+        QString amount;
+        std::optional<Payment> ways;
+    };
+    // Writes the money rows of a delivery owing `owed` to each supplier; a refusal when
+    // what was paid now cannot be recorded.
+    std::optional<ActionResult> recordPayment(const SupplierAccount::Owed& owed,
+                                              const QString& number) const;
+
     const Database& m_db;
     const Session& m_session;
     PurchaseDocument& m_document;
     QString m_committedNumber;
+    std::optional<PaidNow> m_paidNow;
 };
 
 // The text of the total box: the document's sum, "####0.00", empty when it has no line.

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/StockJournal.h"
+#include "purchasing/SupplierAccount.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -196,6 +197,7 @@ struct Corrections::VoidKind
     QString auditAction;
     QString auditDetail; // party, amount, lines, marker
     QString doneText;
+    bool supplierMoney = false; // the document's rows of fukuan are taken back
 };
 
 ActionResult Corrections::voidSale(const QString& typedNumber, const QString& note) const
@@ -228,6 +230,7 @@ ActionResult Corrections::voidPurchase(const QString& typedNumber, const QString
         tr("作废进货单"),
         tr("供货商：%1；金额：%2；%3；%4"),
         tr("进货单号：") + number + tr("。 此单已作废,错进的数量已从库存中减去。"),
+        true,
     };
     return voidDocument(purchase, typedNumber, note);
 }
@@ -279,6 +282,10 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         }
         if (!kind.zeroMoney.isEmpty())
             m_db.exec(kind.zeroMoney, {marker, number}).finish();
+        // What was paid and owed for it goes back, leaving the supplier's account as if it
+        // had never come.
+        if (kind.supplierMoney)
+            SupplierAccount::reverseDocument(m_db, number, tr("作废"), m_session.CurrentUser, note.trimmed());
         tx.audit(m_session, kind.auditAction, number,
                     kind.auditDetail.arg(party, formatMoney(total), detail.join(tr("，")), marker));
         tx.changed(ShopChange::Documents | ShopChange::Stock, codesOf(live));

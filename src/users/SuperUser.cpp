@@ -4,6 +4,7 @@
 #include "common/PasswordHasher.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "datastore/Schema.h"
 #include "datastore/StockJournal.h"
 #include "datastore/FileChecks.h"
 
@@ -170,6 +171,8 @@ SuperUser::Clearing SuperUser::clearDatabase(const QString& dataFolder, const QS
                                                : QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, keep);
             m_db.exec(sql).finish();
         }
+        // The documents are gone, and with them what the shop owed and paid for them.
+        Schema::clearSupplierMoney(m_db);
         // Whatever stock stays opens the new book.
         StockJournal::recordOpenings(m_db);
         tx.audit(m_session, tr("清空数据库"), QString(),

@@ -11,6 +11,7 @@
 #include "datastore/StockJournal.h"
 #include "common/Decimal.h"
 #include "maintenance/ShopImport.h"
+#include "purchasing/SupplierAccount.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
@@ -176,6 +177,9 @@ TEST(ShopImport, StockBooksComeOverOrAreOpened)
         StockJournal::recordOpenings(s.db);
         s.db.exec("INSERT INTO pandian(bianhao, zhuangtai) VALUES (?, '已过账')", {DocumentNumbers::takeInSeries(s.db, "PD")})
             .finish();
+        SupplierAccount::addRow(s.db, {"000001", "甲公司", "进货", Decimal::fromInt(300), Decimal::fromInt(120),
+                                       Payment::allBy(Payment::WeChat, Decimal::fromInt(120)), "admin", "2026-12-01",
+                                       "09:30:00", {}});
         tx.commit();
     });
     Shop older([](TempShop& s) { s.db.exec("DROP TABLE kucunmingxi").finish(); });
@@ -205,8 +209,14 @@ TEST(ShopImport, StockBooksComeOverOrAreOpened)
         EXPECT_EQ(one(db, adrift).toInt(), 0);
         if (&c.source == &kept) {
             EXPECT_EQ(one(db, "SELECT bianhao FROM pandian").toString(), "PD000001");
+            EXPECT_EQ(SupplierAccount::debtOf(db, "甲公司"), Decimal::fromInt(180));
+            EXPECT_EQ(one(db, "SELECT weixin || ' ' || riqi || ' ' || shijian FROM fukuan").toString(),
+                      "120 2026-12-01 09:30:00");
             WriteTransaction tx(db);
             EXPECT_EQ(DocumentNumbers::takeInSeries(db, "PD"), "PD000002");
+            // The ids go on after the copied rows.
+            SupplierAccount::addRow(db,
+                                    {"000002", "甲公司", "进货", Decimal::fromInt(5), {}, {}, "admin", {}, {}, {}});
         }
     }
 }

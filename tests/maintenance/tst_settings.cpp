@@ -8,6 +8,7 @@
 #include "maintenance/ui/CompanyTextsWindow.h"
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "masterdata/ui/ProductPicker.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "purchasing/StockIn.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void init();
     void printSettingsScreen();
     void copiesBoxTakesAWholeNumberOnly();
+    void stockInPaymentIsAnAdministratorsChoice();
     void savedSettingsReachTheDesk();
     void notesScreen();
     void headingOnSlipReprintListAndExport();
@@ -242,6 +244,38 @@ void SettingsScreensTest::printSettingsScreen()
              QStringList({"0", "出 货 单", "零售客户", "3", "XS"}));
     QCOMPARE(shop.session.PrintCopies, QString("3"));
     QCOMPARE(shop.session.DocNumberPrefix, QString("XS"));
+}
+
+void SettingsScreensTest::stockInPaymentIsAnAdministratorsChoice()
+{
+    TempShop& shop = *m_shop;
+    shop.signInAdmin();
+    const auto choose = [&](const char* option) {
+        PrintSettingsWindow w(contextOf(shop), {});
+        w.show();
+        find<QRadioButton>(w, option)->click();
+        find<QPushButton>(w, "Command1")->click();
+        return !w.isVisible();
+    };
+    {
+        PrintSettingsWindow w(contextOf(shop), {});
+        QCOMPARE(find<QGroupBox>(w, "Frame3")->title(), QString("进货默认付款方式"));
+        QCOMPARE(find<QRadioButton>(w, "Option10")->text(), QString("全部现金付清"));
+        QCOMPARE(find<QRadioButton>(w, "Option11")->text(), QString("全部赊账"));
+        // A new shop pays in full in cash.
+        QVERIFY(find<QRadioButton>(w, "Option10")->isChecked());
+    }
+    QVERIFY2(choose("Option11"), qPrintable(shop.prompter.texts().join('\n')));
+    QCOMPARE(SupplierAccount::stockInDefault(shop.db), SupplierAccount::StockInDefault::OnCredit);
+    QCOMPARE(shop.prompter.texts(), QStringList());
+
+    // An operator stores the rest as before, but cannot change the shop's choice.
+    shop.signInAdmin(false);
+    QVERIFY(choose("Option11"));
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QVERIFY(!choose("Option10"));
+    QCOMPARE(shop.prompter.texts(), QStringList({"权限不够！只有管理员可以处理。"}));
+    QCOMPARE(SupplierAccount::stockInDefault(shop.db), SupplierAccount::StockInDefault::OnCredit);
 }
 
 void SettingsScreensTest::copiesBoxTakesAWholeNumberOnly()

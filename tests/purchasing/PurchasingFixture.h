@@ -37,12 +37,15 @@ protected:
             .finish();
     }
 
+public:
     static PurchaseLineInput line(const QString& name, const QString& quantity, const QString& price,
                                   const QString& supplier = "甲公司", const QString& category = "0305")
     {
         return {QString(), name, "个", quantity, price, purchaseLineAmountText(quantity, price), supplier,
                 "2025-06-30", category};
     }
+
+protected:
 
     // "shuliang|jinhuojia|jine" of a product, numbers in their shop formats.
     QString stockOf(const QString& name) const

@@ -8,6 +8,7 @@
 #include "inventory/ui/LabelDialog.h"
 #include "purchasing/ui/PurchaseGrid.h"
 #include "purchasing/ui/PurchasingWindow.h"
+#include "purchasing/SupplierAccount.h"
 #include "purchasing/Suppliers.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "masterdata/Categories.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void aQueryItemShowsNothingUntilItRuns();
     void supplierBoxLineDeletionAndTheDesksLists();
     void aDeliveryWithKeysOnly();
+    void aDeliveryPaidPartlyByKeys();
     void pastedNumbersAreChecked();
     void listsFollowWhatOtherWindowsStore();
     void theSupplierListWaitsWhileItsBoxIsTypedIn();
@@ -534,6 +536,83 @@ void JinhuoTest::aDeliveryWithKeysOnly()
     QCOMPARE(details.result(), int(QDialog::Accepted));
     QCOMPARE(shop.db.scalar("SELECT quanming FROM gonghuodanwei WHERE jianming = '甲公司'").toString(),
              QString("甲贸易有限公司"));
+}
+
+void JinhuoTest::aDeliveryPaidPartlyByKeys()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('03050001', '蓝色圆珠笔', '支', 4, 1.25, 5)")
+        .finish();
+    QVERIFY(SupplierAccount::setStockInDefault(shop.db, shop.session, SupplierAccount::StockInDefault::OnCredit).done);
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* paid = find<QLineEdit>(w, "fukuan");
+    QVERIFY(!paid->isEnabled());
+    // A line by keys: name, unit, quantity, price, supplier, date, "加入进货单".
+    const auto addLine = [&](const char* quantity) {
+        find<QLineEdit>(w, "Text8")->setFocus();
+        for (const char* typed : {"圆珠", "", quantity, "2", "甲公司", "", ""}) {
+            typeInto(QApplication::focusWidget(), QString::fromUtf8(typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    };
+    addLine("10");
+    QCOMPARE(scratchRows(shop), 1);
+    // On credit by the shop's choice: nothing proposed as paid, the whole owed.
+    QCOMPARE(paid->text(), QString("0.00"));
+    QCOMPARE(find<QLabel>(w, "Label_qiankuan")->text(), QString("欠款：20.00 元"));
+
+    // Tab reaches the box after the total; F6 pays by WeChat; Enter goes to the commit,
+    // Enter again commits.
+    find<QLineEdit>(w, "Text2")->setFocus();
+    while (QApplication::focusWidget() != paid && QApplication::focusWidget())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    paid->selectAll();
+    typeInto(paid, "15");
+    QCOMPARE(find<QLabel>(w, "Label_qiankuan")->text(), QString("欠款：5.00 元"));
+    QTest::keyClick(paid, Qt::Key_F6);
+    QCOMPARE(find<QPushButton>(w, "fukuanfangshi")->text(), QString("微信"));
+    QTest::keyClick(paid, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), find<QWidget>(w, "Command12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(shop.prompter.texts().join("").contains("入库操作完成"), qPrintable(shop.prompter.texts().join("|")));
+    QSqlQuery q = shop.db.exec("SELECT zhaiyao, yingfu, yifu, xianjin, weixin, gonghuo FROM fukuan");
+    QVERIFY(q.next());
+    QCOMPARE(QStringList({q.value(0).toString(), Decimal::fromVariant(q.value(1)).toString(),
+                          Decimal::fromVariant(q.value(2)).toString(), Decimal::fromVariant(q.value(3)).toString(),
+                          Decimal::fromVariant(q.value(4)).toString(), q.value(5).toString()}),
+             QStringList({"进货", "20", "15", "0", "15", "甲公司"}));
+    QVERIFY(!q.next());
+    QCOMPARE(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
+    // The next delivery starts from the shop's choice again, in cash.
+    QVERIFY(!paid->isEnabled());
+    addLine("1");
+    QCOMPARE(paid->text(), QString("0.00"));
+    QCOMPARE(find<QPushButton>(w, "fukuanfangshi")->text(), QString("现金"));
+
+    // A return the supplier pays back: F7 in the settlement box means by Alipay.
+    shop.prompter.answers << true; // leave the delivery typed above
+    menu(w, "tuihuoluru");
+    addLine("1");
+    auto* settlement = find<QComboBox>(w, "tuihuojiesuan");
+    QCOMPARE(settlement->currentText(), QString("冲抵欠款"));
+    settlement->setFocus();
+    QTest::keyClick(settlement, Qt::Key_F7);
+    QCOMPARE(settlement->currentText(), QString("退回现金/其他方式"));
+    QCOMPARE(find<QPushButton>(w, "tuikuanfangshi")->text(), QString("支付宝"));
+    QTest::keyClick(settlement, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), find<QWidget>(w, "Command9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(shop.prompter.texts().join("").contains("退货操作完成"), qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(shop.db.scalar("SELECT zhaiyao || ' ' || yingfu || ' ' || yifu || ' ' || zhifubao FROM fukuan "
+                            "ORDER BY id DESC LIMIT 1")
+                 .toString(),
+             QString("退货 -2 -2 -2"));
+    QCOMPARE(SupplierAccount::debtOf(shop.db, "甲公司"), Decimal::fromInt(5));
 }
 
 void JinhuoTest::pastedNumbersAreChecked()

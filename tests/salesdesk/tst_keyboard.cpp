@@ -242,6 +242,9 @@ void KeyboardTest::enterPressesTheFocusedButton()
     find<QWidget>(&settings, "Option1")->setFocus();
     enter();
     QVERIFY(settings.isVisible());
+    // The stock-in payment frame beside the paper sizes comes next.
+    QCOMPARE(focus(), find<QWidget>(&settings, "Option10"));
+    enter();
     QCOMPARE(focus(), find<QWidget>(&settings, "Option3"));
     enter();
     QCOMPARE(focus(), find<QWidget>(&settings, "Combo_kind")); // the ticket printer comes next

@@ -153,6 +153,8 @@ TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
     shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
     shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('11', '11、五金')").finish();
     shop.db.exec("DROP TABLE \"E\"").finish(); // an older database
+    shop.db.exec("INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu) VALUES ('000001', '甲', '进货', 9, 0)")
+        .finish();
     ASSERT_TRUE(shop.addPicture("锤子", QSize(8, 8), Qt::red));
 
     const auto result = SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir());
@@ -164,6 +166,10 @@ TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
     EXPECT_EQ(result.picturesRemoved, 1);
     EXPECT_TRUE(QDir(shop.folder->imageDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM caozuojilu WHERE dongzuo = '清空数据库'"), 1);
+    // What was owed for the documents goes with them; new rows are guarded again.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fukuan"), 0);
+    shop.db.exec("INSERT INTO fukuan(gonghuo, yingfu) VALUES ('乙', 1)").finish();
+    EXPECT_THROW(shop.db.exec("DELETE FROM fukuan").finish(), DbError);
 
     ASSERT_TRUE(QFile::exists(result.safetyCopy));
     EXPECT_TRUE(result.safetyCopy.startsWith(shop.home()));

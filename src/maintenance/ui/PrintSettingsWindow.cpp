@@ -5,6 +5,7 @@
 #include "widgets/EnterKeys.h"
 #include "widgets/FormHelpers.h"
 #include "datastore/Database.h"
+#include "purchasing/SupplierAccount.h"
 #include "ticketprinter/ui/TicketPrinterBox.h"
 #include "ticketprinter/ui/TicketPrinting.h"
 
@@ -37,6 +38,9 @@ const Option kTypes[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "销售单"),
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "出货单"), "Option5"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "退货单"), "Option6"},
                          {QT_TRANSLATE_NOOP("PrintSettingsWindow", "收据"), "Option7"}};
+// In the order of SupplierAccount::StockInDefault.
+const Option kStockInPayments[] = {{QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部现金付清"), "Option10"},
+                                   {QT_TRANSLATE_NOOP("PrintSettingsWindow", "全部赊账"), "Option11"}};
 
 QPointer<PrintSettingsWindow>& openWindow()
 {
@@ -73,8 +77,14 @@ PrintSettingsWindow::PrintSettingsWindow(AppContext ctx, Saved saved, QWidget* p
     setWindowTitle(tr("打印表格设置"));
     auto* layout = new QVBoxLayout(this);
 
-    m_papers = optionFrame(this, layout, tr("选择默认打印纸张大小格式"), "Frame1", kPapers,
+    // The paper and the stock-in payment side by side: the screen keeps its height.
+    auto* firstRow = new QHBoxLayout;
+    layout->addLayout(firstRow);
+    m_papers = optionFrame(this, firstRow, tr("选择默认打印纸张大小格式"), "Frame1", kPapers,
                            int(std::size(kPapers)));
+    // What a stock-in proposes as paid now: a shop-wide choice, an administrator's.
+    m_stockInPayment = optionFrame(this, firstRow, tr("进货默认付款方式"), "Frame3", kStockInPayments,
+                                   int(std::size(kStockInPayments)));
     m_types = optionFrame(this, layout, tr("选择默认表单类型"), "Frame2", kTypes, int(std::size(kTypes)));
     // Each click counts at once for the rest of the run, stored or not.
     connect(m_papers, &QButtonGroup::idClicked, this,
@@ -134,6 +144,13 @@ void PrintSettingsWindow::showStored()
         informDatabaseError(m_ctx.prompter, e.text());
         return;
     }
+    try {
+        m_storedStockInPayment = int(SupplierAccount::stockInDefault(m_ctx.db));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+        return;
+    }
+    m_stockInPayment->button(m_storedStockInPayment)->setChecked(true);
     m_ticketPrinter->showSettings(TicketPrinting::settingsOf(m_ctx));
     m_customer->setText(v.preferredCustomer);
     m_copies->setText(v.copies);
@@ -149,6 +166,16 @@ void PrintSettingsWindow::confirm()
     // This till's printer is checked first: a wrong address stores nothing.
     if (!m_ticketPrinter->check())
         return;
+    // Only a change asks for an administrator: an operator may still store the rest.
+    if (const int payment = m_stockInPayment->checkedId(); payment >= 0 && payment != m_storedStockInPayment) {
+        const ActionResult r =
+            SupplierAccount::setStockInDefault(m_ctx.db, m_ctx.session, SupplierAccount::StockInDefault(payment));
+        if (!r.done) {
+            inform(m_ctx.prompter, r.notice);
+            return;
+        }
+        m_storedStockInPayment = payment;
+    }
     PrintSettings::Values v;
     if (m_papers->checkedId() >= 0)
         v.paperFormat = PrintSettings::paperCodes().at(m_papers->checkedId());

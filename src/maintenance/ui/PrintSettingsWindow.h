@@ -11,8 +11,9 @@ class QButtonGroup;
 class QLineEdit;
 class TicketPrinterBox;
 
-// "shezhi" ("打印表格设置"): default paper format and title, preferred customer, copies,
-// the document-number prefix and this till's thermal ticket printer. An option click takes effect at once for this run; "确定"
+// "shezhi" ("打印表格设置"): default paper format and title, what a stock-in proposes as
+// paid now, preferred customer, copies, the document-number prefix and this till's
+// thermal ticket printer. An option click takes effect at once for this run; "确定"
 // stores everything.
 class PrintSettingsWindow : public QDialog
 {
@@ -37,6 +38,8 @@ private:
     PrintSettings m_settings;
     QButtonGroup* m_papers = nullptr;
     QButtonGroup* m_types = nullptr;
+    QButtonGroup* m_stockInPayment = nullptr; // Frame3: "进货默认付款方式"
+    int m_storedStockInPayment = 0;
     QLineEdit* m_customer = nullptr; // Text1
     QLineEdit* m_copies = nullptr;   // Text2
     QLineEdit* m_prefix = nullptr;   // Text3

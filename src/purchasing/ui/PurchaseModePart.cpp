@@ -16,10 +16,11 @@ QHBoxLayout* strip(QWidget* widget)
 } // namespace
 
 PurchaseModePart::PurchaseModePart(PurchaseShared shared, PurchaseDocState::Mode mode, QWidget* parent)
-    : QWidget(parent), m_shared(shared), m_bottomBar(new QWidget(this)), m_mode(mode)
+    : QWidget(parent), m_shared(shared), m_bottomBar(new QWidget(this)), m_payBar(new QWidget(this)), m_mode(mode)
 {
     strip(this);
     strip(m_bottomBar);
+    strip(m_payBar);
 }
 
 void PurchaseModePart::applyState(const PurchaseDocState& state)
@@ -29,6 +30,7 @@ void PurchaseModePart::applyState(const PurchaseDocState& state)
     const bool mine = state.mode() == m_mode;
     setVisible(mine && !layout()->isEmpty());
     m_bottomBar->setVisible(mine && !m_bottomBar->layout()->isEmpty());
+    m_payBar->setVisible(mine && !m_payBar->layout()->isEmpty());
 }
 
 void PurchaseModePart::showNotice(const Notice& notice) const

@@ -15,10 +15,11 @@ struct PurchaseShared
     PurchaseDocument& document;
 };
 
-// One mode of the purchasing window. Its controls sit in two rows of the window: this
-// widget is the strip at the end of the line's row (the button that adds a line), and
-// bottomBar() the strip in the bottom row (commit, or the query's own controls). Each
-// shows only in its mode and only when it holds something.
+// One mode of the purchasing window. Its controls sit in rows of the window: this widget
+// is the strip at the end of the line's row (the button that adds a line), payBar() the
+// row above the bottom one (how the document is paid), and bottomBar() the strip in the
+// bottom row (commit, or the query's own controls). Each shows only in its mode and only
+// when it holds something.
 class PurchaseModePart : public QWidget
 {
     Q_OBJECT
@@ -27,11 +28,16 @@ public:
 
     PurchaseDocState::Mode mode() const { return m_mode; }
     QWidget* bottomBar() const { return m_bottomBar; }
+    QWidget* payBar() const { return m_payBar; }
     // Shows or hides the strips for the window's mode and enables their controls from what
     // the document allows: the one place where they follow the state.
     void applyState(const PurchaseDocState& state);
     // Where Enter in the date box goes in this mode.
     virtual QWidget* afterDate() const = 0;
+
+public Q_SLOTS:
+    // The document's total as the window shows it ("####0.00", empty without lines).
+    virtual void totalShown(const QString& total) { Q_UNUSED(total); }
 
 Q_SIGNALS:
     // The mode's add button was pressed: the window hands over the line fields.
@@ -54,6 +60,7 @@ protected:
 
     PurchaseShared m_shared;
     QWidget* m_bottomBar = nullptr;
+    QWidget* m_payBar = nullptr;
 
 private:
     PurchaseDocState::Mode m_mode;

@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -194,6 +195,8 @@ QWidget* PurchasingWindow::buildBody()
     outer->addWidget(m_entry);
 
     m_grid = new PurchaseGrid(central);
+    // A header and a line at the least: on a small screen the rows above keep their room.
+    m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() * 2 + 2 * m_grid->frameWidth());
     m_model = new PurchaseLinesModel(this);
     m_grid->setModel(m_model);
     m_lines = new DocumentLines(m_ctx, m_document, m_grid, m_model, this);
@@ -219,6 +222,9 @@ QWidget* PurchasingWindow::buildBody()
     m_documentBar->addModeBar(m_query->bottomBar(), true);
     for (PurchaseModePart* part : std::initializer_list<PurchaseModePart*>{m_stockIn, m_return, m_order, m_query}) {
         m_entry->actionRow()->addWidget(part);
+        // Above the bottom row: the window's layout holds the grid, then the document bar.
+        outer->insertWidget(outer->indexOf(m_documentBar), part->payBar());
+        connect(m_lines, &DocumentLines::totalChanged, part, &PurchaseModePart::totalShown);
         if (part != m_query)
             m_documentBar->addModeBar(part->bottomBar(), false);
         connect(part, &PurchaseModePart::lineAdded, this, &PurchasingWindow::lineAdded);
@@ -243,7 +249,7 @@ QWidget* PurchasingWindow::buildBody()
     QWidget* previous = nullptr;
     for (const char* name : {"Text1", "Text8", "Text7", "Text4", "Text5", "Text6", "DataCombo5", "DataCombo1",
                              "Command5", "Command4", "Command11", "Command1", "Command3", "DataGrid1", "Text2",
-                             "Text11", "Text12", "Command12", "Command9", "Command8", "command6", "Command10",
+                             "Text11", "Text12", "fukuan", "tuihuojiesuan", "Command12", "Command9", "Command8", "command6", "Command10",
                              "Command13"}) {
         QWidget* next = central->findChild<QWidget*>(QLatin1String(name));
         if (previous && next)

@@ -2,9 +2,12 @@
 
 #include "purchasing/ui/PurchaseModePart.h"
 
+class PaymentChooser;
+class QComboBox;
 class QPushButton;
 
-// "退货录入": goods sent back to a supplier (Command1) and the return's commit (Command9).
+// "退货录入": goods sent back to a supplier (Command1), how the supplier settles them (the
+// row above the bottom one) and the return's commit (Command9).
 class SupplierReturnPart : public PurchaseModePart
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ public:
 
 public Q_SLOTS:
     void commit();
+    void totalShown(const QString& total) override;
 
 protected:
     void enableFrom(const PurchaseDocState& state) override;
@@ -24,4 +28,7 @@ protected:
 private:
     QPushButton* m_add = nullptr;
     QPushButton* m_commit = nullptr;
+    QComboBox* m_settlement = nullptr; // tuihuojiesuan
+    PaymentChooser* m_ways = nullptr;  // how the money comes back
+    QString m_total;
 };
