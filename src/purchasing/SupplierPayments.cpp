@@ -1,5 +1,7 @@
 #include "purchasing/SupplierPayments.h"
 
+#include "purchasing/SupplierAccount.h"
+
 #include "common/Formats.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
@@ -44,7 +46,7 @@ SupplierPayments::SupplierPayments(const Database& db, const Session& session) :
 
 Decimal SupplierPayments::debtOf(const QString& supplier) const
 {
-    return QueryParts::thousandths(m_db.scalar(debtSql(QStringLiteral("gonghuo = ?")), {supplier}));
+    return SupplierAccount::debtOf(m_db, supplier);
 }
 
 QList<SupplierPayments::SupplierDebt> SupplierPayments::suppliers() const
