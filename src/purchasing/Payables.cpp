@@ -12,6 +12,8 @@
 
 namespace {
 
+const QString kVoid = QStringLiteral("作废");
+
 // The age column of a purchase dated `day`; a date that cannot be read counts as oldest.
 int ageOf(const QString& day, const QDate& asOf)
 {
@@ -32,6 +34,7 @@ struct Debit
 {
     QString day;
     Decimal amount;
+    QString number;
 };
 
 // One supplier's debt aged: the credits settle the debits oldest first.
@@ -69,7 +72,7 @@ Payables::Listing Payables::load() const
     if (!asOf.isValid())
         asOf = QDate::currentDate();
     out.asOf = asOf.toString(QStringLiteral("yyyy-MM-dd"));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu FROM fukuan "
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu, bianhao, zhaiyao FROM fukuan "
                                            "ORDER BY gonghuo, riqi, shijian, id"));
     QString supplier;
     QList<Debit> debits;
@@ -93,6 +96,19 @@ Payables::Listing Payables::load() const
         }
         const Decimal owed = Decimal::fromVariant(q.value(2));
         const Decimal paid = Decimal::fromVariant(q.value(3));
+        const QString number = q.value(4).toString();
+        // A voided purchase was never owed: its void takes back that purchase itself, and
+        // what was paid on it, rather than settling an older one.
+        if (q.value(5).toString() == kVoid && !number.isEmpty()) {
+            const auto own = std::find_if(debits.begin(), debits.end(), [&](const Debit& d) {
+                return d.number == number && d.amount >= -owed;
+            });
+            if (own != debits.end() && !(owed > Decimal()) && !(paid > Decimal()) && credit >= -paid) {
+                own->amount += owed;
+                credit += paid;
+                continue;
+            }
+        }
         // A purchase and money the supplier paid back owe; payments, returns and voids settle.
         Decimal debit;
         if (owed.isNegative())
@@ -104,7 +120,7 @@ Payables::Listing Payables::load() const
         else
             credit += paid;
         if (!debit.isZero())
-            debits.append({q.value(1).toString().trimmed(), debit});
+            debits.append({q.value(1).toString().trimmed(), debit, number});
     }
     finish();
     std::stable_sort(out.suppliers.begin(), out.suppliers.end(),

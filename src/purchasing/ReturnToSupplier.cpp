@@ -139,14 +139,17 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
             StockJournal::record(m_db, {product->id, StockJournal::Kind::SupplierReturn, number, quantity,
                                         m_session.CurrentUser, line.beizhu.trimmed()});
         }
-        return recordSettlement(owed, number);
+        QStringList dates;
+        for (const auto& line : lines)
+            dates << line.shijian;
+        return recordSettlement(owed, SupplierAccount::documentDate(dates), number);
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
                                  tr("退货没有完成。"), tr("   退货操作完成。 退货单号是："),
                                  m_committedNumber);
 }
 
-std::optional<ActionResult> ReturnToSupplier::recordSettlement(const SupplierAccount::Owed& owed,
+std::optional<ActionResult> ReturnToSupplier::recordSettlement(const SupplierAccount::Owed& owed, const QString& date,
                                                                const QString& number) const
 {
     Decimal total;
@@ -167,7 +170,7 @@ std::optional<ActionResult> ReturnToSupplier::recordSettlement(const SupplierAcc
             return ActionResult::refused(*problem);
     }
     if (auto problem =
-            SupplierAccount::addDocumentRows(m_db, number, tr("退货"), named, shares, back, m_session.CurrentUser))
+            SupplierAccount::addDocumentRows(m_db, number, tr("退货"), named, shares, back, m_session.CurrentUser, date))
         return ActionResult::refused(*problem);
     return std::nullopt;
 }

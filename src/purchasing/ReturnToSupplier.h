@@ -45,7 +45,7 @@ public:
 
 private:
     // The money rows of a return taking `owed` (below zero) off each supplier's account.
-    std::optional<ActionResult> recordSettlement(const SupplierAccount::Owed& owed,
+    std::optional<ActionResult> recordSettlement(const SupplierAccount::Owed& owed, const QString& date,
                                                  const QString& number) const;
 
     const Database& m_db;

@@ -139,7 +139,8 @@ void StockIn::payNow(const QString& amount, const std::optional<Payment>& ways)
     m_paidNow = PaidNow{amount.trimmed(), ways};
 }
 
-std::optional<ActionResult> StockIn::recordPayment(const SupplierAccount::Owed& owed, const QString& number) const
+std::optional<ActionResult> StockIn::recordPayment(const SupplierAccount::Owed& owed, const QString& date,
+                                                   const QString& number) const
 {
     Decimal total;
     for (const auto& [supplier, amount] : owed)
@@ -169,7 +170,7 @@ std::optional<ActionResult> StockIn::recordPayment(const SupplierAccount::Owed& 
     for (const auto& [supplier, amount] : owed)
         shares << (owed.size() == 1 ? paid.total() : paid.total().isZero() ? Decimal() : amount);
     if (auto problem =
-            SupplierAccount::addDocumentRows(m_db, number, tr("进货"), owed, shares, paid, m_session.CurrentUser))
+            SupplierAccount::addDocumentRows(m_db, number, tr("进货"), owed, shares, paid, m_session.CurrentUser, date))
         return ActionResult::refused(*problem);
     return std::nullopt;
 }
@@ -246,7 +247,10 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
             }
             SupplierAccount::owe(owed, supplier, amount);
         }
-        return recordPayment(owed, number);
+        QStringList dates;
+        for (const auto& line : lines)
+            dates << line.shijian;
+        return recordPayment(owed, SupplierAccount::documentDate(dates), number);
     };
     return PurchaseLines::commit(m_db, m_session, m_document, current, postLines,
                                  tr("入库没有完成。"), tr("   入库操作完成。 进货单号是："),

@@ -59,7 +59,7 @@ private:
     };
     // Writes the money rows of a delivery owing `owed` to each supplier; a refusal when
     // what was paid now cannot be recorded.
-    std::optional<ActionResult> recordPayment(const SupplierAccount::Owed& owed,
+    std::optional<ActionResult> recordPayment(const SupplierAccount::Owed& owed, const QString& date,
                                               const QString& number) const;
 
     const Database& m_db;

@@ -66,17 +66,28 @@ void SupplierAccount::owe(Owed& owed, const QString& supplier, const Decimal& am
 std::optional<QString> SupplierAccount::addDocumentRows(const Database& db, const QString& number,
                                                         const QString& summary, const Owed& owed,
                                                         const QList<Decimal>& paid, const Payment& ways,
-                                                        const QString& handler)
+                                                        const QString& handler, const QString& date)
 {
     const QList<Payment> parts = spread(ways, paid);
     for (qsizetype i = 0; i < owed.size(); ++i) {
         const SupplierMoneyRow row{number, owed[i].first, summary, owed[i].second, paid[i], parts[i], handler,
-                                   {}, {}, {}};
+                                   date, {}, {}};
         if (auto text = problem(row))
             return text;
         addRow(db, row);
     }
     return std::nullopt;
+}
+
+QString SupplierAccount::documentDate(const QStringList& lineDates)
+{
+    // A delivery entered a few days late is owed, and ages, from the day on its document.
+    for (const QString& d : lineDates) {
+        const QDate day = QDate::fromString(d.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            return day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return {};
 }
 
 void SupplierAccount::reverseDocument(const Database& db, const QString& number, const QString& summary,

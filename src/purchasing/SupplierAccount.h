@@ -66,10 +66,13 @@ public:
     using Owed = QList<QPair<QString, Decimal>>;
     static void owe(Owed& owed, const QString& supplier, const Decimal& amount);
     // A document's rows, one per supplier: owed[i] and paid[i], the ways spread over them
-    // (spread). Inside the caller's transaction; what stops it, else nullopt.
+    // (spread), dated as the document is (empty: today). Inside the caller's transaction;
+    // what stops it, else nullopt.
     static std::optional<QString> addDocumentRows(const Database& db, const QString& number, const QString& summary,
                                                   const Owed& owed, const QList<Decimal>& paid, const Payment& ways,
-                                                  const QString& handler);
+                                                  const QString& handler, const QString& date = {});
+    // The date a document's lines carry, when it is one (yyyy-MM-dd); else empty.
+    static QString documentDate(const QStringList& lineDates);
 
     // Takes back every row of the document `number` (a void): per supplier, one row under
     // `summary` whose amounts and ways are the negatives of the sums of its rows. Nothing
