@@ -15,7 +15,7 @@ namespace {
 // The age column of a purchase dated `day`; a date that cannot be read counts as oldest.
 int ageOf(const QString& day, const QDate& asOf)
 {
-    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(day.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return Payables::AgeCount - 1;
     const qint64 days = d.daysTo(asOf);
@@ -31,6 +31,7 @@ int ageOf(const QString& day, const QDate& asOf)
 struct Debit
 {
     QString day;
+    QString time; // with the day, the order the credits settle the debits in
     Decimal amount;
 };
 
@@ -44,7 +45,9 @@ Payables::Owing settle(const QString& supplier, const QList<Debit>& debits, Deci
         o.total += d.amount;
         const Decimal settled = std::min(credit, d.amount);
         credit -= settled;
-        o.ages[std::size_t(ageOf(d.day, asOf))] += d.amount - settled;
+        // Most purchases are settled whole: only the unpaid ones need their dates read.
+        if (settled != d.amount)
+            o.ages[std::size_t(ageOf(d.day, asOf))] += d.amount - settled;
     }
     return o;
 }
@@ -69,8 +72,10 @@ Payables::Listing Payables::load() const
     if (!asOf.isValid())
         asOf = QDate::currentDate();
     out.asOf = asOf.toString(QStringLiteral("yyyy-MM-dd"));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu FROM fukuan "
-                                           "ORDER BY gonghuo, riqi, shijian, id"));
+    // In the order of the supplier index, not by date: sorting every row took most of the
+    // time, and only the debits need their dates' order (credits are summed).
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu, shijian FROM fukuan "
+                                           "ORDER BY gonghuo, id"));
     QString supplier;
     QList<Debit> debits;
     Decimal credit;
@@ -78,6 +83,12 @@ Payables::Listing Payables::load() const
     const auto finish = [&] {
         if (!any)
             return;
+        const auto earlier = [](const Debit& a, const Debit& b) {
+            return a.day != b.day ? a.day < b.day : a.time < b.time;
+        };
+        // Rows go in as they happen, so the debits are nearly always in order already.
+        if (!std::is_sorted(debits.begin(), debits.end(), earlier))
+            std::stable_sort(debits.begin(), debits.end(), earlier);
         const Owing o = settle(supplier, debits, credit, asOf);
         if (!o.total.isZero())
             out.suppliers << o;
@@ -104,7 +115,7 @@ Payables::Listing Payables::load() const
         else
             credit += paid;
         if (!debit.isZero())
-            debits.append({q.value(1).toString().trimmed(), debit});
+            debits.append({q.value(1).toString(), q.value(4).toString(), debit});
     }
     finish();
     std::stable_sort(out.suppliers.begin(), out.suppliers.end(),
