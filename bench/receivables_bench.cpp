@@ -444,36 +444,12 @@ void BM_RepaymentWindow(benchmark::State& state)
 void BM_DebtorListWindow(benchmark::State& state)
 {
     Screens screens;
+    double cpuMs = 0;
     for (auto _ : state) {
-        std::unique_ptr<DebtorListWindow> w;
-        QTableView* grid = nullptr;
-        int paints = 0;
-        const auto wall = bench::Clock::now();
-        const double cpu = bench::threadCpuSeconds();
-        w = std::make_unique<DebtorListWindow>(screens.ctx);
-        grid = Screens::child<QTableView>(w.get(), "DataGrid1");
-        struct Count : QObject
-        {
-            int& n;
-            explicit Count(int& n) : n(n) {}
-            bool eventFilter(QObject*, QEvent* e) override { n += e->type() == QEvent::Paint; return false; }
-        } count(paints);
-        grid->viewport()->installEventFilter(&count);
-        w->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (paints == 0 && waited.elapsed() < 2000)
-            QCoreApplication::processEvents();
-        state.SetIterationTime(bench::secondsSince(wall));
-        state.counters["cpu_ms"] = (bench::threadCpuSeconds() - cpu) * 1000;
-        grid->viewport()->removeEventFilter(&count);
-        if (paints == 0)
+        if (!bench::timeOpening(state, [&] { return std::make_unique<DebtorListWindow>(screens.ctx); }, cpuMs))
             state.SkipWithError("the list was not painted");
-        state.PauseTiming();
-        w.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 // "查询" of the sales query by month (12) or year (13) in its window, the last full one and

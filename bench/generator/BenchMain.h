@@ -7,6 +7,7 @@
 #include "ShopSeed.h"
 #include "common/HashSeed.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -60,6 +61,42 @@ inline double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// From a window's construction to its grid's first screen painted: `build` makes the
+// window (and does what the user does before it shows), then it is shown. Wall time to
+// SetIterationTime (UseManualTime); the thread's CPU time is added to `cpuMs`. The window
+// is closed outside the timing. False when the grid was not painted.
+template <typename Build>
+bool timeOpening(benchmark::State& state, Build&& build, double& cpuMs, const char* grid = "DataGrid1")
+{
+    struct Count : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    const auto wall = Clock::now();
+    const double cpu = threadCpuSeconds();
+    auto w = build();
+    QWidget* viewport = w->template findChild<QAbstractItemView*>(QLatin1String(grid))->viewport();
+    viewport->installEventFilter(&count);
+    w->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (count.n == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    state.SetIterationTime(secondsSince(wall));
+    cpuMs += (threadCpuSeconds() - cpu) * 1000;
+    viewport->removeEventFilter(&count);
+    state.PauseTiming();
+    w.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    return count.n > 0;
 }
 
 // From a click (or a key) to the window painted, as the user sees it: the action is sent

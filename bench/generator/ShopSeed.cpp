@@ -2,6 +2,7 @@
 
 #include "common/Decimal.h"
 #include "common/Formats.h"
+#include "common/PaymentWays.h"
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -194,7 +195,7 @@ private:
         QSqlQuery q = m_db.exec(QStringLiteral(
             "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
             "AND tbl_name IN ('pinming', 'songhuodan', 'xianjin', 'jinhuo', 'bianhao', 'kehu', "
-            "'gonghuodanwei', 'kucunmingxi') ORDER BY rowid"));
+            "'gonghuodanwei', 'kucunmingxi', 'fukuan') ORDER BY rowid"));
         while (q.next()) {
             names << q.value(0).toString();
             sql << q.value(1).toString();
@@ -521,12 +522,15 @@ private:
         Inserter line(m_db, QStringLiteral(
             "INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, "
             "jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        SupplierMoney money(*this, days);
         const qint64 documents = qint64(sizes.size());
         for (qint64 k = 0; k < documents; ++k) {
             const QString date = dayText(dayOf(k, documents, days));
             const QString b = formatDocNumber(k + 1);
             const bool isReturn = m_rng.percent(2);
-            const QString& supplier = m_rng.pick(m_suppliers);
+            const int supplierIndex = m_rng.below(int(m_suppliers.size()));
+            const QString& supplier = m_suppliers[size_t(supplierIndex)];
+            Decimal total;
             const QString beizhu = isReturn ? returnTo + supplier : supplier;
             const QString& clerk = m_rng.pick(m_shippers);
             for (int l = 0; l < sizes[size_t(k)]; ++l, ++m_purchaseLine) {
@@ -543,14 +547,124 @@ private:
                 m_moves.push_back({index, dayOf(k, documents, days), k + 1, q,
                                    isReturn ? Move::SupplierReturn : Move::Purchase});
                 const Decimal price = (p.cost * cents(m_rng.between(90, 110))).rounded(3);
-                line.row({p.code, p.name, p.unit, q.toString(), formatPrice(price), formatMoney(q * price),
+                const Decimal amount = (q * price).rounded(2);
+                total += amount;
+                line.row({p.code, p.name, p.unit, q.toString(), formatPrice(price), formatMoney(amount),
                           beizhu, date, clerk, b});
                 if (isReturn)
                     ++m_stats.purchaseReturnLines;
             }
             ++m_stats.purchaseDocuments;
+            money.document(supplierIndex, dayOf(k, documents, days), b, total, isReturn, clerk);
         }
+        money.finish();
     }
+
+    // The supplier money rows (fukuan) of a shop that buys on credit: each delivery owes its
+    // total, about half paid at once and the rest partly or not at all; each return takes its
+    // amount off; every few weeks a supplier is paid part of the debt. The first four
+    // suppliers are last paid 0, 45, 75 and 120 days before the end, so that their debts
+    // reach different ages, and the last one ends with an advance ("预付").
+    class SupplierMoney
+    {
+    public:
+        SupplierMoney(Generator& g, int days)
+            : m_g(g), m_days(days),
+              m_row(g.m_db, QStringLiteral(
+                  "INSERT INTO fukuan(bianhao, gonghuo, zhaiyao, yingfu, yifu, xianjin, weixin, zhifubao, "
+                  "yinhangka, jingshouren, riqi, shijian, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        {
+            const size_t n = g.m_suppliers.size();
+            g.m_supplierDebt.assign(n, Decimal());
+            g.m_lastPaid.assign(n, 0);
+            g.m_moneyRows.assign(n, 0);
+            m_gap.assign(n, 0);
+            for (size_t i = 0; i < n; ++i)
+                m_gap[i] = g.m_payRng.between(14, 42);
+        }
+
+        void document(int s, int day, const QString& number, const Decimal& total, bool isReturn,
+                      const QString& clerk)
+        {
+            Rng& rng = m_g.m_payRng;
+            if (isReturn) {
+                // Goods sent back for more than is owed: the supplier pays the rest back in cash.
+                const Decimal left = m_g.m_supplierDebt[size_t(s)] + total;
+                const Decimal refund = left.isNegative() ? left : Decimal();
+                write(s, number, QStringLiteral("退货"), total, refund, clerk, day, QStringLiteral("08:00:00"));
+            } else {
+                const int r = rng.below(100);
+                const Decimal paid = r < 50 ? total
+                    : r < 75                ? (total * cents(rng.between(10, 90))).rounded(2)
+                                            : Decimal();
+                write(s, number, QStringLiteral("进货"), total, paid, clerk, day, QStringLiteral("08:00:00"));
+            }
+            const Decimal debt = m_g.m_supplierDebt[size_t(s)];
+            if (debt > Decimal() && day - m_g.m_lastPaid[size_t(s)] >= m_gap[size_t(s)] && day <= lastPayDay(s)) {
+                const Decimal amount = rng.percent(30) ? debt : (debt * cents(rng.between(30, 90))).rounded(0);
+                if (amount > Decimal() && amount <= debt) {
+                    write(s, nextPaymentNumber(), QStringLiteral("付款"), Decimal(), amount, clerk, day,
+                          QStringLiteral("16:00:00"));
+                    m_g.m_lastPaid[size_t(s)] = day;
+                    m_gap[size_t(s)] = rng.between(14, 42);
+                }
+            }
+        }
+
+        // The advance of the last supplier, and the series the program numbers payments on.
+        void finish()
+        {
+            const int s = int(m_g.m_suppliers.size()) - 1;
+            const Decimal debt = m_g.m_supplierDebt[size_t(s)];
+            const Decimal advance = (debt > Decimal() ? debt : Decimal()) + Decimal::fromInt(2000);
+            write(s, nextPaymentNumber(), QStringLiteral("预付"), Decimal(), advance, QStringLiteral("admin"),
+                  m_days - 1, QStringLiteral("17:00:00"));
+            Inserter series(m_g.m_db, QStringLiteral("INSERT INTO danhaoxulie(mingcheng, n) VALUES ('FK', ?)"));
+            series.row({m_g.m_payments});
+            int busiest = 0;
+            for (int i = 1; i <= s; ++i) {
+                const int a = m_g.m_moneyRows[size_t(i)];
+                const int b = m_g.m_moneyRows[size_t(busiest)];
+                if (a > b || (a == b && m_g.m_suppliers[size_t(i)] < m_g.m_suppliers[size_t(busiest)]))
+                    busiest = i;
+            }
+            m_g.m_stats.busySupplier = m_g.m_suppliers[size_t(busiest)];
+            m_g.m_stats.busySupplierRows = m_g.m_moneyRows[size_t(busiest)];
+            m_g.m_stats.creditSupplier = m_g.m_suppliers[size_t(s)];
+        }
+
+    private:
+        // The first four suppliers stop being paid some days before the end.
+        int lastPayDay(int s) const
+        {
+            static const int quiet[] = {0, 45, 75, 120};
+            return s < 4 ? m_days - 1 - quiet[s] : m_days - 1;
+        }
+
+        QString nextPaymentNumber() { return QStringLiteral("FK") + formatDocNumber(++m_g.m_payments); }
+
+        void write(int s, const QString& number, const QString& summary, const Decimal& owed, const Decimal& paid,
+                   const QString& clerk, int day, const QString& time)
+        {
+            Rng& rng = m_g.m_payRng;
+            Payment ways;
+            // Deliveries and refunds go in cash; later payments sometimes by WeChat or bank card.
+            const bool later = summary == QStringLiteral("付款") || summary == QStringLiteral("预付");
+            const int way = later ? rng.below(10) : 0;
+            (way < 6 ? ways.cash : way < 8 ? ways.wechat : ways.card) = paid;
+            m_row.row({number, m_g.m_suppliers[size_t(s)], summary, owed.toString(), paid.toString(),
+                       ways.cash.toString(), ways.wechat.toString(), ways.alipay.toString(), ways.card.toString(),
+                       clerk, m_g.dayText(day), time, QString()});
+            m_g.m_supplierDebt[size_t(s)] += owed - paid;
+            ++m_g.m_moneyRows[size_t(s)];
+            ++m_g.m_stats.supplierMoneyRows;
+        }
+
+        Generator& m_g;
+        const int m_days;
+        Inserter m_row;
+        std::vector<int> m_gap; // days until the supplier is paid again
+    };
 
     qint64 busyTarget() const { return std::clamp<qint64>(m_scale.salesLines / 100, 1, 10000); }
 
@@ -628,6 +742,12 @@ private:
     std::vector<int> m_debtorSlot; // index into m_debtors, -1 when the customer owes nothing
     std::vector<int> m_debtors;
     std::vector<QString> m_suppliers;
+    // The money side of the purchases draws on its own, so the goods stay as generator 4 made them.
+    Rng m_payRng{m_scale.seed ^ 0x5eedfu};
+    std::vector<Decimal> m_supplierDebt;
+    std::vector<int> m_lastPaid; // day of the supplier's last payment
+    std::vector<int> m_moneyRows;
+    qint64 m_payments = 0;
     std::vector<QString> m_staff;
     std::vector<QString> m_shippers;
 };
@@ -680,7 +800,7 @@ bool SeedScale::isFull() const
 QString SeedScale::describe() const
 {
     return QStringLiteral("products=%1 customers=%2 salesLines=%3 years=%4 purchaseLines=%5 seed=%6 "
-                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=4")
+                          "level1=%7 maxLevel2=%8 lastDay=%9 generator=5")
         .arg(products)
         .arg(customers)
         .arg(salesLines)

@@ -42,6 +42,10 @@ struct SeedStats
     qint64 movements = 0;     // kucunmingxi rows
     QString busyProductCode;  // the product given the most movements (busyMovements())
     int busyMovements = 0;
+    qint64 supplierMoneyRows = 0; // fukuan rows
+    QString busySupplier;         // the supplier with the most of them (ties: the first name)
+    int busySupplierRows = 0;
+    QString creditSupplier;       // the one that ends holding an advance
     double seconds = 0;
 };
 

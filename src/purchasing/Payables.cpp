@@ -17,7 +17,7 @@ const QString kVoid = QStringLiteral("作废");
 // The age column of a purchase dated `day`; a date that cannot be read counts as oldest.
 int ageOf(const QString& day, const QDate& asOf)
 {
-    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(day.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return Payables::AgeCount - 1;
     const qint64 days = d.daysTo(asOf);
@@ -33,6 +33,7 @@ int ageOf(const QString& day, const QDate& asOf)
 struct Debit
 {
     QString day;
+    QString time; // with the day, the order the credits settle the debits in
     Decimal amount;
     QString number;
 };
@@ -47,7 +48,9 @@ Payables::Owing settle(const QString& supplier, const QList<Debit>& debits, Deci
         o.total += d.amount;
         const Decimal settled = std::min(credit, d.amount);
         credit -= settled;
-        o.ages[std::size_t(ageOf(d.day, asOf))] += d.amount - settled;
+        // Most purchases are settled whole: only the unpaid ones need their dates read.
+        if (settled != d.amount)
+            o.ages[std::size_t(ageOf(d.day, asOf))] += d.amount - settled;
     }
     return o;
 }
@@ -72,8 +75,10 @@ Payables::Listing Payables::load() const
     if (!asOf.isValid())
         asOf = QDate::currentDate();
     out.asOf = asOf.toString(QStringLiteral("yyyy-MM-dd"));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu, bianhao, zhaiyao FROM fukuan "
-                                           "ORDER BY gonghuo, riqi, shijian, id"));
+    // In the order of the supplier index, not by date: sorting every row took most of the
+    // time, and only the debits need their dates' order (credits are summed).
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT gonghuo, riqi, yingfu, yifu, shijian, bianhao, zhaiyao FROM fukuan "
+                                           "ORDER BY gonghuo, id"));
     QString supplier;
     QList<Debit> debits;
     Decimal credit;
@@ -81,6 +86,12 @@ Payables::Listing Payables::load() const
     const auto finish = [&] {
         if (!any)
             return;
+        const auto earlier = [](const Debit& a, const Debit& b) {
+            return a.day != b.day ? a.day < b.day : a.time < b.time;
+        };
+        // Rows go in as they happen, so the debits are nearly always in order already.
+        if (!std::is_sorted(debits.begin(), debits.end(), earlier))
+            std::stable_sort(debits.begin(), debits.end(), earlier);
         const Owing o = settle(supplier, debits, credit, asOf);
         if (!o.total.isZero())
             out.suppliers << o;
@@ -96,10 +107,10 @@ Payables::Listing Payables::load() const
         }
         const Decimal owed = Decimal::fromVariant(q.value(2));
         const Decimal paid = Decimal::fromVariant(q.value(3));
-        const QString number = q.value(4).toString();
+        const QString number = q.value(5).toString();
         // A voided purchase was never owed: its void takes back that purchase itself, and
         // what was paid on it, rather than settling an older one.
-        if (q.value(5).toString() == kVoid && !number.isEmpty()) {
+        if (q.value(6).toString() == kVoid && !number.isEmpty()) {
             const auto own = std::find_if(debits.begin(), debits.end(), [&](const Debit& d) {
                 return d.number == number && d.amount >= -owed;
             });
@@ -120,7 +131,7 @@ Payables::Listing Payables::load() const
         else
             credit += paid;
         if (!debit.isZero())
-            debits.append({q.value(1).toString().trimmed(), debit, number});
+            debits.append({q.value(1).toString(), q.value(4).toString(), debit, number});
     }
     finish();
     std::stable_sort(out.suppliers.begin(), out.suppliers.end(),

@@ -9,6 +9,7 @@
 #include "inventory/StockCard.h"
 #include "inventory/StockCount.h"
 #include "masterdata/ProductMaintenance.h"
+#include "purchasing/Payables.h"
 #include "purchasing/ReturnToSupplier.h"
 #include "returns/Corrections.h"
 #include "returns/SalesReturn.h"
@@ -209,6 +210,51 @@ TEST_F(SeedTest, PurchaseReturnsAreNegativeAndMarked)
                            "(SELECT 1 FROM gonghuodanwei g WHERE g.jianming = j.beizhu)"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAX(b) FROM jinhuo")).toString(),
               formatDocNumber(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT b) FROM jinhuo")).toLongLong()));
+}
+
+// The supplier money rows a shop buying on credit has: one per document owing its lines'
+// total, the payables list reading the same debts as the rows' sums, one supplier in credit,
+// and the busiest supplier the one the generator names.
+TEST_F(SeedTest, SupplierMoneyRowsMakeTheDebtsTheListShows)
+{
+    const Database& db = shop->db;
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM (SELECT DISTINCT b, beizhu FROM jinhuo) j WHERE (SELECT COUNT(*) "
+                           "FROM fukuan f WHERE f.bianhao = j.b AND f.zhaiyao = CASE WHEN j.beizhu LIKE '退货给%' "
+                           "THEN '退货' ELSE '进货' END AND abs(f.yingfu - (SELECT SUM(jine) FROM jinhuo "
+                           "WHERE b = j.b)) < 0.005) <> 1"),
+              0);
+    EXPECT_EQ(breaking(db, "SELECT COUNT(*) FROM fukuan WHERE (yifu < 0) <> (zhaiyao = '退货' AND yifu <> 0) "
+                           "OR yifu > yingfu AND zhaiyao = '进货' "
+                           "OR abs(xianjin + weixin + zhifubao + yinhangka - yifu) > 0.005"),
+              0);
+
+    Session admin;
+    admin.CurrentUserKey = QStringLiteral("admin-key");
+    admin.AdminKey = admin.CurrentUserKey;
+    admin.TodayText = SeedScale::tiny().lastDay.toString(QStringLiteral("yyyy-MM-dd"));
+    const Payables::Listing listing = Payables(db, admin).load();
+    ASSERT_FALSE(listing.refusal);
+    QMap<QString, Decimal> sums;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT gonghuo, SUM(yingfu) - SUM(yifu) FROM fukuan GROUP BY gonghuo "
+                                         "HAVING abs(SUM(yingfu) - SUM(yifu)) > 0.0000005"));
+    while (q.next())
+        sums[q.value(0).toString()] = Decimal::fromVariant(q.value(1)).rounded(2);
+    QMap<QString, Decimal> listed;
+    int credits = 0;
+    for (const Payables::Owing& o : listing.suppliers) {
+        listed[o.supplier] = o.total;
+        credits += o.total.isNegative();
+    }
+    EXPECT_EQ(listed, sums);
+    EXPECT_EQ(credits, 1);
+    EXPECT_TRUE(listed.value(shop->stats.creditSupplier).isNegative());
+
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT gonghuo FROM fukuan GROUP BY gonghuo "
+                                       "ORDER BY COUNT(*) DESC, gonghuo LIMIT 1")).toString(),
+              shop->stats.busySupplier);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM fukuan WHERE gonghuo = ?"), {shop->stats.busySupplier})
+                  .toInt(),
+              shop->stats.busySupplierRows);
 }
 
 // Every document line moved its product's stock, in date order, after an opening row that

@@ -157,18 +157,22 @@ TEST_F(PayablesTest, UnpaidPurchasesAgeOldestSettledFirst)
     // Goods sent back and their money refunded in cash: owes nothing either way.
     row("庚", "2026-11-01", "进货", "JH0501", "100", "100");
     row("庚", "2026-11-02", "退货", "TH0501", "-40", "-40");
+    // A delivery entered later with an earlier date is still the older one the payment settles.
+    row("辛", "2026-12-01", "进货", "JH0601", "100", "0");
+    row("辛", "2026-08-01", "进货", "JH0602", "100", "0");
+    row("辛", "2026-12-02", "付款", "FK0601", "0", "100");
 
     const Payables::Listing l = Payables(shop.db, shop.session).load();
     ASSERT_FALSE(l.refusal);
     QStringList listed;
     for (const auto& o : l.suppliers)
         listed << agesOf(o);
-    EXPECT_EQ(listed, QStringList({"丙|330|100|200|0|30", "丁|150|10|20|40|80", "戊|-100|0|0|0|0"}));
-    EXPECT_EQ(agesOf(l.totals), "合计|380|110|220|40|110");
+    EXPECT_EQ(listed, QStringList({"丙|330|100|200|0|30", "丁|150|10|20|40|80", "辛|100|100|0|0|0", "戊|-100|0|0|0|0"}));
+    EXPECT_EQ(agesOf(l.totals), "合计|480|210|220|40|110");
 
     const ListSheet sheet = Payables(shop.db, shop.session).printSheet(l);
-    EXPECT_EQ(sheet.rows.last(), QStringList({"合计", "380.00", "110.00", "220.00", "40.00", "110.00"}));
-    EXPECT_EQ(sheet.totalLine, "应付款合计：380.00 元");
+    EXPECT_EQ(sheet.rows.last(), QStringList({"合计", "480.00", "210.00", "220.00", "40.00", "110.00"}));
+    EXPECT_EQ(sheet.totalLine, "应付款合计：480.00 元");
 }
 
 QString pdfText(const ListSheet& sheet, const QString& path)

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         return 0;
     }
     print(QStringLiteral("%1\n%2 categories, %3 sales documents, %4 repayments, %5 purchase documents "
-                         "(%6 return lines), %7 stock movements (%8 of product %9) in %10 s")
+                         "(%6 return lines), %7 stock movements (%8 of product %9), %10 supplier money rows (%11 of %12, "
+                         "credit with %13) in %14 s")
               .arg(folder)
               .arg(stats.categories)
               .arg(stats.salesDocuments)
@@ -96,6 +97,9 @@ int main(int argc, char** argv)
               .arg(stats.movements)
               .arg(stats.busyMovements)
               .arg(stats.busyProductCode)
+              .arg(stats.supplierMoneyRows)
+              .arg(stats.busySupplierRows)
+              .arg(stats.busySupplier, stats.creditSupplier)
               .arg(stats.seconds, 0, 'f', 1));
     return 0;
 }
