@@ -259,11 +259,9 @@ TEST(StockAdjustmentServer, SameAdjustmentOnASharedDatabase)
 {
     PgTestFolder server(QStringLiteral("adjustment"));
     NEED_PG_DATABASE(server);
-    DataFolder folder(server.path());
-    QString msg;
-    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);
     Database db;
-    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    QString msg;
+    ASSERT_TRUE(server.open(db, &msg)) << msg.toStdString();
     Session session;
     session.CurrentUser = "admin";
     session.CurrentUserKey = session.AdminKey = "admin88key";

@@ -12,11 +12,9 @@ TEST(StockCardOnPostgreSql, TheCardAndTheDriftCheckRunOnAServerDatabase)
 {
     PgTestFolder server(QStringLiteral("stockcard"));
     NEED_PG_DATABASE(server);
-    DataFolder folder(server.path());
-    QString msg;
-    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing);
     Database db;
-    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    QString msg;
+    ASSERT_TRUE(server.open(db, &msg)) << msg.toStdString();
 
     db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) VALUES "
             "('01020001', '螺丝 M6', '个', 0, 0.5, 0), ('01020002', '螺母', '个', 3, 1, 3)")

@@ -277,11 +277,9 @@ TEST(SupplierMoneyServer, StockInOnCreditOnASharedDatabase)
 {
     PgTestFolder server(QStringLiteral("supplier_money"));
     NEED_PG_DATABASE(server);
-    DataFolder folder(server.path());
-    QString msg;
-    ASSERT_EQ(folder.prepare(&msg), DataFolder::Prepared::Existing) << msg.toStdString();
     Database db;
-    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    QString msg;
+    ASSERT_TRUE(server.open(db, &msg)) << msg.toStdString();
     Session session;
     session.CurrentUser = "admin";
     session.CurrentUserKey = session.AdminKey = "k";

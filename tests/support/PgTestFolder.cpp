@@ -1,5 +1,6 @@
 #include "PgTestFolder.h"
 
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 
 #include <QMap>
@@ -56,4 +57,12 @@ PgTestFolder::PgTestFolder(const QString& name, const QString& server)
     ini.setValue(QStringLiteral("datasource/database"), own);
     ini.setValue(QStringLiteral("datasource/user"), s.user);
     ini.setValue(QStringLiteral("datasource/password"), s.password);
+}
+
+bool PgTestFolder::open(Database& db, QString* message) const
+{
+    DataFolder folder(path());
+    if (folder.prepare(message) != DataFolder::Prepared::Existing)
+        return false;
+    return folder.openDatabase(db, message);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class Database;
+
 // A data folder whose shd.ini names a fresh database of its own on the server given by
 // TANDREL_TEST_PG (e.g. "host=127.0.0.1 port=5432 dbname=postgres user=shoptest password=pw", as ./test sets it),
 // so that server tests running side by side never empty each other's tables.
@@ -18,6 +20,9 @@ struct PgTestFolder
     PgTestFolder(const QString& name, const QString& server);
     bool ready() const { return skipReason.isEmpty() && error.isEmpty(); }
     QString path() const { return dir.path(); }
+    // Opens the shop its shd.ini names, as a till starting on this folder does; false, and
+    // why in `message`, when the folder or the database does not open.
+    bool open(Database& db, QString* message) const;
 };
 
 // The opening of a test on the server, for a PgTestFolder or an OwnCluster: skipped where no
