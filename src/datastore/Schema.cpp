@@ -508,6 +508,30 @@ void addSupplierPaymentsToCloses(const Database& db)
         db.exec(QStringLiteral("ALTER TABLE rijie ADD COLUMN %1 NUMERIC").arg(QLatin1String(column))).finish();
 }
 
+// A product may be bought and sold in packs (a box of 200, a roll of 100 metres) besides
+// its base unit, in which stock, cost and value stay. A pack has its own barcode and may
+// have its own prices (NULL: the base price times the factor). Every document line keeps
+// the unit it was entered in (danwei) with that unit's factor at the time, so a pack
+// resized later never changes an old document; lines from before are in base units.
+void addPackUnits(const Database& db)
+{
+    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
+                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    db.exec(QStringLiteral("CREATE TABLE baozhuang (%1, spid BIGINT NOT NULL, mingcheng TEXT NOT NULL, "
+                           "huansuan NUMERIC NOT NULL, tiaoma TEXT, xiaoshoujia NUMERIC, pifajia NUMERIC, "
+                           "xuhao INTEGER)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_baozhuang_spid ON baozhuang(spid, mingcheng)")).finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_baozhuang_tiaoma ON baozhuang(tiaoma) "
+                           "WHERE tiaoma IS NOT NULL AND tiaoma <> ''"))
+        .finish();
+    for (const char* table : {"songhuodan", "songhuodantmp", "songhuodantmp1", "jinhuo"})
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN huansuan NUMERIC NOT NULL DEFAULT 1")
+                    .arg(QLatin1String(table)))
+            .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -547,6 +571,7 @@ const std::vector<Migration>& migrations()
         {19, addStockMovements},
         {20, addSupplierMoney},
         {21, addSupplierPaymentsToCloses},
+        {22, addPackUnits},
     };
     return steps;
 }

@@ -59,10 +59,10 @@ void ScratchTables::addDocumentLine(const DocumentLine& l) const
     // The kind goes into dingdan and the barcode into beiyong2, columns the back office's
     // lines do not use otherwise.
     m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(bianma, pinming, danwei, shuliang, danjia, "
-                             "jine, beizhu, shijian, dingdan, beiyong2, yongtu) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "jine, beizhu, shijian, dingdan, beiyong2, yongtu, huansuan) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.shijian, l.kind, l.tiaoma, m_backOffice})
+               l.jine.toString(), l.beizhu, l.shijian, l.kind, l.tiaoma, m_backOffice, l.huansuan.toString()})
         .finish();
 }
 
@@ -77,7 +77,7 @@ ScratchTables::DocumentLine lineFrom(const QSqlQuery& q)
             Decimal::fromVariant(q.value(4)),  Decimal::fromVariant(q.value(5)),
             Decimal::fromVariant(q.value(6)),  q.value(7).toString(),
             q.value(8).toString(),             q.value(9).toString(),
-            q.value(10).toString()};
+            q.value(10).toString(),            Decimal::fromVariant(q.value(11))};
 }
 
 } // namespace
@@ -86,7 +86,7 @@ QList<ScratchTables::DocumentLine> ScratchTables::documentLines(Owner owner) con
 {
     QList<DocumentLine> out;
     m_db.forEachRow(
-        QStringLiteral("SELECT %1, dingdan, beiyong2 FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
+        QStringLiteral("SELECT %1, dingdan, beiyong2, huansuan FROM songhuodantmp WHERE yongtu = ? ORDER BY id").arg(QLatin1String(kLineColumns)),
         {tag(owner)}, [&](const QSqlQuery& q) {
             out << lineFrom(q);
             return true;
@@ -153,9 +153,9 @@ Decimal ScratchTables::documentQuantityOf(const QString& bianma, const QString& 
 {
     const QVariant sum =
         bianma.isEmpty()
-            ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE pinming = ? AND yongtu = ?"),
+            ? m_db.scalar(QStringLiteral("SELECT SUM(shuliang * huansuan) FROM songhuodantmp WHERE pinming = ? AND yongtu = ?"),
                           {pinming, m_backOffice})
-            : m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodantmp WHERE bianma = ? AND yongtu = ?"),
+            : m_db.scalar(QStringLiteral("SELECT SUM(shuliang * huansuan) FROM songhuodantmp WHERE bianma = ? AND yongtu = ?"),
                           {bianma, m_backOffice});
     return Decimal::fromVariant(sum);
 }
@@ -181,17 +181,18 @@ std::optional<QString> ScratchTables::uncommittedDocumentKind() const
 namespace {
 
 const char* const kDeskColumns = "kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, "
-                                 "bianhao, shijian, fahuoren, beiyong1, yongtu";
+                                 "bianhao, shijian, fahuoren, beiyong1, yongtu, huansuan";
 
 } // namespace
 
 void ScratchTables::addDeskLine(const DeskLine& l, Owner owner) const
 {
     const DraftWrite draft(m_db);
-    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    m_db.exec(QStringLiteral("INSERT INTO songhuodantmp(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kDeskColumns)),
               {l.kehu, l.bianma, l.pinming, l.danwei, l.shuliang.toString(), l.danjia.toString(),
-               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), tag(owner)})
+               l.jine.toString(), l.beizhu, l.bianhao, l.shijian, l.fahuoren, l.beiyong1.toString(), tag(owner),
+               l.huansuan.toString()})
         .finish();
 }
 
@@ -213,6 +214,7 @@ QList<ScratchTables::DeskLine> ScratchTables::deskLines(Owner owner, qint64 afte
         l.shijian = q.value(10).toString();
         l.fahuoren = q.value(11).toString();
         l.beiyong1 = Decimal::fromVariant(q.value(12));
+        l.huansuan = Decimal::fromVariant(q.value(14));
         out << l;
         return true;
     };
@@ -273,10 +275,10 @@ void ScratchTables::copyDeskToSales(const QString& bianhao, Owner owner) const
     // The number is the one taken at commit; a line may carry the one shown when it was added.
     m_db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, "
                              "jine, beizhu, bianhao, shijian, fahuoren, beiyong1, beiyong2, beiyong3, "
-                             "beiyong4, beiyong5, dingdan) "
+                             "beiyong4, beiyong5, dingdan, huansuan) "
                              "SELECT kehu, bianma, pinming, danwei, shuliang, danjia, jine, beizhu, ?, "
                              "shijian, fahuoren, beiyong1, beiyong2, beiyong3, beiyong4, beiyong5, "
-                             "dingdan FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
+                             "dingdan, huansuan FROM songhuodantmp WHERE yongtu = ? ORDER BY id"),
               {bianhao, tag(owner)})
         .finish();
 }

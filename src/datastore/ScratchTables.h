@@ -47,6 +47,7 @@ public:
         QString shijian;
         QString kind; // which document the line belongs to (stock-in, return, order)
         QString tiaoma; // the barcode a new product brings with it
+        Decimal huansuan = Decimal::fromInt(1); // base units in one of the line's unit (danwei)
     };
     // Empties the back office's lines of songhuodantmp only.
     void clearDocument() const;
@@ -65,7 +66,7 @@ public:
     std::optional<QString> maxDocumentCode(const QString& category4) const;
     // The code a line of this name already carries in the document.
     std::optional<QString> documentCodeOf(const QString& pinming) const;
-    // Sum of shuliang over the lines of one product (by code, or by name when code is empty).
+    // The base units over the lines of one product (by code, or by name when code is empty).
     Decimal documentQuantityOf(const QString& bianma, const QString& pinming) const;
     // The committed lines stay for printing; marked with their number, a crash leaves them
     // as what they are rather than as a document still to commit.
@@ -90,6 +91,7 @@ public:
         QString shijian;
         QString fahuoren;
         Decimal beiyong1; // the line's profit
+        Decimal huansuan = Decimal::fromInt(1); // base units in one of the line's unit (danwei)
     };
     void addDeskLine(const DeskLine& line, Owner owner = Owner::Desk) const;
     // With afterId only the lines added after that one (a grid appending what is new).

@@ -99,6 +99,33 @@ bool Barcode::looksWhole(const QString& text)
     return !t.isEmpty() && (t.size() >= 8 || nonDigits(t) > 0);
 }
 
+std::optional<QString> Barcode::holderOf(const Database& db, const QString& code, qint64 productId, qint64 packId)
+{
+    // A scan finds the product by barcode or by code, or a pack by its barcode: none of them
+    // may name a second thing.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT pinming, bianma, 0 AS r, id, '' FROM pinming "
+                                         "WHERE tiaoma = ? AND tiaoma <> '' AND id <> ? "
+                                         "UNION ALL SELECT pinming, bianma, 1 AS r, id, '' FROM pinming "
+                                         "WHERE bianma = ? AND id <> ? "
+                                         "UNION ALL SELECT p.pinming, p.bianma, 2 AS r, b.id, b.mingcheng "
+                                         "FROM baozhuang b JOIN pinming p ON p.id = b.spid "
+                                         "WHERE b.tiaoma = ? AND b.tiaoma <> '' AND b.id <> ? ORDER BY r, id LIMIT 1"),
+                          {code, productId, code, productId, code, packId});
+    if (!q.next())
+        return std::nullopt;
+    const QString name = q.value(0).toString();
+    const QString productCode = q.value(1).toString().trimmed();
+    switch (q.value(2).toInt()) {
+    case 0:
+        return tr("条码“%1”已经是商品“%2”（编号 %3）的条码，一个条码只能对应一个商品。").arg(code, name, productCode);
+    case 1:
+        return tr("“%1”是商品“%2”的商品编号，不能再作别的商品的条码。").arg(code, name);
+    default:
+        return tr("条码“%1”已经是商品“%2”（编号 %3）的包装“%4”的条码，一个条码只能对应一个商品。")
+            .arg(code, name, productCode, q.value(4).toString());
+    }
+}
+
 std::optional<QString> Barcode::storeProblem(const Database& db, const QString& typed, qint64 productId)
 {
     const Checked c = check(typed);
@@ -106,17 +133,15 @@ std::optional<QString> Barcode::storeProblem(const Database& db, const QString& 
         return c.refusal;
     if (c.kind == Kind::None)
         return std::nullopt;
-    // A scan finds the product by barcode or by code: neither may name a second product.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT pinming, bianma, 0 AS r, id FROM pinming "
-                                         "WHERE tiaoma = ? AND tiaoma <> '' AND id <> ? "
-                                         "UNION ALL SELECT pinming, bianma, 1 AS r, id FROM pinming "
-                                         "WHERE bianma = ? AND id <> ? ORDER BY r, id LIMIT 1"),
-                          {c.code, productId, c.code, productId});
-    if (!q.next())
+    return holderOf(db, c.code, productId, 0);
+}
+
+std::optional<QString> Barcode::packStoreProblem(const Database& db, const QString& typed, qint64 packId)
+{
+    const Checked c = check(typed);
+    if (!c.ok())
+        return c.refusal;
+    if (c.kind == Kind::None)
         return std::nullopt;
-    const QString name = q.value(0).toString();
-    const QString code = q.value(1).toString().trimmed();
-    if (q.value(2).toInt() == 0)
-        return tr("条码“%1”已经是商品“%2”（编号 %3）的条码，一个条码只能对应一个商品。").arg(c.code, name, code);
-    return tr("“%1”是商品“%2”的商品编号，不能再作别的商品的条码。").arg(c.code, name);
+    return holderOf(db, c.code, 0, packId);
 }

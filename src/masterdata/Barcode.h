@@ -42,7 +42,16 @@ public:
     // barcode: not a barcode, or another product has it as its barcode or its code.
     // nullopt when it can (an empty text clears the barcode). Throws DbError.
     static std::optional<QString> storeProblem(const Database& db, const QString& typed, qint64 productId);
+    // The same for a pack's barcode (packId 0 for a pack not stored yet): no product's
+    // barcode or code and no other pack's barcode may read the same. Throws DbError.
+    static std::optional<QString> packStoreProblem(const Database& db, const QString& typed, qint64 packId);
 
+private:
+    // Who already answers to the code besides the product productId and the pack packId
+    // (0: none excepted), in words; nullopt when nobody does.
+    static std::optional<QString> holderOf(const Database& db, const QString& code, qint64 productId, qint64 packId);
+
+public:
     // The answer to a scan that names no product.
     static QString unknownText(const QString& code) { return tr("没有这个商品编号或条码：") + code; }
     // Whether a text could be a whole barcode rather than the start of a product's own

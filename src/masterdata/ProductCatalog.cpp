@@ -155,6 +155,17 @@ std::optional<Product> ProductCatalog::byCode(const QString& code) const
     return firstWhere(m_db, "bianma", code);
 }
 
+std::optional<Product> ProductCatalog::byId(qint64 id) const
+{
+    std::optional<Product> found;
+    m_db.forEachRow(QStringLiteral("SELECT %1 FROM pinming WHERE id = ?").arg(QLatin1String(kProductColumns)), {id},
+                    [&](const QSqlQuery& q) {
+                        found = productFrom(q);
+                        return false;
+                    });
+    return found;
+}
+
 std::optional<Product> ProductCatalog::byScan(const QString& scanned) const
 {
     const QString code = scanned.trimmed();

@@ -65,6 +65,7 @@ public:
 
     std::optional<Product> byName(const QString& name) const;
     std::optional<Product> byCode(const QString& code) const;
+    std::optional<Product> byId(qint64 id) const;
     // What a scanner typed: the product with that barcode, else the one with that code.
     // nullopt for an empty text or no such product.
     std::optional<Product> byScan(const QString& scanned) const;

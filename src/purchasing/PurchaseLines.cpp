@@ -47,9 +47,9 @@ PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTable
     const Decimal price = line.danjia.rounded(3);
     const Decimal amount = (quantity * price).rounded(2);
     db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, "
-                           "beizhu, shijian, jingshouren, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "beizhu, shijian, jingshouren, b, huansuan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {line.bianma, line.pinming.trimmed(), line.danwei, quantity.toString(), price.toString(),
-             amount.toString(), line.beizhu, line.shijian, person, number})
+             amount.toString(), line.beizhu, line.shijian, person, number, line.huansuan.toString()})
         .finish();
     return {quantity, price, amount};
 }
