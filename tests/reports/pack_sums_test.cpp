@@ -1,5 +1,6 @@
 // Lines sold and bought in packs: every screen that sums quantities over lines sums base
 // units, listings show each line as it was entered, and amounts stay as stored.
+#include "PgTestFolder.h"
 #include "TempShop.h"
 #include "XlsxReader.h"
 
@@ -13,17 +14,34 @@
 
 namespace {
 
+void sale(const Database& db, const char* number, const char* customer, const char* product, const char* unit,
+          const char* quantity, const char* factor, const char* price, const char* amount, const char* date)
+{
+    db.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, huansuan, danjia, jine, shijian) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {number, QString::fromUtf8(customer), QString::fromUtf8(product), QString::fromUtf8(unit), quantity, factor,
+             price, amount, date})
+        .finish();
+}
+
+void purchase(const Database& db, const char* number, const char* product, const char* unit, const char* quantity,
+              const char* factor, const char* price, const char* amount, const char* supplier)
+{
+    db.exec("INSERT INTO jinhuo(b, pinming, danwei, shuliang, huansuan, danjia, jine, beizhu, shijian) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '2026-12-09')",
+            {number, QString::fromUtf8(product), QString::fromUtf8(unit), quantity, factor, price, amount,
+             QString::fromUtf8(supplier)})
+        .finish();
+}
+
 // 螺丝 is kept by the piece (个) and sold also by the box of 200; 扳手 has no pack.
 // Sold in the ten days to 2026-12-13: 50 个 + 2 箱 to 张三, 1 箱 to 李四, 1 箱 back from
 // 张三, so 450 pieces; bought: 5 箱 at 30.00 (0.15 a piece) and 100 个 at 0.16.
 class PackSumsTest : public ::testing::Test
 {
-protected:
-    void SetUp() override
+public:
+    static void fill(const Database& db)
     {
-        ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
-        shop.signInAdmin();
-        const Database& db = shop.db;
         db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('1', '1、五金')").finish();
         db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01010001', '螺丝', '个', 900), "
                 "('01010002', '扳手', '把', 20)")
@@ -31,33 +49,23 @@ protected:
         db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xuhao) "
                 "SELECT id, '箱', 200, '6900000000017', 1 FROM pinming WHERE bianma = '01010001'")
             .finish();
-        sale("000001", "张三", "螺丝", "个", "50", "1", "0.2", "10", "2026-12-10");
-        sale("000001", "张三", "螺丝", "箱", "2", "200", "36", "72", "2026-12-10");
-        sale("000002", "李四", "螺丝", "箱", "1", "200", "38", "38", "2026-12-11");
-        sale("000002", "李四", "扳手", "把", "3", "1", "12", "36", "2026-12-11");
-        sale("000003", "张三", "螺丝", "箱", "-1", "200", "36", "-36", "2026-12-12");
-        purchase("1", "螺丝", "箱", "5", "200", "30", "150", "甲公司");
-        purchase("2", "螺丝", "个", "100", "1", "0.16", "16", "乙公司");
+        sale(db, "000001", "张三", "螺丝", "个", "50", "1", "0.2", "10", "2026-12-10");
+        sale(db, "000001", "张三", "螺丝", "箱", "2", "200", "36", "72", "2026-12-10");
+        sale(db, "000002", "李四", "螺丝", "箱", "1", "200", "38", "38", "2026-12-11");
+        sale(db, "000002", "李四", "扳手", "把", "3", "1", "12", "36", "2026-12-11");
+        sale(db, "000003", "张三", "螺丝", "箱", "-1", "200", "36", "-36", "2026-12-12");
+        purchase(db, "1", "螺丝", "箱", "5", "200", "30", "150", "甲公司");
+        purchase(db, "2", "螺丝", "个", "100", "1", "0.16", "16", "乙公司");
     }
 
-    void sale(const char* number, const char* customer, const char* product, const char* unit, const char* quantity,
-              const char* factor, const char* price, const char* amount, const char* date) const
+protected:
+    void SetUp() override
     {
-        shop.db.exec("INSERT INTO songhuodan(bianhao, kehu, pinming, danwei, shuliang, huansuan, danjia, jine, shijian) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {number, QString::fromUtf8(customer), QString::fromUtf8(product), QString::fromUtf8(unit),
-                      quantity, factor, price, amount, date})
-            .finish();
+        ASSERT_TRUE(shop.ok()) << shop.error().toStdString();
+        shop.signInAdmin();
+        fill(shop.db);
     }
-    void purchase(const char* number, const char* product, const char* unit, const char* quantity,
-                  const char* factor, const char* price, const char* amount, const char* supplier) const
-    {
-        shop.db.exec("INSERT INTO jinhuo(b, pinming, danwei, shuliang, huansuan, danjia, jine, beizhu, shijian) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '2026-12-09')",
-                     {number, QString::fromUtf8(product), QString::fromUtf8(unit), quantity, factor, price, amount,
-                      QString::fromUtf8(supplier)})
-            .finish();
-    }
+
     static QString joined(const SalesAnalysis::Ranking& r)
     {
         QStringList out;
@@ -151,4 +159,25 @@ TEST_F(PackSumsTest, PurchaseListingShowsBoxesAndTheTotalInMoney)
         rows << r.quantity.toString() + " " + r.unit + " " + r.price.toString();
     EXPECT_EQ(rows, QStringList({"5 箱 30", "100 个 0.16"}));
     EXPECT_EQ(out.total, "166.00");
+}
+
+// The same sums and price comparison in the server's SQL.
+TEST(PackSumsOnPostgreSql, AnalysisSumsBaseUnits)
+{
+    PgTestFolder server(QStringLiteral("pack_sums"));
+    NEED_PG_DATABASE(server);
+    Database db;
+    QString msg;
+    ASSERT_TRUE(server.open(db, &msg)) << msg.toStdString();
+    PackSumsTest::fill(db);
+    const SalesAnalysis analysis(db, QDate(2026, 12, 13));
+    const auto ranking = analysis.salesRanking(SalesAnalysis::Sales::QuantityLargest, 10);
+    ASSERT_EQ(ranking.values.size(), 2);
+    EXPECT_EQ(ranking.values[0].toString(), "450");
+    const auto e = analysis.estimate("螺丝", 10);
+    EXPECT_EQ(e.dailyAverage.toString(), "45");
+    EXPECT_EQ(e.baseUnit, "个");
+    ASSERT_EQ(e.suppliers.values.size(), 2);
+    EXPECT_EQ(e.suppliers.values[0].toString(), "0.15");
+    EXPECT_EQ(e.suppliers.rows[0].last(), "甲公司");
 }
