@@ -927,7 +927,41 @@ int saveSalesAnalysis(const AppContext& ctx, const QDir& out)
     SalesAnalysisWindow analysis(ctx);
     analysis.chooseSalesRanking(0);
     analysis.chooseProduct(QStringLiteral("活动扳手 8寸"));
-    return !save(analysis, out, QStringLiteral("fenxi"));
+    int failures = !save(analysis, out, QStringLiteral("fenxi"));
+
+    // The same screws also sold and bought by the box of 100: the figures count pieces. The
+    // box (unless the shop had it) and the lines go again afterwards, so the later screens
+    // show the shop as before.
+    const QString screws = QStringLiteral("不锈钢螺丝 M6x20");
+    const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString box = QStringLiteral("FROM baozhuang WHERE mingcheng = '盒' AND spid = (SELECT id FROM pinming "
+                                       "WHERE pinming = ? LIMIT 1)");
+    const bool hadBox = ctx.db.exists(QStringLiteral("SELECT 1 ") + box, {screws});
+    if (!hadBox)
+        ctx.db.exec(QStringLiteral("INSERT INTO baozhuang(spid, mingcheng, huansuan, xuhao) SELECT id, '盒', 100, 1 "
+                                   "FROM pinming WHERE pinming = ?"),
+                    {screws})
+            .finish();
+    ctx.db.exec(QStringLiteral("INSERT INTO songhuodan(pinming, danwei, shuliang, huansuan, danjia, jine, shijian, bianhao) "
+                               "VALUES (?, '盒', 3, 100, 12, 36, ?, '900002'), (?, '个', 40, 1, 0.15, 6, ?, '900002')"),
+                {screws, yesterday, screws, yesterday})
+        .finish();
+    ctx.db.exec(QStringLiteral("INSERT INTO jinhuo(pinming, danwei, shuliang, huansuan, danjia, jine, beizhu, shijian, b) "
+                               "VALUES (?, '盒', 10, 100, 8, 80, '甲五金', ?, '900101'), "
+                               "(?, '个', 200, 1, 0.085, 17, '乙标准件', ?, '900102')"),
+                {screws, yesterday, screws, yesterday})
+        .finish();
+    {
+        SalesAnalysisWindow packs(ctx);
+        packs.chooseSalesRanking(0);
+        packs.chooseProduct(screws);
+        failures += !save(packs, out, QStringLiteral("fenxi-baozhuang"));
+    }
+    if (!hadBox)
+        ctx.db.exec(QStringLiteral("DELETE ") + box, {screws}).finish();
+    ctx.db.exec(QStringLiteral("DELETE FROM songhuodan WHERE bianhao = '900002'")).finish();
+    ctx.db.exec(QStringLiteral("DELETE FROM jinhuo WHERE b IN ('900101', '900102')")).finish();
+    return failures;
 }
 
 } // namespace

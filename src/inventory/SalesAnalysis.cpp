@@ -2,6 +2,7 @@
 
 #include "common/Formats.h"
 #include "datastore/Database.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,13 @@ QString prefixEnd(const QString& prefix)
 QString quantityText(const Decimal& d)
 {
     return d.toString();
+}
+
+// Sold quantities are summed in base units (a box of 200 counts 200); where the shop has
+// packs the headings say so, elsewhere they read as they always have.
+QString inBaseUnits(const QString& heading, bool packs)
+{
+    return packs ? heading + tr("（按基本单位）") : heading;
 }
 
 } // namespace
@@ -91,8 +99,8 @@ std::optional<SalesAnalysis::Ranking> SalesAnalysis::stockRanking(const QString&
                                 .arg(order),
                             {prefix, prefixEnd(prefix), prefix});
     Ranking r;
-    r.headings = QStringList{tr("商品编号"), tr("商品名称及规格"), tr("库存数量")};
-    r.valueHeading = tr("库存数量");
+    r.valueHeading = inBaseUnits(tr("库存数量"), PackUnits(m_db).any());
+    r.headings = QStringList{tr("商品编号"), tr("商品名称及规格"), r.valueHeading};
     while (q.next()) {
         const Decimal stock = val(q.value(2).toString());
         r.rows << QStringList{q.value(0).toString(), q.value(1).toString(), quantityText(stock)};
@@ -104,12 +112,16 @@ std::optional<SalesAnalysis::Ranking> SalesAnalysis::stockRanking(const QString&
 SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
 {
     const QString start = periodStart(days);
+    const bool packs = PackUnits(m_db).any();
     Ranking r;
     if (which == Sales::AverageAgainstStock) {
-        r.headings = QStringList{tr("商品名称及规格"), tr("库存数量"), tr("平均每天销售量（近%1天）").arg(days)};
+        r.headings = QStringList{tr("商品名称及规格"), inBaseUnits(tr("库存数量"), packs),
+                                 packs ? tr("平均每天销售量（近%1天，按基本单位）").arg(days)
+                                       : tr("平均每天销售量（近%1天）").arg(days)};
         r.valueHeading = r.headings.last();
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT s.pinming, (SELECT p.shuliang FROM pinming p WHERE p.pinming = "
-                                               "s.pinming LIMIT 1), SUM(s.shuliang) FROM songhuodan s WHERE s.shijian >= ? "
+                                               "s.pinming LIMIT 1), SUM(s.shuliang * s.huansuan) FROM songhuodan s "
+                                               "WHERE s.shijian >= ? "
                                                "AND s.shijian <= ? GROUP BY s.pinming ORDER BY s.pinming"),
                                 {start, today()});
         const Decimal divisor = Decimal::fromInt(std::max(days, 1));
@@ -123,14 +135,14 @@ SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
     }
     const bool amount = which == Sales::AmountLargest || which == Sales::AmountSmallest;
     const bool largest = which == Sales::QuantityLargest || which == Sales::AmountLargest;
-    r.valueHeading = amount ? tr("销售金额") : tr("销售数量");
+    r.valueHeading = amount ? tr("销售金额") : inBaseUnits(tr("销售数量"), packs);
     r.headings = QStringList{tr("商品名称及规格"), r.valueHeading};
     // Summed and ordered as numbers.
     // Bounded on both sides, the period is found through the date index, not by reading
     // every line in name order.
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, SUM(%1) AS total FROM songhuodan WHERE shijian >= ? "
                                            "AND shijian <= ? GROUP BY pinming ORDER BY total %2, pinming LIMIT 10")
-                                .arg(amount ? QStringLiteral("jine") : QStringLiteral("shuliang"),
+                                .arg(amount ? QStringLiteral("jine") : QStringLiteral("shuliang * huansuan"),
                                      largest ? QStringLiteral("DESC") : QStringLiteral("ASC")),
                             {start, today()});
     while (q.next()) {
@@ -144,10 +156,18 @@ SalesAnalysis::Ranking SalesAnalysis::salesRanking(Sales which, int days) const
 SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days) const
 {
     Estimate e;
-    e.stock = Decimal::fromVariant(
-        m_db.scalar(QStringLiteral("SELECT shuliang FROM pinming WHERE pinming = ? LIMIT 1"), {product}));
-    const QVariant sold = m_db.scalar(
-        QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ? AND shijian >= ? AND shijian <= ?"),
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT p.shuliang, CASE WHEN EXISTS (SELECT 1 FROM baozhuang b "
+                                               "WHERE b.spid = p.id) THEN p.danwei END FROM pinming p "
+                                               "WHERE p.pinming = ? LIMIT 1"),
+                                {product});
+        if (q.next()) {
+            e.stock = Decimal::fromVariant(q.value(0));
+            e.baseUnit = q.value(1).toString();
+        }
+    }
+    const QVariant sold = m_db.scalar(QStringLiteral("SELECT SUM(shuliang * huansuan) FROM songhuodan WHERE pinming = ? "
+                                                     "AND shijian >= ? AND shijian <= ?"),
         {product, periodStart(days), today()});
     if (days > 0 && sold.isValid() && !sold.isNull()) {
         const Decimal quantity = Decimal::fromVariant(sold);
@@ -161,11 +181,17 @@ SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days
     e.suppliers.headings = QStringList{tr("商品名称及规格"), tr("供货价"), tr("供货单位")};
     e.suppliers.valueHeading = tr("供货价");
     // Only goods that came in: a return's beizhu starts "退货", a voided purchase keeps
-    // its rows under "说明：" with a price of zero.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT beizhu, MIN(danjia) AS lowest FROM jinhuo WHERE pinming = ? "
+    // its rows under "说明：" with a price of zero. In a shop with packs prices compare by
+    // the base unit (a box of 200 at 30.00 is 0.15 a piece); without, the lines' own
+    // prices are read from the index alone.
+    const QString lowest = PackUnits(m_db).any()
+        ? QStringLiteral("MIN(CASE WHEN huansuan = 1 THEN danjia ELSE ROUND(danjia * 1.0 / huansuan, 6) END)")
+        : QStringLiteral("MIN(danjia)");
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT beizhu, %1 AS lowest FROM jinhuo WHERE pinming = ? "
                                            "AND substr(COALESCE(beizhu, ''), 1, 2) <> ? "
                                            "AND substr(COALESCE(beizhu, ''), 1, 3) <> ? "
-                                           "GROUP BY beizhu ORDER BY lowest, beizhu LIMIT 3"),
+                                           "GROUP BY beizhu ORDER BY lowest, beizhu LIMIT 3")
+                                .arg(lowest),
                             {product, tr("退货"), tr("说明：")});
     while (q.next()) {
         const Decimal price = Decimal::fromVariant(q.value(1));

@@ -55,6 +55,7 @@ public:
     {
         Decimal stock;
         Decimal dailyAverage;            // 0 without sales in the period
+        QString baseUnit;                // set only for a product with packs: the figures are in it
         std::optional<qint64> daysLeft;  // whole days, none when nothing sold
         Ranking suppliers;               // the three cheapest
     };

@@ -149,9 +149,10 @@ QList<LabelItem> ShelfLabels::products(const QStringList& codes) const
 ShelfLabels::Delivery ShelfLabels::stockIn(const QString& number) const
 {
     // A product may be on more than one line of a delivery: its labels are counted once.
+    // A label shows the base unit's price, so a box of 10 bought is ten of them.
     QStringList codes;
     QHash<QString, Decimal> bought;
-    m_db.forEachRow(QStringLiteral("SELECT bianma, shuliang FROM jinhuo WHERE b = ? ORDER BY id"), {number},
+    m_db.forEachRow(QStringLiteral("SELECT bianma, shuliang * huansuan FROM jinhuo WHERE b = ? ORDER BY id"), {number},
                     [&](const QSqlQuery& q) {
                         const QString code = q.value(0).toString().trimmed();
                         if (!bought.contains(code))

@@ -64,7 +64,7 @@ public:
     // product are left out. Throws DbError.
     QList<LabelItem> products(const QStringList& codes) const;
 
-    // The products of the stock-in stored under `number`, a label for each whole unit
+    // The products of the stock-in stored under `number`, a label for each whole base unit
     // bought (one for a quantity in parts), at most MostLabels in all. Throws DbError.
     struct Delivery
     {

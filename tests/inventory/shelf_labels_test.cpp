@@ -345,3 +345,14 @@ TEST_F(ShelfLabelsData, ProductsAndADeliveryGiveTheirLabels)
     EXPECT_EQ(ShelfLabels::labelCount(d.items), ShelfLabels::MostLabels);
     EXPECT_EQ(d.items[2].count, ShelfLabels::MostLabels - 4);
 }
+
+// Labels carry the base unit's price and barcode: a box of 10 bought is ten labels.
+TEST_F(ShelfLabelsData, ABoxBoughtIsALabelForEachPieceInIt)
+{
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, huansuan, danjia, jine, b) VALUES "
+                 "('01030001', '垫片', '盒', 1, 10, 5, 5, '000009'), ('01030001', '垫片', '个', 3, 1, 0.5, 1.5, '000009')")
+        .finish();
+    const ShelfLabels::Delivery d = ShelfLabels(shop.db).stockIn("000009");
+    ASSERT_EQ(d.items.size(), 1);
+    EXPECT_EQ(d.items[0].count, 13);
+}

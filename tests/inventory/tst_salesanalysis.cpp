@@ -85,6 +85,43 @@ private Q_SLOTS:
         w.chooseSalesRanking(0);
         QCOMPARE(w.findChild<QChartView*>("Chart1")->chart()->title(), QStringLiteral("近7日销售数量最大10名"));
     }
+
+    // A product kept by the piece and sold by the box of 200 as well: its sales count in
+    // pieces and its figures say so.
+    void packsCountInBaseUnits()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.session.TodayText = "2026-12-13";
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang) VALUES ('01010001', '螺丝', '个', 900)")
+            .finish();
+        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, xuhao) SELECT id, '箱', 200, 1 FROM pinming")
+            .finish();
+        shop.db.exec("INSERT INTO songhuodan(pinming, danwei, shuliang, huansuan, jine, shijian) VALUES "
+                     "('螺丝', '箱', 2, 200, 72, '2026-12-10'), ('螺丝', '个', 50, 1, 10, '2026-12-11')")
+            .finish();
+
+        SalesAnalysisWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* sales = w.findChild<QListWidget*>("List4");
+        sales->setFocus();
+        sales->setCurrentRow(-1);
+        QTest::keyClick(sales, Qt::Key_Down);
+        QTest::keyClick(sales, Qt::Key_Return);
+        auto* grid = w.findChild<QTableWidget*>("DataGrid1");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("销售数量（按基本单位）"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("450"));
+
+        auto* products = w.findChild<QListView*>("List3");
+        products->setFocus();
+        QTest::keyClick(products, Qt::Key_Down);
+        QCOMPARE(w.findChild<QLabel*>("Label_name")->text(), QStringLiteral("螺丝"));
+        QCOMPARE(w.findChild<QLabel*>("Label_stock")->text(), QStringLiteral("900个"));
+        QCOMPARE(w.findChild<QLabel*>("Label_average")->text(), QStringLiteral("45个"));
+        QCOMPARE(w.findChild<QLabel*>("Label_days")->text(), QStringLiteral("20"));
+    }
 };
 
 QTEST_MAIN(SalesAnalysisScreenTest)

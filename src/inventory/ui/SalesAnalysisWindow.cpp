@@ -278,8 +278,8 @@ void SalesAnalysisWindow::showEstimate()
     m_name->setText(m_product);
     try {
         const SalesAnalysis::Estimate e = analysis().estimate(m_product, days());
-        m_stock->setText(e.stock.toString());
-        m_average->setText(e.dailyAverage.rounded(3).toString());
+        m_stock->setText(e.stock.toString() + e.baseUnit);
+        m_average->setText(e.dailyAverage.rounded(3).toString() + e.baseUnit);
         m_daysLeft->setText(e.daysLeft ? QString::number(*e.daysLeft) : QString());
         fill(m_suppliers, e.suppliers);
     } catch (const DbError& e) {
