@@ -87,14 +87,14 @@ ActionResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
     return ActionResult::ok();
 }
 
-std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name)
+std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name, const Decimal& factor)
 {
     if (!linesEditable())
         return std::nullopt;
     std::optional<ScratchTables::DocumentLine> line;
     try {
         for (const ScratchTables::DocumentLine& l : ScratchTables(m_db).documentLines())
-            if (l.pinming.trimmed() == name.trimmed())
+            if (l.pinming.trimmed() == name.trimmed() && l.huansuan == factor)
                 line = l;
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
