@@ -19,6 +19,7 @@ struct SheetRow
 {
     QString code, name, unit;
     Decimal book;
+    qint64 productId = 0;
 };
 
 QList<SheetRow> sheetRows(const Database& db, qint64 id)
@@ -26,12 +27,13 @@ QList<SheetRow> sheetRows(const Database& db, qint64 id)
     QList<SheetRow> rows;
     // Codes begin with the category: in code order the shelves of a category come together.
     QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(p.bianma, f.bianma), COALESCE(p.pinming, f.pinming), "
-                                         "COALESCE(p.danwei, f.danwei), COALESCE(p.shuliang, 0) "
+                                         "COALESCE(p.danwei, f.danwei), COALESCE(p.shuliang, 0), f.spid "
                                          "FROM pandianfanwei f LEFT JOIN pinming p ON p.id = f.spid "
                                          "WHERE f.pdid = ? ORDER BY 1, f.spid"),
                           {id});
     while (q.next())
-        rows << SheetRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), Decimal::fromVariant(q.value(3))};
+        rows << SheetRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         Decimal::fromVariant(q.value(3)), q.value(4).toLongLong()};
     return rows;
 }
 
@@ -66,10 +68,11 @@ ListSheet StockCount::countSheet(const QString& number) const
         s.columns << ListColumn{tr("账面数量"), 1400, true};
     s.columns << ListColumn{tr("实盘数量"), 1800};
     const QList<SheetRow> rows = sheetRows(m_db, info->id);
+    const QHash<qint64, QList<PackUnit>> packs = packsByProduct();
     for (const SheetRow& r : rows) {
         QStringList cells{r.code, r.name, r.unit};
         if (!info->blind)
-            cells << r.book.toString();
+            cells << withPacks(r.book, r.unit, packs.value(r.productId));
         cells << tr("＿＿＿＿＿＿"); // where the counter writes the figure
         s.rows << cells;
     }
