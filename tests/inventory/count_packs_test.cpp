@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "Packs.h"
 
 #include "common/Formats.h"
 #include "inventory/StockCount.h"
@@ -13,12 +14,8 @@ protected:
     void SetUp() override
     {
         InventoryTest::SetUp();
-        const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '01020001'").toLongLong();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xuhao) VALUES (?, '箱', 200, "
-                     "'6901234567892', 1)",
-                     {id})
-            .finish();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, xuhao) VALUES (?, '袋', 1.5, 2)", {id}).finish();
+        addPack(shop.db, "01020001", "箱", "200", "6901234567892");
+        addPack(shop.db, "01020001", "袋", "1.5");
         const ActionResult started = counts.start({CountScope::Kind::Categories, {"0102"}, {}}, false);
         ASSERT_TRUE(started.done) << started.notice.text.toStdString();
         number = started.value;

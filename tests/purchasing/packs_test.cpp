@@ -1,3 +1,4 @@
+#include "Packs.h"
 #include "PurchasingFixture.h"
 
 #include "purchasing/PurchaseProducts.h"
@@ -16,12 +17,8 @@ protected:
     {
         PurchasingTest::SetUp();
         addProduct("螺丝", "03050001", "0", "0");
-        const qint64 id = shop.db.scalar("SELECT id FROM pinming WHERE pinming = '螺丝'").toLongLong();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xuhao) VALUES (?, '箱', 200, "
-                     "'6901234567892', 1)",
-                     {id})
-            .finish();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, xuhao) VALUES (?, '袋', 1.5, 2)", {id}).finish();
+        addPack(shop.db, "03050001", "箱", "200", "6901234567892");
+        addPack(shop.db, "03050001", "袋", "1.5");
     }
 
     static PurchaseLineInput in(const QString& unit, const QString& quantity, const QString& price)

@@ -1,3 +1,4 @@
+#include "Packs.h"
 #include "TempShop.h"
 
 #include "returns/SalesReturn.h"
@@ -21,12 +22,8 @@ protected:
         shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
                      "VALUES ('01010003', '螺丝', '个', 600, 0.15, 90, 0.3)")
             .finish();
-        const qint64 id = shop.db.scalar("SELECT id FROM pinming").toLongLong();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xiaoshoujia, xuhao) "
-                     "VALUES (?, '箱', 200, '6901234567892', 55, 1)",
-                     {id})
-            .finish();
-        shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, xuhao) VALUES (?, '袋', 1.5, 2)", {id}).finish();
+        addPack(shop.db, "01010003", "箱", "200", "6901234567892");
+        addPack(shop.db, "01010003", "袋", "1.5");
         shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, jine, beiyong1, "
                      "bianhao, shijian, huansuan) VALUES ('张三', '01010003', '螺丝', '箱', 2, 50, 100, 40, "
                      "'000001', '2026-12-13', 200)")
