@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Packs.h"
 #include "Controls.h"
 #include "TempShop.h"
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void supplierBoxLineDeletionAndTheDesksLists();
     void aDeliveryWithKeysOnly();
     void aDeliveryPaidPartlyByKeys();
+    void aDeliveryByTheBoxWithKeysOnly();
     void pastedNumbersAreChecked();
     void listsFollowWhatOtherWindowsStore();
     void theSupplierListWaitsWhileItsBoxIsTypedIn();
@@ -864,6 +866,69 @@ void JinhuoTest::theNoticeOfACommitComesAfterIt()
     QCOMPARE(heardHere[1].origin, ShopChange::Origin::OtherWindow);
     QCOMPARE(heardThere.size(), 2);
     QCOMPARE(heardThere[1].origin, ShopChange::Origin::ThisWindow);
+}
+
+
+void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('03050001', '螺丝', '个', 0, 0, 0)")
+        .finish();
+    addPack(shop.db, "03050001", "箱", "200", "6901234567892");
+    // The last delivery, by the piece at 0.16, is what the box's price follows.
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
+                 "('03050001', '螺丝', '个', 10, 0.16, 1.6, '甲公司', '2025-06-01', '000001')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    auto focusIs = [&](const char* name) {
+        QWidget* f = QApplication::focusWidget();
+        QWidget* expected = find<QWidget>(w, name);
+        return f == expected || expected->isAncestorOf(f);
+    };
+    find<QLineEdit>(w, "Text8")->setFocus();
+    typeInto(QApplication::focusWidget(), "螺丝");
+    // A product with packs gets the box of its units in place of the typed unit.
+    auto* units = find<QComboBox>(w, "DataCombo7");
+    QVERIFY(units->isVisible());
+    QVERIFY(!find<QLineEdit>(w, "Text7")->isVisible());
+    QCOMPARE(units->count(), 2);
+    QCOMPARE(units->currentText(), QString("个"));
+    enter();
+    QVERIFY(focusIs("DataCombo7"));
+    QTest::keyClick(units, Qt::Key_Down);
+    QCOMPARE(units->currentText(), QString("箱（200个）"));
+    QCOMPARE(text(w, "Text5"), QString("32"));
+    const struct
+    {
+        const char* typed;
+        const char* next;
+    } steps[] = {{"", "Text4"}, {"2", "Text5"}, {"", "DataCombo5"}, {"甲公司", "DataCombo1"}, {"", "Command11"}};
+    for (const auto& step : steps) {
+        typeInto(QApplication::focusWidget(), QString::fromUtf8(step.typed));
+        enter();
+        QVERIFY2(focusIs(step.next), step.next);
+    }
+    enter();
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QSqlQuery line = shop.db.exec("SELECT danwei, shuliang, danjia, jine, huansuan FROM songhuodantmp");
+    QVERIFY(line.next());
+    QCOMPARE(line.value(0).toString() + "|" + Decimal::fromVariant(line.value(1)).toString() + "|" +
+                 Decimal::fromVariant(line.value(2)).toString() + "|" + Decimal::fromVariant(line.value(3)).toString() +
+                 "|" + Decimal::fromVariant(line.value(4)).toString(),
+             QString("箱|2|32|64|200"));
+    line.finish();
+    // The next line starts with the plain unit box again.
+    QVERIFY(!units->isVisible());
+    find<QPushButton>(w, "Command12")->setFocus();
+    enter();
+    QVERIFY2(shop.prompter.texts().join("").contains("入库操作完成"), qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(stockOf(shop, "螺丝"), QString("03050001|400|0.160|64.00"));
 }
 
 QTEST_MAIN(JinhuoTest)
