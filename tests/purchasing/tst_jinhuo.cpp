@@ -885,11 +885,12 @@ void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
-    auto focusIs = [&](const char* name) {
-        QWidget* f = QApplication::focusWidget();
-        QWidget* expected = find<QWidget>(w, name);
-        return f == expected || expected->isAncestorOf(f);
+    // Types into the focused box and presses Enter; true when the focus went on to `next`.
+    auto typeAndGoOn = [&w](const char* typed, const char* next) {
+        typeInto(QApplication::focusWidget(), QString::fromUtf8(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* expected = find<QWidget>(w, next);
+        return QApplication::focusWidget() == expected || expected->isAncestorOf(QApplication::focusWidget());
     };
     find<QLineEdit>(w, "Text8")->setFocus();
     typeInto(QApplication::focusWidget(), "螺丝");
@@ -899,22 +900,16 @@ void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
     QVERIFY(!find<QLineEdit>(w, "Text7")->isVisible());
     QCOMPARE(units->count(), 2);
     QCOMPARE(units->currentText(), QString("个"));
-    enter();
-    QVERIFY(focusIs("DataCombo7"));
+    QVERIFY(typeAndGoOn("", "DataCombo7"));
     QTest::keyClick(units, Qt::Key_Down);
     QCOMPARE(units->currentText(), QString("箱（200个）"));
     QCOMPARE(text(w, "Text5"), QString("32"));
-    const struct
-    {
-        const char* typed;
-        const char* next;
-    } steps[] = {{"", "Text4"}, {"2", "Text5"}, {"", "DataCombo5"}, {"甲公司", "DataCombo1"}, {"", "Command11"}};
-    for (const auto& step : steps) {
-        typeInto(QApplication::focusWidget(), QString::fromUtf8(step.typed));
-        enter();
-        QVERIFY2(focusIs(step.next), step.next);
-    }
-    enter();
+    QVERIFY(typeAndGoOn("", "Text4"));
+    QVERIFY(typeAndGoOn("2", "Text5"));
+    QVERIFY(typeAndGoOn("", "DataCombo5"));
+    QVERIFY(typeAndGoOn("甲公司", "DataCombo1"));
+    QVERIFY(typeAndGoOn("", "Command11"));
+    QVERIFY(typeAndGoOn("", "Text8"));
     QCOMPARE(shop.prompter.texts(), QStringList());
     QSqlQuery line = shop.db.exec("SELECT danwei, shuliang, danjia, jine, huansuan FROM songhuodantmp");
     QVERIFY(line.next());
@@ -926,7 +921,7 @@ void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
     // The next line starts with the plain unit box again.
     QVERIFY(!units->isVisible());
     find<QPushButton>(w, "Command12")->setFocus();
-    enter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY2(shop.prompter.texts().join("").contains("入库操作完成"), qPrintable(shop.prompter.texts().join("|")));
     QCOMPARE(stockOf(shop, "螺丝"), QString("03050001|400|0.160|64.00"));
 }
