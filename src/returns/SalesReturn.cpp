@@ -92,6 +92,18 @@ QString SalesReturn::paidPrice(const QString& code, const QString& customer, con
     return (sold->price * factor / sold->factor).rounded(3).toString();
 }
 
+QString SalesReturn::priceIn(const QString& code, const QString& customer, const QString& unit) const
+{
+    const QString paid = paidPrice(code, customer, unit);
+    if (!paid.isEmpty())
+        return paid;
+    const auto product = ProductCatalog(m_db).byCode(code.trimmed());
+    if (!product)
+        return {};
+    const auto chosen = PackUnits(m_db).unitNamed(*product, unit);
+    return (chosen ? chosen->retailPrice : product->salePrice).toString();
+}
+
 QStringList SalesReturn::unitsOf(const QString& code) const
 {
     const PackUnits packs(m_db);

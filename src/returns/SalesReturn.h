@@ -109,6 +109,9 @@ public:
     // such unit: what was paid per base unit × its factor when the sale was in another unit.
     // Throws DbError.
     QString paidPrice(const QString& code, const QString& customer, const QString& unit = {}) const;
+    // The price a line of the product in `unit` comes back at: what the customer paid per
+    // that unit, else the unit's sale price. Throws DbError.
+    QString priceIn(const QString& code, const QString& customer, const QString& unit) const;
     // The units a line of the product may be returned in, base first, when it has packs;
     // empty otherwise (the unit box keeps the shop's list). Throws DbError.
     QStringList unitsOf(const QString& code) const;
