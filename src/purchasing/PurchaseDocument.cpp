@@ -5,6 +5,8 @@
 #include "common/Messages.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/PackUnits.h"
+#include "purchasing/PurchaseLines.h"
 
 #include <QCoreApplication>
 
@@ -67,6 +69,19 @@ std::optional<ActionResult> PurchaseDocument::editProblem(const PurchaseGridEdit
         if (auto problem = Messages::numberProblem(text, kind))
             return ActionResult::refusedSaying(*problem, QCoreApplication::translate("ActionResult", "提示"),
                                            Prompter::Icon::Stop);
+    }
+    // A line in a pack must still come to base units the store keeps exactly.
+    try {
+        if (!PackUnits(m_db).any())
+            return std::nullopt;
+        const Decimal quantity = val(edit.quantity).abs();
+        for (const ScratchTables::DocumentLine& l : ScratchTables(m_db).documentLines())
+            if (l.id == edit.lineId && !PackUnits::baseQuantity(quantity, l.huansuan))
+                return ActionResult::refusedSaying(PurchaseLines::tooFineText(l.pinming, quantity, l.danwei),
+                                                   QCoreApplication::translate("ActionResult", "提示"),
+                                                   Prompter::Icon::Stop);
+    } catch (const DbError& e) {
+        return ActionResult::failed(e.text());
     }
     return std::nullopt;
 }

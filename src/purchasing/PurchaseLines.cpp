@@ -72,8 +72,7 @@ std::variant<PurchaseLines::TypedUnit, ActionResult> PurchaseLines::typedUnit(co
 
 Decimal PurchaseLines::baseQuantityOf(const ScratchTables::DocumentLine& line)
 {
-    // Checked when the line was added; a grid edit since may have made it finer, and then
-    // it is rounded to what the store keeps rather than refused at the commit.
+    // Checked when the line was added and at every grid edit.
     return PackUnits::baseQuantity(line.shuliang, line.huansuan).value_or(line.shuliang * line.huansuan);
 }
 

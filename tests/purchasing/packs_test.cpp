@@ -106,6 +106,12 @@ TEST_F(PackPurchasing, QuantitiesWhosePiecesNeedMoreThanSixDecimalsAreRefused)
     // Two bags are 3 pieces: fine.
     EXPECT_TRUE(stockIn.addLine(in("袋", "2", "3")).done);
     EXPECT_EQ(rowsOf("songhuodantmp", "danwei, shuliang, huansuan"), QStringList{"袋|2|1.5"});
+    // Nor may a grid edit make it so.
+    const qint64 id = shop.db.scalar("SELECT id FROM songhuodantmp").toLongLong();
+    const ActionResult edited = document.editLine({id, "0.000001", "3"});
+    EXPECT_FALSE(edited.done);
+    EXPECT_EQ(edited.notice.text, text);
+    EXPECT_TRUE(document.editLine({id, "4", "3"}).done);
 }
 
 TEST_F(PackPurchasing, AScanOfTheBoxProposesTheLastPricePerPieceTimesTheBox)
