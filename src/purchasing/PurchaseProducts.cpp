@@ -93,7 +93,8 @@ std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString&
         pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        facts = factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")), {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+        facts = factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")),
+                          {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
     }
     if (facts)
         addUnits(*facts);

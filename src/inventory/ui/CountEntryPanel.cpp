@@ -212,7 +212,7 @@ bool CountEntryPanel::eventFilter(QObject* watched, QEvent* event)
 void CountEntryPanel::setOpen(bool open)
 {
     for (QWidget* w : {static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_scan),
-                       static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_replace)})
+                       static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_replace), static_cast<QWidget*>(m_unit)})
         w->setEnabled(open);
 }
 

@@ -132,8 +132,9 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWid
     m_quantity->installEventFilter(new EnterMovesOn(m_price, this));
     m_price->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
     m_category->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
-    m_name->installEventFilter(
-        new EnterMovesOn([this]() -> QWidget* { return m_unitChoice->isHidden() ? static_cast<QWidget*>(m_unit) : m_unitChoice; }, this));
+    m_name->installEventFilter(new EnterMovesOn(
+        [this]() -> QWidget* { return m_unitChoice->isHidden() ? static_cast<QWidget*>(m_unit) : m_unitChoice; },
+        this));
     m_unit->installEventFilter(new EnterMovesOn(m_quantity, this));
     m_unitChoice->installEventFilter(new EnterMovesOn(m_quantity, this));
     connect(m_unitChoice, &QComboBox::currentIndexChanged, this, &PurchaseLineEntry::unitChosen);
@@ -214,8 +215,10 @@ void PurchaseLineEntry::showUnitChoice(const PurchaseProductFacts& facts)
     {
         const QSignalBlocker quiet(m_unitChoice);
         m_unitChoice->clear();
+        // "箱（200个）": the pack with what it holds.
         for (const LineUnit& u : m_lineUnits)
-            m_unitChoice->addItem(u.isBase() ? u.name : tr("%1（%2%3）").arg(u.name, u.factor.toString(), m_lineUnits.first().name));
+            m_unitChoice->addItem(u.isBase() ? u.name
+                                             : tr("%1（%2%3）").arg(u.name, u.factor.toString(), m_lineUnits.first().name));
         int chosen = 0;
         for (int i = 0; i < m_lineUnits.size(); ++i)
             if (m_lineUnits[i].name == facts.unit)
