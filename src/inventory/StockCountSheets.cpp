@@ -63,12 +63,14 @@ ListSheet StockCount::countSheet(const QString& number) const
     s.noteLeft = tr("盘点单号：%1").arg(number);
     s.noteCentre = tr("范围：%1").arg(info->scope) + (info->blind ? tr("（盲盘）") : QString());
     s.noteRight = tr("日期：%1").arg(info->startedAt.left(10));
-    s.columns = {{tr("商品编号"), 1300}, {tr("名称及规格"), 3900}, {tr("单位"), 800}};
+    const QHash<qint64, QList<PackUnit>> packs = packsByProduct();
+    // "1240（1箱 240个）" takes room from the name.
+    const int wider = packs.isEmpty() || info->blind ? 0 : 1000;
+    s.columns = {{tr("商品编号"), 1300}, {tr("名称及规格"), 3900 - wider}, {tr("单位"), 800}};
     if (!info->blind)
-        s.columns << ListColumn{tr("账面数量"), 1400, true};
+        s.columns << ListColumn{tr("账面数量"), 1400 + wider, true};
     s.columns << ListColumn{tr("实盘数量"), 1800};
     const QList<SheetRow> rows = sheetRows(m_db, info->id);
-    const QHash<qint64, QList<PackUnit>> packs = packsByProduct();
     for (const SheetRow& r : rows) {
         QStringList cells{r.code, r.name, r.unit};
         if (!info->blind)
