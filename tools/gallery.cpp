@@ -1219,6 +1219,25 @@ int savePacks(const AppContext& ctx, const QDir& out)
         failures += !save(w, out, QStringLiteral("kucunpandian-packs-review"));
     }
     failures += !saveListPage(out, QStringLiteral("kucunpandian-packs-sheet"), counts.countSheet(pd));
+
+    // A box sold to a customer comes back by the piece, at what the box cost per piece.
+    db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, jine, bianhao, "
+                           "shijian, beiyong1, huansuan) VALUES (?, '06010001', ?, ?, 1, 260, 260, '000090', "
+                           "'2026-12-10', 110, 1000)"),
+            {QStringLiteral("顺达装饰公司"), QStringLiteral("自攻螺丝 M4×20"), QStringLiteral("箱")})
+        .finish();
+    {
+        SalesReturnWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo4"))->setEditText(ctx.session.CurrentUser);
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("自攻螺丝 M4×20"));
+        auto* unit = w.findChild<QComboBox*>(QStringLiteral("DataCombo3"));
+        unit->setCurrentIndex(0);
+        Q_EMIT unit->textActivated(unit->currentText());
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("150"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("39.00"));
+        failures += !save(w, out, QStringLiteral("tuihuo-packs"));
+    }
     return failures;
 }
 
