@@ -924,6 +924,19 @@ void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY2(shop.prompter.texts().join("").contains("入库操作完成"), qPrintable(shop.prompter.texts().join("|")));
     QCOMPARE(stockOf(shop, "螺丝"), QString("03050001|400|0.160|64.00"));
+
+    // The box's barcode scanned twice: one line of 2 boxes at the last price of a box.
+    find<QComboBox>(w, "DataCombo5")->setEditText("甲公司");
+    auto* code = find<QLineEdit>(w, "Text1");
+    for (int i = 0; i < 2; ++i) {
+        code->setFocus();
+        QTest::keyClicks(code, "6901234567892");
+        QTest::keyClick(code, Qt::Key_Return);
+    }
+    QVERIFY2(shop.prompter.texts().size() == 1, qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(shop.db.scalar("SELECT danwei || '|' || shuliang || '|' || danjia || '|' || huansuan FROM songhuodantmp")
+                 .toString(),
+             QString("箱|2|32|200"));
 }
 
 QTEST_MAIN(JinhuoTest)
