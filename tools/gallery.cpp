@@ -1160,11 +1160,18 @@ int saveSupplierPayments(const AppContext& ctx, const QDir& out)
 
 // A count of the hardware category by two counters: the count window with everybody's
 // lines, its review, the printed count sheet and the posted result.
-int saveStockCount(const AppContext& ctx, const QDir& out)
+// The session of the administrator counting stock.
+Session countingAdmin(const Session& from)
 {
-    Session session = ctx.session;
+    Session session = from;
     session.CurrentUser = QStringLiteral("admin");
     session.CurrentUserKey = session.AdminKey = QStringLiteral("gallery");
+    return session;
+}
+
+int saveStockCount(const AppContext& ctx, const QDir& out)
+{
+    Session session = countingAdmin(ctx.session);
     AppContext admin{ctx.db, session, ctx.folder, ctx.prompter};
     const StockCount counts(ctx.db, session);
     const QString pd = counts.start({CountScope::Kind::Categories, {QStringLiteral("05")}, {}}, false).value;
@@ -1194,6 +1201,77 @@ int saveStockCount(const AppContext& ctx, const QDir& out)
     QString refusal;
     const std::optional<ListSheet> result = counts.resultSheet(pd, &refusal);
     failures += !result || !saveListPage(out, QStringLiteral("kucunpandian-result"), *result);
+    return failures;
+}
+
+// Screws bought by the box of 1000, counted in boxes, small boxes and pieces. Last of all, so
+// that every picture before it shows a shop without packs.
+int savePacks(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    addCategory(db, QStringLiteral("06"), QStringLiteral("06、紧固件"), QStringLiteral("01、螺丝"),
+                QStringLiteral("02、螺母"));
+    db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, tiaoma) "
+                           "VALUES ('06010001', ?, '个', 1240, 0.15, 186, 0.3, '6920000000012')"),
+            {QStringLiteral("自攻螺丝 M4×20")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xuhao) SELECT id, ?, 100, NULL, 1 "
+                           "FROM pinming WHERE bianma = '06010001'"),
+            {QStringLiteral("盒")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma, xuhao) SELECT id, ?, 1000, "
+                           "'6920000000029', 2 FROM pinming WHERE bianma = '06010001'"),
+            {QStringLiteral("箱")})
+        .finish();
+    db.exec(QStringLiteral("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b, "
+                           "huansuan) VALUES ('06010001', ?, ?, 1, 148, 148, ?, '2026-12-01', '000090', 1000)"),
+            {QStringLiteral("自攻螺丝 M4×20"), QStringLiteral("箱"), QStringLiteral("永固五金")})
+        .finish();
+
+    int failures = 0;
+    {
+        PurchasingWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo5"))->setEditText(QStringLiteral("永固五金"));
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("自攻螺丝 M4×20"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo7"))->setCurrentIndex(2);
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("3"));
+        failures += !save(w, out, QStringLiteral("jinhuo-entry-packs"));
+    }
+
+    Session session = countingAdmin(ctx.session);
+    AppContext admin{ctx.db, session, ctx.folder, ctx.prompter};
+    const StockCount counts(ctx.db, session);
+    const QString pd = counts.start({CountScope::Kind::Products, {}, {QStringLiteral("06010001")}}, false).value;
+    counts.scan(pd, QStringLiteral("6920000000029"));
+    counts.enter(pd, QStringLiteral("06010001"), QStringLiteral("2"), StockCount::Entry::Add, QStringLiteral("盒"));
+    counts.enter(pd, QStringLiteral("06010001"), QStringLiteral("35"), StockCount::Entry::Add);
+    {
+        StockCountWindow w(admin);
+        w.choose(pd);
+        failures += !save(w, out, QStringLiteral("kucunpandian-packs"));
+        w.findChild<QTabWidget*>(QStringLiteral("Tab_pandian"))->setCurrentIndex(1);
+        failures += !save(w, out, QStringLiteral("kucunpandian-packs-review"));
+    }
+    failures += !saveListPage(out, QStringLiteral("kucunpandian-packs-sheet"), counts.countSheet(pd));
+
+    // A box sold to a customer comes back by the piece, at what the box cost per piece.
+    db.exec(QStringLiteral("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, jine, bianhao, "
+                           "shijian, beiyong1, huansuan) VALUES (?, '06010001', ?, ?, 1, 260, 260, '000090', "
+                           "'2026-12-10', 110, 1000)"),
+            {QStringLiteral("顺达装饰公司"), QStringLiteral("自攻螺丝 M4×20"), QStringLiteral("箱")})
+        .finish();
+    {
+        SalesReturnWindow w(ctx);
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        w.findChild<QComboBox*>(QStringLiteral("DataCombo4"))->setEditText(ctx.session.CurrentUser);
+        Q_EMIT w.findChild<ProductPicker*>()->productChosen(QStringLiteral("自攻螺丝 M4×20"));
+        auto* unit = w.findChild<QComboBox*>(QStringLiteral("DataCombo3"));
+        unit->setCurrentIndex(0);
+        Q_EMIT unit->textActivated(unit->currentText());
+        w.findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("150"));
+        w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("39.00"));
+        failures += !save(w, out, QStringLiteral("tuihuo-packs"));
+    }
     return failures;
 }
 
@@ -1294,5 +1372,6 @@ int main(int argc, char** argv)
     failures += saveStockCount(ctx, out);
     failures += saveSupplierPayments(ctx, out);
     failures += savePayables(ctx, out);
+    failures += savePacks(ctx, out);
     return failures == 0 ? 0 : 1;
 }

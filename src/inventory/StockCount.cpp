@@ -96,6 +96,15 @@ std::optional<StockCount::Found> StockCount::findProduct(const QString& text) co
     const ProductCatalog catalog(m_db);
     std::optional<Product> p = catalog.byScan(t);
     Found f;
+    if (!p) {
+        const PackUnits packs(m_db);
+        if (packs.any()) {
+            if (const auto scanned = packs.byScan(t)) {
+                p = scanned->product;
+                f.factor = scanned->unit.factor;
+            }
+        }
+    }
     if (p) {
         f.id = StockJournal::productIdByCode(m_db, p->code);
     } else {
@@ -252,15 +261,56 @@ std::optional<CountInfo> StockCount::count(const QString& number) const
 
 ActionResult StockCount::scan(const QString& number, const QString& scanned) const
 {
-    return record(number, scanned, Decimal::fromInt(1), Entry::Add);
+    return record(number, scanned, Decimal::fromInt(1), Entry::Add, {});
 }
 
 ActionResult StockCount::enter(const QString& number, const QString& product, const QString& quantity,
-                               Entry mode) const
+                               Entry mode, const QString& unit) const
 {
     if (const std::optional<Notice> problem = quantityProblem(quantity))
         return {false, *problem, {}};
-    return record(number, product, *Decimal::parse(quantity.trimmed()), mode);
+    return record(number, product, *Decimal::parse(quantity.trimmed()), mode, unit);
+}
+
+bool StockCount::packsInUse() const
+{
+    return PackUnits(m_db).any();
+}
+
+QStringList StockCount::unitsOf(const QString& product) const
+{
+    const PackUnits packs(m_db);
+    if (!packs.any())
+        return {};
+    const std::optional<Found> found = findProduct(product);
+    const auto p = found ? ProductCatalog(m_db).byId(found->id) : std::nullopt;
+    return p ? packs.unitNamesOf(*p) : QStringList();
+}
+
+QString StockCount::withPacks(const Decimal& quantity, const QString& unit, const QList<PackUnit>& packs)
+{
+    const QString base = quantity.toString();
+    if (packs.isEmpty())
+        return base;
+    // Less than one pack says nothing the figure does not.
+    const QString inPacks = PackUnits::stockText(quantity, unit, packs);
+    return inPacks == base + unit ? base : tr("%1（%2）").arg(base, inPacks);
+}
+
+QHash<qint64, QList<PackUnit>> StockCount::packsByProduct() const
+{
+    QHash<qint64, QList<PackUnit>> out;
+    const PackUnits packs(m_db);
+    if (!packs.any())
+        return out;
+    QList<qint64> ids;
+    m_db.forEachRow(QStringLiteral("SELECT DISTINCT spid FROM baozhuang"), {}, [&](const QSqlQuery& q) {
+        ids << q.value(0).toLongLong();
+        return true;
+    });
+    for (qint64 id : ids)
+        out.insert(id, packs.of(id));
+    return out;
 }
 
 QString StockCount::unknownProductText(const QString& text)
@@ -287,8 +337,8 @@ std::optional<Notice> StockCount::quantityProblem(const QString& quantity)
     return std::nullopt;
 }
 
-ActionResult StockCount::record(const QString& number, const QString& product, const Decimal& quantity,
-                                Entry mode) const
+ActionResult StockCount::record(const QString& number, const QString& product, const Decimal& typed,
+                                Entry mode, const QString& unit) const
 {
     if (m_session.CurrentUser.isEmpty())
         return ActionResult::refused(noRightsText());
@@ -304,6 +354,20 @@ ActionResult StockCount::record(const QString& number, const QString& product, c
         const std::optional<Found> found = findProduct(product);
         if (!found)
             return ActionResult::refused(unknownProductText(product));
+        // Counted in a pack, stored in base units: one box of 200 scanned counts 200.
+        Decimal factor = found->factor;
+        if (!unit.trimmed().isEmpty()) {
+            const auto p = ProductCatalog(m_db).byId(found->id);
+            const auto chosen = p ? PackUnits(m_db).unitNamed(*p, unit) : std::nullopt;
+            if (!chosen)
+                return ActionResult::refused(tr("“%1”没有“%2”这个单位。").arg(found->name, unit.trimmed()));
+            factor = chosen->factor;
+        }
+        const std::optional<Decimal> base = PackUnits::baseQuantity(typed, factor);
+        if (!base)
+            return ActionResult::refused(tr("%1%2 折合成基本单位超出了六位小数或数量范围，请改一下数量或单位。")
+                                             .arg(typed.toString(), unit.trimmed()));
+        const Decimal quantity = *base;
         if (!m_db.exists(QStringLiteral("SELECT 1 FROM pandianfanwei WHERE pdid = ? AND spid = ?"),
                          {info->id, found->id})) {
             if (!info->wholeShop())
@@ -413,6 +477,7 @@ CountReview StockCount::reviewOf(const CountInfo& info, Uncounted policy) const
         }
         (l.counted ? out.counted : out.uncounted) << l;
     };
+    const QHash<qint64, QList<PackUnit>> packs = packsByProduct();
 
     if (info.posted()) {
         // What the posting stored, whatever has happened to the stock since.
@@ -425,7 +490,7 @@ CountReview StockCount::reviewOf(const CountInfo& info, Uncounted policy) const
         while (q.next()) {
             ReviewLine l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                          q.value(9).toLongLong() > 0, q.value(10).isNull(), dec(q.value(4)), dec(q.value(5)),
-                         dec(q.value(6)), dec(q.value(7)), dec(q.value(8))};
+                         dec(q.value(6)), dec(q.value(7)), dec(q.value(8)), packs.value(q.value(0).toLongLong())};
             add(l);
         }
         return out;
@@ -483,6 +548,7 @@ CountReview StockCount::reviewOf(const CountInfo& info, Uncounted policy) const
             l.difference = policy == Uncounted::AsZero ? -stock : Decimal();
         }
         l.value = (l.difference * l.cost).rounded(2);
+        l.packs = packs.value(l.productId);
         add(l);
     }
     return out;

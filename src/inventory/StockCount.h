@@ -3,9 +3,11 @@
 #include "common/ActionResult.h"
 #include "common/Decimal.h"
 #include "common/ListPrint.h"
+#include "masterdata/PackUnits.h"
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,6 +68,7 @@ struct ReviewLine
     Decimal difference;
     Decimal cost;
     Decimal value; // of the difference, to the cent
+    QList<PackUnit> packs; // the product's packs, for "3箱 40个" beside the base figures
 };
 
 struct CountReview
@@ -109,11 +112,23 @@ public:
     QList<CountInfo> counts() const;
     std::optional<CountInfo> count(const QString& number) const;
 
-    // A scan (barcode or code) adds 1. The value says what the counter's line now holds.
+    // A scan (barcode or code) adds 1; a pack's barcode adds the pack's base units. The value
+    // says what the counter's line now holds.
     ActionResult scan(const QString& number, const QString& scanned) const;
     // A typed quantity for a product named by barcode, code or name: added to or replacing
-    // what this counter has counted of it.
-    ActionResult enter(const QString& number, const QString& product, const QString& quantity, Entry mode) const;
+    // what this counter has counted of it. The quantity is in `unit` (one of the product's
+    // units; empty: the pack a pack barcode names, else the base unit) and is stored in base
+    // units.
+    ActionResult enter(const QString& number, const QString& product, const QString& quantity, Entry mode,
+                       const QString& unit = {}) const;
+    // Whether any product has a pack (the entry offers units then). Throws DbError.
+    bool packsInUse() const;
+    // The units a product named by barcode, code or name may be counted in, base first, when
+    // it has packs; empty otherwise. Throws DbError.
+    QStringList unitsOf(const QString& product) const;
+    // A base figure with the packs beside it: "440（2箱 40个）"; the figure alone for a product
+    // without packs or under one pack.
+    static QString withPacks(const Decimal& quantity, const QString& unit, const QList<PackUnit>& packs);
 
     // The lines of this count: this counter's only, or everybody's. Throws DbError.
     QList<CountedLine> lines(const QString& number, bool mineOnly) const;
@@ -150,9 +165,13 @@ private:
     {
         qint64 id = 0;
         QString code, name;
+        Decimal factor = Decimal::fromInt(1); // a pack's barcode names that pack
     };
     std::optional<Found> findProduct(const QString& text) const;
-    ActionResult record(const QString& number, const QString& product, const Decimal& quantity, Entry mode) const;
+    ActionResult record(const QString& number, const QString& product, const Decimal& quantity, Entry mode,
+                        const QString& unit) const;
+    // The packs of the products that have any (none looked up in a shop without packs).
+    QHash<qint64, QList<PackUnit>> packsByProduct() const;
     QString overlapWith(const QString& scopeSql, const QVariantList& params) const;
     CountReview reviewOf(const CountInfo& info, Uncounted policy) const;
     // The figures a posted count stored, with the count; nullopt before posting.

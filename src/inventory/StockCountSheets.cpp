@@ -19,6 +19,7 @@ struct SheetRow
 {
     QString code, name, unit;
     Decimal book;
+    qint64 productId = 0;
 };
 
 QList<SheetRow> sheetRows(const Database& db, qint64 id)
@@ -26,12 +27,13 @@ QList<SheetRow> sheetRows(const Database& db, qint64 id)
     QList<SheetRow> rows;
     // Codes begin with the category: in code order the shelves of a category come together.
     QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(p.bianma, f.bianma), COALESCE(p.pinming, f.pinming), "
-                                         "COALESCE(p.danwei, f.danwei), COALESCE(p.shuliang, 0) "
+                                         "COALESCE(p.danwei, f.danwei), COALESCE(p.shuliang, 0), f.spid "
                                          "FROM pandianfanwei f LEFT JOIN pinming p ON p.id = f.spid "
                                          "WHERE f.pdid = ? ORDER BY 1, f.spid"),
                           {id});
     while (q.next())
-        rows << SheetRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), Decimal::fromVariant(q.value(3))};
+        rows << SheetRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         Decimal::fromVariant(q.value(3)), q.value(4).toLongLong()};
     return rows;
 }
 
@@ -61,15 +63,18 @@ ListSheet StockCount::countSheet(const QString& number) const
     s.noteLeft = tr("盘点单号：%1").arg(number);
     s.noteCentre = tr("范围：%1").arg(info->scope) + (info->blind ? tr("（盲盘）") : QString());
     s.noteRight = tr("日期：%1").arg(info->startedAt.left(10));
-    s.columns = {{tr("商品编号"), 1300}, {tr("名称及规格"), 3900}, {tr("单位"), 800}};
+    const QHash<qint64, QList<PackUnit>> packs = packsByProduct();
+    // "1240（1箱 240个）" takes room from the name.
+    const int wider = packs.isEmpty() || info->blind ? 0 : 1000;
+    s.columns = {{tr("商品编号"), 1300}, {tr("名称及规格"), 3900 - wider}, {tr("单位"), 800}};
     if (!info->blind)
-        s.columns << ListColumn{tr("账面数量"), 1400, true};
+        s.columns << ListColumn{tr("账面数量"), 1400 + wider, true};
     s.columns << ListColumn{tr("实盘数量"), 1800};
     const QList<SheetRow> rows = sheetRows(m_db, info->id);
     for (const SheetRow& r : rows) {
         QStringList cells{r.code, r.name, r.unit};
         if (!info->blind)
-            cells << r.book.toString();
+            cells << withPacks(r.book, r.unit, packs.value(r.productId));
         cells << tr("＿＿＿＿＿＿"); // where the counter writes the figure
         s.rows << cells;
     }

@@ -78,6 +78,17 @@ QList<LineUnit> PackUnits::unitsOf(const Product& product, const QList<PackUnit>
     return out;
 }
 
+QStringList PackUnits::unitNamesOf(const Product& product) const
+{
+    const QList<PackUnit> packs = of(product.id);
+    if (packs.isEmpty())
+        return {};
+    QStringList names{product.unit};
+    for (const PackUnit& p : packs)
+        names << p.name;
+    return names;
+}
+
 std::optional<LineUnit> PackUnits::unitNamed(const Product& product, const QString& name) const
 {
     const QString n = name.trimmed();

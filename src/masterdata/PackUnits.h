@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -55,6 +56,9 @@ public:
     // The base unit first, then the packs: what a line's unit box offers.
     static QList<LineUnit> unitsOf(const Product& product, const QList<PackUnit>& packs);
     QList<LineUnit> unitsOf(const Product& product) const { return unitsOf(product, of(product.id)); }
+    // The names of the units a line of the product may be in, base first, when it has packs;
+    // empty when it has none (its unit box stays as it was). Throws DbError.
+    QStringList unitNamesOf(const Product& product) const;
     static LineUnit baseUnit(const Product& product);
     static LineUnit unitOf(const Product& product, const PackUnit& pack);
     // The unit of that name among the product's (the base unit when the name is its unit or

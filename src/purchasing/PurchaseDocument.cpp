@@ -5,6 +5,8 @@
 #include "common/Messages.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/PackUnits.h"
+#include "purchasing/PurchaseLines.h"
 
 #include <QCoreApplication>
 
@@ -68,6 +70,19 @@ std::optional<ActionResult> PurchaseDocument::editProblem(const PurchaseGridEdit
             return ActionResult::refusedSaying(*problem, QCoreApplication::translate("ActionResult", "提示"),
                                            Prompter::Icon::Stop);
     }
+    // A line in a pack must still come to base units the store keeps exactly.
+    try {
+        if (!PackUnits(m_db).any())
+            return std::nullopt;
+        const Decimal quantity = val(edit.quantity).abs();
+        for (const ScratchTables::DocumentLine& l : ScratchTables(m_db).documentLines())
+            if (l.id == edit.lineId && !PackUnits::baseQuantity(quantity, l.huansuan))
+                return ActionResult::refusedSaying(PurchaseLines::tooFineText(l.pinming, quantity, l.danwei),
+                                                   QCoreApplication::translate("ActionResult", "提示"),
+                                                   Prompter::Icon::Stop);
+    } catch (const DbError& e) {
+        return ActionResult::failed(e.text());
+    }
     return std::nullopt;
 }
 
@@ -87,14 +102,14 @@ ActionResult PurchaseDocument::editLine(const PurchaseGridEdit& edit)
     return ActionResult::ok();
 }
 
-std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name)
+std::optional<ActionResult> PurchaseDocument::raiseLineOf(const QString& name, const Decimal& factor)
 {
     if (!linesEditable())
         return std::nullopt;
     std::optional<ScratchTables::DocumentLine> line;
     try {
         for (const ScratchTables::DocumentLine& l : ScratchTables(m_db).documentLines())
-            if (l.pinming.trimmed() == name.trimmed())
+            if (l.pinming.trimmed() == name.trimmed() && l.huansuan == factor)
                 line = l;
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ActionResult.h"
+#include "common/Decimal.h"
 #include "purchasing/PurchaseDocState.h"
 
 #include <QString>
@@ -74,10 +75,11 @@ public:
     // a return's positive quantity turns negative, the amount is quantity × price to two
     // decimals. Only while the lines wait for their commit (or make up an order).
     ActionResult editLine(const PurchaseGridEdit& edit);
-    // A scan of a product the document already has a line of (by name): that line's
-    // quantity goes up by 1, as a grid edit would put it. nullopt when there is no such
-    // line to raise, and the scan adds one.
-    std::optional<ActionResult> raiseLineOf(const QString& name);
+    // A scan of a product the document already has a line of (by name, in the unit of
+    // `factor`: a box scanned raises the line of boxes): that line's quantity goes up by 1,
+    // as a grid edit would put it. nullopt when there is no such line to raise, and the
+    // scan adds one.
+    std::optional<ActionResult> raiseLineOf(const QString& name, const Decimal& factor = Decimal::fromInt(1));
     // Removes a line of the document while it waits for its commit (or makes up an order);
     // the last line gone, there is nothing left to commit.
     ActionResult deleteLine(qint64 lineId);

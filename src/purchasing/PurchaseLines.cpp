@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "datastore/Database.h"
+#include "masterdata/PackUnits.h"
 #include "purchasing/PurchaseNumbers.h"
 
 std::optional<ActionResult> PurchaseLines::refuseInput(const PurchaseLineInput& in, bool supplierNeeded)
@@ -31,13 +32,53 @@ std::optional<ActionResult> PurchaseLines::refuseInput(const PurchaseLineInput& 
 }
 
 void PurchaseLines::addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
-                             PurchaseDocument::Mode mode)
+                             PurchaseDocument::Mode mode, const Decimal& factor)
 {
     const Decimal quantity = val(in.quantity);
     const Decimal price = val(in.price);
     ScratchTables(db).addDocumentLine({0, code, in.name.trimmed(), in.unit.trimmed(), quantity, price,
                                        Decimal::lineAmount(quantity, price).rounded(2), in.supplier.trimmed(),
-                                       in.date.trimmed(), PurchaseDocument::kindOf(mode), in.barcode.trimmed()});
+                                       in.date.trimmed(), PurchaseDocument::kindOf(mode), in.barcode.trimmed(),
+                                       factor});
+}
+
+QString PurchaseLines::tooFineText(const QString& name, const Decimal& quantity, const QString& unit)
+{
+    return tr("“%1”的数量 %2%3 折合成基本单位超出了六位小数或数量范围，请改一下数量或单位。")
+        .arg(name.trimmed(), quantity.toString(), unit.trimmed());
+}
+
+std::variant<PurchaseLines::TypedUnit, ActionResult> PurchaseLines::typedUnit(const Database& db, const QString& name,
+                                                                             const QString& unit,
+                                                                             const Decimal& quantity)
+{
+    TypedUnit typed;
+    typed.baseQuantity = quantity;
+    const PackUnits packs(db);
+    // A shop without packs reads nothing more than before.
+    if (!packs.any())
+        return typed;
+    const auto product = ProductCatalog(db).byName(name.trimmed());
+    if (!product)
+        return typed;
+    if (const auto chosen = packs.unitNamed(*product, unit))
+        typed.factor = chosen->factor;
+    const auto base = PackUnits::baseQuantity(quantity, typed.factor);
+    if (!base)
+        return ActionResult::refusedSaying(tooFineText(name, quantity, unit), tr("提示"), Prompter::Icon::Stop);
+    typed.baseQuantity = *base;
+    return typed;
+}
+
+Decimal PurchaseLines::baseQuantityOf(const ScratchTables::DocumentLine& line)
+{
+    // Checked when the line was added and at every grid edit.
+    return PackUnits::baseQuantity(line.shuliang, line.huansuan).value_or(line.shuliang * line.huansuan);
+}
+
+Decimal PurchaseLines::basePriceOf(const Decimal& price, const Decimal& factor)
+{
+    return factor == Decimal::fromInt(1) || factor.isZero() ? price : price / factor;
 }
 
 PurchaseLines::Posted PurchaseLines::post(const Database& db, const ScratchTables::DocumentLine& line,

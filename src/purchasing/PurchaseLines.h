@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 class Database;
 struct Session;
@@ -24,9 +25,26 @@ public:
     // that is not valid Unicode, or a quantity, price or amount that is not a plain number.
     static std::optional<ActionResult> refuseInput(const PurchaseLineInput& in, bool supplierNeeded);
     // Adds a typed line to the scratch document under `code`, as typed: the amount is
-    // quantity × price to two decimals.
+    // quantity × price to two decimals; `factor` is the base units in one of its unit.
     static void addTyped(const Database& db, const PurchaseLineInput& in, const QString& code,
-                         PurchaseDocument::Mode mode);
+                         PurchaseDocument::Mode mode, const Decimal& factor = Decimal::fromInt(1));
+
+    // The unit a line of the product named is typed in: its factor is the pack's when the
+    // unit names one of the product's packs, else 1 (the base unit, a new product, or a unit
+    // typed freely as before packs). Refused when quantity × factor needs more decimals
+    // than the store keeps. Throws DbError.
+    struct TypedUnit
+    {
+        Decimal factor = Decimal::fromInt(1);
+        Decimal baseQuantity;
+    };
+    static std::variant<TypedUnit, ActionResult> typedUnit(const Database& db, const QString& name,
+                                                           const QString& unit, const Decimal& quantity);
+    // The refusal of a quantity whose base units the store cannot keep exactly.
+    static QString tooFineText(const QString& name, const Decimal& quantity, const QString& unit);
+    // A line's quantity and price per base unit: what stock and average cost are kept in.
+    static Decimal baseQuantityOf(const ScratchTables::DocumentLine& line);
+    static Decimal basePriceOf(const Decimal& price, const Decimal& factor);
 
     // Writes one document line to jinhuo under `number`: the price to three decimals, the
     // amount quantity × price to two. Returns what was written.

@@ -1,5 +1,6 @@
 #include "purchasing/PurchaseOrder.h"
 
+#include "common/Formats.h"
 #include "datastore/Database.h"
 #include "purchasing/PurchaseLines.h"
 
@@ -11,7 +12,11 @@ ActionResult PurchaseOrder::addLine(const PurchaseLineInput& in)
         return *refusal;
     try {
         WriteTransaction tx(m_db);
-        PurchaseLines::addTyped(m_db, in, in.code.trimmed(), PurchaseDocument::Mode::Order);
+        const auto unit = PurchaseLines::typedUnit(m_db, in.name, in.unit, val(in.quantity));
+        if (const auto* refusal = std::get_if<ActionResult>(&unit))
+            return *refusal;
+        PurchaseLines::addTyped(m_db, in, in.code.trimmed(), PurchaseDocument::Mode::Order,
+                                std::get<PurchaseLines::TypedUnit>(unit).factor);
         tx.commit();
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());

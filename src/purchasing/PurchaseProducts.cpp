@@ -6,6 +6,7 @@
 #include "datastore/Database.h"
 #include "datastore/DistinctValues.h"
 #include "masterdata/ProductCatalog.h"
+#include "purchasing/PurchaseLines.h"
 
 #include <QSqlQuery>
 
@@ -32,9 +33,48 @@ std::optional<PurchaseProductFacts> PurchaseProducts::factsFrom(const QString& s
 
 std::optional<PurchaseProductFacts> PurchaseProducts::byName(const QString& name) const
 {
-    return factsFrom(QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
-                                    "WHERE pinming = ? ORDER BY id LIMIT 1"),
-                     {name.trimmed()}, false);
+    auto facts = factsFrom(QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
+                                          "WHERE pinming = ? ORDER BY id LIMIT 1"),
+                           {name.trimmed()}, false);
+    if (facts)
+        addUnits(*facts);
+    return facts;
+}
+
+void PurchaseProducts::addUnits(PurchaseProductFacts& facts) const
+{
+    const PackUnits packs(m_db);
+    if (!packs.any())
+        return;
+    const auto product = ProductCatalog(m_db).byName(facts.name);
+    if (!product)
+        return;
+    const QList<PackUnit> own = packs.of(product->id);
+    if (own.isEmpty())
+        return;
+    facts.units = PackUnits::unitsOf(*product, own);
+    facts.basePrice = proposedBasePrice(*product);
+}
+
+Decimal PurchaseProducts::proposedBasePrice(const Product& product) const
+{
+    // The supplier's price of the last delivery is the likeliest one on this delivery's note.
+    std::optional<Decimal> last;
+    m_db.forEachRow(QStringLiteral("SELECT danjia, huansuan FROM jinhuo WHERE pinming = ? AND shuliang > 0 "
+                                   "ORDER BY id DESC LIMIT 1"),
+                    {product.name}, [&](const QSqlQuery& q) {
+                        if (!q.value(0).isNull())
+                            last = PurchaseLines::basePriceOf(Decimal::fromVariant(q.value(0)),
+                                                              Decimal::fromVariant(q.value(1)));
+                        return false;
+                    });
+    return last.value_or(product.purchasePrice);
+}
+
+QString PurchaseProducts::priceIn(const Decimal& basePrice, const LineUnit& unit)
+{
+    const Decimal price = (basePrice * unit.factor).rounded(3);
+    return price.isZero() ? QString() : price.toString();
 }
 
 std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString& text) const
@@ -45,29 +85,39 @@ std::optional<PurchaseProductFacts> PurchaseProducts::uniqueMatch(const QString&
     const QString sql = QStringLiteral("SELECT pinming, bianma, danwei, shuliang, jinhuojia FROM pinming "
                                        "WHERE pinming LIKE ?%1 ORDER BY pinming LIMIT 2");
     // Most typed names hold no wildcard, and the escape clause slows the scan.
-    if (!t.contains(u'%') && !t.contains(u'_') && !t.contains(u'\\'))
-        return factsFrom(sql.arg(QString()), {QLatin1Char('%') + t + QLatin1Char('%')}, true);
-    QString pattern = t;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")), {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+    std::optional<PurchaseProductFacts> facts;
+    if (!t.contains(u'%') && !t.contains(u'_') && !t.contains(u'\\')) {
+        facts = factsFrom(sql.arg(QString()), {QLatin1Char('%') + t + QLatin1Char('%')}, true);
+    } else {
+        QString pattern = t;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        facts = factsFrom(sql.arg(QStringLiteral(" ESCAPE '\\'")),
+                          {QLatin1Char('%') + pattern + QLatin1Char('%')}, true);
+    }
+    if (facts)
+        addUnits(*facts);
+    return facts;
 }
 
 std::optional<PurchaseProductFacts> PurchaseProducts::byScan(const QString& code) const
 {
-    const auto p = ProductCatalog(m_db).byScan(code);
-    if (!p)
+    // A pack's barcode names the product in that pack; a shop without packs looks up as before.
+    const PackUnits packs(m_db);
+    std::optional<PackUnits::Scanned> scanned;
+    if (packs.any()) {
+        scanned = packs.byScan(code);
+    } else if (const auto p = ProductCatalog(m_db).byScan(code)) {
+        scanned = PackUnits::Scanned{*p, PackUnits::baseUnit(*p)};
+    }
+    if (!scanned)
         return std::nullopt;
-    auto facts = byName(p->name);
+    auto facts = byName(scanned->product.name);
     if (!facts)
         return std::nullopt;
-    // The supplier's price of the last delivery is the likeliest one on this delivery's note.
-    const QVariant last = m_db.scalar(QStringLiteral("SELECT danjia FROM jinhuo WHERE pinming = ? AND shuliang > 0 "
-                                                     "ORDER BY id DESC LIMIT 1"),
-                                      {p->name});
-    const Decimal price = last.isValid() && !last.isNull() ? Decimal::fromVariant(last) : p->purchasePrice;
-    facts->price = price.isZero() ? QString() : price.toString();
+    facts->unit = scanned->unit.name;
+    facts->price = priceIn(proposedBasePrice(scanned->product), scanned->unit);
     return facts;
 }
 

@@ -83,9 +83,14 @@ ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
             return ActionResult::refusedSaying(tr("库中没有此商品，请查正后再退货"), tr("提示"),
                                            Prompter::Icon::Exclamation);
         const Decimal quantity = val(in.quantity.trimmed());
-        // Lines of this product already in the document count too (they are negative).
+        const auto unit = PurchaseLines::typedUnit(m_db, name, in.unit, quantity);
+        if (const auto* refusal = std::get_if<ActionResult>(&unit))
+            return *refusal;
+        const auto [factor, baseQuantity] = std::get<PurchaseLines::TypedUnit>(unit);
+        // Lines of this product already in the document count too (they are negative), all
+        // in base units.
         const Decimal alreadyReturned = -ScratchTables(m_db).documentQuantityOf(product->code, name);
-        if (quantity + alreadyReturned > product->stock)
+        if (baseQuantity + alreadyReturned > product->stock)
             return ActionResult::refusedSaying(tr("      库存数量不够退货！     "), tr("提示"),
                                            Prompter::Icon::Exclamation);
         const Decimal price = val(in.price);
@@ -93,7 +98,8 @@ ActionResult ReturnToSupplier::addLine(const PurchaseLineInput& in)
         ScratchTables(m_db).addDocumentLine({0, product->code, name, in.unit.trimmed(), -quantity, price,
                                              -Decimal::lineAmount(quantity, price).rounded(2),
                                              returnSupplierText(in.supplier), in.date.trimmed(),
-                                             PurchaseDocument::kindOf(PurchaseDocument::Mode::Return)});
+                                             PurchaseDocument::kindOf(PurchaseDocument::Mode::Return), {},
+                                             factor});
         tx.commit();
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
@@ -115,7 +121,7 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
             if (!product)
                 return ActionResult::refusedSaying(Messages::shortened(name) + QLatin1Char('\n') + tr("库中没有此商品，请查正后再退货"),
                                                tr("提示"), Prompter::Icon::Exclamation);
-            returned[product->id] += -line.shuliang;
+            returned[product->id] += -PurchaseLines::baseQuantityOf(line);
             if (returned[product->id] > product->stock)
                 return ActionResult::refusedSaying(Messages::shortened(name) + QLatin1Char('\n')
                                                    + tr("      库存数量不够退货！     "),
@@ -124,8 +130,10 @@ ActionResult ReturnToSupplier::commit(const std::optional<PurchaseGridEdit>& cur
 
         SupplierAccount::Owed owed; // below zero: what the return takes off
         for (const auto& line : lines) {
-            const auto [quantity, price, amount] =
+            const auto [typed, typedPrice, amount] =
                 PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
+            const Decimal quantity = PurchaseLines::baseQuantityOf(line);
+            const Decimal price = PurchaseLines::basePriceOf(typedPrice, line.huansuan);
             QString supplier = line.beizhu.trimmed();
             if (supplier.startsWith(returnSupplierText({}).trimmed()))
                 supplier = supplier.mid(returnSupplierText({}).trimmed().size()).trimmed();

@@ -125,7 +125,11 @@ ActionResult StockIn::addLine(const PurchaseLineInput& in)
             return ActionResult::refusedSaying(code.refusal, tr("提示"), Prompter::Icon::Exclamation);
         if (const auto problem = barcodeProblem(name, in.barcode))
             return ActionResult::refusedSaying(*problem, tr("提示"), Prompter::Icon::Exclamation);
-        PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry);
+        const auto unit = PurchaseLines::typedUnit(m_db, name, in.unit, val(in.quantity));
+        if (const auto* refusal = std::get_if<ActionResult>(&unit))
+            return *refusal;
+        PurchaseLines::addTyped(m_db, in, code.code, PurchaseDocument::Mode::Entry,
+                                std::get<PurchaseLines::TypedUnit>(unit).factor);
         tx.commit();
     } catch (const DbError& e) {
         return ActionResult::failed(e.text());
@@ -184,8 +188,11 @@ ActionResult StockIn::commit(const std::optional<PurchaseGridEdit>& current)
         SupplierAccount::Owed owed;
         for (const auto& line : lines) {
             const QString name = line.pinming.trimmed();
-            const auto [quantity, price, amount] =
+            const auto [typed, typedPrice, amount] =
                 PurchaseLines::post(m_db, line, m_session.CurrentUser, number);
+            // Stock and average cost are kept per base unit: a box of 200 at 30.00 is 200 at 0.15.
+            const Decimal quantity = PurchaseLines::baseQuantityOf(line);
+            const Decimal price = PurchaseLines::basePriceOf(typedPrice, line.huansuan);
 
             struct Known
             {

@@ -221,7 +221,8 @@ ActionResult Corrections::voidPurchase(const QString& typedNumber, const QString
 {
     const QString number = typedNumber.trimmed();
     const VoidKind purchase{
-        QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang, jine FROM jinhuo WHERE b = ? ORDER BY id"),
+        // In base units: a line of 2 boxes takes back the pieces it brought.
+        QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang * huansuan, jine FROM jinhuo WHERE b = ? ORDER BY id"),
         QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
         {},
         false,

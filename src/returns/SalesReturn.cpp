@@ -6,7 +6,9 @@
 #include "datastore/ScratchTables.h"
 #include "datastore/StockJournal.h"
 #include "masterdata/Barcode.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
+#include "purchasing/PurchaseLines.h"
 #include "datastore/DocumentNumbers.h"
 #include "salesdesk/SlipData.h"
 
@@ -43,7 +45,8 @@ QString SalesReturn::overReturnText(const QString& name, const QString& bought)
 std::optional<Decimal> SalesReturn::bought(const QString& code, const QString& customer,
                                            const QString& name) const
 {
-    const QVariant sum = m_db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodan "
+    // In base units: boxes and pieces of one product are one quantity.
+    const QVariant sum = m_db.scalar(QStringLiteral("SELECT SUM(shuliang * huansuan) FROM songhuodan "
                                                     "WHERE bianma = ? AND kehu = ? AND pinming = ?"),
                                      {code, customer, name});
     if (!sum.isValid() || sum.isNull())
@@ -53,29 +56,80 @@ std::optional<Decimal> SalesReturn::bought(const QString& code, const QString& c
 
 std::optional<SalesReturn::SoldLine> SalesReturn::lastSale(const QString& code, const QString& customer) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shuliang, danjia, beiyong1 FROM songhuodan "
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT shuliang, danjia, beiyong1, huansuan, danwei FROM songhuodan "
                                            "WHERE kehu = ? AND bianma = ? AND shuliang > 0 ORDER BY id DESC LIMIT 1"),
                             {customer.trimmed(), code.trimmed()});
     if (!q.next())
         return std::nullopt;
     return SoldLine{Decimal::fromVariant(q.value(0)), Decimal::fromVariant(q.value(1)),
-                    Decimal::fromVariant(q.value(2))};
+                    Decimal::fromVariant(q.value(2)), Decimal::fromVariant(q.value(3)), q.value(4).toString().trimmed()};
 }
 
-QString SalesReturn::paidPrice(const QString& code, const QString& customer) const
+Decimal SalesReturn::factorOf(const QString& code, const QString& unit) const
+{
+    const PackUnits packs(m_db);
+    if (!packs.any())
+        return Decimal::fromInt(1);
+    const auto product = ProductCatalog(m_db).byCode(code.trimmed());
+    if (!product)
+        return Decimal::fromInt(1);
+    const auto chosen = packs.unitNamed(*product, unit);
+    return chosen ? chosen->factor : Decimal::fromInt(1);
+}
+
+QString SalesReturn::paidPrice(const QString& code, const QString& customer, const QString& unit) const
 {
     if (blank(code) || blank(customer))
         return {};
     const auto sold = lastSale(code, customer);
-    return sold ? sold->price.toString() : QString();
+    if (!sold)
+        return {};
+    const Decimal factor = unit.isEmpty() ? sold->factor : factorOf(code, unit);
+    if (factor == sold->factor)
+        return sold->price.toString();
+    // Sold by the box, returned by the piece (or the other way): the price paid per piece
+    // is what the customer gets back for each.
+    return (sold->price * factor / sold->factor).rounded(3).toString();
 }
 
-Decimal SalesReturn::returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold)
+QString SalesReturn::priceIn(const QString& code, const QString& customer, const QString& unit) const
 {
-    // The line's cost as sold is its price less its profit per piece; taken as a share of
-    // the stored profit, a return of the whole line gives back exactly that profit.
-    const Decimal share = sold.quantity.isZero() ? Decimal() : sold.profit * quantity / sold.quantity;
-    return -(quantity * (price - sold.price) + share).rounded(2);
+    const QString paid = paidPrice(code, customer, unit);
+    if (!paid.isEmpty())
+        return paid;
+    const auto product = ProductCatalog(m_db).byCode(code.trimmed());
+    if (!product)
+        return {};
+    const auto chosen = PackUnits(m_db).unitNamed(*product, unit);
+    return (chosen ? chosen->retailPrice : product->salePrice).toString();
+}
+
+QStringList SalesReturn::unitsOf(const QString& code) const
+{
+    const PackUnits packs(m_db);
+    if (!packs.any())
+        return {};
+    const auto product = ProductCatalog(m_db).byCode(code.trimmed());
+    return product ? packs.unitNamesOf(*product) : QStringList();
+}
+
+Decimal SalesReturn::returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold,
+                                    const Decimal& factor)
+{
+    const Decimal one = Decimal::fromInt(1);
+    if (factor == one && sold.factor == one) {
+        // The line's cost as sold is its price less its profit per piece; taken as a share of
+        // the stored profit, a return of the whole line gives back exactly that profit.
+        const Decimal share = sold.quantity.isZero() ? Decimal() : sold.profit * quantity / sold.quantity;
+        return -(quantity * (price - sold.price) + share).rounded(2);
+    }
+    // The same on base units: what the customer gets back less what they had paid for as
+    // many base units, and the sale's profit in proportion.
+    const Decimal base = quantity * factor;
+    const Decimal soldBase = sold.quantity * sold.factor;
+    const Decimal paidForThem = base * sold.price / sold.factor;
+    const Decimal share = soldBase.isZero() ? Decimal() : sold.profit * base / soldBase;
+    return -(quantity * price - paidForThem + share).rounded(2);
 }
 
 Decimal SalesReturn::customerDebt(const QString& customer) const
@@ -111,11 +165,17 @@ SalesReturn::Totals SalesReturn::totalsNow(const ScratchTables& scratch, const Q
 }
 
 Decimal SalesReturn::profitTakenBack(const QString& code, const QString& customer, const Decimal& quantity,
-                                     const Decimal& price, const std::optional<Decimal>& purchasePrice) const
+                                     const Decimal& price, const std::optional<Decimal>& purchasePrice,
+                                     const Decimal& factor) const
 {
     if (const auto sold = lastSale(code, customer))
-        return returnedProfit(quantity, price, *sold);
-    return purchasePrice ? -(quantity * (price - *purchasePrice)).rounded(2) : Decimal();
+        return returnedProfit(quantity, price, *sold, factor);
+    if (!purchasePrice)
+        return Decimal();
+    // The purchase price is per base unit.
+    if (factor == Decimal::fromInt(1))
+        return -(quantity * (price - *purchasePrice)).rounded(2);
+    return -(quantity * price - quantity * factor * *purchasePrice).rounded(2);
 }
 
 SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
@@ -162,14 +222,21 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
     try {
         WriteTransaction tx(m_db);
         const ScratchTables scratch(m_db);
+        const Decimal factor = factorOf(code, in.unit);
+        const auto base = PackUnits::baseQuantity(quantity, factor);
+        if (!base) {
+            r.refusal = Notice::stop(PurchaseLines::tooFineText(name, quantity, in.unit));
+            return r;
+        }
         const auto stored = bought(code, customer, name);
-        // Lines of the same product already in this return count against what was bought.
+        // Lines of the same product already in this return count against what was bought,
+        // all in base units.
         Decimal waiting;
         for (const auto& l : scratch.deskLines(kOwner))
             if (l.bianma == code && l.pinming == name)
-                waiting += l.shuliang;
+                waiting += l.shuliang * l.huansuan;
         const Decimal left = stored.value_or(Decimal()) + waiting;
-        if (quantity > left) {
+        if (*base > left) {
             r.refusal = Notice{overReturnText(name, stored ? stored->toString() : QString()), {},
                                    Prompter::Icon::None};
             return r;
@@ -177,7 +244,8 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
         const Decimal price = val(in.price.trimmed());
         const auto product = ProductCatalog(m_db).byCode(code);
         const Decimal profit = profitTakenBack(code, customer, quantity, price,
-                                               product ? std::optional(product->purchasePrice) : std::nullopt);
+                                               product ? std::optional(product->purchasePrice) : std::nullopt,
+                                               factor);
         ScratchTables::DeskLine line;
         line.kehu = customer;
         line.bianma = code;
@@ -191,6 +259,7 @@ SalesReturn::AddResult SalesReturn::addLine(const LineInput& in)
         line.shijian = in.date;
         line.fahuoren = shipper;
         line.beiyong1 = profit;
+        line.huansuan = factor;
         scratch.addDeskLine(line, kOwner);
         r.totals = totalsNow(scratch, customer);
         tx.commit();
@@ -208,7 +277,20 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
     ScanResult r;
     const QString customer = in.customer.trimmed();
     try {
-        const auto product = ProductCatalog(m_db).byScan(scanned);
+        // A pack's barcode returns one such pack; a shop without packs looks up as before.
+        const PackUnits packs(m_db);
+        std::optional<Product> product;
+        LineUnit unit;
+        if (packs.any()) {
+            if (const auto found = packs.byScan(scanned)) {
+                product = found->product;
+                unit = found->unit;
+            }
+        } else {
+            product = ProductCatalog(m_db).byScan(scanned);
+            if (product)
+                unit = PackUnits::baseUnit(*product);
+        }
         if (!product) {
             r.unknown = true;
             r.refusal = Notice::stop(Barcode::unknownText(scanned.trimmed()));
@@ -219,18 +301,19 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         Decimal waiting;
         for (const auto& l : ScratchTables(m_db).deskLines(kOwner)) {
             if (l.bianma == product->code && l.pinming == product->name.trimmed()) {
-                line = l;
-                waiting += l.shuliang;
+                if (l.huansuan == unit.factor)
+                    line = l;
+                waiting += l.shuliang * l.huansuan;
             }
         }
         if (!line) {
-            const QString paid = paidPrice(product->code, customer);
+            const QString paid = paidPrice(product->code, customer, unit.name);
             LineInput add = in;
             add.code = product->code;
             add.name = product->name;
-            add.unit = product->unit;
+            add.unit = unit.name;
             add.quantity = QStringLiteral("1");
-            add.price = paid.isEmpty() ? product->salePrice.toString() : paid;
+            add.price = paid.isEmpty() ? unit.retailPrice.toString() : paid;
             add.amount = SalesDraft::amountText(add.quantity, add.price);
             const AddResult added = addLine(add);
             r.refusal = added.refusal;
@@ -244,7 +327,7 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         WriteTransaction tx(m_db);
         const ScratchTables scratch(m_db);
         const auto stored = bought(line->bianma, customer, line->pinming);
-        if (stored.value_or(Decimal()) + waiting < Decimal::fromInt(1)) {
+        if (stored.value_or(Decimal()) + waiting < unit.factor) {
             r.refusal = Notice{overReturnText(line->pinming, stored ? stored->toString() : QString()), {},
                                    Prompter::Icon::None};
             return r;
@@ -252,8 +335,8 @@ SalesReturn::ScanResult SalesReturn::scan(const QString& scanned, const LineInpu
         // The line as addLine would write it for the quantity it has now.
         const Decimal quantity = -line->shuliang + Decimal::fromInt(1);
         const Decimal amount = val(SalesDraft::amountText(quantity.toString(), line->danjia.toString()));
-        const Decimal profit =
-            profitTakenBack(line->bianma, customer, quantity, line->danjia, product->purchasePrice);
+        const Decimal profit = profitTakenBack(line->bianma, customer, quantity, line->danjia,
+                                               product->purchasePrice, line->huansuan);
         scratch.updateDeskLine(line->id, -quantity, -amount, profit, kOwner);
         r.totals = totalsNow(scratch, customer);
         tx.commit();
@@ -279,7 +362,7 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
         // Checked again: another window may have changed the customer's documents since.
         QMap<QPair<QString, QString>, Decimal> returned;
         for (const auto& l : lines)
-            returned[{l.bianma, l.pinming}] -= l.shuliang;
+            returned[{l.bianma, l.pinming}] -= l.shuliang * l.huansuan;
         for (auto it = returned.cbegin(); it != returned.cend(); ++it) {
             const auto stored = bought(it.key().first, customer, it.key().second);
             if (it.value() > stored.value_or(Decimal())) {
@@ -318,12 +401,13 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
                 product = catalog.byName(line.pinming);
             if (!product)
                 continue;
-            const Decimal stock = product->stock - line.shuliang;
+            const Decimal back = -(line.shuliang * line.huansuan);
+            const Decimal stock = product->stock + back;
             const Decimal value = stock.isNegative() ? Decimal() : (stock * product->purchasePrice).rounded(2);
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
                       {stock.toString(), value.toString(), product->id})
                 .finish();
-            StockJournal::record(m_db, {product->id, StockJournal::Kind::SalesReturn, number, -line.shuliang,
+            StockJournal::record(m_db, {product->id, StockJournal::Kind::SalesReturn, number, back,
                                         m_session.CurrentUser, customer});
         }
         scratch.clearDesk(kOwner);
@@ -398,9 +482,16 @@ std::optional<SalesDraft::Chosen> SalesReturn::choose(const QString& name, const
     auto chosen = SalesDraft(m_db, m_session).choose(name);
     if (!chosen)
         return std::nullopt;
-    const QString paid = paidPrice(chosen->code, customer);
-    if (!paid.isEmpty())
-        chosen->price = paid;
+    if (blank(customer))
+        return chosen;
+    const auto sold = lastSale(chosen->code, customer);
+    if (!sold)
+        return chosen;
+    // They bring back what they bought: the unit of their latest sale of it comes first.
+    const QStringList units = unitsOf(chosen->code);
+    if (units.contains(sold->unit))
+        chosen->unit = sold->unit;
+    chosen->price = paidPrice(chosen->code, customer, units.isEmpty() ? QString() : chosen->unit);
     return chosen;
 }
 

@@ -105,17 +105,30 @@ public:
     QString shipper() const { return m_shipper; }
 
     // The unit price the customer paid for the product on their latest sale of it; empty
-    // when they never bought it. Throws DbError.
-    QString paidPrice(const QString& code, const QString& customer) const;
+    // when they never bought it. With `unit` (one of the product's units) the price of one
+    // such unit: what was paid per base unit × its factor when the sale was in another unit.
+    // Throws DbError.
+    QString paidPrice(const QString& code, const QString& customer, const QString& unit = {}) const;
+    // The price a line of the product in `unit` comes back at: what the customer paid per
+    // that unit, else the unit's sale price. Throws DbError.
+    QString priceIn(const QString& code, const QString& customer, const QString& unit) const;
+    // The units a line of the product may be returned in, base first, when it has packs;
+    // empty otherwise (the unit box keeps the shop's list). Throws DbError.
+    QStringList unitsOf(const QString& code) const;
 
-    // The sale line a return is measured against: quantity, unit price and profit.
+    // The sale line a return is measured against: quantity, unit price and profit, and the
+    // base units in one of its unit.
     struct SoldLine
     {
         Decimal quantity, price, profit;
+        Decimal factor = Decimal::fromInt(1);
+        QString unit;
     };
     // The profit a return takes back (negative when the goods had been sold at a gain):
-    // returned quantity × (return price − the line's cost as sold), "####0.00".
-    static Decimal returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold);
+    // returned quantity × (return price − the line's cost as sold), "####0.00". Worked on
+    // base units when the return (`factor`) or the sale is in a pack.
+    static Decimal returnedProfit(const Decimal& quantity, const Decimal& price, const SoldLine& sold,
+                                  const Decimal& factor = Decimal::fromInt(1));
 
     // What the customer owes: receivable minus received over all money rows. Throws DbError.
     Decimal customerDebt(const QString& customer) const;
@@ -142,7 +155,11 @@ private:
     // The profit a line of `quantity` at `price` takes back: against the customer's last
     // sale of the product, else against its purchase price (none for a product not listed).
     Decimal profitTakenBack(const QString& code, const QString& customer, const Decimal& quantity,
-                            const Decimal& price, const std::optional<Decimal>& purchasePrice) const;
+                            const Decimal& price, const std::optional<Decimal>& purchasePrice,
+                            const Decimal& factor) const;
+    // The base units in one of the unit a line of the product is returned in: a pack's
+    // factor, else 1.
+    Decimal factorOf(const QString& code, const QString& unit) const;
 
     const Database& m_db;
     Session& m_session;

@@ -1,5 +1,7 @@
 #include "Controls.h"
 #include "Notices.h"
+#include "Packs.h"
+#include "Typing.h"
 #include "TempShop.h"
 
 #include "inventory/StockCount.h"
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void aBlindCountHidesTheBookFromTheCounter();
     void theNewCountDialogTakesCategoriesOrProducts();
     void theStockWindowOpensTheCount();
+    void boxesAndPiecesCountedByKeyboard();
 
 private:
     void startWholeShopCount(StockCountWindow& w);
@@ -287,6 +290,44 @@ void StockCountWindowTest::theStockWindowOpensTheCount()
     QCOMPARE(w->windowTitle(), QStringLiteral("库存盘点"));
     QVERIFY(w->isVisible());
     w->close();
+}
+
+// A box scanned counts its 200 pieces; a quantity typed in boxes is turned into pieces; the
+// review shows the boxes beside the pieces.
+void StockCountWindowTest::boxesAndPiecesCountedByKeyboard()
+{
+    addPack(shop->db, "01020001", "箱", "200", "6920000000029");
+    StockCountWindow w(contextOf(*shop));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startWholeShopCount(w);
+    auto* scan = find<QLineEdit>(w, "Text_saomiao");
+    auto* quantity = find<QLineEdit>(w, "Text_shuliang");
+    auto* unit = find<QComboBox>(w, "Combo_danwei");
+    auto* status = find<QLabel>(w, "Label_zhuangtai");
+    QVERIFY(unit->isVisible());
+    QTest::keyClicks(scan, "6920000000029");
+    QTest::keyClick(scan, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("螺丝 M6（01020001）：200"));
+    // The units of the product just counted are offered for the next entry.
+    QCOMPARE(unit->count(), 2);
+    QCOMPARE(unit->itemText(1), QStringLiteral("箱"));
+
+    quantity->setFocus();
+    QTest::keyClicks(quantity, "2");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), unit);
+    typeInto(QApplication::focusWidget(), QStringLiteral("箱"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), scan);
+    QTest::keyClicks(scan, "01020001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("螺丝 M6（01020001）：600"));
+    QCOMPARE(unit->currentText(), QString());
+
+    find<QTabWidget>(w, "Tab_pandian")->setCurrentIndex(1);
+    const QAbstractItemModel* reviewed = find<QTableView>(w, "Grid_shenhe")->model();
+    QCOMPARE(reviewed->index(0, 4).data().toString(), QStringLiteral("600（3箱）"));
 }
 
 QTEST_MAIN(StockCountWindowTest)

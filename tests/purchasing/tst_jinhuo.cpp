@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Packs.h"
 #include "Controls.h"
 #include "TempShop.h"
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void supplierBoxLineDeletionAndTheDesksLists();
     void aDeliveryWithKeysOnly();
     void aDeliveryPaidPartlyByKeys();
+    void aDeliveryByTheBoxWithKeysOnly();
     void pastedNumbersAreChecked();
     void listsFollowWhatOtherWindowsStore();
     void theSupplierListWaitsWhileItsBoxIsTypedIn();
@@ -864,6 +866,77 @@ void JinhuoTest::theNoticeOfACommitComesAfterIt()
     QCOMPARE(heardHere[1].origin, ShopChange::Origin::OtherWindow);
     QCOMPARE(heardThere.size(), 2);
     QCOMPARE(heardThere[1].origin, ShopChange::Origin::ThisWindow);
+}
+
+
+void JinhuoTest::aDeliveryByTheBoxWithKeysOnly()
+{
+    TempShop shop;
+    shop.signInAdmin();
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine) "
+                 "VALUES ('03050001', '螺丝', '个', 0, 0, 0)")
+        .finish();
+    addPack(shop.db, "03050001", "箱", "200", "6901234567892");
+    // The last delivery, by the piece at 0.16, is what the box's price follows.
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b) VALUES "
+                 "('03050001', '螺丝', '个', 10, 0.16, 1.6, '甲公司', '2025-06-01', '000001')")
+        .finish();
+    PurchasingWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Types into the focused box and presses Enter; true when the focus went on to `next`.
+    auto typeAndGoOn = [&w](const char* typed, const char* next) {
+        typeInto(QApplication::focusWidget(), QString::fromUtf8(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* expected = find<QWidget>(w, next);
+        return QApplication::focusWidget() == expected || expected->isAncestorOf(QApplication::focusWidget());
+    };
+    find<QLineEdit>(w, "Text8")->setFocus();
+    typeInto(QApplication::focusWidget(), "螺丝");
+    // A product with packs gets the box of its units in place of the typed unit.
+    auto* units = find<QComboBox>(w, "DataCombo7");
+    QVERIFY(units->isVisible());
+    QVERIFY(!find<QLineEdit>(w, "Text7")->isVisible());
+    QCOMPARE(units->count(), 2);
+    QCOMPARE(units->currentText(), QString("个"));
+    QVERIFY(typeAndGoOn("", "DataCombo7"));
+    QTest::keyClick(units, Qt::Key_Down);
+    QCOMPARE(units->currentText(), QString("箱（200个）"));
+    QCOMPARE(text(w, "Text5"), QString("32"));
+    QVERIFY(typeAndGoOn("", "Text4"));
+    QVERIFY(typeAndGoOn("2", "Text5"));
+    QVERIFY(typeAndGoOn("", "DataCombo5"));
+    QVERIFY(typeAndGoOn("甲公司", "DataCombo1"));
+    QVERIFY(typeAndGoOn("", "Command11"));
+    QVERIFY(typeAndGoOn("", "Text8"));
+    QCOMPARE(shop.prompter.texts(), QStringList());
+    QSqlQuery line = shop.db.exec("SELECT danwei, shuliang, danjia, jine, huansuan FROM songhuodantmp");
+    QVERIFY(line.next());
+    QCOMPARE(line.value(0).toString() + "|" + Decimal::fromVariant(line.value(1)).toString() + "|" +
+                 Decimal::fromVariant(line.value(2)).toString() + "|" + Decimal::fromVariant(line.value(3)).toString() +
+                 "|" + Decimal::fromVariant(line.value(4)).toString(),
+             QString("箱|2|32|64|200"));
+    line.finish();
+    // The next line starts with the plain unit box again.
+    QVERIFY(!units->isVisible());
+    find<QPushButton>(w, "Command12")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(shop.prompter.texts().join("").contains("入库操作完成"), qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(stockOf(shop, "螺丝"), QString("03050001|400|0.160|64.00"));
+
+    // The box's barcode scanned twice: one line of 2 boxes at the last price of a box.
+    find<QComboBox>(w, "DataCombo5")->setEditText("甲公司");
+    auto* code = find<QLineEdit>(w, "Text1");
+    for (int i = 0; i < 2; ++i) {
+        code->setFocus();
+        QTest::keyClicks(code, "6901234567892");
+        QTest::keyClick(code, Qt::Key_Return);
+    }
+    QVERIFY2(shop.prompter.texts().size() == 1, qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(shop.db.scalar("SELECT danwei || '|' || shuliang || '|' || danjia || '|' || huansuan FROM songhuodantmp")
+                 .toString(),
+             QString("箱|2|32|200"));
 }
 
 QTEST_MAIN(JinhuoTest)

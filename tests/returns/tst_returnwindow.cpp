@@ -1,4 +1,5 @@
 #include "Notices.h"
+#include "Packs.h"
 #include "TempShop.h"
 
 #include "masterdata/CustomerDetails.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 // The return window as the counter uses it.
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void startsWithTheDesksShipperAndThePricePaid();
     void listsFollowOtherWindowsButNotUnderTyping();
     void aScanReturnsOneAtThePricePaid();
+    void aBoxSoldComesBackByTheBoxOrByThePiece();
 };
 
 void ReturnWindowTest::startsWithTheDesksShipperAndThePricePaid()
@@ -140,6 +143,52 @@ void ReturnWindowTest::aScanReturnsOneAtThePricePaid()
     scan("12345670");
     QCOMPARE(shop.prompter.last(), QString("没有这个商品编号或条码：12345670"));
     w->close();
+}
+
+// 张三 bought 2 boxes of 200 at 50.00: the unit box offers the product's units, the box
+// first, and the price follows the unit chosen with the keys.
+void ReturnWindowTest::aBoxSoldComesBackByTheBoxOrByThePiece()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) "
+                 "VALUES ('10010001', '螺丝', '个', 600, 0.15, 0.3)").finish();
+    addPack(shop.db, "10010001", "箱", "200");
+    shop.db.exec("INSERT INTO songhuodan(kehu, bianma, pinming, danwei, shuliang, danjia, jine, bianhao, shijian, "
+                 "beiyong1, huansuan) VALUES ('张三', '10010001', '螺丝', '箱', 2, 50, 100, '000001', '2026-12-01', "
+                 "40, 200)").finish();
+    shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
+    SalesReturnWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.findChild<QComboBox*>("DataCombo1")->setEditText("张三");
+    w.findChild<QComboBox*>("DataCombo4")->setEditText("李四");
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    code->setFocus();
+    QTest::keyClicks(code, "10010001");
+    QTest::keyClick(code, Qt::Key_Tab);
+    auto* unit = w.findChild<QComboBox*>("DataCombo3");
+    QCOMPARE(unit->currentText(), QString("箱"));
+    QCOMPARE(unit->count(), 2);
+    QCOMPARE(w.findChild<QLineEdit*>("Text5")->text(), QString("50"));
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Up);
+    QCOMPARE(unit->currentText(), QString("个"));
+    QCOMPARE(w.findChild<QLineEdit*>("Text5")->text(), QString("0.25"));
+    auto* quantity = w.findChild<QLineEdit*>("Text4");
+    quantity->setFocus();
+    QTest::keyClicks(quantity, "200");
+    QCOMPARE(w.findChild<QLineEdit*>("Text6")->text(), QString("50.00"));
+    auto* add = w.findChild<QPushButton*>("Command1");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    QVERIFY2(shop.prompter.texts().isEmpty(), qPrintable(shop.prompter.texts().join("|")));
+    QCOMPARE(shop.db.scalar("SELECT danwei || '|' || shuliang || '|' || huansuan FROM songhuodantmp").toString(),
+             QString("个|-200|1"));
+    // The next line starts from the shop's list of units again.
+    QVERIFY(unit->count() != 2 || unit->itemText(1) != "箱");
 }
 
 QTEST_MAIN(ReturnWindowTest)

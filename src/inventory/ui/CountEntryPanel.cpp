@@ -5,6 +5,7 @@
 #include "widgets/FormHelpers.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,15 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
 {
     m_quantity = FormHelpers::box(QStringLiteral("Text_shuliang"), this, tr("先输入数量，再扫描或输入商品"));
     m_quantity->setMaximumWidth(110);
+    m_unit = new QComboBox(this);
+    m_unit->setObjectName(QStringLiteral("Combo_danwei"));
+    m_unit->setEditable(true);
+    m_unit->setInsertPolicy(QComboBox::NoInsert);
+    m_unit->setMinimumContentsLength(4);
+    m_unit->setToolTip(tr("数量的单位：空着为基本单位（扫描包装条码时为该包装）"));
+    m_unitCaption = caption(tr("单位："), this);
+    m_unit->hide();
+    m_unitCaption->hide();
     m_add = option("Option_leijia", tr("累加"), this);
     m_replace = option("Option_tihuan", tr("替换"), this);
     m_add->setChecked(true);
@@ -59,6 +69,8 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
     auto* quantityRow = new QHBoxLayout;
     quantityRow->addWidget(caption(tr("数量："), this));
     quantityRow->addWidget(m_quantity);
+    quantityRow->addWidget(m_unitCaption);
+    quantityRow->addWidget(m_unit);
     quantityRow->addWidget(m_add);
     quantityRow->addWidget(m_replace);
     quantityRow->addStretch();
@@ -81,6 +93,7 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
 
     // Quantity first, Enter, then the scan: the scanner's own Enter enters it.
     enterMovesTo(m_quantity, m_scan);
+    enterMovesTo(m_unit, m_scan);
     connect(m_scan, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_scan->text()); });
     // The list of found names takes Enter itself: the chosen name is entered as if typed.
     m_found->installEventFilter(this);
@@ -96,6 +109,29 @@ CountEntryPanel::CountEntryPanel(QWidget* parent) : QWidget(parent)
 QString CountEntryPanel::quantityText() const
 {
     return m_quantity->text();
+}
+
+QString CountEntryPanel::unitText() const
+{
+    return m_unit->isHidden() ? QString() : m_unit->currentText().trimmed();
+}
+
+void CountEntryPanel::setUnitsInUse(bool inUse)
+{
+    // Once shown it stays for the window's life: packs removed from the whole shop are rare.
+    if (!inUse || !m_unit->isHidden())
+        return;
+    m_unit->show();
+    m_unitCaption->show();
+    // Quantity, its unit, then the product; this filter goes before the one to the scan box.
+    enterMovesTo(m_quantity, m_unit);
+}
+
+void CountEntryPanel::offerUnits(const QStringList& units)
+{
+    m_unit->clear();
+    m_unit->addItems(units);
+    m_unit->setEditText(QString());
 }
 
 StockCount::Entry CountEntryPanel::mode() const
@@ -130,6 +166,7 @@ void CountEntryPanel::entryTaken()
     m_found->hide();
     m_scan->clear();
     m_quantity->clear();
+    m_unit->setEditText(QString());
     m_scan->setFocus();
 }
 
@@ -175,7 +212,7 @@ bool CountEntryPanel::eventFilter(QObject* watched, QEvent* event)
 void CountEntryPanel::setOpen(bool open)
 {
     for (QWidget* w : {static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_scan),
-                       static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_replace)})
+                       static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_replace), static_cast<QWidget*>(m_unit)})
         w->setEnabled(open);
 }
 

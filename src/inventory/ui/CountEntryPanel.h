@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QComboBox;
 class QListWidget;
 class QRadioButton;
 class CountRowsModel;
@@ -22,6 +23,12 @@ public:
     explicit CountEntryPanel(QWidget* parent);
 
     QString quantityText() const;
+    // The unit the quantity is typed in; empty: the base unit, or the pack a barcode names.
+    QString unitText() const;
+    // The unit box shows only in a shop with packs (from the moment it has them); it offers
+    // the units of the product last entered.
+    void setUnitsInUse(bool inUse);
+    void offerUnits(const QStringList& units);
     StockCount::Entry mode() const;
     bool mineOnly() const;
 
@@ -48,6 +55,8 @@ Q_SIGNALS:
 
 private:
     QLineEdit* m_quantity = nullptr; // Text_shuliang
+    QComboBox* m_unit = nullptr;     // Combo_danwei
+    QWidget* m_unitCaption = nullptr;
     QRadioButton* m_add = nullptr;   // Option_leijia
     QRadioButton* m_replace = nullptr; // Option_tihuan
     QLineEdit* m_scan = nullptr;     // Text_saomiao

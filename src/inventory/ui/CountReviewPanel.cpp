@@ -84,11 +84,19 @@ void CountReviewPanel::showReview(const CountReview& review, bool posted, const 
     m_keep->setEnabled(!posted);
     m_zero->setEnabled(!posted);
     m_countedRows->setRows(rowsOf(review.counted, [](const ReviewLine& l) {
-        return QStringList{l.code, l.deleted ? tr("%1（已删除）").arg(l.name) : l.name, l.unit, l.book.toString(),
-                           l.counted_.toString(), l.difference.toString(), formatPrice(l.cost), formatMoney(l.value)};
+        // Base units, with "3箱 40个" beside them for a product with packs.
+        return QStringList{l.code,
+                           l.deleted ? tr("%1（已删除）").arg(l.name) : l.name,
+                           l.unit,
+                           StockCount::withPacks(l.book, l.unit, l.packs),
+                           StockCount::withPacks(l.counted_, l.unit, l.packs),
+                           l.difference.toString(),
+                           formatPrice(l.cost),
+                           formatMoney(l.value)};
     }));
     m_uncountedRows->setRows(rowsOf(review.uncounted, [](const ReviewLine& l) {
-        return QStringList{l.code, l.name, l.unit, l.book.toString(), l.difference.toString(), formatMoney(l.value)};
+        return QStringList{l.code, l.name, l.unit, StockCount::withPacks(l.book, l.unit, l.packs),
+                           l.difference.toString(), formatMoney(l.value)};
     }));
     m_totals->setText(tr("盘盈：数量 %1，金额 %2元　　盘亏：数量 %3，金额 %4元")
                           .arg(review.gainQuantity.toString(), formatMoney(review.gainValue),

@@ -237,7 +237,9 @@ void StockCountWindow::showLines()
     if (!info)
         return;
     try {
-        m_entry->showLines(StockCount(m_ctx.db, m_ctx.session).lines(info->number, m_entry->mineOnly()), info->blind);
+        const StockCount counts(m_ctx.db, m_ctx.session);
+        m_entry->setUnitsInUse(counts.packsInUse());
+        m_entry->showLines(counts.lines(info->number, m_entry->mineOnly()), info->blind);
     } catch (const DbError& e) {
         databaseError(e.text());
     }
@@ -257,11 +259,17 @@ void StockCountWindow::enter(const QString& product)
     ActionResult r;
     {
         const ActionOrigin origin(m_ctx.db, this);
-        r = typed ? counts.enter(number, product, quantity, m_entry->mode()) : counts.scan(number, product);
+        r = typed ? counts.enter(number, product, quantity, m_entry->mode(), m_entry->unitText())
+                  : counts.scan(number, product);
     }
     if (r.done) {
         m_entry->showOutcome(r.value, true);
         m_entry->entryTaken();
+        try {
+            m_entry->offerUnits(counts.unitsOf(product));
+        } catch (const DbError&) {
+            // Only the offer of units is lost; the next entry tells of a failing database.
+        }
         showLines();
         return;
     }

@@ -69,6 +69,10 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWid
     m_code = box("Text1", this, tr("扫描条码或输入商品编号后按回车"));
     m_name = box("Text8", this);
     m_unit = box("Text7", this, tr("只要输过一次以后电脑会自动记下"));
+    m_unitChoice = new QComboBox(this);
+    m_unitChoice->setObjectName(QStringLiteral("DataCombo7"));
+    m_unitChoice->setToolTip(tr("这个商品有包装单位：选择按哪个单位进货"));
+    m_unitChoice->hide();
     m_quantity = box("Text4", this);
     m_price = box("Text5", this);
     m_amount = box("Text6", this);
@@ -96,6 +100,8 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWid
         entry->addWidget(f.caption, 0, col);
         if (f.field)
             entry->addWidget(f.field, 1, col);
+        if (f.field == m_unit)
+            entry->addWidget(m_unitChoice, 1, col);
         entry->setColumnStretch(col, f.stretch);
         ++col;
     }
@@ -126,8 +132,12 @@ PurchaseLineEntry::PurchaseLineEntry(AppContext ctx, ProductPicker* picker, QWid
     m_quantity->installEventFilter(new EnterMovesOn(m_price, this));
     m_price->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789."), true, m_ctx.prompter, this));
     m_category->installEventFilter(new AllowedCharsFilter(QStringLiteral("0123456789"), true, m_ctx.prompter, this));
-    m_name->installEventFilter(new EnterMovesOn(m_unit, this));
+    m_name->installEventFilter(new EnterMovesOn(
+        [this]() -> QWidget* { return m_unitChoice->isHidden() ? static_cast<QWidget*>(m_unit) : m_unitChoice; },
+        this));
     m_unit->installEventFilter(new EnterMovesOn(m_quantity, this));
+    m_unitChoice->installEventFilter(new EnterMovesOn(m_quantity, this));
+    connect(m_unitChoice, &QComboBox::currentIndexChanged, this, &PurchaseLineEntry::unitChosen);
     m_date->installEventFilter(
         new EnterMovesOn([this]() -> QWidget* { return m_afterDate ? m_afterDate() : nullptr; }, this));
 
@@ -185,6 +195,7 @@ void PurchaseLineEntry::clearFacts()
 {
     m_stock->clear();
     m_cost->clear();
+    showUnitChoice({});
 }
 
 void PurchaseLineEntry::clearLine()
@@ -194,6 +205,51 @@ void PurchaseLineEntry::clearLine()
     m_newBarcode.clear();
     clearFacts();
     m_picture->clearPicture();
+}
+
+void PurchaseLineEntry::showUnitChoice(const PurchaseProductFacts& facts)
+{
+    m_lineUnits = facts.units;
+    m_basePrice = facts.basePrice;
+    const bool packs = !m_lineUnits.isEmpty();
+    {
+        const QSignalBlocker quiet(m_unitChoice);
+        m_unitChoice->clear();
+        // "箱（200个）": the pack with what it holds.
+        for (const LineUnit& u : m_lineUnits)
+            m_unitChoice->addItem(u.isBase() ? u.name
+                                             : tr("%1（%2%3）").arg(u.name, u.factor.toString(), m_lineUnits.first().name));
+        int chosen = 0;
+        for (int i = 0; i < m_lineUnits.size(); ++i)
+            if (m_lineUnits[i].name == facts.unit)
+                chosen = i;
+        m_unitChoice->setCurrentIndex(packs ? chosen : -1);
+    }
+    const bool focused = m_unit->hasFocus() || m_unitChoice->hasFocus();
+    m_unitChoice->setVisible(packs);
+    m_unit->setVisible(!packs);
+    if (focused)
+        (packs ? static_cast<QWidget*>(m_unitChoice) : m_unit)->setFocus();
+}
+
+void PurchaseLineEntry::unitChosen(int index)
+{
+    if (index < 0 || index >= m_lineUnits.size())
+        return;
+    const LineUnit& unit = m_lineUnits[index];
+    if (m_unit->text() == unit.name)
+        return;
+    m_unit->setText(unit.name);
+    // The price follows the unit: a box costs the piece's price × the pieces in it.
+    m_price->setText(PurchaseProducts::priceIn(m_basePrice, unit));
+}
+
+Decimal PurchaseLineEntry::unitFactor() const
+{
+    for (const LineUnit& u : m_lineUnits)
+        if (u.name == m_unit->text().trimmed())
+            return u.factor;
+    return Decimal::fromInt(1);
 }
 
 void PurchaseLineEntry::startMode()
@@ -285,6 +341,10 @@ void PurchaseLineEntry::takeCode(const QString& code, bool byScanner)
         return;
     }
     chooseProduct(facts->name);
+    // A pack's barcode puts the line in that pack.
+    for (int i = 0; i < m_lineUnits.size(); ++i)
+        if (m_lineUnits[i].name == facts->unit)
+            m_unitChoice->setCurrentIndex(i);
     if (!byScanner)
         return;
     m_quantity->setText(QStringLiteral("1"));
@@ -322,6 +382,7 @@ void PurchaseLineEntry::showFacts(const PurchaseProductFacts& facts)
     m_unit->setText(facts.unit);
     m_stock->setText(facts.stock);
     m_cost->setText(facts.cost);
+    showUnitChoice(facts);
 }
 
 void PurchaseLineEntry::recomputeAmount()

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "purchasing/PurchaseDocState.h"
 #include "purchasing/PurchaseDocument.h"
+#include "purchasing/PurchaseProducts.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-struct PurchaseProductFacts;
 struct ShopChange;
 
 // The line of the purchasing window: the fields of one line (`Text1` … `Text6`, the
@@ -62,6 +62,8 @@ public:
     void readUnits(const ShopChange& change, bool ownCommit);
 
     QLineEdit* codeBox() const { return m_code; }
+    // The base units in one of the line's unit: a pack's factor, else 1.
+    Decimal unitFactor() const;
 
 public Q_SLOTS:
     void newProduct(); // Command5
@@ -90,6 +92,9 @@ private:
     void nameTyped(const QString& text);
     void chooseUnit(const QString& unit);
     void showFacts(const PurchaseProductFacts& facts);
+    // A product with packs gets the unit box of its units in place of the typed unit.
+    void showUnitChoice(const PurchaseProductFacts& facts);
+    void unitChosen(int index);
     void recomputeAmount();
     void showPicture(const QString& name);
     void clearFacts();
@@ -109,6 +114,9 @@ private:
     QLineEdit* m_code = nullptr;     // Text1
     QLineEdit* m_name = nullptr;     // Text8
     QLineEdit* m_unit = nullptr;     // Text7
+    QComboBox* m_unitChoice = nullptr; // DataCombo7: the units of a product with packs
+    QList<LineUnit> m_lineUnits;     // what it offers
+    Decimal m_basePrice;             // the proposed price of one base unit
     QLineEdit* m_quantity = nullptr; // Text4
     QLineEdit* m_price = nullptr;    // Text5
     QLineEdit* m_amount = nullptr;   // Text6

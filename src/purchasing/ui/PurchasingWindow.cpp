@@ -377,7 +377,7 @@ void PurchasingWindow::takeScan(const QString& name)
     if (mode == Mode::Query)
         return;
     m_lineWentIn = false;
-    if (const auto raised = m_document.raiseLineOf(name)) {
+    if (const auto raised = m_document.raiseLineOf(name, m_entry->unitFactor())) {
         if (!raised->notice.isEmpty())
             m_ctx.prompter.inform(raised->notice.text, raised->notice.title, raised->notice.icon);
         if (raised->done)

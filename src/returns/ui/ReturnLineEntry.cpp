@@ -58,6 +58,10 @@ ReturnLineEntry::ReturnLineEntry(AppContext ctx, QWidget* parent) : QWidget(pare
     connect(m_code, &QLineEdit::editingFinished, this, &ReturnLineEntry::codeTyped);
     connect(priceLabel, &ClickLabel::clicked, this, &ReturnLineEntry::historyRequested);
     connect(m_add, &QPushButton::clicked, this, &ReturnLineEntry::addRequested);
+    connect(m_unit, &QComboBox::textActivated, this, [this](const QString& unit) {
+        if (m_productUnits)
+            Q_EMIT unitChosen(unit);
+    });
 }
 
 SalesReturn::LineInput ReturnLineEntry::input() const
@@ -86,6 +90,9 @@ void ReturnLineEntry::showChosen(const SalesDraft::Chosen& chosen)
 {
     m_code->setText(chosen.code);
     m_name->setText(chosen.name);
+    // Among a product's own units the arrows move on from the one chosen.
+    if (const int i = m_unit->findText(chosen.unit); m_productUnits && i >= 0)
+        m_unit->setCurrentIndex(i);
     m_unit->setEditText(chosen.unit);
     m_price->setText(chosen.price);
     recomputeAmount();
@@ -99,13 +106,30 @@ void ReturnLineEntry::setQuantity(const QString& quantity)
 
 void ReturnLineEntry::showUnits(const QStringList& entries)
 {
-    ReturnBoxes::fill(m_unit, entries);
+    m_shopUnits = entries;
+    if (!m_productUnits)
+        ReturnBoxes::fill(m_unit, entries);
+}
+
+void ReturnLineEntry::showProductUnits(const QStringList& units)
+{
+    if (units.isEmpty() && !m_productUnits)
+        return;
+    m_productUnits = !units.isEmpty();
+    ReturnBoxes::fill(m_unit, m_productUnits ? units : m_shopUnits);
+}
+
+void ReturnLineEntry::setPrice(const QString& price)
+{
+    m_price->setText(price);
+    recomputeAmount();
 }
 
 void ReturnLineEntry::clearLine()
 {
     for (QLineEdit* e : {m_code, m_name, m_quantity, m_price, m_amount})
         e->clear();
+    showProductUnits({});
     m_unit->setEditText(QString());
 }
 

@@ -24,6 +24,9 @@ public:
     void showChosen(const SalesDraft::Chosen& chosen);
     void setQuantity(const QString& quantity);
     void showUnits(const QStringList& entries);
+    // A product with packs: the unit box offers its units only (empty: the shop's list again).
+    void showProductUnits(const QStringList& units);
+    void setPrice(const QString& price);
     // The boxes emptied for the next line.
     void clearLine();
     void setAddEnabled(bool enabled);
@@ -38,6 +41,8 @@ Q_SIGNALS:
     void codeTyped();
     void historyRequested(); // "单价" clicked
     void addRequested();     // "退货"
+    // Another of the product's units chosen: its price is wanted.
+    void unitChosen(const QString& unit);
 
 private:
     void recomputeAmount();
@@ -49,4 +54,6 @@ private:
     QLineEdit* m_price = nullptr;    // Text5
     QLineEdit* m_amount = nullptr;   // Text6
     QPushButton* m_add = nullptr;    // Command1
+    QStringList m_shopUnits;         // the shop's list, while a product's units stand in for it
+    bool m_productUnits = false;
 };

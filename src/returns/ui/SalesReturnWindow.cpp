@@ -86,6 +86,14 @@ void SalesReturnWindow::wire()
     connect(m_entry, &ReturnLineEntry::codeTyped, this, &SalesReturnWindow::codeTyped);
     connect(m_entry, &ReturnLineEntry::historyRequested, this, &SalesReturnWindow::showHistory);
     connect(m_entry, &ReturnLineEntry::addRequested, this, &SalesReturnWindow::addLine);
+    // The price follows the unit: what the customer paid per that unit.
+    connect(m_entry, &ReturnLineEntry::unitChosen, this, [this](const QString& unit) {
+        try {
+            m_entry->setPrice(m_return.priceIn(m_entry->code(), m_heading->customer(), unit));
+        } catch (const DbError& e) {
+            informDatabaseError(m_ctx.prompter, e.text());
+        }
+    });
     connect(m_picker, &ProductPicker::productChosen, this, &SalesReturnWindow::productChosen);
     connect(m_picker, &ProductPicker::failed, this, [this](const QString& e) { informDatabaseError(m_ctx.prompter, e); });
     connect(m_refund, &RefundPanel::commitRequested, this, &SalesReturnWindow::commitReturn);
@@ -137,6 +145,11 @@ void SalesReturnWindow::showChosen(const std::optional<SalesDraft::Chosen>& chos
 {
     if (!chosen)
         return;
+    try {
+        m_entry->showProductUnits(m_return.unitsOf(chosen->code));
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+    }
     m_entry->showChosen(*chosen);
     m_entry->quantityBox()->setFocus();
 }
