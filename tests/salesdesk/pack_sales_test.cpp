@@ -35,7 +35,7 @@ protected:
         if (GetParam()) {
             // A database of each test's own: ctest runs them side by side.
             const QByteArray test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            server = std::make_unique<PgTestFolder>(QStringLiteral("packsales_%1").arg(qHash(test)));
+            server = std::make_unique<PgTestFolder>(QStringLiteral("packsales_%1").arg(qHash(test, 0)));
             NEED_PG_DATABASE(*server);
             QString message;
             ASSERT_TRUE(DataFolder(server->path()).openDatabase(onServer, &message)) << message.toStdString();
@@ -150,6 +150,18 @@ TEST_P(PackSalesTest, PiecesAndCasesOfOneProductSellInBaseUnits)
     ASSERT_TRUE(voided.done) << voided.notice.text.toStdString();
     EXPECT_EQ(productColumns(), "1000 150 0.15 个");
     EXPECT_EQ(movements().mid(2), QStringList({"作废 +3 -0", "作废 +400 -0"}));
+}
+
+// A case given away and carried into the cost carries its 200 pieces, not one.
+TEST_P(PackSalesTest, AWriteOffOfACaseCarriesItsPiecesIntoTheCost)
+{
+    ASSERT_FALSE(draft->addLine(line("箱", "1", "100")).refusal);
+    const QString number = commit();
+    const Corrections corrections(db(), shop.session);
+    EXPECT_EQ(corrections.lineSummary(number, "01010001").quantity, "1箱");
+    const auto done = corrections.writeOff({number, "01010001", "螺丝", "赠送", true});
+    ASSERT_TRUE(done.done) << done.notice.text.toStdString();
+    EXPECT_EQ(productColumns(), "800 152 0.19 个"); // (200 + 800) × 0.15 / 800
 }
 
 TEST_P(PackSalesTest, ScansRaiseTheLineOfTheirOwnUnit)
