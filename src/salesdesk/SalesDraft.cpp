@@ -162,18 +162,20 @@ std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Pro
     c.unit = p->unit;
     c.price = p->salePrice.toString();
     // A shop without packs never asks for them.
+    c.stock = p->stock.toString();
     const PackUnits packs(m_db);
     if (unit || packs.any()) {
         const QList<PackUnit> own = packs.of(p->id);
-        if (!own.isEmpty())
+        if (!own.isEmpty()) {
             c.units = PackUnits::unitsOf(*p, own);
+            c.stock = PackUnits::stockText(p->stock, p->unit, own); // "5箱 40个"
+        }
     }
     if (unit) {
         c.unit = unit->name;
         c.price = unit->retailPrice.toString();
     }
     c.originalPrice = c.price;
-    c.stock = p->stock.toString();
     c.purchasePrice = p->purchasePrice.toString();
     c.wholesalePrice = p->wholesalePrice.toString();
     return c;

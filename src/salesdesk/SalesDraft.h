@@ -77,6 +77,7 @@ public:
     struct Chosen
     {
         QString code, name, unit, price, originalPrice, stock, purchasePrice, wholesalePrice;
+        // stock: in the largest pack and pieces ("5箱 40个") for a product with packs.
         // What the unit box offers, the base unit first; empty for a product without packs
         // (the box then keeps its list of every unit, as it always had).
         QList<LineUnit> units;

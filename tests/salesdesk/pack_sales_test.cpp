@@ -198,6 +198,7 @@ TEST_P(PackSalesTest, ChoosingTheProductOffersItsUnitsAndAPackPricesByItself)
     EXPECT_EQ(offered, QStringList({"个 0.5", "盒 4.5", "箱 100"}));
     EXPECT_EQ(chosen->unit, "个");
     EXPECT_EQ(chosen->price, "0.5");
+    EXPECT_EQ(chosen->stock, "5箱");
 
     // A product without packs offers none: the box keeps its list of every unit.
     db().exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
