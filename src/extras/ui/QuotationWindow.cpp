@@ -193,6 +193,7 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     connect(m_picker, &ProductPicker::productChosen, this, &QuotationWindow::chooseProduct);
     connect(m_picker, &ProductPicker::failed, this, [this](const QString& e) { informDatabaseError(m_ctx.prompter, e); });
     connect(m_name, &QLineEdit::textEdited, m_picker, &ProductPicker::showNameSearch);
+    connect(m_name, &QLineEdit::textEdited, this, &QuotationWindow::forgetUnits);
     connect(m_code, &QLineEdit::textEdited, this, &QuotationWindow::codeTyped);
     connect(m_quantity, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
@@ -288,18 +289,25 @@ void QuotationWindow::showProduct(const Product& product)
 {
     // A shop without packs never asks for them.
     const PackUnits packs(m_ctx.db);
-    m_units = packs.any() ? packs.unitsOf(product) : QList<LineUnit>{};
-    if (m_units.size() < 2)
-        m_units.clear();
-    QStringList names;
-    for (const LineUnit& u : m_units)
-        names << u.name;
-    static_cast<QStringListModel*>(m_unitList->model())->setStringList(names);
+    forgetUnits();
+    if (const QList<PackUnit> own = packs.any() ? packs.of(product.id) : QList<PackUnit>{}; !own.isEmpty()) {
+        m_units = PackUnits::unitsOf(product, own);
+        QStringList names;
+        for (const LineUnit& u : m_units)
+            names << u.name;
+        static_cast<QStringListModel*>(m_unitList->model())->setStringList(names);
+    }
     {
         const QSignalBlocker quiet(m_unit);
         m_unit->setText(product.unit);
     }
     m_price->setText(product.salePrice.toString());
+}
+
+void QuotationWindow::forgetUnits()
+{
+    m_units.clear();
+    static_cast<QStringListModel*>(m_unitList->model())->setStringList({});
 }
 
 void QuotationWindow::unitTyped(const QString& text)
@@ -376,6 +384,7 @@ void QuotationWindow::addLine()
     }
     for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount, m_remark})
         box->clear();
+    forgetUnits();
     refresh();
     m_code->setFocus();
 }
@@ -396,6 +405,7 @@ void QuotationWindow::scanCode(const QString& code)
     }
     for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount})
         box->clear();
+    forgetUnits();
     refresh();
     m_code->setFocus();
 }

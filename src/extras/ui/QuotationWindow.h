@@ -48,6 +48,8 @@ private:
     void showProduct(const Product& product);
     // A unit of the product named in the unit box: that unit's price.
     void unitTyped(const QString& text);
+    // The line's product is gone or another: its units are no longer offered.
+    void forgetUnits();
 
     AppContext m_ctx;
     Quotation m_quote;
