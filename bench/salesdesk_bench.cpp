@@ -1,5 +1,6 @@
 // The sales desk's actions on the seeded shop (100,000 products, 1,000,000 sales lines):
-// adding a line (by the service, and as the desk's window adds it), the recompute after deleting one, committing a 20-line document, the
+// adding a line (by the service, and as the desk's window adds it), a scan of a product's
+// code against a scan of its box's barcode, the recompute after deleting one, committing a 20-line document, the
 // product name search and the code lookup.
 #include "BenchShop.h"
 #include "DiskLoad.h"
@@ -7,6 +8,8 @@
 #include "common/AppContext.h"
 #include "common/Prompter.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/Barcode.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
@@ -96,6 +99,68 @@ void addLines(benchmark::State& state, bool underLoad)
 }
 
 void BM_AddLine(benchmark::State& state) { addLines(state, false); }
+
+// The barcode of the box the i-th product of boxedCodes() is given for the scans below.
+QString boxBarcode(int i)
+{
+    const QString digits = QStringLiteral("699%1").arg(i, 9, 10, QLatin1Char('0'));
+    return digits + Barcode::checkDigit(digits);
+}
+
+// Gives each priced product of Shop::codes a box of 12 with a barcode of its own, once per
+// run, and returns their codes: the shop then has packs, and both scans below go the way a
+// shop with packs goes.
+const QStringList& boxedCodes(Shop& shop)
+{
+    static QStringList boxed;
+    if (!boxed.isEmpty())
+        return boxed;
+    WriteTransaction tx(shop.db);
+    const ProductCatalog catalog(shop.db);
+    const PackUnits packs(shop.db);
+    for (const QString& code : shop.codes) {
+        const auto product = catalog.byCode(code);
+        if (!product || product->salePrice <= Decimal())
+            continue;
+        packs.save(product->id, {PackUnit{0, product->id, QStringLiteral("箱"), Decimal::fromInt(12),
+                                          boxBarcode(int(boxed.size())), std::nullopt, std::nullopt}});
+        boxed << code;
+    }
+    tx.commit();
+    return boxed;
+}
+
+// A scan of a product's code (`pack` false) or of its box's barcode, each a new line of
+// another product; documents of 50 lines.
+void scanLines(benchmark::State& state, bool pack)
+{
+    Shop& shop = Shop::get();
+    const QStringList& codes = boxedCodes(shop);
+    clearDesk(shop);
+    SalesDraft draft(shop.db, shop.session);
+    SalesDraft::LineInput heading = lineFor(QString(), 0);
+    // Every scan a product not yet on the document (the tiny shop has fewer than 50).
+    const int lines = std::min(50, int(codes.size()));
+    int i = 0;
+    for (auto _ : state) {
+        const int at = i % int(codes.size());
+        const auto r = draft.scan(pack ? boxBarcode(at) : codes[at], heading);
+        if (r.refusal || r.raised) {
+            state.SkipWithError(r.refusal ? qPrintable(r.refusal->text) : "a line was raised, not added");
+            break;
+        }
+        if (++i % lines == 0) {
+            state.PauseTiming();
+            clearDesk(shop);
+            draft.startNew();
+            state.ResumeTiming();
+        }
+    }
+    clearDesk(shop);
+}
+
+void BM_ScanProductCode(benchmark::State& state) { scanLines(state, false); }
+void BM_ScanBoxBarcode(benchmark::State& state) { scanLines(state, true); }
 void BM_AddLineUnderDiskLoad(benchmark::State& state) { addLines(state, true); }
 
 // The real desk, offscreen at 1366×768, open on the copy with its customer chosen.
@@ -345,6 +410,8 @@ void BM_AllProductsFirstPage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScanProductCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScanBoxBarcode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineOnDesk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineOnDeskPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AddLineUnderDiskLoad)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);

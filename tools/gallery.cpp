@@ -37,6 +37,7 @@
 #include "maintenance/ui/PrintSettingsWindow.h"
 #include "salesdesk/SlipData.h"
 #include "salesdesk/SlipLayouts.h"
+#include "masterdata/PackUnits.h"
 #include "ticketprinter/EscPosTicket.h"
 #include "purchasing/PurchasePrint.h"
 #include "purchasing/ui/NewProductDialog.h"
@@ -97,6 +98,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <tuple>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -1272,6 +1276,88 @@ int savePacks(const AppContext& ctx, const QDir& out)
         w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("39.00"));
         failures += !save(w, out, QStringLiteral("tuihuo-packs"));
     }
+// Screws sold by the piece, the box and the case: the desk's unit box open on their units,
+// and a sale of pieces and cases printed on the slip, the ticket and the thermal ticket.
+// Last of all, so that no screen before it has a product with packs.
+int savePackSales(AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia, by5) "
+                           "VALUES ('10010901', ?, '个', 5000, 0.15, 0.5, 0.4)"),
+            {QStringLiteral("十字螺丝 M6x20")})
+        .finish();
+    const qint64 id = db.scalar(QStringLiteral("SELECT id FROM pinming WHERE bianma = '10010901'")).toLongLong();
+    {
+        WriteTransaction tx(db);
+        PackUnits(db).save(id, {PackUnit{0, id, QStringLiteral("盒"), Decimal::fromInt(10), QStringLiteral("6901000000011"),
+                                         *Decimal::parse(QStringLiteral("4.5")), {}},
+                                PackUnit{0, id, QStringLiteral("箱"), Decimal::fromInt(200), {}, {}, {}}});
+        tx.commit();
+    }
+    int failures = 0;
+    {
+        MainWindow desk(ctx);
+        desk.openDesk();
+        desk.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+        Q_EMIT desk.picker()->productChosen(QStringLiteral("十字螺丝 M6x20"));
+        auto* unit = desk.findChild<QComboBox*>(QStringLiteral("DataCombo5"));
+        desk.show();
+        QApplication::processEvents();
+        unit->setFocus();
+        unit->showPopup();
+        QApplication::processEvents();
+        // The list is a window of its own: drawn onto the desk where it stands.
+        QPixmap shot = desk.grab();
+        QWidget* popup = unit->view()->window();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(popup->mapToGlobal(QPoint()) - desk.mapToGlobal(QPoint()), popup->grab());
+        }
+        unit->hidePopup();
+        const QString path = out.filePath(QStringLiteral("sales-desk-packs.png"));
+        failures += !reported(path, shot.save(path));
+        desk.hide();
+    }
+
+    // Three pieces and two cases, committed, then printed from the stored document.
+    SalesDraft draft(db, ctx.session);
+    for (const auto& [unitName, quantity, price] : {std::tuple{"个", "3", "0.5"}, std::tuple{"箱", "2", "95"}}) {
+        SalesDraft::LineInput in;
+        in.customer = QStringLiteral("顺达装饰公司");
+        in.issuer = ctx.session.CurrentUser;
+        in.name = QStringLiteral("十字螺丝 M6x20");
+        in.unit = QString::fromUtf8(unitName);
+        in.quantity = QString::fromLatin1(quantity);
+        in.price = QString::fromLatin1(price);
+        in.amount = SalesDraft::amountText(in.quantity, in.price);
+        in.date = QStringLiteral("2024-05-06");
+        in.received = QStringLiteral("0");
+        failures += bool(draft.addLine(in).refusal);
+    }
+    SalesCommit::Input in;
+    in.customer = QStringLiteral("顺达装饰公司");
+    in.issuer = ctx.session.CurrentUser;
+    in.date = QStringLiteral("2024-05-06");
+    in.total = draft.runningTotal().toFixed(2);
+    in.received = in.total;
+    in.profit = draft.runningProfit().toFixed(2);
+    const auto sold = SalesCommit(db, ctx.session).commit(in);
+    const auto doc = sold.refusal ? std::nullopt : SlipData::load(db, sold.number);
+    if (!doc)
+        return failures + 1;
+    const SlipHeading heading = SlipData::headingFrom(ctx.session);
+    const SaleSlip slip{heading, doc->number, doc->customer, doc->date, doc->shipper, doc->lines, {}};
+    failures += !savePdf(out, QStringLiteral("slip-packs"), *paperFormatFor(QStringLiteral("2")), 1,
+                         [&](PrintCanvas& c) { SlipLayouts::drawSaleSlip(c, QStringLiteral("2"), slip); });
+    const Ticket ticket = SlipData::ticket(ctx.session, QStringLiteral("顺发五金交电"), doc->number, doc->date, doc->lines,
+                                           SlipData::payment(db, doc->number));
+    failures += !savePdf(out, QStringLiteral("ticket-packs"), ticketPaper(SlipLayouts::ticketBottom(ticket)), 1,
+                         [&](PrintCanvas& c) { SlipLayouts::drawTicket(c, ticket); });
+    TicketPrinterSettings s;
+    s.paperMm = 58;
+    const auto rows = EscPosTicket::rows(SlipData::thermalTicket(ticket), s.columns());
+    const QString path = out.filePath(QStringLiteral("ticket-packs-thermal-58.png"));
+    failures += !reported(path, EscPosTicket::picture(rows, s.dots(), s.columns()).save(path));
     return failures;
 }
 
@@ -1373,5 +1459,6 @@ int main(int argc, char** argv)
     failures += saveSupplierPayments(ctx, out);
     failures += savePayables(ctx, out);
     failures += savePacks(ctx, out);
+    failures += savePackSales(ctx, out);
     return failures == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "datastore/Database.h"
 #include "datastore/ScratchTables.h"
 #include "masterdata/Barcode.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 #include "salesdesk/SalesDraft.h"
@@ -70,6 +71,21 @@ QString Quotation::addLine(const LineInput& in) const
     line.jine = val(in.amount);
     line.beizhu = in.remark;
     line.shijian = in.date.trimmed();
+    // A line in one of the product's packs keeps that pack's size, as a sale of it would.
+    if (const PackUnits packs(m_db); !line.danwei.isEmpty() && packs.any()) {
+        const ProductCatalog catalog(m_db);
+        auto product = line.bianma.isEmpty() ? std::nullopt : catalog.byCode(line.bianma);
+        if (!product || product->name.trimmed() != line.pinming)
+            product = catalog.byName(line.pinming);
+        if (product) {
+            if (const auto unit = packs.unitNamed(*product, line.danwei)) {
+                if (!PackUnits::baseQuantity(line.shuliang, unit->factor))
+                    return tr("数量“%1%2”换算成基本单位是 %1 × %3，超出了能记的 6 位小数或太大，请改一下数量。")
+                        .arg(line.shuliang.toString(), unit->name, unit->factor.toString());
+                line.huansuan = unit->factor;
+            }
+        }
+    }
     // Working lines: kept through a crash of the program, not synced to disk each time.
     WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
     ScratchTables(m_db).addDeskLine(line, kOwner);
@@ -79,23 +95,39 @@ QString Quotation::addLine(const LineInput& in) const
 
 QString Quotation::scan(const QString& code, const LineInput& in, bool* unknown) const
 {
-    const auto product = ProductCatalog(m_db).byScan(code);
+    // In a shop with packs a pack's barcode names the product in that pack.
+    std::optional<Product> product;
+    std::optional<LineUnit> unit;
+    if (const PackUnits packs(m_db); packs.any()) {
+        if (auto scanned = packs.byScan(code)) {
+            product = scanned->product;
+            unit = scanned->unit;
+        }
+    } else {
+        product = ProductCatalog(m_db).byScan(code);
+    }
     if (unknown)
         *unknown = !product;
     if (!product)
         return Barcode::unknownText(code.trimmed());
+    // A pack's barcode raises the line in that pack, the product's own the base line.
+    const auto sameUnit = [&](const ScratchTables::DeskLine& l) {
+        if (!unit || unit->isBase())
+            return l.huansuan == Decimal::fromInt(1);
+        return l.danwei == unit->name && l.huansuan == unit->factor;
+    };
     const ScratchTables scratch(m_db);
     std::optional<ScratchTables::DeskLine> line;
     for (const auto& l : scratch.deskLines(kOwner))
-        if (l.bianma == product->code && l.pinming == product->name.trimmed())
+        if (l.bianma == product->code && l.pinming == product->name.trimmed() && sameUnit(l))
             line = l;
     if (!line) {
         LineInput add = in;
         add.code = product->code;
         add.name = product->name;
-        add.unit = product->unit;
+        add.unit = unit ? unit->name : product->unit;
         add.quantity = QStringLiteral("1");
-        add.price = product->salePrice.toString();
+        add.price = (unit ? unit->retailPrice : product->salePrice).toString();
         add.amount = SalesDraft::amountText(add.quantity, add.price);
         return addLine(add);
     }
@@ -136,7 +168,7 @@ QList<SlipLine> Quotation::lines() const
 {
     QList<SlipLine> out;
     for (const ScratchTables::DeskLine& l : ScratchTables(m_db).deskLines(kOwner))
-        out << SlipLine{l.bianma, l.pinming, l.danwei, l.shuliang, l.danjia, l.jine, l.beizhu};
+        out << SlipLine{l.bianma, l.pinming, l.danwei, l.shuliang, l.danjia, l.jine, l.beizhu, l.huansuan};
     return out;
 }
 

@@ -24,6 +24,16 @@ struct Line
     Decimal amount;
     Decimal profit;
     qint64 productId = 0;
+    QString unit;                           // danwei, as the line was entered
+    Decimal factor = Decimal::fromInt(1);   // huansuan: base units in one of that unit
+
+    // Stock is kept in base units; a line in boxes moves quantity × the box's size.
+    Decimal baseQuantity() const { return quantity * factor; }
+    // "2箱" for a line in a pack, "2" as before for the rest.
+    QString quantityText() const
+    {
+        return quantity.toString() + (factor == Decimal::fromInt(1) ? QString() : unit);
+    }
 };
 
 QStringList codesOf(const QList<Line>& lines)
@@ -109,7 +119,7 @@ QStringList blockingReturns(const Database& db, const QString& customer, const Q
     QMap<QString, Decimal> sold;
     qint64 lastId = 0;
     for (const Line& l : lines) {
-        sold[l.code.trimmed()] += l.quantity;
+        sold[l.code.trimmed()] += l.baseQuantity();
         lastId = std::max(lastId, l.id);
     }
     QStringList numbers;
@@ -117,7 +127,7 @@ QStringList blockingReturns(const Database& db, const QString& customer, const Q
         if (it.value() <= Decimal())
             continue;
         const Decimal kept = Decimal::fromVariant(
-            db.scalar(QStringLiteral("SELECT SUM(shuliang) FROM songhuodan WHERE kehu = ? AND bianma = ?"),
+            db.scalar(QStringLiteral("SELECT SUM(shuliang * huansuan) FROM songhuodan WHERE kehu = ? AND bianma = ?"),
                       {customer, it.key()}));
         if (kept - it.value() >= Decimal())
             continue;
@@ -175,20 +185,23 @@ Corrections::Summary Corrections::purchaseSummary(const QString& number) const
 
 Corrections::LineSummary Corrections::lineSummary(const QString& number, const QString& code) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, shuliang, jine FROM songhuodan WHERE bianma = ? "
-                                           "AND bianhao = ? ORDER BY id LIMIT 1"),
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT pinming, shuliang, jine, danwei, huansuan FROM songhuodan "
+                                           "WHERE bianma = ? AND bianhao = ? ORDER BY id LIMIT 1"),
                             {code.trimmed(), number.trimmed()});
     if (!q.next())
         return {};
-    return {q.value(0).toString(), Decimal::fromVariant(q.value(1)).toString(),
-            formatMoney(Decimal::fromVariant(q.value(2)))};
+    // A line sold in a pack says so: "2箱".
+    QString quantity = Decimal::fromVariant(q.value(1)).toString();
+    if (Decimal::fromVariant(q.value(4)) != Decimal::fromInt(1))
+        quantity += q.value(3).toString();
+    return {q.value(0).toString(), quantity, formatMoney(Decimal::fromVariant(q.value(2)))};
 }
 
 // What tells a sale's void from a purchase's: where its lines are, which way the goods move
 // back, what else it zeroes and how it is named.
 struct Corrections::VoidKind
 {
-    QString readLines;  // id, party, code, name, quantity, amount of the document's lines
+    QString readLines;  // id, party, code, name, quantity, amount, unit, factor of the document's lines
     QString zeroLine;   // marker, line id
     QString zeroMoney;  // marker, number; empty when the document has no money row
     bool goodsComeBack = true; // into stock (a sale), else they leave it (a purchase)
@@ -203,7 +216,8 @@ struct Corrections::VoidKind
 ActionResult Corrections::voidSale(const QString& typedNumber, const QString& note) const
 {
     const VoidKind sale{
-        QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine FROM songhuodan WHERE bianhao = ? ORDER BY id"),
+        QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine, danwei, huansuan FROM songhuodan "
+                       "WHERE bianhao = ? ORDER BY id"),
         QStringLiteral("UPDATE songhuodan SET kehu = ?, shuliang = 0, danjia = 0, jine = 0, beiyong1 = 0 WHERE id = ?"),
         QStringLiteral("UPDATE xianjin SET kehu = ?, yingshou = 0, yishou = 0, qiankuan = 0, y1 = 0, y2 = 0, "
                        "weixin = 0, zhifubao = 0, yinhangka = 0 WHERE bianhao = ?"),
@@ -221,8 +235,8 @@ ActionResult Corrections::voidPurchase(const QString& typedNumber, const QString
 {
     const QString number = typedNumber.trimmed();
     const VoidKind purchase{
-        // In base units: a line of 2 boxes takes back the pieces it brought.
-        QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang * huansuan, jine FROM jinhuo WHERE b = ? ORDER BY id"),
+        QStringLiteral("SELECT id, beizhu, bianma, pinming, shuliang, jine, danwei, huansuan FROM jinhuo "
+                       "WHERE b = ? ORDER BY id"),
         QStringLiteral("UPDATE jinhuo SET beizhu = ?, shuliang = 0, danjia = 0, jine = 0 WHERE id = ?"),
         {},
         false,
@@ -252,7 +266,8 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         while (q.next()) {
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {}};
+                         q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)), {},
+                         0, q.value(6).toString(), Decimal::fromVariant(q.value(7))};
             if (!isVoided(l.party)) {
                 live << l;
                 party = l.party;
@@ -276,9 +291,10 @@ ActionResult Corrections::voidDocument(const VoidKind& kind, const QString& type
         Decimal total;
         for (const Line& l : live) {
             moveStock(m_db, {l.productId, StockJournal::Kind::Void, number,
-                             kind.goodsComeBack ? l.quantity : -l.quantity, m_session.CurrentUser, note.trimmed()});
+                             kind.goodsComeBack ? l.baseQuantity() : -l.baseQuantity(), m_session.CurrentUser,
+                             note.trimmed()});
             m_db.exec(kind.zeroLine, {marker, l.id}).finish();
-            detail << l.name + u'×' + l.quantity.toString();
+            detail << l.name + u'×' + l.quantityText();
             total += l.amount;
         }
         if (!kind.zeroMoney.isEmpty())
@@ -322,8 +338,8 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
     const QString missing = tr("   没有此单号的单据,或此单据中没有该种商品！  ");
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine, beiyong1 "
-                                               "FROM songhuodan WHERE bianhao = ? AND pinming = ? ORDER BY id"),
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, kehu, bianma, pinming, shuliang, jine, beiyong1, danwei, "
+                                               "huansuan FROM songhuodan WHERE bianhao = ? AND pinming = ? ORDER BY id"),
                                 {number, name});
         std::optional<Line> line;
         bool any = false;
@@ -331,7 +347,8 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
             any = true;
             const Line l{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                          q.value(3).toString(), Decimal::fromVariant(q.value(4)), Decimal::fromVariant(q.value(5)),
-                         Decimal::fromVariant(q.value(6))};
+                         Decimal::fromVariant(q.value(6)), 0, q.value(7).toString(),
+                         Decimal::fromVariant(q.value(8))};
             if (!line && !isVoided(l.party))
                 line = l;
         }
@@ -353,7 +370,7 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
 
         QString costNote;
         if (w.intoCost) {
-            const auto newPrice = carriedPrice(line->quantity, stock, price);
+            const auto newPrice = carriedPrice(line->baseQuantity(), stock, price);
             if (!newPrice)
                 return refused(tr("库存数量不足，处理失败！"), Prompter::Icon::Stop, QString());
             const Decimal value = (*newPrice * stock).rounded(2);
@@ -387,7 +404,8 @@ ActionResult Corrections::writeOff(const WriteOff& w) const
         }
         tx.audit(m_session, tr("报废、赠送"), number,
                     tr("商品：%1（%2）×%3；价值：%4%5；%6")
-                        .arg(name, code, line->quantity.toString(), formatMoney(line->amount), costNote, marker));
+                        .arg(name, code, line->quantityText(), formatMoney(line->amount),
+                             costNote, marker));
         // Carried into the cost, the purchase price and stock value change.
         tx.changed(ShopChange::Documents | (w.intoCost ? ShopChange::Products | ShopChange::Stock : ShopChange::Kinds()),
                    {code});

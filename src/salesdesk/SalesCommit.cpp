@@ -7,6 +7,7 @@
 #include "datastore/ScratchTables.h"
 #include "datastore/DocumentNumbers.h"
 #include "datastore/StockJournal.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,8 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         // Stock goes down line by line, so a product on two lines is counted twice; the
         // quantity may go negative, the stock value never does.
         const ProductCatalog catalog(m_db);
+        const PackUnits packs(m_db);
+        const bool anyPacks = packs.any();
         for (const ScratchTables::DeskLine& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto product = catalog.byName(name);
@@ -127,15 +130,30 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                         .arg(Messages::shortened(name)));
                 return r;
             }
-            const Decimal left = product->stock - line.shuliang;
+            // Stock is kept in base units: a line of boxes takes quantity × the box's size.
+            const auto sold = PackUnits::baseQuantity(line.shuliang, line.huansuan);
+            if (!sold) {
+                r.refusal = Notice::stop(
+                    tr("商品“%1”这一行的数量 %2%3 换算成基本单位超出了库存能记的 6 位小数，这张单据没有保存。\n"
+                       "请删除这一行，改一下数量再加入。")
+                        .arg(Messages::shortened(name), line.shuliang.toString(), line.danwei));
+                return r;
+            }
+            // A pack's name never becomes the product's unit.
+            bool packLine = line.huansuan != Decimal::fromInt(1);
+            if (!packLine && anyPacks && line.danwei.trimmed() != product->unit.trimmed())
+                for (const PackUnit& p : packs.of(product->id))
+                    packLine = packLine || p.name == line.danwei.trimmed();
+            const QString unit = packLine ? product->unit : line.danwei;
+            const Decimal left = product->stock - *sold;
             const Decimal value = left.isNegative() ? Decimal() : (left * product->purchasePrice).rounded(2);
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
-                      {left.toString(), value.toString(), line.bianma, line.danwei, product->id})
+                      {left.toString(), value.toString(), line.bianma, unit, product->id})
                 .finish();
-            StockJournal::record(m_db, {product->id, StockJournal::Kind::Sale, number, -line.shuliang,
+            StockJournal::record(m_db, {product->id, StockJournal::Kind::Sale, number, -*sold,
                                         m_session.CurrentUser, in.customer});
             // The line's code and unit become the product's own.
-            if (product->code != line.bianma || product->unit != line.danwei)
+            if (product->code != line.bianma || product->unit != unit)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});
             tx.changed(ShopChange::Stock, {line.bianma});
         }

@@ -35,6 +35,22 @@ bool blank(const QString& s)
     return s.trimmed().isEmpty();
 }
 
+// The line's profit: its price less the average cost of the base units it takes. A line in
+// the base unit is worked out as it always was.
+Decimal lineProfit(const Decimal& price, const Decimal& quantity, const Decimal& baseQuantity,
+                   const Decimal& factor, const Decimal& cost)
+{
+    if (factor == Decimal::fromInt(1))
+        return val(formatMoney((price - cost) * quantity));
+    return val(formatMoney(price * quantity - cost * baseQuantity));
+}
+
+Notice tooFineForStock(const Decimal& quantity, const LineUnit& unit)
+{
+    return Notice::stop(tr("数量“%1%2”换算成基本单位是 %1 × %3，超出了库存能记的 6 位小数或太大，请改一下数量。")
+                            .arg(quantity.toString(), unit.name, unit.factor.toString()));
+}
+
 } // namespace
 
 SalesDraft::SalesDraft(const Database& db, Session& session)
@@ -135,7 +151,8 @@ ListQuery SalesDraft::remarkList()
     return {distinctValuesSql("songhuodan", "beizhu"), {}};
 }
 
-std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p) const
+std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Product>& p,
+                                                         const std::optional<LineUnit>& unit) const
 {
     if (!p)
         return std::nullopt;
@@ -144,8 +161,21 @@ std::optional<SalesDraft::Chosen> SalesDraft::chosenFrom(const std::optional<Pro
     c.name = p->name;
     c.unit = p->unit;
     c.price = p->salePrice.toString();
-    c.originalPrice = c.price;
+    // A shop without packs never asks for them.
     c.stock = p->stock.toString();
+    const PackUnits packs(m_db);
+    if (unit || packs.any()) {
+        const QList<PackUnit> own = packs.of(p->id);
+        if (!own.isEmpty()) {
+            c.units = PackUnits::unitsOf(*p, own);
+            c.stock = PackUnits::stockText(p->stock, p->unit, own); // "5箱 40个"
+        }
+    }
+    if (unit) {
+        c.unit = unit->name;
+        c.price = unit->retailPrice.toString();
+    }
+    c.originalPrice = c.price;
     c.purchasePrice = p->purchasePrice.toString();
     c.wholesalePrice = p->wholesalePrice.toString();
     return c;
@@ -195,7 +225,7 @@ std::optional<Notice> SalesDraft::lowStockWarning(const QString& name) const
 
 QString SalesDraft::customerHistory(const QString& code, const QString& customer) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT kehu, bianhao, pinming, shijian, shuliang, danjia "
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT kehu, bianhao, pinming, shijian, shuliang, danjia, danwei, huansuan "
                                            "FROM songhuodan WHERE bianma = ? AND kehu = ? "
                                            "ORDER BY bianhao DESC, id DESC LIMIT 1"),
                             {code, customer});
@@ -209,13 +239,20 @@ QString SalesDraft::customerHistory(const QString& code, const QString& customer
         tr("单据编号：") + q.value(1).toString(),
         tr("商品名称：") + q.value(2).toString(),
         tr("    时间：") + q.value(3).toString(),
-        tr("    数量：") + Decimal::fromVariant(q.value(4)).toString(),
+        // A purchase by the case says so: its price is the case's.
+        tr("    数量：") + Decimal::fromVariant(q.value(4)).toString()
+            + (Decimal::fromVariant(q.value(7)) == Decimal::fromInt(1) ? QString() : q.value(6).toString()),
         tr("    单价：") + formatPattern(Decimal::fromVariant(q.value(5)), u"###0.000"),
     };
     return lines.join(QLatin1Char('\n'));
 }
 
 SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
+{
+    return addLineIn(in, std::nullopt);
+}
+
+SalesDraft::AddResult SalesDraft::addLineIn(const LineInput& in, const std::optional<LineUnit>& knownUnit)
 {
     AddResult r;
     if (blank(in.issuer) || blank(in.customer) || blank(in.quantity) || blank(in.price)
@@ -276,12 +313,35 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
             return found;
         };
         auto product = lookUp();
-        if (!product || (!blank(in.unit) && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit}))
+        // A pack of the product: its factor goes with the line, and its name is no unit of
+        // the shop's list. Any other unit is the base unit, as typed.
+        const auto packOf = [&](const std::optional<Product>& p) -> std::optional<LineUnit> {
+            if (!p || blank(in.unit) || in.unit.trimmed() == p->unit.trimmed())
+                return std::nullopt;
+            if (knownUnit)
+                return knownUnit->isBase() ? std::nullopt : knownUnit;
+            const PackUnits packs(m_db);
+            if (!packs.any())
+                return std::nullopt;
+            auto u = packs.unitNamed(*p, in.unit);
+            return u && !u->isBase() ? u : std::nullopt;
+        };
+        auto pack = packOf(product);
+        if (!product || (!pack && !blank(in.unit) && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit}))
             || !m_db.exists(QStringLiteral("SELECT 1 FROM fahuoren WHERE fahuoren = ?"), {in.issuer})) {
             // The line adds to what every till shares: after its turn, what another till
             // added meanwhile is seen and not added twice.
             tx.takeTurn();
             product = lookUp();
+            pack = packOf(product);
+        }
+        const Decimal factor = pack ? pack->factor : Decimal::fromInt(1);
+        const auto baseQuantity = PackUnits::baseQuantity(quantity, factor);
+        if (!baseQuantity) {
+            LineUnit typed;
+            typed.name = in.unit.trimmed();
+            r.refusal = tooFineForStock(quantity, pack.value_or(typed));
+            return r;
         }
         QString code;
         if (product) {
@@ -297,7 +357,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         }
         // The purchase price of the product the line names (a hand-typed new one has none).
         const Decimal purchasePrice = product ? product->purchasePrice : Decimal();
-        profit = val(formatMoney((price - purchasePrice) * quantity));
+        profit = lineProfit(price, quantity, *baseQuantity, factor, purchasePrice);
 
         ScratchTables scratch(m_db);
         ScratchTables::DeskLine line;
@@ -313,6 +373,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
         line.shijian = in.date;
         line.fahuoren = in.issuer;
         line.beiyong1 = profit;
+        line.huansuan = factor;
         scratch.addDeskLine(line);
 
         if (r.newProduct) {
@@ -322,7 +383,7 @@ SalesDraft::AddResult SalesDraft::addLine(const LineInput& in)
                 .finish();
             tx.changed(ShopChange::Products, {code});
         }
-        if (!blank(in.unit)
+        if (!pack && !blank(in.unit)
             && !m_db.exists(QStringLiteral("SELECT 1 FROM danwei WHERE danwei = ?"), {in.unit})) {
             m_db.exec(QStringLiteral("INSERT INTO danwei(danwei) VALUES (?)"), {in.unit}).finish();
             tx.changed(ShopChange::Keywords);
@@ -356,8 +417,17 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
         in.customer = !m_lockedCustomer.isEmpty() ? m_lockedCustomer : m_session.PreferredCustomer.trimmed();
     r.customer = in.customer;
     std::optional<Product> product;
+    std::optional<LineUnit> unit; // set in a shop with packs: the unit the scan names
     try {
-        product = m_catalog.byScan(code);
+        const PackUnits packs(m_db);
+        if (packs.any()) {
+            if (auto scanned = packs.byScan(code)) {
+                product = scanned->product;
+                unit = scanned->unit;
+            }
+        } else {
+            product = m_catalog.byScan(code);
+        }
     } catch (const DbError& e) {
         r.refusal = Notice::databaseFailed(tr("没有找到商品，请重试。"), e.text());
         return r;
@@ -367,7 +437,12 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
         r.refusal = Notice::stop(Barcode::unknownText(code.trimmed()));
         return r;
     }
-    r.product = chosenFrom(product);
+    try {
+        r.product = chosenFrom(product, unit);
+    } catch (const DbError& e) {
+        r.refusal = Notice::databaseFailed(tr("没有找到商品，请重试。"), e.text());
+        return r;
+    }
     if (in.customer.isEmpty()) {
         r.noCustomer = true;
         r.refusal = Notice::stop(tr("请先输入客户名称再扫描商品。常用的客户可以在“工具”→“打印表格设置”里设为“首选客户名称”。"));
@@ -378,11 +453,18 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
         return r;
     }
 
-    // The line of this product already on the document, the latest when there are several.
+    // The line of this product in the scanned unit already on the document, the latest when
+    // there are several: a box's barcode raises the box line, the product's own the base line.
+    const Decimal one = Decimal::fromInt(1);
+    const auto sameUnit = [&](const ScratchTables::DeskLine& l) {
+        if (!unit || unit->isBase())
+            return l.huansuan == one;
+        return l.danwei.trimmed() == unit->name && l.huansuan == unit->factor;
+    };
     std::optional<ScratchTables::DeskLine> line;
     try {
         for (const ScratchTables::DeskLine& l : ScratchTables(m_db).deskLines())
-            if (l.bianma.trimmed() == product->code && l.pinming.trimmed() == product->name.trimmed())
+            if (l.bianma.trimmed() == product->code && l.pinming.trimmed() == product->name.trimmed() && sameUnit(l))
                 line = l;
     } catch (const DbError& e) {
         r.refusal = Notice::databaseFailed(tr("这一行没有加入单据，请重试。"), e.text());
@@ -391,11 +473,11 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
     if (!line) {
         LineInput add = in;
         add.name = product->name;
-        add.unit = product->unit;
+        add.unit = r.product->unit;
         add.quantity = QStringLiteral("1");
         add.price = r.product->price;
         add.amount = amountText(add.quantity, add.price);
-        const AddResult added = addLine(add);
+        const AddResult added = addLineIn(add, unit);
         r.refusal = added.refusal;
         r.totals = added.totals;
         return r;
@@ -408,8 +490,13 @@ SalesDraft::ScanResult SalesDraft::scan(const QString& code, const LineInput& gi
         return r;
     }
     // Amount and profit as addLine works them out from the boxes, for the quantity it has now.
+    const auto baseQuantity = PackUnits::baseQuantity(quantity, line->huansuan);
+    if (!baseQuantity) {
+        r.refusal = tooFineForStock(quantity, unit.value_or(PackUnits::baseUnit(*product)));
+        return r;
+    }
     const Decimal amount = val(formatMoney(*exact));
-    const Decimal profit = val(formatMoney((line->danjia - product->purchasePrice) * quantity));
+    const Decimal profit = lineProfit(line->danjia, quantity, *baseQuantity, line->huansuan, product->purchasePrice);
     try {
         WriteTransaction tx(m_db, WriteTransaction::Durability::Draft);
         if (!ScratchTables(m_db).updateDeskLine(line->id, quantity, amount, profit)) {

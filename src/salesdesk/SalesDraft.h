@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "common/Prompter.h"
 #include "datastore/ScratchTables.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 
 #include <QString>
@@ -76,6 +77,10 @@ public:
     struct Chosen
     {
         QString code, name, unit, price, originalPrice, stock, purchasePrice, wholesalePrice;
+        // stock: in the largest pack and pieces ("5箱 40个") for a product with packs.
+        // What the unit box offers, the base unit first; empty for a product without packs
+        // (the box then keeps its list of every unit, as it always had).
+        QList<LineUnit> units;
     };
     // What choosing a product in the list fills in; nullopt when no such product.
     std::optional<Chosen> choose(const QString& name) const;
@@ -160,7 +165,10 @@ public:
 
 
 private:
-    std::optional<Chosen> chosenFrom(const std::optional<Product>& p) const;
+    std::optional<Chosen> chosenFrom(const std::optional<Product>& p,
+                                     const std::optional<LineUnit>& unit = std::nullopt) const;
+    // addLine, with the unit already known when a scan named it.
+    AddResult addLineIn(const LineInput& in, const std::optional<LineUnit>& knownUnit);
     // The running totals as the boxes show them, the debt against `received`.
     Totals totals(const QString& received) const;
     // Totals, profit and locks become those of `lines`.

@@ -17,7 +17,7 @@ std::optional<Document> load(const Database& db, const QString& number)
 {
     QSqlQuery q = db.exec(QStringLiteral(
                               "SELECT bianhao, kehu, shijian, fahuoren, bianma, pinming, danwei, "
-                              "shuliang, danjia, jine, beizhu FROM songhuodan WHERE bianhao = ? "
+                              "shuliang, danjia, jine, beizhu, huansuan FROM songhuodan WHERE bianhao = ? "
                               "ORDER BY id"),
                           {number});
     std::optional<Document> doc;
@@ -31,7 +31,8 @@ std::optional<Document> load(const Database& db, const QString& number)
         }
         doc->lines.append(SlipLine{q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
                                    Decimal::fromVariant(q.value(7)), Decimal::fromVariant(q.value(8)),
-                                   Decimal::fromVariant(q.value(9)), q.value(10).toString()});
+                                   Decimal::fromVariant(q.value(9)), q.value(10).toString(),
+                                   Decimal::fromVariant(q.value(11))});
     }
     return doc;
 }
@@ -40,7 +41,7 @@ QList<SlipLine> deskLines(const Database& db)
 {
     QList<SlipLine> out;
     for (const auto& l : ScratchTables(db).documentLines(ScratchTables::Owner::Desk))
-        out.append(SlipLine{l.bianma, l.pinming, l.danwei, l.shuliang, l.danjia, l.jine, l.beizhu});
+        out.append(SlipLine{l.bianma, l.pinming, l.danwei, l.shuliang, l.danjia, l.jine, l.beizhu, l.huansuan});
     return out;
 }
 
@@ -112,7 +113,7 @@ TicketContent thermalTicket(const Ticket& ticket)
     TicketContent t{ticket.company, ticket.number, ticket.date, ticket.payee, {},
                     ticket.address, ticket.phone, ticket.handed, ticket.change, ticket.debt, ticket.paidBy};
     for (const SlipLine& line : ticket.lines)
-        t.lines.append({line.name, line.quantity, line.price, line.amount});
+        t.lines.append({line.name, line.quantity, line.price, line.amount, line.packName()});
     return t;
 }
 

@@ -359,6 +359,17 @@ void drawSlip(PrintCanvas& c, const Geometry& g, int paperHeight, const SlipPrin
 
 } // namespace
 
+QString SlipLine::packName() const
+{
+    return factor == Decimal::fromInt(1) ? QString() : unit.trimmed();
+}
+
+QString SlipLine::quantityText() const
+{
+    const QString pack = packName();
+    return pack.isEmpty() ? quantity.toString() : quantity.toString() + QLatin1Char(' ') + pack;
+}
+
 Decimal slipTotal(const QList<SlipLine>& lines)
 {
     QList<Decimal> amounts;
@@ -457,7 +468,7 @@ void drawTicket(PrintCanvas& c, const Ticket& ticket)
         const SlipLine& line = ticket.lines.at(i);
         const int y = 1400 + TicketRowStep * int(i);
         c.printAt(100, y, 9, line.name);
-        c.printAt(1000, y + 200, 9, line.quantity.toString());
+        c.printAt(1000, y + 200, 9, line.quantityText());
         c.printAt(1800, y + 200, 9, formatPrice(line.price));
         c.printAt(3000, y + 200, 9, formatMoney(line.amount));
     }

@@ -18,6 +18,13 @@ struct SlipLine
     Decimal price;    // danjia
     Decimal amount;   // jine
     QString remark;   // beizhu
+    Decimal factor = Decimal::fromInt(1); // huansuan: base units in one of the line's unit
+
+    // The quantity as a ticket prints it: "2 箱" for a line in a pack, the figure alone for
+    // the rest, as always. The unit and factor are the line's own, never today's packs.
+    QString quantityText() const;
+    // The unit a ticket prints after the quantity; empty for a line in the base unit.
+    QString packName() const;
 };
 
 // The document total as the slip shows it: each amount's "####0.00" text read back and

@@ -126,7 +126,8 @@ QList<EscPosTicket::Row> EscPosTicket::rows(const TicketContent& ticket, int wid
                     + padLeft(tr("金额"), c.amount),
                 false});
     for (const TicketContent::Line& line : ticket.lines) {
-        const QString quantity = line.quantity.toString();
+        const QString quantity =
+            line.unit.isEmpty() ? line.quantity.toString() : line.quantity.toString() + QLatin1Char(' ') + line.unit;
         const QString price = formatPrice(line.price);
         const QString amount = formatMoney(line.amount);
         // Each figure keeps a blank before it; one too wide for its column moves the

@@ -16,6 +16,7 @@ struct TicketContent
         Decimal quantity;
         Decimal price;
         Decimal amount;
+        QString unit; // printed after the quantity ("2 箱") for a line in a pack; else empty
     };
 
     QString company; // printed without its blanks

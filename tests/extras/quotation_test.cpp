@@ -4,6 +4,7 @@
 #include "common/PaperFormat.h"
 #include "datastore/ScratchTables.h"
 #include "extras/Quotation.h"
+#include "masterdata/PackUnits.h"
 #include "reports/ExportTable.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,33 @@ Quotation::Sheet sheetOf(int lines, const QString& name = "尖嘴钳 6寸")
 } // namespace
 
 // The telephone and the address share the centre of the wider one, as on the slips.
+// A case's barcode quotes the case at its price, the product's own the piece; a typed case
+// keeps its size with the line. Nothing leaves the stock.
+TEST_F(QuotationTest, PacksAreQuotedInTheirOwnUnitAndPrice)
+{
+    shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia, tiaoma) "
+                 "VALUES ('10010001', '螺丝', '个', 50, 0.15, 7.5, 0.5, '6901000000028')")
+        .finish();
+    const qint64 id = shop.db.scalar("SELECT id FROM pinming").toLongLong();
+    {
+        WriteTransaction tx(shop.db);
+        PackUnits(shop.db).save(id, {PackUnit{0, id, "箱", *Decimal::parse(u"200"), "6901000000011", {}, {}}});
+        tx.commit();
+    }
+    const Quotation::LineInput heading{"顺达装饰公司", {}, {}, {}, {}, {}, {}, {}, "2026-12-13"};
+    for (const char* code : {"6901000000011", "6901000000011", "6901000000028"})
+        ASSERT_EQ(quote.scan(code, heading), "") << code;
+    Quotation::LineInput typed = line("螺丝", "3", "95", "285.00");
+    typed.unit = "箱";
+    ASSERT_EQ(quote.addLine(typed), "");
+
+    QStringList lines;
+    for (const auto& l : ScratchTables(shop.db).deskLines(ScratchTables::Owner::Quotation))
+        lines << QStringLiteral("%1 %2 %3 %4").arg(l.danwei, l.shuliang.toString(), l.danjia.toString(), l.huansuan.toString());
+    EXPECT_EQ(lines, QStringList({"箱 2 100 200", "个 1 0.5 1", "箱 3 95 200"}));
+    EXPECT_EQ(shop.db.scalar("SELECT shuliang FROM pinming").toString(), "50");
+}
+
 TEST(QuotationPrint, AddressAndTelephoneShareTheWiderOnesCentre)
 {
     const Quotation::Sheet s = sheetOf(1);

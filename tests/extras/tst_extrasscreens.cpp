@@ -2,6 +2,7 @@
 #include "TempShop.h"
 
 #include "datastore/ScratchTables.h"
+#include "masterdata/PackUnits.h"
 #include "extras/ui/PrintButtons.h"
 #include "extras/ui/OfficeFormsWindows.h"
 #include "extras/ui/PhoneBookWindow.h"
@@ -122,6 +123,55 @@ private Q_SLOTS:
         scan("AB-1002");
         QCOMPARE(shop.prompter.last(), QStringLiteral("没有这个商品编号或条码：AB-1002"));
         QCOMPARE(find<QTableView>(w, "DataGrid1")->model()->rowCount(), 1);
+    }
+
+    // A product sold in boxes and cases: Down in the unit box lists its units, the one
+    // picked brings its price, and a case's barcode quotes a case.
+    void packsInTheUnitBox()
+    {
+        TempShop shop;
+        QVERIFY(shop.ok());
+        shop.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                     "('10010001', '螺丝', '个', 1000, 0.15, 0.5)")
+            .finish();
+        const qint64 id = shop.db.scalar("SELECT id FROM pinming").toLongLong();
+        {
+            WriteTransaction tx(shop.db);
+            PackUnits(shop.db).save(id, {PackUnit{0, id, "盒", *Decimal::parse(u"10"), {}, *Decimal::parse(u"4.5"), {}},
+                                         PackUnit{0, id, "箱", *Decimal::parse(u"200"), "6901000000011", {}, {}}});
+            tx.commit();
+        }
+        QuotationWindow w(contextOf(shop));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        find<QComboBox>(w, "DataCombo1")->setEditText("顺达装饰公司");
+        auto* code = find<QLineEdit>(w, "Text2");
+        code->setFocus();
+        typeByHand(code, "10010001");
+        auto* unit = find<QLineEdit>(w, "Text4");
+        auto* price = find<QLineEdit>(w, "Text6");
+        QCOMPARE(unit->text(), QStringLiteral("个"));
+        QCOMPARE(price->text(), QStringLiteral("0.5"));
+        unit->setFocus();
+        QTest::keyClick(unit, Qt::Key_Down);
+        QWidget* list = QApplication::activePopupWidget();
+        QVERIFY(list);
+        for (int i = 0; i < 3; ++i) // 个, 盒, 箱
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(unit->text(), QStringLiteral("箱"));
+        QCOMPARE(price->text(), QStringLiteral("100"));
+        QTest::keyClicks(find<QLineEdit>(w, "Text5"), "2");
+        find<QPushButton>(w, "Command1")->click();
+        code->setFocus();
+        QTest::keyClicks(code, "6901000000011");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(shop.prompter.texts(), QStringList());
+        QStringList lines;
+        for (const auto& l : ScratchTables(shop.db).deskLines(ScratchTables::Owner::Quotation))
+            lines << QStringLiteral("%1 %2 %3").arg(l.danwei, l.shuliang.toString(), l.huansuan.toString());
+        QCOMPARE(lines, QStringList({"箱 3 200"}));
+        QCOMPARE(find<QLabel>(w, "Label_heji")->text(), QStringLiteral("300.00"));
     }
 
     void quotationByTheKeyboardOnly()

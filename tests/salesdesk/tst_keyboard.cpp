@@ -2,6 +2,8 @@
 #include "TempShop.h"
 
 #include "common/PrintCanvas.h"
+#include "datastore/ScratchTables.h"
+#include "masterdata/PackUnits.h"
 #include "widgets/AppSetup.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/MessageBoxPrompter.h"
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void questionsThatWouldDiscardWorkDefaultToKeepingIt();
     void aMessageOpensOverTheScreenThatAsks();
     void noCalculatorIsSaid();
+    void casesAreScannedAndPickedInTheUnitBox();
 
 private:
     // Keys go where the focus is, as on a keyboard.
@@ -431,6 +434,71 @@ void KeyboardTest::noCalculatorIsSaid()
     find<QAction>(desk.get(), "jisuanqi")->trigger();
     qputenv("PATH", path);
     QCOMPARE(shop->prompter.texts(), QStringList{"没有找到计算器程序。请安装一个计算器（例如 gnome-calculator）后再试。"});
+}
+
+// Screws by the piece, in boxes of 10 (their own barcode and price) and cases of 200: a
+// box's barcode scanned into the empty desk sells a box; the code typed, 箱 picked with the
+// arrow keys in the unit box, a quantity and Enter sell two cases at the case's price.
+void KeyboardTest::casesAreScannedAndPickedInTheUnitBox()
+{
+    shop->db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                  "('10010002', '螺丝', '个', 1000, 0.15, 0.5)")
+        .finish();
+    const qint64 id = shop->db.scalar("SELECT id FROM pinming WHERE bianma = '10010002'").toLongLong();
+    {
+        WriteTransaction tx(shop->db);
+        PackUnits(shop->db).save(id, {PackUnit{0, id, "盒", *Decimal::parse(u"10"), "6901000000011", *Decimal::parse(u"4.5"), {}},
+                                      PackUnit{0, id, "箱", *Decimal::parse(u"200"), {}, {}, {}}});
+        tx.commit();
+    }
+    QVERIFY(shop->logIn("admin", "888888"));
+    openDesk();
+    typeKeys("张三");
+    enter();
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text5"));
+    QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    auto* code = find<QLineEdit>(desk.get(), "Text4");
+    QCOMPARE(focus(), code);
+
+    // The scanner: the whole barcode and Enter at once.
+    QTest::keyClicks(code, "6901000000011");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(shop->prompter.texts(), QStringList());
+    QCOMPARE(focus(), code);
+
+    // A person: the code at a person's pace and Enter, back from the quantity to the unit
+    // box, down to 箱.
+    for (const char ch : QByteArray("10010002"))
+        QTest::keyClick(code, ch, Qt::NoModifier, 80);
+    auto* unit = find<QComboBox>(desk.get(), "DataCombo5");
+    QCOMPARE(unit->currentText(), QString("个"));
+    enter();
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text6"));
+    QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(focus() == unit || unit->isAncestorOf(focus()));
+    QCOMPARE(unit->count(), 3);
+    QCOMPARE(QStringList({unit->itemText(0), unit->itemText(1), unit->itemText(2)}), QStringList({"个", "盒", "箱"}));
+    QTest::keyClick(focus(), Qt::Key_Down);
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text1")->text(), QString("4.5"));
+    QTest::keyClick(focus(), Qt::Key_Down);
+    QCOMPARE(unit->currentText(), QString("箱"));
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text1")->text(), QString("100"));
+    enter();
+    QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text6")); // 数量
+    typeKeys("2");
+    for (int i = 0; i < 4; ++i) // 单价, 金额, 备注, 添 加
+        enter();
+    QCOMPARE(focus(), find<QPushButton>(desk.get(), "Command1"));
+    enter();
+    QCOMPARE(shop->prompter.texts(), QStringList());
+
+    QStringList lines;
+    for (const auto& l : ScratchTables(shop->db).deskLines())
+        lines << QStringLiteral("%1 %2 %3 %4").arg(l.danwei, l.shuliang.toString(), l.jine.toString(), l.huansuan.toString());
+    QCOMPARE(lines, QStringList({"盒 1 4.5 10", "箱 2 200 200"}));
+    QCOMPARE(find<QLineEdit>(desk.get(), "Text11")->text(), QString("204.50"));
+    // The box emptied with the line offers the list of every unit again.
+    QVERIFY(unit->currentText().isEmpty());
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -150,6 +150,26 @@ TEST(EscPosTicketTest, longNamesWrapInTheirColumnAndFiguresAlignRight)
     }
 }
 
+// A line sold by the case prints its unit after the quantity; a line in the base unit
+// prints its figure alone, as ever.
+TEST(EscPosTicketTest, aLineInAPackPrintsItsUnit)
+{
+    TicketContent t = sampleTicket();
+    t.lines = {line(QStringLiteral("螺丝"), "2", "10"), line(QStringLiteral("扳手"), "3", "12.5")};
+    t.lines[0].unit = QStringLiteral("箱");
+    const EscPosRead read = readEscPos(TicketPrinter(printerAt({}, 58)).ticketBytes(t));
+    ASSERT_EQ(read.error, QString());
+    const auto rowOf = [&](const QString& name) {
+        for (const QString& row : read.lines)
+            if (row.startsWith(name))
+                return row;
+        return QString();
+    };
+    EXPECT_TRUE(rowOf(QStringLiteral("螺丝")).contains(QStringLiteral("2 箱"))) << rowOf("螺丝").toStdString();
+    EXPECT_FALSE(rowOf(QStringLiteral("扳手")).contains(QStringLiteral("个")));
+    EXPECT_TRUE(rowOf(QStringLiteral("扳手")).endsWith(QStringLiteral("   3 12.500  37.50"))) << rowOf("扳手").toStdString();
+}
+
 TEST(EscPosTicketTest, wrapNeverSplitsACharacterAndCountsChineseTwice)
 {
     struct Case

@@ -20,6 +20,7 @@
 #include "salesdesk/SalesDraft.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,7 +35,9 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -190,9 +193,17 @@ QuotationWindow::QuotationWindow(AppContext ctx, QWidget* parent)
     connect(m_picker, &ProductPicker::productChosen, this, &QuotationWindow::chooseProduct);
     connect(m_picker, &ProductPicker::failed, this, [this](const QString& e) { informDatabaseError(m_ctx.prompter, e); });
     connect(m_name, &QLineEdit::textEdited, m_picker, &ProductPicker::showNameSearch);
+    connect(m_name, &QLineEdit::textEdited, this, &QuotationWindow::forgetUnits);
     connect(m_code, &QLineEdit::textEdited, this, &QuotationWindow::codeTyped);
     connect(m_quantity, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
     connect(m_price, &QLineEdit::textChanged, this, &QuotationWindow::recomputeAmount);
+    // A product with packs: Down in the unit box lists its units, and the price follows the one named.
+    m_unitList = new QCompleter(new QStringListModel(this), this);
+    m_unitList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_unitList->setWidget(m_unit);
+    connect(m_unitList, qOverload<const QString&>(&QCompleter::activated), m_unit, &QLineEdit::setText);
+    connect(m_unit, &QLineEdit::textChanged, this, &QuotationWindow::unitTyped);
+    m_unit->installEventFilter(this);
     enterPressesButtons(this);
     // Enter moves on from these too, instead of falling through to "添 加".
     for (QWidget* w : {static_cast<QWidget*>(m_customer), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_custom)})
@@ -248,8 +259,7 @@ void QuotationWindow::chooseProduct(const QString& name)
         if (const auto p = ProductCatalog(m_ctx.db).byName(name)) {
             m_code->setText(p->code);
             m_name->setText(p->name);
-            m_unit->setText(p->unit);
-            m_price->setText(p->salePrice.toString());
+            showProduct(*p);
             m_quantity->setFocus();
             m_quantity->selectAll();
         }
@@ -266,8 +276,7 @@ void QuotationWindow::codeTyped()
     try {
         if (const auto p = ProductCatalog(m_ctx.db).byCode(code)) {
             m_name->setText(p->name);
-            m_unit->setText(p->unit);
-            m_price->setText(p->salePrice.toString());
+            showProduct(*p);
             // The list shows the product found, so that Enter in the name box takes it.
             m_picker->showNameSearch(p->name);
         }
@@ -276,11 +285,50 @@ void QuotationWindow::codeTyped()
     }
 }
 
+void QuotationWindow::showProduct(const Product& product)
+{
+    // A shop without packs never asks for them.
+    const PackUnits packs(m_ctx.db);
+    forgetUnits();
+    if (const QList<PackUnit> own = packs.any() ? packs.of(product.id) : QList<PackUnit>{}; !own.isEmpty()) {
+        m_units = PackUnits::unitsOf(product, own);
+        QStringList names;
+        for (const LineUnit& u : m_units)
+            names << u.name;
+        static_cast<QStringListModel*>(m_unitList->model())->setStringList(names);
+    }
+    {
+        const QSignalBlocker quiet(m_unit);
+        m_unit->setText(product.unit);
+    }
+    m_price->setText(product.salePrice.toString());
+}
+
+void QuotationWindow::forgetUnits()
+{
+    m_units.clear();
+    static_cast<QStringListModel*>(m_unitList->model())->setStringList({});
+}
+
+void QuotationWindow::unitTyped(const QString& text)
+{
+    for (const LineUnit& u : m_units) {
+        if (u.name == text.trimmed()) {
+            m_price->setText(u.retailPrice.toString());
+            return;
+        }
+    }
+}
+
 bool QuotationWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == m_unit && key == Qt::Key_Down && !m_units.isEmpty()) {
+        m_unitList->complete();
+        return true;
+    }
     if (watched == m_date && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         const QString problem = Quotation::dateProblem(m_date->text());
         if (!problem.isEmpty()) {
@@ -336,6 +384,7 @@ void QuotationWindow::addLine()
     }
     for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount, m_remark})
         box->clear();
+    forgetUnits();
     refresh();
     m_code->setFocus();
 }
@@ -356,6 +405,7 @@ void QuotationWindow::scanCode(const QString& code)
     }
     for (QLineEdit* box : {m_code, m_name, m_unit, m_quantity, m_price, m_amount})
         box->clear();
+    forgetUnits();
     refresh();
     m_code->setFocus();
 }

@@ -2,11 +2,13 @@
 
 #include "common/AppContext.h"
 #include "extras/Quotation.h"
+#include "masterdata/PackUnits.h"
 
 #include <QDialog>
 
 class ProductPicker;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -41,6 +43,13 @@ private:
     void scanCode(const QString& code);
     void recomputeAmount();
     void refresh();
+    // The product's own units offered in the unit box when it has packs; its unit and
+    // price shown.
+    void showProduct(const Product& product);
+    // A unit of the product named in the unit box: that unit's price.
+    void unitTyped(const QString& text);
+    // The line's product is gone or another: its units are no longer offered.
+    void forgetUnits();
 
     AppContext m_ctx;
     Quotation m_quote;
@@ -60,4 +69,6 @@ private:
     ProductPicker* m_picker = nullptr;
     QSqlQueryModel* m_model = nullptr;
     QTableView* m_grid = nullptr;     // DataGrid1
+    QCompleter* m_unitList = nullptr; // the product's units, when it has packs
+    QList<LineUnit> m_units;
 };

@@ -34,6 +34,8 @@ DeskKeys::DeskKeys(const Parts& parts, const DeskDocumentState& state, Prompter&
              m->commitButton(), m->deleteConfirmButton(), m->cancelButton(), parts.print->printButton(),
              parts.print->ticketButton()})
         o->installEventFilter(this);
+    // Shift+Tab from the quantity reaches the unit box of a product sold in packs.
+    e->quantityBox()->installEventFilter(this);
 }
 
 void DeskKeys::setTabOrder(QWidget* window) const
@@ -84,9 +86,13 @@ bool DeskKeys::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    LineEntry* e = m_parts.entry;
+    if (key->key() == Qt::Key_Backtab && watched == e->quantityBox() && e->offersPacks()) {
+        e->unitBox()->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    LineEntry* e = m_parts.entry;
     QLineEdit* name = e->nameBox();
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
         // Enter presses the focused button, as it does on the desk's dialogs.

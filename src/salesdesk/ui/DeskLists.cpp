@@ -5,6 +5,8 @@
 #include "masterdata/ProductCatalog.h"
 
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStringListModel>
 
 #include <utility>
 
@@ -21,9 +23,28 @@ void LazyCombo::setLoader(std::function<void()> loader)
     m_stale = true;
 }
 
+void LazyCombo::showOwn(const QStringList& items, const QString& current)
+{
+    m_own = true;
+    setModel(new QStringListModel(items, this)); // the list it had goes with its model
+    setCurrentIndex(int(items.indexOf(current)));
+    setEditText(current);
+}
+
+void LazyCombo::dropOwn()
+{
+    if (!m_own)
+        return;
+    m_own = false;
+    m_stale = true;
+    const QString text = currentText();
+    setModel(new QStandardItemModel(this));
+    setEditText(text);
+}
+
 void LazyCombo::showPopup()
 {
-    if (m_stale && m_loader) {
+    if (!m_own && m_stale && m_loader) {
         m_stale = false;
         m_loader();
     }

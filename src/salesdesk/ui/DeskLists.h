@@ -19,9 +19,16 @@ public:
     void setStale() { m_stale = true; }
     void showPopup() override;
 
+    // A short list of its own for the time being (the units of one product), `current`
+    // chosen; the loader's list comes back after dropOwn(), read when next opened.
+    void showOwn(const QStringList& items, const QString& current);
+    void dropOwn();
+    bool showsOwn() const { return m_own; }
+
 private:
     std::function<void()> m_loader;
     bool m_stale = true;
+    bool m_own = false;
 };
 
 namespace DeskLists {

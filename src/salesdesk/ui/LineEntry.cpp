@@ -73,6 +73,11 @@ LineEntry::LineEntry(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
 
     connect(m_code, &QLineEdit::textEdited, this, &LineEntry::codeTyped);
     connect(m_name, &QLineEdit::textEdited, this, &LineEntry::nameTyped);
+    // Another name is another product: the units of the one before are no longer offered.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        m_units.clear();
+        m_unit->dropOwn();
+    });
     connect(m_quantity, &QLineEdit::textChanged, this, [this] {
         if (!m_clearing && guard(m_quantity))
             recomputeAmount();
@@ -89,6 +94,7 @@ LineEntry::LineEntry(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
         if (!m_clearing)
             guard(m_amount);
     });
+    connect(m_unit, &QComboBox::editTextChanged, this, &LineEntry::unitTyped);
     connect(m_priceCaption, &ClickLabel::clicked, this, &LineEntry::historyRequested);
     connect(m_add, &QPushButton::clicked, this, &LineEntry::addRequested);
     // What each number box holds now is what a refused paste goes back to.
@@ -148,7 +154,22 @@ void LineEntry::showChosen(const SalesDraft::Chosen& chosen, bool withName)
 {
     if (withName)
         m_name->setText(chosen.name);
-    m_unit->setEditText(chosen.unit);
+    // A product with packs offers its own units; any other the list of every unit.
+    m_units = chosen.units;
+    m_unitPriced = chosen.unit;
+    {
+        // The chosen unit's price is the one given below.
+        const QSignalBlocker quiet(m_unit);
+        if (!m_units.isEmpty()) {
+            QStringList names;
+            for (const LineUnit& u : m_units)
+                names << u.name;
+            m_unit->showOwn(names, chosen.unit);
+        } else {
+            m_unit->dropOwn();
+        }
+        m_unit->setEditText(chosen.unit);
+    }
     m_price->setText(chosen.price);
     if (withName)
         m_code->setText(chosen.code);
@@ -194,6 +215,9 @@ void LineEntry::clearLine()
     // What each number box holds now (nothing) is what a refused paste goes back to.
     for (QLineEdit* e : {m_quantity, m_price, m_amount})
         guard(e);
+    m_units.clear();
+    m_unitPriced.clear();
+    m_unit->dropOwn();
     if (!m_unit->currentText().isEmpty())
         m_unit->setEditText(QString());
 }
@@ -225,6 +249,21 @@ void LineEntry::toggleHistory(const QString& history)
 void LineEntry::remarksChanged()
 {
     m_remark->setStale();
+}
+
+void LineEntry::unitTyped(const QString& text)
+{
+    if (m_units.isEmpty() || m_clearing || text.trimmed() == m_unitPriced)
+        return;
+    for (const LineUnit& u : m_units) {
+        if (u.name == text.trimmed()) {
+            m_unitPriced = u.name;
+            const QString price = u.retailPrice.toString();
+            m_price->setText(price);
+            Q_EMIT unitPriceChosen(price);
+            return;
+        }
+    }
 }
 
 void LineEntry::recomputeAmount()

@@ -36,6 +36,8 @@ public:
     void applyState(const DeskDocumentState& state);
     // Something is typed in the row: what the shop changed waits, nothing typed is replaced.
     bool typing() const;
+    // The unit box offers the units of the product on the line (it has packs).
+    bool offersPacks() const { return !m_units.isEmpty(); }
 
     void showChosen(const SalesDraft::Chosen& chosen, bool withName);
     void setName(const QString& name);
@@ -56,11 +58,15 @@ Q_SIGNALS:
     void codeTyped(const QString& code);
     void nameTyped(const QString& text);
     void quantityTyped();
+    // A unit of the product's own list was chosen in the unit box: the price is that unit's.
+    void unitPriceChosen(const QString& price);
     void historyRequested();
     void addRequested();
 
 private:
     void recomputeAmount();
+    // The unit box named one of the product's units: its price goes into the price box.
+    void unitTyped(const QString& text);
     bool guard(QLineEdit* box);
     void rebind(QComboBox* box, const ListQuery& list);
 
@@ -79,4 +85,7 @@ private:
     QPushButton* m_add = nullptr;
     QTextEdit* m_history = nullptr;
     QLineEdit* m_purchasePrice = nullptr;
+    // The units of the product on the line when it has packs; empty otherwise.
+    QList<LineUnit> m_units;
+    QString m_unitPriced; // the unit whose price the price box was given
 };

@@ -95,6 +95,7 @@ void SalesDesk::wire()
     connect(m_entry, &LineEntry::nameTyped, picker, &ProductPicker::showNameSearch);
     connect(m_entry, &LineEntry::codeTyped, this, &SalesDesk::lookUpCode);
     connect(m_entry, &LineEntry::quantityTyped, this, [this] { m_title->showStockWarning(m_entry->input().name); });
+    connect(m_entry, &LineEntry::unitPriceChosen, m_money, &MoneyPanel::setOriginalPrice);
     connect(m_entry, &LineEntry::historyRequested, this, &SalesDesk::toggleHistory);
     connect(m_entry, &LineEntry::addRequested, this, &SalesDesk::addLine);
 
