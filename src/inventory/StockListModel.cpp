@@ -15,7 +15,7 @@ void StockListModel::setHeadings()
 {
     const QStringList headings = {tr("商品编号"), tr("名称及规格"),
                                   m_computed ? tr("最近进价") : tr("成本均价"),
-                                  tr("单位"), tr("库存数量"), tr("金额"), tr("条码")};
+                                  tr("单位"), tr("库存数量"), tr("金额"), tr("条码"), StockQuery::packsHeading()};
     for (int c = 0; c < headings.size() && c < columnCount(); ++c)
         setHeaderData(c, Qt::Horizontal, headings.at(c));
 }
@@ -48,6 +48,11 @@ QVariant StockListModel::data(const QModelIndex& index, int role) const
             return formatMoney(StockQuery::valueAt(Decimal::fromVariant(qty), Decimal::fromVariant(price)));
         }
         return formatMoney(Decimal::fromVariant(raw)); // an empty value counts as 0, as in the total
+    case PackStock:
+        return StockQuery::packedStock(
+            Decimal::fromVariant(QSqlQueryModel::data(index.siblingAtColumn(Quantity), Qt::DisplayRole)),
+            QSqlQueryModel::data(index.siblingAtColumn(Unit), Qt::DisplayRole).toString(), raw,
+            QSqlQueryModel::data(index.siblingAtColumn(PackFactor), Qt::DisplayRole));
     default:
         return raw;
     }

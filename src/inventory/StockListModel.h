@@ -9,12 +9,15 @@ class StockListModel : public QSqlQueryModel
 {
     Q_OBJECT
 public:
-    enum Column { Code, Name, Price, Unit, Quantity, Value, Barcode, ColumnCount };
+    // With packs the rows carry the largest pack's name and factor: PackStock shows the
+    // stock in it, PackFactor stays hidden.
+    enum Column { Code, Name, Price, Unit, Quantity, Value, Barcode, ColumnCount, PackStock = ColumnCount, PackFactor };
 
     explicit StockListModel(QObject* parent = nullptr);
 
     // Sets the headings; a computed value means the price column is the latest price.
     void setValueComputed(bool computed);
+    bool packsShown() const { return columnCount() > PackStock; }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -7,6 +7,7 @@
 #include "datastore/DistinctValues.h"
 #include "datastore/RowReader.h"
 #include "inventory/CodePrefix.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductImages.h"
 
 #include <QSqlQuery>
@@ -25,7 +26,20 @@ int chosenByButton(int current, int queryMode, int limitsMode)
 
 namespace {
 
-const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine, tiaoma FROM pinming ");
+const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine, tiaoma%1 FROM pinming p ");
+
+// The largest pack of the row's product, looked up only for the rows a grid fetches.
+QString largestPack(const char* column)
+{
+    return QStringLiteral(", (SELECT b.%1 FROM baozhuang b WHERE b.spid = p.id AND b.huansuan > 1 "
+                          "ORDER BY b.huansuan DESC, b.xuhao, b.id LIMIT 1)")
+        .arg(QLatin1String(column));
+}
+
+QString packColumns(bool packs)
+{
+    return packs ? largestPack("mingcheng") + largestPack("huansuan") : QString();
+}
 
 using Where = SqlCondition;
 
@@ -54,7 +68,7 @@ const QString kLatestPrice = QStringLiteral(
     " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)");
 const QString kSuppliedBy = QStringLiteral("FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ");
 const QString kSupplierRows = QStringLiteral("SELECT p.bianma, p.pinming, ") + kLatestPrice
-                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine, p.tiaoma ") + kSuppliedBy
+                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine, p.tiaoma%1 ") + kSuppliedBy
                               + QStringLiteral("ORDER BY p.bianma, p.id");
 // The same rows for their total: without the sort and the texts the grid needs.
 const QString kSupplierValues = QStringLiteral("SELECT p.shuliang, ") + kLatestPrice + u' ' + kSuppliedBy;
@@ -70,6 +84,17 @@ Decimal supplierValue(const QVariant& quantity, const QVariant& price)
 
 StockQuery::StockQuery(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
+QString StockQuery::packedStock(const Decimal& stock, const QString& unit, const QVariant& packName,
+                                const QVariant& factor)
+{
+    if (packName.isNull() || packName.toString().isEmpty())
+        return {};
+    PackUnit pack;
+    pack.name = packName.toString();
+    pack.factor = Decimal::fromVariant(factor);
+    return PackUnits::stockText(stock, unit, {pack});
+}
+
 Decimal StockQuery::valueAt(const Decimal& quantity, const Decimal& price)
 {
     return (quantity * price).rounded(2);
@@ -81,12 +106,12 @@ ListQuery StockQuery::supplierList()
     return {distinctValuesSql("jinhuo", "beizhu"), {}};
 }
 
-ListQuery StockQuery::listOf(int mode, const StockCondition& c) const
+ListQuery StockQuery::listOf(int mode, const StockCondition& c, bool packs) const
 {
     if (mode == StockMode::Supplier)
-        return {kSupplierRows, {returnMark(), c.supplier}};
+        return {kSupplierRows.arg(packColumns(packs)), {returnMark(), c.supplier}};
     const Where w = whereOf(mode, c);
-    return {kColumns + w.sql + QStringLiteral("ORDER BY bianma, id"), w.params};
+    return {kColumns.arg(packColumns(packs)) + w.sql + QStringLiteral("ORDER BY bianma, id"), w.params};
 }
 
 Decimal StockQuery::sumOf(const QString& where, const QVariantList& params) const
@@ -130,12 +155,14 @@ StockListing StockQuery::run(int mode, const StockCondition& condition) const
     case StockMode::Code:
     case StockMode::Level2: {
         const Where w = whereOf(mode, condition);
-        out.rows = listOf(mode, condition);
+        out.packsShown = PackUnits(m_db).any();
+        out.rows = listOf(mode, condition, out.packsShown);
         out.total = sumOf(w.sql, w.params);
         break;
     }
     case StockMode::Supplier:
-        out.rows = listOf(mode, condition);
+        out.packsShown = PackUnits(m_db).any();
+        out.rows = listOf(mode, condition, out.packsShown);
         out.valueComputed = true;
         out.total = supplierTotal(condition.supplier);
         break;
@@ -157,14 +184,15 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         return out;
     }
     ExportTable& t = out.table;
+    const bool packs = PackUnits(m_db).any();
     t.setHeadingFrom(m_session);
-    t.setColumnHeadings(exportHeading());
+    t.setColumnHeadings(packs ? exportHeading() + u',' + packsHeading() : exportHeading());
     t.sheetName = tr("库存");
     if (withPictures)
-        t.pictureColumn = u'H';
+        t.pictureColumn = packs ? u'I' : u'H';
 
     const bool supplier = mode == StockMode::Supplier;
-    const ListQuery list = listOf(mode, condition);
+    const ListQuery list = listOf(mode, condition, packs);
     RowReader q(m_db, list.sql, list.params);
     while (q.next()) {
         const QString name = q.text(1);
@@ -174,10 +202,13 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         // for its text would cost more than the rest of the row.
         const bool noPrice = supplier && (q.isNull(2) || q.text(2).trimmed().isEmpty());
         const Decimal value = supplier ? valueAt(quantity, price) : q.decimal(5);
-        t.addRow({ExportCell::text(q.text(0).trimmed()), ExportCell::text(name), ExportCell::number(quantity),
-                  ExportCell::text(q.text(3)), noPrice ? ExportCell() : ExportCell::price(price),
-                  ExportCell::money(value), ExportCell::text(q.text(6))},
-                 withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
+        QList<ExportCell> cells{ExportCell::text(q.text(0).trimmed()), ExportCell::text(name),
+                                ExportCell::number(quantity), ExportCell::text(q.text(3)),
+                                noPrice ? ExportCell() : ExportCell::price(price), ExportCell::money(value),
+                                ExportCell::text(q.text(6))};
+        if (packs)
+            cells << ExportCell::text(packedStock(quantity, q.text(3), q.value(7), q.value(8)));
+        t.addRow(cells, withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;
     }
     t.setTotalAmount(out.total);
@@ -197,6 +228,7 @@ StockPrintout StockQuery::printout(int mode, const StockCondition& condition, co
     }
     out.ok = true;
     out.sheet = StockSheet::fromExport(e.table, e.total);
+    out.sheet.withPacks = e.table.columnHeadings.size() > 7;
     out.sheet.company = m_session.PrintUnitName;
     out.sheet.contact = ListPrint::contactLine(m_session);
     out.sheet.title = title;

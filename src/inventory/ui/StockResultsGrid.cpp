@@ -32,12 +32,17 @@ void StockResultsGrid::showRows(QSqlQuery&& rows, bool valueComputed)
     m_model->setQuery(std::move(rows));
     m_model->setValueComputed(valueComputed);
     horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);
-    setColumnWidth(StockListModel::Code, 110);
-    setColumnWidth(StockListModel::Price, 110);
-    setColumnWidth(StockListModel::Unit, 70);
-    setColumnWidth(StockListModel::Quantity, 110);
-    setColumnWidth(StockListModel::Value, 130);
-    setColumnWidth(StockListModel::Barcode, 130);
+    // With "折合包装" the numbers give up room, so that the name keeps its share of the width.
+    const bool packs = m_model->packsShown();
+    setColumnWidth(StockListModel::Code, packs ? 90 : 110);
+    setColumnWidth(StockListModel::Price, packs ? 85 : 110);
+    setColumnWidth(StockListModel::Unit, packs ? 50 : 70);
+    setColumnWidth(StockListModel::Quantity, packs ? 85 : 110);
+    setColumnWidth(StockListModel::Value, packs ? 100 : 130);
+    setColumnWidth(StockListModel::Barcode, packs ? 115 : 130);
+    if (packs)
+        setColumnWidth(StockListModel::PackStock, 100);
+    setColumnHidden(StockListModel::PackFactor, true);
 }
 
 void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed)
@@ -50,6 +55,7 @@ void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed)
     while (m_model->rowCount() < loaded && m_model->canFetchMore())
         m_model->fetchMore();
     m_model->setValueComputed(valueComputed);
+    setColumnHidden(StockListModel::PackFactor, true);
     if (row >= 0 && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row, column));
     verticalScrollBar()->setValue(scrolled);
