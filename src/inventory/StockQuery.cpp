@@ -12,6 +12,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace StockMode {
 bool isLimitsMode(int mode)
 {
@@ -26,20 +28,7 @@ int chosenByButton(int current, int queryMode, int limitsMode)
 
 namespace {
 
-const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine, tiaoma%1 FROM pinming p ");
-
-// The largest pack of the row's product, looked up only for the rows a grid fetches.
-QString largestPack(const char* column)
-{
-    return QStringLiteral(", (SELECT b.%1 FROM baozhuang b WHERE b.spid = p.id AND b.huansuan > 1 "
-                          "ORDER BY b.huansuan DESC, b.xuhao, b.id LIMIT 1)")
-        .arg(QLatin1String(column));
-}
-
-QString packColumns(bool packs)
-{
-    return packs ? largestPack("mingcheng") + largestPack("huansuan") : QString();
-}
+const QString kColumns = QStringLiteral("SELECT bianma, pinming, jinhuojia, danwei, shuliang, jine, tiaoma FROM pinming ");
 
 using Where = SqlCondition;
 
@@ -68,7 +57,7 @@ const QString kLatestPrice = QStringLiteral(
     " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)");
 const QString kSuppliedBy = QStringLiteral("FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ");
 const QString kSupplierRows = QStringLiteral("SELECT p.bianma, p.pinming, ") + kLatestPrice
-                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine, p.tiaoma%1 ") + kSuppliedBy
+                              + QStringLiteral(" AS jinhuojia, p.danwei, p.shuliang, NULL AS jine, p.tiaoma ") + kSuppliedBy
                               + QStringLiteral("ORDER BY p.bianma, p.id");
 // The same rows for their total: without the sort and the texts the grid needs.
 const QString kSupplierValues = QStringLiteral("SELECT p.shuliang, ") + kLatestPrice + u' ' + kSuppliedBy;
@@ -84,15 +73,33 @@ Decimal supplierValue(const QVariant& quantity, const QVariant& price)
 
 StockQuery::StockQuery(const Database& db, const Session& session) : m_db(db), m_session(session) {}
 
-QString StockQuery::packedStock(const Decimal& stock, const QString& unit, const QVariant& packName,
-                                const QVariant& factor)
+QHash<QString, QList<PackUnit>> StockQuery::packsOf(const Database& db, const QStringList& names)
 {
-    if (packName.isNull() || packName.toString().isEmpty())
-        return {};
-    PackUnit pack;
-    pack.name = packName.toString();
-    pack.factor = Decimal::fromVariant(factor);
-    return PackUnits::stockText(stock, unit, {pack});
+    // By name, as the listing names its products: its statement stays as it was, and only
+    // the rows shown cost a look-up.
+    QHash<QString, QList<PackUnit>> out;
+    QString sql = QStringLiteral("SELECT p.pinming, b.mingcheng, b.huansuan FROM baozhuang b JOIN pinming p ON p.id = b.spid ");
+    QVariantList params;
+    if (!names.isEmpty()) {
+        sql += QStringLiteral("WHERE p.pinming IN (%1) ").arg(QStringList(names.size(), QStringLiteral("?")).join(u','));
+        for (const QString& name : names)
+            params << name;
+    }
+    db.forEachRow(sql + QStringLiteral("ORDER BY b.spid, b.xuhao, b.id"), params, [&](const QSqlQuery& q) {
+        PackUnit p;
+        p.name = q.value(1).toString();
+        p.factor = Decimal::fromVariant(q.value(2));
+        out[q.value(0).toString()] << p;
+        return true;
+    });
+    return out;
+}
+
+QString StockQuery::packedStock(const Decimal& stock, const QString& unit, const QList<PackUnit>& packs)
+{
+    // A pack of one base unit is no pack to count in.
+    const bool counts = std::any_of(packs.begin(), packs.end(), [](const PackUnit& p) { return p.factor > Decimal::fromInt(1); });
+    return counts ? PackUnits::stockText(stock, unit, packs) : QString();
 }
 
 Decimal StockQuery::valueAt(const Decimal& quantity, const Decimal& price)
@@ -106,12 +113,12 @@ ListQuery StockQuery::supplierList()
     return {distinctValuesSql("jinhuo", "beizhu"), {}};
 }
 
-ListQuery StockQuery::listOf(int mode, const StockCondition& c, bool packs) const
+ListQuery StockQuery::listOf(int mode, const StockCondition& c) const
 {
     if (mode == StockMode::Supplier)
-        return {kSupplierRows.arg(packColumns(packs)), {returnMark(), c.supplier}};
+        return {kSupplierRows, {returnMark(), c.supplier}};
     const Where w = whereOf(mode, c);
-    return {kColumns.arg(packColumns(packs)) + w.sql + QStringLiteral("ORDER BY bianma, id"), w.params};
+    return {kColumns + w.sql + QStringLiteral("ORDER BY bianma, id"), w.params};
 }
 
 Decimal StockQuery::sumOf(const QString& where, const QVariantList& params) const
@@ -156,13 +163,13 @@ StockListing StockQuery::run(int mode, const StockCondition& condition) const
     case StockMode::Level2: {
         const Where w = whereOf(mode, condition);
         out.packsShown = PackUnits(m_db).any();
-        out.rows = listOf(mode, condition, out.packsShown);
+        out.rows = listOf(mode, condition);
         out.total = sumOf(w.sql, w.params);
         break;
     }
     case StockMode::Supplier:
         out.packsShown = PackUnits(m_db).any();
-        out.rows = listOf(mode, condition, out.packsShown);
+        out.rows = listOf(mode, condition);
         out.valueComputed = true;
         out.total = supplierTotal(condition.supplier);
         break;
@@ -192,7 +199,9 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         t.pictureColumn = packs ? u'I' : u'H';
 
     const bool supplier = mode == StockMode::Supplier;
-    const ListQuery list = listOf(mode, condition, packs);
+    const ListQuery list = listOf(mode, condition);
+    // Every row is read: the shop's packs in one go.
+    const QHash<QString, QList<PackUnit>> packsOfShop = packs ? packsOf(m_db, {}) : QHash<QString, QList<PackUnit>>();
     RowReader q(m_db, list.sql, list.params);
     while (q.next()) {
         const QString name = q.text(1);
@@ -207,7 +216,7 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
                                 noPrice ? ExportCell() : ExportCell::price(price), ExportCell::money(value),
                                 ExportCell::text(q.text(6))};
         if (packs)
-            cells << ExportCell::text(packedStock(quantity, q.text(3), q.value(7), q.value(8)));
+            cells << ExportCell::text(packedStock(quantity, q.text(3), packsOfShop.value(name)));
         t.addRow(cells, withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;
     }

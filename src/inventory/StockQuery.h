@@ -2,10 +2,12 @@
 
 #include "common/Decimal.h"
 #include "inventory/StockPrint.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -65,8 +67,8 @@ struct StockListing
     QString condition; // new text of the condition box; empty leaves it
     ListQuery rows;
     bool valueComputed = false;
-    // The shop keeps packs: the rows carry each product's largest pack (name, factor) after
-    // the barcode, for the "折合包装" column.
+    // The shop keeps packs: the grid adds a column "折合包装" (StockListModel reads the packs
+    // of the rows it shows).
     bool packsShown = false;
     Decimal total;
 };
@@ -119,9 +121,11 @@ public:
     // Whether the session may enter `mode`: the limits are for administrators only.
     bool mayEnter(int mode) const;
 
+    // The packs (name and factor) of the products named, all the shop's when `names` is
+    // empty, by product name in their order. Throws DbError.
+    static QHash<QString, QList<PackUnit>> packsOf(const Database& db, const QStringList& names);
     // "3箱 40个" for a row's stock in its largest pack; empty when the product has none.
-    static QString packedStock(const Decimal& stock, const QString& unit, const QVariant& packName,
-                               const QVariant& factor);
+    static QString packedStock(const Decimal& stock, const QString& unit, const QList<PackUnit>& packs);
 
     // The value of a supplier-listing row: quantity × latest price, to the cent.
     static Decimal valueAt(const Decimal& quantity, const Decimal& price);
@@ -141,7 +145,7 @@ public:
     static QString noModeMessage() { return tr("请选择好查询条件后再按此按钮"); }
 
 private:
-    ListQuery listOf(int mode, const StockCondition& c, bool packs) const;
+    ListQuery listOf(int mode, const StockCondition& c) const;
     Decimal sumOf(const QString& where, const QVariantList& params) const;
     Decimal supplierTotal(const QString& supplier) const;
 

@@ -214,6 +214,8 @@ TEST_F(InventoryTest, WithPacksTheListShowsTheStockInTheLargestPack)
     const auto listed = [&](int mode, const StockCondition& c) {
         const StockListing l = query.run(mode, c);
         StockListModel model;
+        model.setPackSource(&shop.db);
+        model.setPacksShown(l.packsShown);
         model.setQuery(ProductCatalog(shop.db).open(l.rows));
         model.setValueComputed(l.valueComputed);
         QStringList shown;
@@ -239,6 +241,18 @@ TEST_F(InventoryTest, WithPacksTheListShowsTheStockInTheLargestPack)
     EXPECT_EQ(listed(StockMode::Level2, {"01", "0102", {}, {}}), std::pair(true, QStringList({"1箱 2个", "-(1盒 1个)"})));
     addPurchase("螺丝 M6", "乙公司", "0.9", "2025-01-05");
     EXPECT_EQ(listed(StockMode::Supplier, {{}, {}, {}, "乙公司"}), std::pair(true, QStringList({"1箱 2个"})));
+
+    // The packs are read for a screenful of rows at a time: a row past the first block has
+    // its own.
+    for (int i = 1; i <= 60; ++i)
+        addProduct(QStringLiteral("0201%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("钉子%1").arg(i), "30", "0.1", "3");
+    packs.save(id("钉子60"), {{0, 0, "盒", dec("20"), {}, {}, {}}});
+    packs.save(id("钉子1"), {{0, 0, "盒", dec("25"), {}, {}, {}}});
+    const QStringList nails = listed(StockMode::Level1, {"02", {}, {}, {}}).second;
+    ASSERT_EQ(nails.size(), 60);
+    EXPECT_EQ(nails.first(), "1盒 5个");
+    EXPECT_EQ(nails.last(), "1盒 10个");
+    EXPECT_EQ(nails.count(""), 58);
 
     const StockExport e = query.exportRows(StockMode::Level1, {"01", {}, {}, {}}, true, shop.folder->imageDir());
     ASSERT_TRUE(e.ok);
