@@ -111,6 +111,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include "masterdata/ui/PackEditorDialog.h"
 
 namespace {
 
@@ -1361,6 +1362,50 @@ int savePackSales(AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// The catalogue's packs last, so that every picture before shows the products without them.
+int saveCatalogPacks(const AppContext& ctx, const QDir& out)
+{
+    const Database& db = ctx.db;
+    const qint64 screw = StockJournal::productIdByCode(db, QStringLiteral("05010001"));
+    const qint64 wrench = StockJournal::productIdByCode(db, QStringLiteral("05020001"));
+    db.exec(QStringLiteral("UPDATE pinming SET xiaoshoujia = 0.15, by5 = 0.12 WHERE id = ?"), {screw}).finish();
+    const auto d = [](const char* text) { return *Decimal::parse(QString::fromLatin1(text)); };
+    {
+        WriteTransaction tx(db);
+        PackUnits(db).save(screw, {{0, screw, QStringLiteral("盒"), d("100"), QStringLiteral("4006381333931"), d("13.5"), {}},
+                                   {0, screw, QStringLiteral("箱"), d("1000"), {}, {}, d("110")}});
+        PackUnits(db).save(wrench, {{0, wrench, QStringLiteral("箱"), d("10"), {}, {}, {}}});
+        tx.commit();
+    }
+    int failures = 0;
+    {
+        PackEditorDialog dialog(ctx, *ProductCatalog(db).byId(screw));
+        failures += !save(dialog, out, QStringLiteral("baozhuang"));
+    }
+    {
+        InventoryWindow w(ctx);
+        w.setMode(StockMode::WholeStore);
+        w.runQuery();
+        failures += !save(w, out, QStringLiteral("kucunguanli-baozhuang"));
+    }
+    {
+        const StockPrintout printed = StockQuery(ctx.db, ctx.session)
+                                          .printout(StockMode::Level1, {QStringLiteral("05"), {}, {}, {}},
+                                                    QStringLiteral("按一级分类查询"));
+        ImageCanvas canvas(StockPrint::paper(), 80);
+        canvas.beginJob();
+        StockPrint::drawPage(canvas, printed.sheet, 0);
+        canvas.endJob();
+        const QString path = out.filePath(QStringLiteral("kucunguanli-baozhuang-print.png"));
+        failures += !reported(path, canvas.pages().value(0).save(path));
+    }
+    {
+        StockCardWindow w(ctx, screw);
+        failures += !save(w, out, QStringLiteral("kucunmingxizhang-baozhuang"));
+    }
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1460,5 +1505,6 @@ int main(int argc, char** argv)
     failures += savePayables(ctx, out);
     failures += savePacks(ctx, out);
     failures += savePackSales(ctx, out);
+    failures += saveCatalogPacks(ctx, out);
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "inventory/StockCard.h"
 
+#include "masterdata/PackEdits.h"
+
 #include "common/Formats.h"
 #include "common/ListPrint.h"
 #include "common/Session.h"
@@ -71,6 +73,7 @@ StockCard::Read StockCard::read(qint64 productId, QDate from, QDate to) const
             c.hasMovements = !p.isNull(5);
             c.lastBalance = p.decimal(5);
         }
+        c.packs = PackUnits(m_db).of(productId);
         // shijian is "yyyy-MM-dd hh:mm:ss": a day's bounds compare as text.
         const QString start = from.isValid() ? from.toString(Qt::ISODate) : QString();
         const QString end = to.isValid() ? to.addDays(1).toString(Qt::ISODate) : QString();
@@ -167,12 +170,25 @@ QString StockCard::rangeText(QDate from, QDate to)
     return tr("%1 至 %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
 }
 
+QString StockCard::Card::stockText() const
+{
+    if (packs.isEmpty())
+        return stock.toString();
+    return tr("%1（%2）").arg(stock.toString(), PackUnits::stockText(stock, unit, packs));
+}
+
+QString StockCard::Card::packsText() const
+{
+    return packs.isEmpty() ? QString() : tr("包装：%1").arg(PackEdits::sizesText(packs, unit));
+}
+
 namespace {
 
 QString productLine(const StockCard::Card& c)
 {
-    return StockCard::tr("商品：%1 %2  单位：%3  库存数量：%4  库存金额：%5")
-        .arg(c.code, c.name, c.unit, c.stock.toString(), formatMoney(c.stockValue));
+    const QString line = StockCard::tr("商品：%1 %2  单位：%3  库存数量：%4  库存金额：%5")
+                             .arg(c.code, c.name, c.unit, c.stockText(), formatMoney(c.stockValue));
+    return c.packs.isEmpty() ? line : line + QStringLiteral("  ") + c.packsText();
 }
 
 } // namespace
@@ -196,7 +212,9 @@ ListSheet StockCard::printSheet(const Card& c, const Session& session, QDate fro
         sheet.rows << QStringList{l.date, l.number, l.kind, l.code, l.name, movedText(l, l.in), movedText(l, l.out),
                                   l.balance.toString(), formatPrice(l.cost), formatMoney(l.value)};
     sheet.totalLine = tr("库存数量：%1  库存金额：%2  %3")
-                          .arg(c.stock.toString(), formatMoney(c.stockValue), c.balanceText());
+                          .arg(c.stockText(), formatMoney(c.stockValue), c.balanceText());
+    if (!c.packs.isEmpty())
+        sheet.noteRight += QStringLiteral("  ") + c.packsText();
     return sheet;
 }
 

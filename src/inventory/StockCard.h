@@ -2,6 +2,7 @@
 
 #include "common/ActionResult.h"
 #include "common/Decimal.h"
+#include "masterdata/PackUnits.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -50,6 +51,12 @@ public:
         Decimal lastBalance; // after the product's last movement, whatever the range
         bool hasMovements = false;
         QList<Line> lines;
+        QList<PackUnit> packs;
+
+        // The stock, and with packs also in the largest: "640（3箱 40个）".
+        QString stockText() const;
+        // "包装：1箱=200个，1盒=100个"; empty without packs.
+        QString packsText() const;
 
         bool balanceMeetsStock() const { return lastBalance == stock; }
         // "结存与库存一致" or "结存 X 与库存 Y 不符，相差 Z".

@@ -31,6 +31,13 @@ ListSheet listOf(const StockSheet& sheet)
         {StockPrint::tr("成本均价"), 1400, true}, {StockPrint::tr("金额"), 1900, true},
     };
     list.rows = sheet.rows;
+    if (sheet.withPacks) {
+        // The name gives up the room; the barcode is not printed either way.
+        list.columns[1].width = 2500;
+        list.columns.append({StockPrint::tr("折合包装"), 1400, false, false, 200});
+        for (QStringList& row : list.rows)
+            row = row.mid(0, 6) << row.value(7);
+    }
     list.totalLine = StockPrint::tr("库存总金额：%1元").arg(formatMoney(sheet.total));
     return list;
 }

@@ -17,8 +17,9 @@ struct StockSheet
     QString contact; // address and telephone under the company
     QString title;   // the window's title, e.g. "按全库查询"
     QString date;
-    QList<QStringList> rows; // code, name, quantity, unit, price, value: as shown
+    QList<QStringList> rows; // code, name, quantity, unit, price, value, barcode[, packs]: as shown
     Decimal total;
+    bool withPacks = false; // the shop keeps packs: "折合包装" is printed after the value
 
     // The rows of an export sheet, formatted as on screen.
     static StockSheet fromExport(const ExportTable& table, const Decimal& total);

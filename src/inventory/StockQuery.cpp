@@ -7,9 +7,12 @@
 #include "datastore/DistinctValues.h"
 #include "datastore/RowReader.h"
 #include "inventory/CodePrefix.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductImages.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace StockMode {
 bool isLimitsMode(int mode)
@@ -69,6 +72,35 @@ Decimal supplierValue(const QVariant& quantity, const QVariant& price)
 } // namespace
 
 StockQuery::StockQuery(const Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+QHash<QString, QList<PackUnit>> StockQuery::packsOf(const Database& db, const QStringList& names)
+{
+    // By name, as the listing names its products: its statement stays as it was, and only
+    // the rows shown cost a look-up.
+    QHash<QString, QList<PackUnit>> out;
+    QString sql = QStringLiteral("SELECT p.pinming, b.mingcheng, b.huansuan FROM baozhuang b JOIN pinming p ON p.id = b.spid ");
+    QVariantList params;
+    if (!names.isEmpty()) {
+        sql += QStringLiteral("WHERE p.pinming IN (%1) ").arg(QStringList(names.size(), QStringLiteral("?")).join(u','));
+        for (const QString& name : names)
+            params << name;
+    }
+    db.forEachRow(sql + QStringLiteral("ORDER BY b.spid, b.xuhao, b.id"), params, [&](const QSqlQuery& q) {
+        PackUnit p;
+        p.name = q.value(1).toString();
+        p.factor = Decimal::fromVariant(q.value(2));
+        out[q.value(0).toString()] << p;
+        return true;
+    });
+    return out;
+}
+
+QString StockQuery::packedStock(const Decimal& stock, const QString& unit, const QList<PackUnit>& packs)
+{
+    // A pack of one base unit is no pack to count in.
+    const bool counts = std::any_of(packs.begin(), packs.end(), [](const PackUnit& p) { return p.factor > Decimal::fromInt(1); });
+    return counts ? PackUnits::stockText(stock, unit, packs) : QString();
+}
 
 Decimal StockQuery::valueAt(const Decimal& quantity, const Decimal& price)
 {
@@ -130,11 +162,13 @@ StockListing StockQuery::run(int mode, const StockCondition& condition) const
     case StockMode::Code:
     case StockMode::Level2: {
         const Where w = whereOf(mode, condition);
+        out.packsShown = PackUnits(m_db).any();
         out.rows = listOf(mode, condition);
         out.total = sumOf(w.sql, w.params);
         break;
     }
     case StockMode::Supplier:
+        out.packsShown = PackUnits(m_db).any();
         out.rows = listOf(mode, condition);
         out.valueComputed = true;
         out.total = supplierTotal(condition.supplier);
@@ -157,14 +191,17 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         return out;
     }
     ExportTable& t = out.table;
+    const bool packs = PackUnits(m_db).any();
     t.setHeadingFrom(m_session);
-    t.setColumnHeadings(exportHeading());
+    t.setColumnHeadings(packs ? exportHeading() + u',' + packsHeading() : exportHeading());
     t.sheetName = tr("库存");
     if (withPictures)
-        t.pictureColumn = u'H';
+        t.pictureColumn = packs ? u'I' : u'H';
 
     const bool supplier = mode == StockMode::Supplier;
     const ListQuery list = listOf(mode, condition);
+    // Every row is read: the shop's packs in one go.
+    const QHash<QString, QList<PackUnit>> packsOfShop = packs ? packsOf(m_db, {}) : QHash<QString, QList<PackUnit>>();
     RowReader q(m_db, list.sql, list.params);
     while (q.next()) {
         const QString name = q.text(1);
@@ -174,10 +211,13 @@ StockExport StockQuery::exportRows(int mode, const StockCondition& condition, bo
         // for its text would cost more than the rest of the row.
         const bool noPrice = supplier && (q.isNull(2) || q.text(2).trimmed().isEmpty());
         const Decimal value = supplier ? valueAt(quantity, price) : q.decimal(5);
-        t.addRow({ExportCell::text(q.text(0).trimmed()), ExportCell::text(name), ExportCell::number(quantity),
-                  ExportCell::text(q.text(3)), noPrice ? ExportCell() : ExportCell::price(price),
-                  ExportCell::money(value), ExportCell::text(q.text(6))},
-                 withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
+        QList<ExportCell> cells{ExportCell::text(q.text(0).trimmed()), ExportCell::text(name),
+                                ExportCell::number(quantity), ExportCell::text(q.text(3)),
+                                noPrice ? ExportCell() : ExportCell::price(price), ExportCell::money(value),
+                                ExportCell::text(q.text(6))};
+        if (packs)
+            cells << ExportCell::text(packedStock(quantity, q.text(3), packsOfShop.value(name)));
+        t.addRow(cells, withPictures ? ProductImages::existingPathFor(imageDir, name.trimmed()) : QString());
         out.total += value;
     }
     t.setTotalAmount(out.total);
@@ -197,6 +237,7 @@ StockPrintout StockQuery::printout(int mode, const StockCondition& condition, co
     }
     out.ok = true;
     out.sheet = StockSheet::fromExport(e.table, e.total);
+    out.sheet.withPacks = e.table.columnHeadings.size() > 7;
     out.sheet.company = m_session.PrintUnitName;
     out.sheet.contact = ListPrint::contactLine(m_session);
     out.sheet.title = title;

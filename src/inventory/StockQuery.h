@@ -2,10 +2,12 @@
 
 #include "common/Decimal.h"
 #include "inventory/StockPrint.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 #include "reports/ExportTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -54,7 +56,7 @@ struct StockCondition
 };
 
 // The listing of one mode: rows for a lazy grid and the total of what is listed.
-// Row columns: bianma, pinming, price, danwei, shuliang, jine. In the supplier mode the
+// Row columns: bianma, pinming, price, danwei, shuliang, jine, tiaoma. In the supplier mode the
 // price is the latest purchase price and jine is NULL: the value is shuliang × price,
 // worked out exactly by StockListModel.
 struct StockListing
@@ -65,6 +67,9 @@ struct StockListing
     QString condition; // new text of the condition box; empty leaves it
     ListQuery rows;
     bool valueComputed = false;
+    // The shop keeps packs: the grid adds a column "折合包装" (StockListModel reads the packs
+    // of the rows it shows).
+    bool packsShown = false;
     Decimal total;
 };
 
@@ -116,6 +121,12 @@ public:
     // Whether the session may enter `mode`: the limits are for administrators only.
     bool mayEnter(int mode) const;
 
+    // The packs (name and factor) of the products named, all the shop's when `names` is
+    // empty, by product name in their order. Throws DbError.
+    static QHash<QString, QList<PackUnit>> packsOf(const Database& db, const QStringList& names);
+    // "3箱 40个" for a row's stock in its largest pack; empty when the product has none.
+    static QString packedStock(const Decimal& stock, const QString& unit, const QList<PackUnit>& packs);
+
     // The value of a supplier-listing row: quantity × latest price, to the cent.
     static Decimal valueAt(const Decimal& quantity, const Decimal& price);
 
@@ -130,6 +141,7 @@ public:
     static ListClick productClicked(int mode, const QString& name);
 
     static QString exportHeading() { return tr("商品编号,名称及规格,库存数量,单位,成本均价,金额,条码"); }
+    static QString packsHeading() { return tr("折合包装"); }
     static QString noModeMessage() { return tr("请选择好查询条件后再按此按钮"); }
 
 private:

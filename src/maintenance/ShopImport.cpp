@@ -98,19 +98,21 @@ QString tableMeaning(const QString& table)
         {QStringLiteral("pandianmingxi"), QT_TRANSLATE_NOOP("ShopImport", "盘点明细")},
         {QStringLiteral("danhaoxulie"), QT_TRANSLATE_NOOP("ShopImport", "单号序列")},
         {QStringLiteral("fukuan"), QT_TRANSLATE_NOOP("ShopImport", "供货商付款")},
+        {QStringLiteral("baozhuang"), QT_TRANSLATE_NOOP("ShopImport", "包装单位")},
     };
     const char* meaning = meanings.value(table.toLower());
     return meaning ? tr(meaning) : QString();
 }
 
 // Tables added after the first version (stock movements, counts, adjustments, supplier
-// money): copied when the file has them.
+// money, packs): copied when the file has them. Rows keep their ids, so a pack's spid
+// still names its product.
 const QStringList& laterTables()
 {
     static const QStringList tables{QStringLiteral("kucunmingxi"), QStringLiteral("kucuntiaozheng"),
                                     QStringLiteral("pandian"),     QStringLiteral("pandianfanwei"),
                                     QStringLiteral("pandianmingxi"), QStringLiteral("danhaoxulie"),
-                                    QStringLiteral("fukuan")};
+                                    QStringLiteral("fukuan"), QStringLiteral("baozhuang")};
     return tables;
 }
 

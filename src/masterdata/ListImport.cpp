@@ -183,6 +183,16 @@ QList<ListImport::Field> ListImport::fields(Kind kind)
             f("条码", {"条形码", "商品条码", "国际条码"}),
             f("一级分类", {"大类", "分类", "商品分类", "类别"}),
             f("二级分类", {"小类", "子分类", "子类别"}),
+            f("包装1", {"包装1名称", "包装单位1"}),
+            f("包装1换算", {"包装1换算数", "包装1数量"}, true),
+            f("包装1条码", {}),
+            f("包装1零售价", {"包装1销售价"}, true),
+            f("包装1批发价", {}, true),
+            f("包装2", {"包装2名称", "包装单位2"}),
+            f("包装2换算", {"包装2换算数", "包装2数量"}, true),
+            f("包装2条码", {}),
+            f("包装2零售价", {"包装2销售价"}, true),
+            f("包装2批发价", {}, true),
         };
     case Kind::Customers:
         return QList<Field>{f("客户名称", {"客户", "客户简称", "简称", "简名", "客户简名", "名称", "客户名"}),
@@ -296,10 +306,13 @@ public:
                                   look.byCode.insert(k.code, k);
                               return true;
                           });
-            db.forEachRow(QStringLiteral("SELECT tiaoma FROM pinming WHERE tiaoma <> ''"), {}, [&](const QSqlQuery& q) {
-                look.barcodes.insert(q.value(0).toString());
-                return true;
-            });
+            // A pack's barcode is as taken as a product's.
+            for (const char* sql : {"SELECT tiaoma FROM pinming WHERE tiaoma <> ''",
+                                    "SELECT tiaoma FROM baozhuang WHERE tiaoma <> ''"})
+                db.forEachRow(QString::fromLatin1(sql), {}, [&](const QSqlQuery& q) {
+                    look.barcodes.insert(q.value(0).toString());
+                    return true;
+                });
             db.forEachRow(QStringLiteral("SELECT shangpinfenlei FROM spfl ORDER BY shouhao"), {}, [&](const QSqlQuery& q) {
                 look.level1.list << categoryOf(q.value(0).toString());
                 return true;
@@ -410,6 +423,90 @@ public:
         QStringList said; // the cell is listed above as it is written
         return categoryFor(options.newCategoriesUnder.isEmpty() ? cell : options.newCategoriesUnder, cell, true, reason,
                            &said);
+    }
+
+    // The product's packs with those the row gives: a pack the product has by that name takes
+    // the cells that hold something, a new one is added. nullopt when the row gives none,
+    // and the reason when one cannot be stored.
+    std::optional<QList<PackUnit>> packsOf(const ListImport::RowPlan& r, const Known* known,
+                                           QHash<QString, int>& barcodesSeen, QString* reason) const
+    {
+        Product product;
+        QList<PackUnit> packs;
+        QStringList named;
+        QStringList barcodes;
+        for (int pack = 0; pack < ListImport::kPacksPerRow; ++pack) {
+            const auto value = [&](ListImport::PackPart part) { return r.values[ListImport::packField(pack, part)]; };
+            const auto heading = [&](ListImport::PackPart part) {
+                return fields[ListImport::packField(pack, part)].heading;
+            };
+            bool any = false;
+            for (int part = 0; part < ListImport::PackParts; ++part)
+                any = any || !value(ListImport::PackPart(part)).isEmpty();
+            if (!any)
+                continue;
+            const QString name = value(ListImport::PackName);
+            if (name.isEmpty()) {
+                *reason = tr("有包装的换算、条码或价格，没有%1（包装的名称）").arg(heading(ListImport::PackName));
+                return std::nullopt;
+            }
+            if (named.contains(name)) {
+                *reason = tr("包装单位“%1”重复了。").arg(name);
+                return std::nullopt;
+            }
+            if (named.isEmpty() && known) {
+                product = ProductCatalog(db).byId(known->id).value_or(Product{});
+                packs = PackUnits(db).of(known->id);
+            }
+            named << name;
+            auto same = std::find_if(packs.begin(), packs.end(), [&](const PackUnit& o) { return o.name == name; });
+            const QString factor = value(ListImport::PackFactor);
+            if (same == packs.end() || !factor.isEmpty()) {
+                if (const auto bad = PackUnits::factorProblem(factor)) {
+                    *reason = heading(ListImport::PackFactor) + tr("：") + *bad;
+                    return std::nullopt;
+                }
+            }
+            if (same == packs.end()) {
+                packs << PackUnit{};
+                same = packs.end() - 1;
+                same->name = name;
+            }
+            if (!factor.isEmpty())
+                same->factor = *Decimal::parse(factor);
+            if (!value(ListImport::PackRetail).isEmpty())
+                same->retailPrice = Decimal::parse(value(ListImport::PackRetail));
+            if (!value(ListImport::PackWholesale).isEmpty())
+                same->wholesalePrice = Decimal::parse(value(ListImport::PackWholesale));
+            const QString barcode = value(ListImport::PackBarcode);
+            if (!barcode.isEmpty()) {
+                const ::Barcode::Checked checked = ::Barcode::check(barcode);
+                if (!checked.ok()) {
+                    *reason = heading(ListImport::PackBarcode) + tr("：") + checked.refusal;
+                    return std::nullopt;
+                }
+                // The row's own product barcode is told by the pack check below, in its words.
+                if (barcodesSeen.contains(checked.code) && barcodesSeen.value(checked.code) != r.line) {
+                    *reason = tr("%1与第 %2 行的条码重复").arg(heading(ListImport::PackBarcode)).arg(barcodesSeen.value(checked.code));
+                    return std::nullopt;
+                }
+                same->barcode = checked.code;
+                barcodes << checked.code;
+            }
+        }
+        if (named.isEmpty())
+            return std::nullopt;
+        if (!r.values[ListImport::Unit].isEmpty())
+            product.unit = r.values[ListImport::Unit];
+        if (!r.values[ListImport::Barcode].isEmpty())
+            product.barcode = r.values[ListImport::Barcode];
+        if (const auto bad = PackUnits(db).problem(product, packs)) {
+            *reason = *bad;
+            return std::nullopt;
+        }
+        for (const QString& barcode : std::as_const(barcodes))
+            barcodesSeen.insert(barcode, r.line);
+        return packs;
     }
 
     QString nextCode(const QString& category, QString* reason)
@@ -570,6 +667,12 @@ public:
                         r.values[ListImport::Barcode] = ::Barcode::check(barcode).code;
                     }
                 }
+                if (r.verdict != ListImport::Verdict::Refused) {
+                    QString why;
+                    r.packs = packsOf(r, known, barcodesSeen, &why);
+                    if (!why.isEmpty())
+                        refuse(why);
+                }
                 if (r.verdict == ListImport::Verdict::New) {
                     QString why;
                     const QString category =
@@ -677,6 +780,8 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
                          number(Price).toString(), number(Wholesale).toString(), textOrNull(Barcode)});
                     const qint64 id = added.lastInsertId().toLongLong();
                     added.finish();
+                    if (r.packs)
+                        PackUnits(m_db).save(id, *r.packs);
                     if (!stock.isZero() || !value.isZero())
                         StockJournal::record(m_db, {id, StockJournal::Kind::Import, {}, stock, m_session.CurrentUser,
                                                     sheet.fileName});
@@ -705,6 +810,8 @@ ListImport::Result ListImport::apply(Kind kind, const Sheet& sheet, const QList<
                     if (stock != k.stock || cost != k.cost)
                         stockChange = stock - k.stock;
                 }
+                if (r.packs)
+                    PackUnits(m_db).save(r.id, *r.packs);
                 if (sets.isEmpty())
                     continue;
                 params << r.id;

@@ -2,6 +2,7 @@
 
 #include "datastore/ShopChange.h"
 #include "masterdata/ListFile.h"
+#include "masterdata/PackUnits.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Database;
 struct Session;
@@ -35,7 +37,13 @@ public:
     static QString kindName(Kind kind); // "商品", "客户", "供货商"
 
     // Products' fields by index.
-    enum ProductField { Code, Name, Spec, Unit, Cost, Price, Wholesale, Stock, Barcode, Level1, Level2 };
+    enum ProductField { Code, Name, Spec, Unit, Cost, Price, Wholesale, Stock, Barcode, Level1, Level2, FirstPackField };
+    // Up to two packs a row may give, five fields each from FirstPackField: "包装1",
+    // "包装1换算", "包装1条码", "包装1零售价", "包装1批发价".
+    enum PackPart { PackName, PackFactor, PackBarcode, PackRetail, PackWholesale, PackParts };
+    static constexpr int kPacksPerRow = 2;
+    static int packField(int pack, PackPart part) { return FirstPackField + pack * PackParts + part; }
+    static bool isPackField(Kind kind, int field) { return kind == Kind::Products && field >= FirstPackField; }
 
     // The file's rows split into the heading row and the data rows under it.
     struct Sheet
@@ -62,6 +70,9 @@ public:
         QStringList values;   // per field, as it will be stored (empty: left as it is)
         QString code;         // products: the code kept or given
         qint64 id = 0;        // the row updated
+        // Products whose row gives packs: all the product's packs after the import (those
+        // the row names added or updated by name, the others kept).
+        std::optional<QList<PackUnit>> packs;
     };
     struct Preview
     {

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "datastore/Database.h"
 #include "datastore/StockJournal.h"
+#include "masterdata/PackUnits.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -118,14 +119,16 @@ ActionResult ProductMaintenance::deleteWhere(const QString& where, const QVarian
         return ActionResult::refused(noRightsText());
     try {
         WriteTransaction tx(m_db);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianma, pinming, shuliang, jinhuojia, jine FROM pinming WHERE ")
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT bianma, pinming, shuliang, jinhuojia, jine, id FROM pinming WHERE ")
                                     + where + QStringLiteral(" ORDER BY bianma"),
                                 params);
         QStringList gone;
         QStringList codes;
+        QList<qint64> ids;
         Decimal value;
         while (q.next()) {
             codes << q.value(0).toString();
+            ids << q.value(5).toLongLong();
             value += Decimal::fromVariant(q.value(4));
             gone << tr("%1 %2 ×%3 @%4").arg(q.value(0).toString(), q.value(1).toString(),
                                             Decimal::fromVariant(q.value(2)).toString(),
@@ -135,6 +138,9 @@ ActionResult ProductMaintenance::deleteWhere(const QString& where, const QVarian
         if (gone.isEmpty())
             return ActionResult::quiet();
         StockJournal::detachDeleted(m_db, where, params);
+        const PackUnits packs(m_db);
+        for (const qint64 id : std::as_const(ids))
+            packs.removeAll(id);
         m_db.exec(QStringLiteral("DELETE FROM pinming WHERE ") + where, params).finish();
         tx.audit(m_session, tr("删除商品"), QString(),
                     tr("%1；%2 个商品，库存金额 %3：%4")

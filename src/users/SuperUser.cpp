@@ -120,6 +120,7 @@ const QList<QPair<QString, QString>>& SuperUser::clearedTables()
         {QStringLiteral("kucunmingxi"), {}},   {QStringLiteral("kucuntiaozheng"), {}},
         {QStringLiteral("pandian"), {}},       {QStringLiteral("pandianfanwei"), {}},
         {QStringLiteral("pandianmingxi"), {}}, {QStringLiteral("danhaoxulie"), {}},
+        {QStringLiteral("baozhuang"), {}},
     };
     return tables;
 }

@@ -3,7 +3,10 @@
 #include "common/Decimal.h"
 #include "datastore/Database.h"
 #include "datastore/StockJournal.h"
+#include "common/ListPrint.h"
+#include "common/Session.h"
 #include "inventory/StockCard.h"
+#include "masterdata/PackUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +192,18 @@ TEST_F(StockCardTest, TheDriftCheckNamesTheStockChangedBehindTheJournal)
     const StockCard::Card c = card(screw);
     EXPECT_FALSE(c.balanceMeetsStock());
     EXPECT_EQ(c.balanceText(), "结存 11 与库存 14 不符，相差 3");
+}
+
+TEST_F(StockCardTest, APackedProductsCardNamesItsPacksAndItsStockInThem)
+{
+    move(screw, Kind::Purchase, "000001", "640");
+    EXPECT_EQ(card(screw).stockText(), "640");
+    EXPECT_EQ(card(screw).packsText(), "");
+    PackUnits(shop.db).save(screw, {{0, screw, "箱", *Decimal::parse(u"200"), {}, {}, {}},
+                                    {0, screw, "盒", *Decimal::parse(u"100"), {}, {}, {}}});
+    const StockCard::Card c = card(screw);
+    EXPECT_EQ(c.packsText(), "包装：1箱=200个，1盒=100个");
+    EXPECT_EQ(c.stockText(), "640（3箱 40个）");
+    EXPECT_TRUE(StockCard::printSheet(c, {}, {}, {}).totalLine.contains("640（3箱 40个）"));
+    EXPECT_TRUE(StockCard::printSheet(c, {}, {}, {}).noteRight.contains("1箱=200个"));
 }

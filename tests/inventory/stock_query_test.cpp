@@ -4,6 +4,7 @@
 #include "inventory/StockListModel.h"
 #include "inventory/StockQuery.h"
 #include "masterdata/ProductCatalog.h"
+#include "masterdata/PackUnits.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ExportTable.h"
 
@@ -205,4 +206,64 @@ TEST(StockListClicks, WhatEachListDoesInEachMode)
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << what;
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition)) << what;
     }
+}
+
+TEST_F(InventoryTest, WithPacksTheListShowsTheStockInTheLargestPack)
+{
+    const StockQuery query(shop.db, shop.session);
+    const auto listed = [&](int mode, const StockCondition& c) {
+        const StockListing l = query.run(mode, c);
+        StockListModel model;
+        model.setPackSource(&shop.db);
+        model.setPacksShown(l.packsShown);
+        model.setQuery(ProductCatalog(shop.db).open(l.rows));
+        model.setValueComputed(l.valueComputed);
+        QStringList shown;
+        for (int row = 0; model.packsShown() && row < model.rowCount(); ++row)
+            shown << model.index(row, StockListModel::PackStock).data().toString();
+        return std::pair{l.packsShown, shown};
+    };
+    // A shop without packs lists as it always did.
+    EXPECT_EQ(listed(StockMode::WholeStore, {}), std::pair(false, QStringList()));
+    EXPECT_EQ(query.exportRows(StockMode::WholeStore, {}, false, {}).table.columnHeadings.size(), 7);
+
+    const auto id = [&](const char* name) {
+        return shop.db.scalar("SELECT id FROM pinming WHERE pinming = ?", {QString::fromUtf8(name)}).toLongLong();
+    };
+    const PackUnits packs(shop.db);
+    // The largest pack counts, whatever its place; a pack of one is no pack to count in.
+    packs.save(id("螺丝 M6"), {{0, 0, "盒", dec("4"), {}, {}, {}}, {0, 0, "箱", dec("8"), {}, {}, {}},
+                                {0, 0, "件", dec("1"), {}, {}, {}}});
+    packs.save(id("螺母"), {{0, 0, "盒", dec("2"), {}, {}, {}}});
+    packs.save(id("垫片"), {{0, 0, "件", dec("1"), {}, {}, {}}});
+    EXPECT_EQ(listed(StockMode::WholeStore, {}),
+              std::pair(true, QStringList({"1箱 2个", "-(1盒 1个)", "", "", ""})));
+    EXPECT_EQ(listed(StockMode::Level2, {"01", "0102", {}, {}}), std::pair(true, QStringList({"1箱 2个", "-(1盒 1个)"})));
+    addPurchase("螺丝 M6", "乙公司", "0.9", "2025-01-05");
+    EXPECT_EQ(listed(StockMode::Supplier, {{}, {}, {}, "乙公司"}), std::pair(true, QStringList({"1箱 2个"})));
+
+    // The packs are read for a screenful of rows at a time: a row past the first block has
+    // its own.
+    for (int i = 1; i <= 60; ++i)
+        addProduct(QStringLiteral("0201%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("钉子%1").arg(i), "30", "0.1", "3");
+    packs.save(id("钉子60"), {{0, 0, "盒", dec("20"), {}, {}, {}}});
+    packs.save(id("钉子1"), {{0, 0, "盒", dec("25"), {}, {}, {}}});
+    const QStringList nails = listed(StockMode::Level1, {"02", {}, {}, {}}).second;
+    ASSERT_EQ(nails.size(), 60);
+    EXPECT_EQ(nails.first(), "1盒 5个");
+    EXPECT_EQ(nails.last(), "1盒 10个");
+    EXPECT_EQ(nails.count(""), 58);
+
+    const StockExport e = query.exportRows(StockMode::Level1, {"01", {}, {}, {}}, true, shop.folder->imageDir());
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(e.table.columnHeadings.join(','), "商品编号,名称及规格,库存数量,单位,成本均价,金额,条码,折合包装");
+    EXPECT_EQ(e.table.pictureColumn, QChar(u'I')); // the pictures move past the new column
+    ASSERT_EQ(e.table.rows.size(), 3);
+    EXPECT_EQ(e.table.rows[0].cells[7].text(), "1箱 2个");
+    EXPECT_EQ(e.table.rows[2].cells[7].text(), "");
+
+    const StockPrintout printed = query.printout(StockMode::Level1, {"01", {}, {}, {}}, "按一级分类查询");
+    ASSERT_TRUE(printed.ok);
+    EXPECT_TRUE(printed.sheet.withPacks);
+    EXPECT_EQ(printed.sheet.rows[1].value(7), "-(1盒 1个)");
 }

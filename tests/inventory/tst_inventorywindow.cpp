@@ -7,6 +7,7 @@
 #include "inventory/ui/LabelDialog.h"
 #include "inventory/ui/PicturePreview.h"
 #include "masterdata/Categories.h"
+#include "masterdata/PackEdits.h"
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ProductImages.h"
 #include "reports/ui/ExportSaver.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void categoryListsFollowWhatIsStoredElsewhere();
     void gridsFollowStockChangedElsewhere();
     void labelsForTheSelectedRows();
+    void thePackColumnComesWithTheFirstPack();
 };
 
 void InventoryWindowTest::queriesByModeWithTheirTotals()
@@ -629,6 +631,29 @@ void InventoryWindowTest::gridsFollowStockChangedElsewhere()
     QTest::keyClick(editor, Qt::Key_Enter);
     QTRY_COMPARE(limits->model()->index(0, 2).data().toString(), QString("螺丝 M8"));
     QCOMPARE(limits->model()->index(1, 5).data().toString(), QString("4"));
+}
+
+void InventoryWindowTest::thePackColumnComesWithTheFirstPack()
+{
+    TempShop shop;
+    seed(shop);
+    shop.signInAdmin();
+    InventoryWindow w({shop.db, shop.session, *shop.folder, shop.prompter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* grid = w.findChild<QTableView*>("DataGrid1");
+    menuItem(w, "全库查询")->trigger();
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(grid->model()->columnCount(), 7); // a shop without packs lists as it did
+
+    const qint64 screw = shop.db.scalar("SELECT id FROM pinming WHERE bianma = '01020001'").toLongLong();
+    QVERIFY(PackEdits(shop.db, shop.session).save(screw, {{0, "箱", "8", {}, {}, {}}}).done);
+    letNoticesArrive();
+    QTRY_COMPARE(grid->model()->columnCount(), 8);
+    QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QString("折合包装"));
+    QCOMPARE(grid->model()->index(0, 7).data().toString(), QString("1箱 2个"));
+    QCOMPARE(grid->model()->index(1, 7).data().toString(), QString());
+    QVERIFY(grid->columnWidth(1) > 100); // the name keeps its room
 }
 
 void InventoryWindowTest::labelsForTheSelectedRows()

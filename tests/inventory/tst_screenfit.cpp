@@ -24,6 +24,7 @@
 #include "masterdata/ui/CustomerFinder.h"
 #include "masterdata/ui/DeleteProductsWindow.h"
 #include "masterdata/ui/KeywordEditor.h"
+#include "masterdata/ui/PackEditorDialog.h"
 #include "masterdata/ui/PriceEditorWindow.h"
 #include "masterdata/ui/RecodeWindow.h"
 #include "purchasing/ui/PurchasingWindow.h"
@@ -149,6 +150,13 @@ void ScreenFitTest::everyWindowFits_data()
     row("fenlei", [](AppContext c) { return new CategoryWindow(c); });
     row("xiaoshoujia", [](AppContext c) { return new PriceEditorWindow(c, PriceEditorWindow::Kind::SalePrices); });
     row("jinhuojia", [](AppContext c) { return new PriceEditorWindow(c, PriceEditorWindow::Kind::PurchasePrices); });
+    row("baozhuang", [](AppContext c) {
+        Product p;
+        p.name = QStringLiteral("不锈钢内六角螺丝 M6x20 全牙 A2-70");
+        p.code = QStringLiteral("05010001");
+        p.unit = QStringLiteral("个");
+        return new PackEditorDialog(c, p);
+    });
     row("gaima", [](AppContext c) { return new RecodeWindow(c); });
     row("shanchu", [](AppContext c) { return new DeleteProductsWindow(c); });
     row("guanjian", [](AppContext c) { return new KeywordEditor(c); });

@@ -11,6 +11,7 @@
 #include "datastore/StockJournal.h"
 #include "common/Decimal.h"
 #include "maintenance/ShopImport.h"
+#include "masterdata/PackUnits.h"
 #include "purchasing/SupplierAccount.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/SalesCommit.h"
@@ -219,6 +220,44 @@ TEST(ShopImport, StockBooksComeOverOrAreOpened)
                                     {"000002", "甲公司", "进货", Decimal::fromInt(5), {}, {}, "admin", {}, {}, {}});
         }
     }
+}
+
+// Packs come over on the rows of their products, though the ids have gaps, and a pack
+// barcode scans on the server as it did before.
+TEST(ShopImport, PacksFollowTheirProducts)
+{
+    Shop source([](TempShop& s) {
+        s.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, xiaoshoujia) VALUES ('01010003', '螺丝', '个', 0, 0.2)")
+            .finish();
+        s.db.exec("DELETE FROM pinming WHERE bianma = '01010002'").finish();
+        const qint64 screw = s.db.scalar("SELECT id FROM pinming WHERE bianma = '01010003'").toLongLong();
+        PackUnits(s.db).save(screw, {{0, screw, "箱", *Decimal::parse(u"200"), "4006381333931", {}, {}},
+                                     {0, screw, "盒", *Decimal::parse(u"50"), {}, *Decimal::parse(u"9.5"), {}}});
+    });
+    PgTestFolder server(QStringLiteral("import_packs"));
+    NEED_PG_DATABASE(server);
+    const ShopImport::Result r = ShopImport(server.path()).run(source.file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << "\n" << r.comparisonText().toStdString();
+    ASSERT_NE(lineOf(r, "baozhuang", {}), nullptr);
+    EXPECT_EQ(lineOf(r, "baozhuang", {})->target.toStdString(), "2");
+
+    Database db;
+    QString msg;
+    ASSERT_TRUE(DataFolder(server.path()).openDatabase(db, &msg)) << msg.toStdString();
+    const auto scanned = PackUnits(db).byScan("4006381333931");
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->product.name, "螺丝");
+    EXPECT_EQ(scanned->unit.factor.toString(), "200");
+    EXPECT_EQ(scanned->unit.retailPrice.toString(), "40");
+    const auto box = PackUnits(db).unitNamed(scanned->product, "盒");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->retailPrice.toString(), "9.5");
+    // New packs number on after the copied ones.
+    const qint64 wrench = db.scalar("SELECT id FROM pinming WHERE bianma = '01010001'").toLongLong();
+    WriteTransaction tx(db);
+    PackUnits(db).save(wrench, {{0, wrench, "盒", *Decimal::parse(u"10"), {}, {}, {}}});
+    tx.commit();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM baozhuang").toInt(), 3);
 }
 
 // A server database that holds a shop is never filled over; one that holds only what a new

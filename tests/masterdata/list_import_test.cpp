@@ -6,6 +6,7 @@
 #include "masterdata/Barcode.h"
 #include "masterdata/ListFile.h"
 #include "masterdata/ListImport.h"
+#include "masterdata/PackUnits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -578,4 +579,65 @@ TEST(ListImport, OneCategoryColumnMatchesEitherLevel)
     EXPECT_EQ(shop.db.scalar("SELECT shangpinfenlei FROM spfl WHERE shouhao = '15'").toString(), "15、五金");
     EXPECT_EQ(shop.db.scalar("SELECT erjifenlei FROM spfl2 WHERE yijihao = '15'").toString(), "01、五金");
     EXPECT_EQ(shop.product("夹子", "bianma"), "15010002");
+}
+
+TEST(ListImport, PackColumnsAddOrUpdateThePacksOfARow)
+{
+    ImportShop shop;
+    const qint64 penId = shop.db.scalar("SELECT id FROM pinming WHERE pinming = '钢笔'").toLongLong();
+    PackUnits(shop.db).save(penId, {{0, penId, "盒", *Decimal::parse(u"12"), "4006381333931", {}, {}},
+                                    {0, penId, "包", *Decimal::parse(u"5"), {}, {}, {}}});
+    const qint64 boxId = PackUnits(shop.db).of(penId)[0].id;
+    const struct
+    {
+        QStringList row; // 商品名称, 单位, 条码, 包装1, 包装1换算, 包装1条码, 包装1零售价, 包装2, 包装2换算
+        Verdict verdict;
+        const char* reason;
+    } cases[] = {
+        {{"铅笔", "支", "", "盒", "10", "5012345678900", "9", "", ""}, Verdict::New, ""},
+        {{"钢笔", "", "", "箱", "100", "", "", "盒", "10"}, Verdict::UpdateByName, ""},
+        {{"橡皮", "块", "", "", "", "", "", "", ""}, Verdict::New, ""},
+        {{"尺子", "把", "", "", "12", "", "", "", ""}, Verdict::Refused, "没有包装1"},
+        {{"胶水", "瓶", "", "箱", "0", "", "", "", ""}, Verdict::Refused, "包装1换算"},
+        {{"胶带", "卷", "", "箱", "一箱", "", "", "", ""}, Verdict::Refused, "包装1换算“一箱”不是数字"},
+        {{"圆规", "个", "", "个", "10", "", "", "", ""}, Verdict::Refused, "基本单位相同"},
+        {{"墨水", "瓶", "", "箱", "10", "6901234567892", "", "", ""}, Verdict::Refused, "钢笔"},
+        {{"墨囊", "盒", "", "箱", "10", "5012345678900", "", "", ""}, Verdict::Refused, "与第 2 行"},
+        {{"笔芯", "支", "4006381333931", "", "", "", "", "", ""}, Verdict::Refused, "包装"},
+        {{"笔袋", "个", "", "袋", "5", "", "-1", "", ""}, Verdict::Refused, "负数"},
+        {{"笔盒", "个", "", "盒", "10", "", "", "盒", "20"}, Verdict::Refused, "重复"},
+        {{"笔筒", "个", "", "箱", "10", "", "", "", "2.0000001"}, Verdict::Refused, "没有包装2"},
+    };
+    QList<QStringList> rows{{"商品名称", "单位", "条码", "包装1", "包装1换算", "包装1条码", "包装1零售价", "包装2", "包装2换算"}};
+    for (const auto& c : cases)
+        rows << c.row;
+    const ListImport::Preview p = shop.preview(rows);
+    ASSERT_EQ(p.rows.size(), std::size(cases));
+    for (int i = 0; i < p.rows.size(); ++i) {
+        const auto& r = p.rows[i];
+        EXPECT_EQ(r.line, i + 2);
+        EXPECT_EQ(r.verdict, cases[i].verdict) << "row " << i + 2 << ": " << r.reason.toStdString();
+        EXPECT_TRUE(r.reason.contains(QString::fromUtf8(cases[i].reason))) << "row " << i + 2 << ": " << r.reason.toStdString();
+    }
+    EXPECT_FALSE(p.rows[2].packs); // a row without packs leaves the packs alone
+
+    const auto r = shop.apply(rows);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.refused, 10);
+    const qint64 pencilId = shop.db.scalar("SELECT id FROM pinming WHERE pinming = '铅笔'").toLongLong();
+    const QList<PackUnit> pencil = PackUnits(shop.db).of(pencilId);
+    ASSERT_EQ(pencil.size(), 1);
+    EXPECT_EQ(pencil[0].barcode, "5012345678900");
+    EXPECT_EQ(pencil[0].retailPrice.value_or(Decimal()).toString(), "9");
+    EXPECT_FALSE(pencil[0].wholesalePrice);
+    // The pen's box is resized in place, its packet kept, the carton added.
+    const QList<PackUnit> pen = PackUnits(shop.db).of(penId);
+    ASSERT_EQ(pen.size(), 3);
+    EXPECT_EQ(pen[0].id, boxId);
+    EXPECT_EQ(pen[0].factor.toString(), "10");
+    EXPECT_EQ(pen[0].barcode, "4006381333931");
+    EXPECT_EQ(pen[1].name, "包");
+    EXPECT_EQ(pen[2].name, "箱");
+    EXPECT_EQ(shop.count("SELECT COUNT(*) FROM baozhuang"), 4);
 }

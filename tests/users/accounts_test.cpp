@@ -150,6 +150,8 @@ TEST_F(AccountsTest, OperatorsCannotChangeTheSuperPassword)
 TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
 {
     shop.db.exec("INSERT INTO pinming(bianma, pinming, shuliang) VALUES ('11010001', '锤子', 3)").finish();
+    shop.db.exec("INSERT INTO baozhuang(spid, mingcheng, huansuan, tiaoma) SELECT id, '箱', 20, '4006381333931' "
+                 "FROM pinming").finish();
     shop.db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001')").finish();
     shop.db.exec("INSERT INTO spfl(shouhao, shangpinfenlei) VALUES ('11', '11、五金')").finish();
     shop.db.exec("DROP TABLE \"E\"").finish(); // an older database
@@ -160,6 +162,7 @@ TEST_F(AccountsTest, ClearingEmptiesTheShopAfterASafetyCopy)
     const auto result = SuperUser(shop.db, shop.session).clearDatabase(shop.home(), shop.folder->imageDir());
     ASSERT_TRUE(result.outcome.done) << result.outcome.notice.text.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM pinming"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM baozhuang"), 0); // the packs go with their products
     EXPECT_EQ(count("SELECT COUNT(*) FROM spfl"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM yonghu"), 1);
     EXPECT_EQ(DocumentNumbers::next(shop.db, {}), "000001");

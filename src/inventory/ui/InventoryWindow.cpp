@@ -96,7 +96,7 @@ void InventoryWindow::rereadListing()
         databaseError(e.text());
         return;
     }
-    m_results->showAgain(std::move(rows), listing.valueComputed);
+    m_results->showAgain(std::move(rows), listing.valueComputed, listing.packsShown);
     m_actions->showTotal(formatMoney(listing.total));
 }
 
@@ -144,6 +144,7 @@ QWidget* InventoryWindow::buildBody()
     m_picking = new StockPicking(m_ctx, body);
     m_conditionBar = new StockConditionBar(body);
     m_results = new StockResultsGrid(body);
+    m_results->readPacksFrom(m_ctx.db);
     m_limits = new StockLimitsGrid(m_ctx, body);
     m_actions = new StockActions(body);
     m_actions->allowAdjustment(m_ctx.session.isAdministrator());
@@ -327,7 +328,7 @@ void InventoryWindow::runQuery()
     m_listed = true;
     m_listedMode = m_mode;
     m_listedCondition = asked;
-    m_results->showRows(std::move(rows), listing.valueComputed);
+    m_results->showRows(std::move(rows), listing.valueComputed, listing.packsShown);
     m_actions->showTotal(formatMoney(listing.total));
 }
 

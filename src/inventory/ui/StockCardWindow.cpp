@@ -229,9 +229,11 @@ void StockCardWindow::showCard(bool keepPlace)
     const bool newestInView = bar->value() == bar->maximum();
     const int scrolled = bar->value();
     const QModelIndex current = m_grid->currentIndex();
-    m_product->setText(tr("编码：%1    商品名称：%2    单位：%3    库存数量：%4    库存金额：%5")
-                           .arg(m_card.code, m_card.name, m_card.unit, m_card.stock.toString(),
-                                formatMoney(m_card.stockValue)));
+    const QString heading = tr("编码：%1    商品名称：%2    单位：%3    库存数量：%4    库存金额：%5")
+                                .arg(m_card.code, m_card.name, m_card.unit, m_card.stockText(),
+                                     formatMoney(m_card.stockValue));
+    // The packs on a line of their own: a long name with them would widen the window.
+    m_product->setText(m_card.packs.isEmpty() ? heading : heading + u'\n' + m_card.packsText());
     m_model->setRows(m_card.lines);
     m_check->setText(m_card.balanceText());
     m_check->setStyleSheet(m_card.balanceMeetsStock() ? QString() : QStringLiteral("color: #b00000;"));

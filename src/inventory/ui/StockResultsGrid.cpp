@@ -17,6 +17,11 @@ StockResultsGrid::StockResultsGrid(QWidget* parent) : QTableView(parent)
     setModel(m_model);
 }
 
+void StockResultsGrid::readPacksFrom(const Database& db)
+{
+    m_model->setPackSource(&db);
+}
+
 void StockResultsGrid::styleGrid(QTableView* grid, const QString& name)
 {
     grid->setObjectName(name);
@@ -27,29 +32,43 @@ void StockResultsGrid::styleGrid(QTableView* grid, const QString& name)
     grid->setTabKeyNavigation(false); // Tab moves on through the window; the arrows walk the cells
 }
 
-void StockResultsGrid::showRows(QSqlQuery&& rows, bool valueComputed)
+void StockResultsGrid::showRows(QSqlQuery&& rows, bool valueComputed, bool packsShown)
 {
+    m_model->setPacksShown(packsShown);
     m_model->setQuery(std::move(rows));
     m_model->setValueComputed(valueComputed);
-    horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);
-    setColumnWidth(StockListModel::Code, 110);
-    setColumnWidth(StockListModel::Price, 110);
-    setColumnWidth(StockListModel::Unit, 70);
-    setColumnWidth(StockListModel::Quantity, 110);
-    setColumnWidth(StockListModel::Value, 130);
-    setColumnWidth(StockListModel::Barcode, 130);
+    fitColumns();
 }
 
-void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed)
+void StockResultsGrid::fitColumns()
+{
+    horizontalHeader()->setSectionResizeMode(StockListModel::Name, QHeaderView::Stretch);
+    // With "折合包装" the numbers give up room, so that the name keeps its share of the width.
+    const bool packs = m_model->packsShown();
+    setColumnWidth(StockListModel::Code, packs ? 90 : 110);
+    setColumnWidth(StockListModel::Price, packs ? 85 : 110);
+    setColumnWidth(StockListModel::Unit, packs ? 50 : 70);
+    setColumnWidth(StockListModel::Quantity, packs ? 85 : 110);
+    setColumnWidth(StockListModel::Value, packs ? 100 : 130);
+    setColumnWidth(StockListModel::Barcode, packs ? 115 : 130);
+    if (packs)
+        setColumnWidth(StockListModel::PackStock, 100);
+}
+
+void StockResultsGrid::showAgain(QSqlQuery&& rows, bool valueComputed, bool packsShown)
 {
     const int scrolled = verticalScrollBar()->value();
     const int row = currentIndex().row();
     const int column = currentIndex().column();
     const int loaded = m_model->rowCount();
+    const bool widths = packsShown != m_model->packsShown();
+    m_model->setPacksShown(packsShown);
     m_model->setQuery(std::move(rows));
     while (m_model->rowCount() < loaded && m_model->canFetchMore())
         m_model->fetchMore();
     m_model->setValueComputed(valueComputed);
+    if (widths)
+        fitColumns();
     if (row >= 0 && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row, column));
     verticalScrollBar()->setValue(scrolled);

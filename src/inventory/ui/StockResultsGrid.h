@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+class Database;
 class QSqlQuery;
 class StockListModel;
 
@@ -13,9 +14,12 @@ class StockResultsGrid : public QTableView
 public:
     explicit StockResultsGrid(QWidget* parent);
 
-    void showRows(QSqlQuery&& rows, bool valueComputed);
+    // Where the "折合包装" column reads the packs of the rows shown.
+    void readPacksFrom(const Database& db);
+    // With packsShown, a column "折合包装" follows the listing's own.
+    void showRows(QSqlQuery&& rows, bool valueComputed, bool packsShown = false);
     // The same listing read again: as many rows loaded, the cursor and the scrolling kept.
-    void showAgain(QSqlQuery&& rows, bool valueComputed);
+    void showAgain(QSqlQuery&& rows, bool valueComputed, bool packsShown = false);
     // The codes of the selected rows, top to bottom.
     QStringList selectedCodes() const;
     // The code of the row under the cursor; empty when none.
@@ -25,5 +29,7 @@ public:
     static void styleGrid(QTableView* grid, const QString& name);
 
 private:
+    void fitColumns();
+
     StockListModel* m_model = nullptr;
 };

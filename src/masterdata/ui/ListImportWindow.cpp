@@ -292,6 +292,10 @@ void ListImportWindow::refreshPreview()
         }
     }
     m_model->show(kind(), m_preview);
+    // A list without pack columns previews as it always did.
+    const QList<int> matched = mapping();
+    for (int f = 0; f < m_model->columnCount() - 3; ++f)
+        m_grid->setColumnHidden(f + 3, ListImport::isPackField(kind(), f) && !matched.contains(f));
     m_grid->resizeColumnsToContents();
     // The reasons may be long: each shows whole in its tooltip.
     for (int c = 0; c < m_model->columnCount() - 1; ++c)

@@ -11,6 +11,7 @@
 #include "datastore/Database.h"
 #include "masterdata/PriceEdits.h"
 #include "masterdata/ui/MasterForms.h"
+#include "masterdata/ui/PackEditorDialog.h"
 #include "masterdata/ui/PriceGridModel.h"
 
 #include <QAbstractItemDelegate>
@@ -144,6 +145,10 @@ PriceEditorWindow::PriceEditorWindow(AppContext ctx, Kind kind, QWidget* parent)
         bottom->addWidget(unpriced);
         connect(unpriced, &QPushButton::clicked, this, &PriceEditorWindow::showUnpriced);
     }
+    QPushButton* packs = button(QStringLiteral("Command3"), tr("包装单位"), this,
+                                tr("表格中选中商品的包装（箱、盒、卷……）：换算数、条码、价格"));
+    bottom->addWidget(packs);
+    connect(packs, &QPushButton::clicked, this, &PriceEditorWindow::editPacks);
     QPushButton* save = button(QStringLiteral("Command2"), tr("保存退出"), this);
     bottom->addWidget(save);
     layout->addLayout(bottom);
@@ -234,6 +239,13 @@ void PriceEditorWindow::prefixTyped(const QString& text)
 void PriceEditorWindow::showUnpriced()
 {
     bindGrid(PriceEdits::unpriced());
+}
+
+void PriceEditorWindow::editPacks()
+{
+    const QModelIndex cell = m_grid->currentIndex();
+    const qint64 id = cell.isValid() ? m_model->index(cell.row(), PriceEdits::Id).data().toLongLong() : 0;
+    PackEditorDialog::showFor(m_ctx, id, this);
 }
 
 void PriceEditorWindow::saveAndClose()

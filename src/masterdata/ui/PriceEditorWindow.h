@@ -29,6 +29,7 @@ public:
 public Q_SLOTS:
     void saveAndClose();   // Command2 "保存退出"
     void showUnpriced();   // Command1 "没有定销售价的商品"
+    void editPacks();      // Command3 "包装单位": the packs of the product under the cursor
 
 protected:
     void closeEvent(QCloseEvent* event) override;
