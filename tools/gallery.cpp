@@ -1277,6 +1277,9 @@ int savePacks(const AppContext& ctx, const QDir& out)
         w.findChild<QLineEdit*>(QStringLiteral("Text6"))->setText(QStringLiteral("39.00"));
         failures += !save(w, out, QStringLiteral("tuihuo-packs"));
     }
+    return failures;
+}
+
 // Screws sold by the piece, the box and the case: the desk's unit box open on their units,
 // and a sale of pieces and cases printed on the slip, the ticket and the thermal ticket.
 // Last of all, so that no screen before it has a product with packs.
