@@ -105,6 +105,17 @@ TEST_F(InventoryTest, SupplierListingIsValuedAtTheLatestPurchasePrice)
     EXPECT_EQ(StockQuery(shop.db, shop.session).run(StockMode::Supplier, {{}, {}, {}, "无此单位"}).total, Decimal());
 }
 
+// Stock is counted in pieces: a box of 200 bought at 30 prices each piece at 0.15, also
+// where SQLite would divide two whole numbers as integers.
+TEST_F(InventoryTest, SupplierListingPricesABoxBoughtPerPiece)
+{
+    shop.db.exec("INSERT INTO jinhuo(bianma, pinming, danwei, shuliang, danjia, jine, beizhu, shijian, b, huansuan) "
+                 "VALUES ('', '螺丝 M6', '箱', 1, 30, 30, '甲公司', '2025-01-10', '000001', 200)")
+        .finish();
+    const StockListing l = StockQuery(shop.db, shop.session).run(StockMode::Supplier, {{}, {}, {}, "甲公司"});
+    EXPECT_EQ(formatMoney(l.total), "1.50"); // 10 pieces × 0.15
+}
+
 TEST_F(InventoryTest, ValuesAreExactDecimals)
 {
     // 3 × 2.675 is 8.025 exactly and shows 8.03 (a binary double would give 8.02).
