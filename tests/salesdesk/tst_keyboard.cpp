@@ -437,8 +437,8 @@ void KeyboardTest::noCalculatorIsSaid()
 }
 
 // Screws by the piece, in boxes of 10 (their own barcode and price) and cases of 200: a
-// box's barcode scanned into the empty desk sells a box; the code typed, 箱 picked with the
-// arrow keys in the unit box, a quantity and Enter sell two cases at the case's price.
+// box's barcode scanned into the empty desk sells a box; the code typed and Enter stop at the
+// unit box, 箱 picked with the arrow keys, a quantity and Enter sell two cases at the case's price.
 void KeyboardTest::casesAreScannedAndPickedInTheUnitBox()
 {
     shop->db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
@@ -466,12 +466,14 @@ void KeyboardTest::casesAreScannedAndPickedInTheUnitBox()
     QCOMPARE(shop->prompter.texts(), QStringList());
     QCOMPARE(focus(), code);
 
-    // A person: the code at a person's pace and Enter, back from the quantity to the unit
-    // box, down to 箱.
+    // A person: the code at a person's pace and Enter stops at the unit box; down to 箱.
     for (const char ch : QByteArray("10010002"))
         QTest::keyClick(code, ch, Qt::NoModifier, 80);
     auto* unit = find<QComboBox>(desk.get(), "DataCombo5");
     QCOMPARE(unit->currentText(), QString("个"));
+    enter();
+    QVERIFY(focus() == unit || unit->isAncestorOf(focus()));
+    // Shift+Tab from the quantity comes back to it too.
     enter();
     QCOMPARE(focus(), find<QLineEdit>(desk.get(), "Text6"));
     QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);

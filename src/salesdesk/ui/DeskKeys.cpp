@@ -124,6 +124,11 @@ bool DeskKeys::eventFilter(QObject* watched, QEvent* event)
     }
     QComboBox* customer = m_parts.heading->customerBox();
     const auto in = [watched](QComboBox* box) { return watched == box || watched == box->lineEdit(); };
+    // A product sold in packs stops at its unit box on the way to the quantity.
+    if (watched == e->codeBox() && e->offersPacks()) {
+        e->unitBox()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (watched == e->codeBox() || in(e->unitBox())) {
         e->quantityBox()->setFocus(Qt::TabFocusReason);
         return true;

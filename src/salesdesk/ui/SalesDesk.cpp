@@ -215,7 +215,11 @@ void SalesDesk::chooseProduct(const QString& name)
     } catch (const DbError& e) {
         tellDatabase(e.text());
     }
-    m_entry->quantityBox()->setFocus(Qt::OtherFocusReason);
+    // A product sold in packs stops at its unit box on the way to the quantity.
+    if (m_entry->offersPacks())
+        m_entry->unitBox()->setFocus(Qt::OtherFocusReason);
+    else
+        m_entry->quantityBox()->setFocus(Qt::OtherFocusReason);
     m_picking->showPicture(name);
 }
 
