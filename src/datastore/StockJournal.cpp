@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace StockJournal {
 
 QString kindText(Kind kind)
@@ -32,6 +34,13 @@ Decimal lastBalance(const Database& db, qint64 productId)
 
 void record(const Database& db, const Movement& m)
 {
+    Pending one;
+    one.add(db, m);
+    one.write(db, m.number);
+}
+
+void Pending::add(const Database& db, const Movement& m)
+{
     // The product and its previous balance in one statement: a till on a server pays one
     // round trip for them.
     QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine, (SELECT jiecun FROM kucunmingxi "
@@ -39,19 +48,38 @@ void record(const Database& db, const Movement& m)
                           {m.productId});
     if (!p.next())
         throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
-    const QVariantList product = {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)};
-    const Decimal balance = Decimal::fromVariant(p.value(5)) + m.change;
-    p.finish();
+    const auto earlier = m_balances.constFind(m.productId);
+    const Decimal balance = (earlier != m_balances.cend() ? *earlier : Decimal::fromVariant(p.value(5))) + m.change;
+    m_balances.insert(m.productId, balance);
     const Decimal in = m.change.isNegative() ? Decimal() : m.change;
     const Decimal out = m.change.isNegative() ? -m.change : Decimal();
-    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
-                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {m.productId, product[0].toString(), product[1].toString(), product[2].toString(), kindText(m.kind),
-             m.number, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
-             out.toString(), balance.toString(), Decimal::fromVariant(product[3]).toString(),
-             Decimal::fromVariant(product[4]).toString(), m.operatorName, m.note})
-        .finish();
+    m_rows.append({m.productId, p.value(0).toString(), p.value(1).toString(), p.value(2).toString(), kindText(m.kind),
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
+                   out.toString(), balance.toString(), Decimal::fromVariant(p.value(3)).toString(),
+                   Decimal::fromVariant(p.value(4)).toString(), m.operatorName, m.note});
+    p.finish();
+}
+
+void Pending::write(const Database& db, const QString& number)
+{
+    // Well under SQLite's limit of bound values per statement.
+    constexpr qsizetype kRowsPerStatement = 500;
+    for (qsizetype from = 0; from < m_rows.size(); from += kRowsPerStatement) {
+        QStringList tuples;
+        QVariantList values;
+        for (qsizetype i = from; i < std::min(m_rows.size(), from + kRowsPerStatement); ++i) {
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            const QVariantList& row = m_rows[i];
+            values << row.mid(0, 5) << number << row.mid(5);
+        }
+        db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                               "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) VALUES ")
+                    + tuples.join(QStringLiteral(", ")),
+                values)
+            .finish();
+    }
+    m_rows.clear();
+    m_balances.clear();
 }
 
 void recordOpenings(const Database& db)

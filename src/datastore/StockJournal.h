@@ -2,7 +2,10 @@
 
 #include "common/Decimal.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 class Database;
 
@@ -41,6 +44,22 @@ struct Movement
 
 // Appends the movement. Throws DbError (a product id that is not in pinming included).
 void record(const Database& db, const Movement& movement);
+
+// The movements of one action whose number is taken last (on a server the number's lock
+// is held only from then to the commit): each is read as record() reads it, when its
+// product has changed, and all are written in one statement once the number is known.
+class Pending
+{
+public:
+    // Movement::number is not used; a product met twice carries on its own earlier balance.
+    void add(const Database& db, const Movement& movement);
+    // Throws DbError.
+    void write(const Database& db, const QString& number);
+
+private:
+    QList<QVariantList> m_rows;
+    QHash<qint64, Decimal> m_balances;
+};
 
 // An opening row (期初) for every product holding stock or stock value that has no movement
 // yet: what the shop held before its movements were kept.

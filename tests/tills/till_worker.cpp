@@ -1,5 +1,6 @@
 // One till as its own process, for the tests of several tills on one server database:
 //   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
+//   till_worker HOME sell-lines N CUSTOMER NAME:QTY,NAME:QTY…   N sales of those lines, in that order, at 12.50
 //   till_worker HOME repay CUSTOMER AMOUNT
 //   till_worker HOME payout SUPPLIER AMOUNT   pays the supplier, as 付款给供货商
 //   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
@@ -53,15 +54,20 @@ int main(int argc, char** argv)
     while (!QFileInfo::exists(home + QStringLiteral("/go")))
         QThread::msleep(2);
 
-    if (args[2] == QLatin1String("sell") && args.size() >= 5) {
+    const bool lines = args[2] == QLatin1String("sell-lines") && args.size() >= 6;
+    if ((args[2] == QLatin1String("sell") && args.size() >= 5) || lines) {
         const int count = args[3].toInt();
         const QString customer = args[4];
+        const QStringList items = lines ? args[5].split(QLatin1Char(',')) : QStringList{QStringLiteral("扳手:1")};
         for (int i = 0; i < count; ++i) {
             SalesDraft desk(db, session);
-            const auto added = desk.addLine(deskLine(QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("12.5"), customer));
-            if (added.refusal) {
-                say(QStringLiteral("refused: ") + added.refusal->text);
-                return 2;
+            for (const QString& item : items) {
+                const auto added = desk.addLine(deskLine(item.section(QLatin1Char(':'), 0, 0),
+                                                         item.section(QLatin1Char(':'), 1, 1), QStringLiteral("12.5"), customer));
+                if (added.refusal) {
+                    say(QStringLiteral("refused: ") + added.refusal->text);
+                    return 2;
+                }
             }
             const auto sold = SalesCommit(db, session)
                                   .commit({customer, QStringLiteral("admin"), QString(), QStringLiteral("2026-12-13"),
