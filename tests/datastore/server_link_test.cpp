@@ -570,4 +570,24 @@ TEST(PostgreSql, TillsSellingDifferentProductsWaitOnlyForAnActionOnTheWholeShop)
     EXPECT_EQ(watcher.db.scalar("SELECT COUNT(*) FROM pinming WHERE jine <> shuliang * 9").toInt(), 0);
 }
 
+// Returns go beside the sales as well: the products taken back and sold at once keep their
+// stock and movements exact, and the customer's debt falls by what it returned.
+TEST(PostgreSql, ReturnsBesideSalesOfTheSameProductsLoseNothing)
+{
+    PgTestFolder server(QStringLiteral("returnsbeside"));
+    NEED_PG_DATABASE(server);
+    addProducts(server.path(), {"扳手", "钳子"});
+    QList<TillRun> runs = runTills(server.path(), {{"sell-lines", "1", "乙", "扳手:50"}});
+    constexpr int kEach = 15;
+    const QString n = QString::number(kEach);
+    runs += runTills(server.path(), {{"sell-lines", n, "甲", "扳手:1,钳子:1"},
+                                     {"return", n, "乙", "01010001", "扳手", "1"},
+                                     {"sell-lines", n, "甲", "钳子:1,扳手:1"},
+                                     {"return", n, "乙", "01010001", "扳手", "1"}});
+    Till check(server.path());
+    expectSalesAddUp(check.db, runs, 1 + 4 * kEach, {{"扳手", 50}, {"钳子", 2 * kEach}});
+    EXPECT_EQ(Decimal::fromVariant(check.db.scalar("SELECT \"欠款\" FROM qiankuan WHERE \"客户\" = '乙'")).toString().toStdString(),
+              (Decimal::fromInt(50 - 2 * kEach) * *Decimal::parse(u"12.5")).toString().toStdString());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // One till as its own process, for the tests of several tills on one server database:
 //   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
 //   till_worker HOME sell-lines N CUSTOMER NAME:QTY,NAME:QTY…   N sales of those lines, in that order, at 12.50
+//   till_worker HOME return N CUSTOMER CODE NAME QTY   N returns of QTY of that product at 12.50
 //   till_worker HOME repay CUSTOMER AMOUNT
 //   till_worker HOME payout SUPPLIER AMOUNT   pays the supplier, as 付款给供货商
 //   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
@@ -14,6 +15,7 @@
 #include "purchasing/StockIn.h"
 #include "purchasing/SupplierPayments.h"
 #include "receivables/CustomerLedger.h"
+#include "returns/SalesReturn.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -98,6 +100,22 @@ int main(int argc, char** argv)
                 return 2;
             }
             say(stockIn.committedNumber());
+        }
+        return 0;
+    }
+    if (args[2] == QLatin1String("return") && args.size() >= 8) {
+        const int count = args[3].toInt();
+        for (int i = 0; i < count; ++i) {
+            SalesReturn back(db, session);
+            const auto added = back.addLine({args[4], QStringLiteral("admin"), args[5], args[6], QStringLiteral("个"), args[7],
+                                             QStringLiteral("12.5"), SalesDraft::amountText(args[7], QStringLiteral("12.5")),
+                                             QString(), QStringLiteral("2026-12-13")});
+            const auto taken = added.refusal ? SalesReturn::CommitResult{} : back.commit({QString(), QStringLiteral("2026-12-13")});
+            if (added.refusal || taken.refusal) {
+                say(QStringLiteral("refused: ") + (added.refusal ? added.refusal : taken.refusal)->text);
+                return 2;
+            }
+            say(taken.number);
         }
         return 0;
     }
