@@ -11,11 +11,8 @@ constexpr qint64 kNumbersLock = 0x62686e6f; // "bhno"
 
 qint64 issuedCount(const Database& db)
 {
-    // On SQLite triggers keep the count in a row of its own; elsewhere bianhao is unique,
-    // so a plain count equals the count of distinct numbers and needs no sort.
-    if (db.isSqlite())
-        return db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong();
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
+    // Triggers keep the count in a row of its own (on a server since schema step 23).
+    return db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong();
 }
 
 } // namespace

@@ -482,6 +482,7 @@ void expectSalesAddUp(const Database& db, const QList<TillRun>& runs, int sales,
     expectEveryNumberOnce(runs, sales);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), sales);
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT bianhao) FROM songhuodan").toInt(), sales);
+    EXPECT_EQ(db.scalar("SELECT n FROM bianhao_count").toInt(), sales);
 
     for (auto it = soldOf.cbegin(); it != soldOf.cend(); ++it) {
         const qint64 id = db.scalar("SELECT id FROM pinming WHERE pinming = ?", {it.key()}).toLongLong();
