@@ -79,11 +79,13 @@ TEST(PostgreSql, TheIssuedNumbersAreCountedAsTheyComeAndGo)
 {
     PgTestFolder server(QStringLiteral("numbercount"));
     NEED_PG_DATABASE(server);
-    DataFolder folder(server.path());
-    QString msg;
+    const auto open = [&](Database& db) {
+        QString msg;
+        return DataFolder(server.path()).openDatabase(db, &msg) ? std::string() : msg.toStdString();
+    };
     {
         Database db;
-        ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+        ASSERT_EQ(open(db), "");
         db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001'), ('000002'), ('000003')").finish();
         // As a server from before the count was kept.
         db.exec("DROP TABLE bianhao_count").finish();
@@ -93,7 +95,7 @@ TEST(PostgreSql, TheIssuedNumbersAreCountedAsTheyComeAndGo)
         db.exec("UPDATE shop_meta SET v = '22' WHERE k = 'schema_version'").finish();
     }
     Database db;
-    ASSERT_TRUE(folder.openDatabase(db, &msg)) << msg.toStdString();
+    ASSERT_EQ(open(db), "");
     EXPECT_EQ(Schema::check(db, nullptr), Schema::Check::Ok);
     EXPECT_EQ(db.scalar("SELECT n FROM bianhao_count").toInt(), 3);
     db.exec("INSERT INTO bianhao(bianhao) VALUES ('000004'), ('000005')").finish();
