@@ -48,29 +48,53 @@ void Pending::add(const Database& db, const Movement& m)
                           {m.productId});
     if (!p.next())
         throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
-    const auto earlier = m_balances.constFind(m.productId);
-    const Decimal balance = (earlier != m_balances.cend() ? *earlier : Decimal::fromVariant(p.value(5))) + m.change;
-    m_balances.insert(m.productId, balance);
-    const Decimal in = m.change.isNegative() ? Decimal() : m.change;
-    const Decimal out = m.change.isNegative() ? -m.change : Decimal();
-    m_rows.append({m.productId, p.value(0).toString(), p.value(1).toString(), p.value(2).toString(), kindText(m.kind),
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
-                   out.toString(), balance.toString(), Decimal::fromVariant(p.value(3)).toString(),
-                   Decimal::fromVariant(p.value(4)).toString(), m.operatorName, m.note});
+    add(m, {p.value(0).toString(), p.value(1).toString(), p.value(2).toString(), Decimal::fromVariant(p.value(3)),
+            Decimal::fromVariant(p.value(4))});
+    m_entries.last().before = Decimal::fromVariant(p.value(5));
     p.finish();
+}
+
+void Pending::add(const Movement& m, const ProductNow& now)
+{
+    m_entries.append({m, now, std::nullopt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
 }
 
 void Pending::write(const Database& db, const QString& number)
 {
+    // The previous balances not read yet, in one statement.
+    QHash<qint64, Decimal> balances;
+    QStringList unread;
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (balances.contains(e.movement.productId) || unread.contains(QString::number(e.movement.productId)))
+            continue;
+        if (e.before)
+            balances.insert(e.movement.productId, *e.before);
+        else
+            unread << QString::number(e.movement.productId);
+    }
+    if (!unread.isEmpty()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id, (SELECT jiecun FROM kucunmingxi WHERE spid = pinming.id "
+                                             "ORDER BY id DESC LIMIT 1) FROM pinming WHERE id IN (%1)")
+                                  .arg(unread.join(u',')));
+        while (q.next())
+            balances.insert(q.value(0).toLongLong(), Decimal::fromVariant(q.value(1)));
+    }
     // Well under SQLite's limit of bound values per statement.
     constexpr qsizetype kRowsPerStatement = 500;
-    for (qsizetype from = 0; from < m_rows.size(); from += kRowsPerStatement) {
+    for (qsizetype from = 0; from < m_entries.size(); from += kRowsPerStatement) {
         QStringList tuples;
         QVariantList values;
-        for (qsizetype i = from; i < std::min(m_rows.size(), from + kRowsPerStatement); ++i) {
+        for (qsizetype i = from; i < std::min(m_entries.size(), from + kRowsPerStatement); ++i) {
+            const Movement& m = m_entries[i].movement;
+            const ProductNow& now = m_entries[i].now;
+            Decimal& balance = balances[m.productId];
+            balance += m.change;
+            const Decimal in = m.change.isNegative() ? Decimal() : m.change;
+            const Decimal out = m.change.isNegative() ? -m.change : Decimal();
             tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            const QVariantList& row = m_rows[i];
-            values << row.mid(0, 5) << number << row.mid(5);
+            values << m.productId << now.code << now.name << now.unit << kindText(m.kind) << number << m_entries[i].at
+                   << in.toString() << out.toString() << balance.toString() << now.cost.toString()
+                   << now.value.toString() << m.operatorName << m.note;
         }
         db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
                                "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) VALUES ")
@@ -78,8 +102,7 @@ void Pending::write(const Database& db, const QString& number)
                 values)
             .finish();
     }
-    m_rows.clear();
-    m_balances.clear();
+    m_entries.clear();
 }
 
 void recordOpenings(const Database& db)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class Database;
 
 // The movements of every product's stock (kucunmingxi). Each writer that changes a product's
@@ -53,12 +55,26 @@ class Pending
 public:
     // Movement::number is not used; a product met twice carries on its own earlier balance.
     void add(const Database& db, const Movement& movement);
+    // The product as the caller has just written it: nothing is read now, and the previous
+    // balances of all such products are read in one statement by write().
+    struct ProductNow
+    {
+        QString code, name, unit;
+        Decimal cost, value;
+    };
+    void add(const Movement& movement, const ProductNow& now);
     // Throws DbError.
     void write(const Database& db, const QString& number);
 
 private:
-    QList<QVariantList> m_rows;
-    QHash<qint64, Decimal> m_balances;
+    struct Entry
+    {
+        Movement movement;
+        ProductNow now;
+        std::optional<Decimal> before; // the last balance, when read with the product
+        QString at;
+    };
+    QList<Entry> m_entries;
 };
 
 // An opening row (期初) for every product holding stock or stock value that has no movement

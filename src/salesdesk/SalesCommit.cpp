@@ -137,8 +137,8 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
                       {left.toString(), value.toString(), line.bianma, unit, product->id})
                 .finish();
-            movements.add(m_db, {product->id, StockJournal::Kind::Sale, QString(), -*sold, m_session.CurrentUser,
-                                 in.customer});
+            movements.add({product->id, StockJournal::Kind::Sale, QString(), -*sold, m_session.CurrentUser, in.customer},
+                          {line.bianma, product->name, unit, product->purchasePrice, value});
             // The line's code and unit become the product's own.
             if (product->code != line.bianma || product->unit != unit)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});
