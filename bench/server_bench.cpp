@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <latch>
@@ -82,12 +83,15 @@ struct Sale
     SalesDraft draft{db, session};
     SalesCommit commit{db, session};
     int i = 0;
+    int first = 0; // the till's own products: names[first … first + span)
+    int span = 0;
 
     QString addLines()
     {
         draft.startNew();
         for (int k = 0; k < 20; ++k, ++i) {
-            const auto r = draft.addLine(lineFor(names[(i * 7) % names.size()], i));
+            const int of = span > 0 ? span : int(names.size());
+            const auto r = draft.addLine(lineFor(names[first + (i * 7) % of], i));
             if (r.refusal)
                 return r.refusal->text;
         }
@@ -390,9 +394,46 @@ void BM_Commit20LinesServer(benchmark::State& state)
     state.SetLabel(server->importLine.toStdString());
 }
 
+// What the tills' connections wait for, sampled from pg_locks: the shop's write turn, the
+// document numbers, a customer, a row (another transaction's row lock), anything else by its
+// lock type. The keys are those of Database.cpp and DocumentNumbers.cpp.
+class LockSampler
+{
+public:
+    LockSampler(const QString& home, const std::atomic<bool>& stop) : m_home(home), m_stop(stop) {}
+
+    void run()
+    {
+        ServerTill watcher(m_home, QStringLiteral("bench-locks"));
+        if (!watcher.error.isEmpty())
+            return;
+        while (!m_stop) {
+            QSqlQuery q = watcher.db.exec(QStringLiteral(
+                "SELECT CASE WHEN locktype = 'advisory' AND objsubid = 1 AND objid = 1952739948 THEN 'turn' "
+                "WHEN locktype = 'advisory' AND objsubid = 1 AND objid = 1651011183 THEN 'number' "
+                "WHEN locktype = 'advisory' AND objsubid = 2 THEN 'customer' "
+                "WHEN locktype IN ('transactionid', 'tuple') THEN 'row' ELSE locktype END, COUNT(*) "
+                "FROM pg_locks WHERE NOT granted GROUP BY 1"));
+            while (q.next())
+                waits[q.value(0).toString()] += q.value(1).toInt();
+            ++samples;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    QMap<QString, qint64> waits;
+    int samples = 0;
+
+private:
+    QString m_home;
+    const std::atomic<bool>& m_stop;
+};
+
 // `tills` threads sell for the same span, each a whole sale after another (20 lines added,
-// then the commit). Counters: sales per second of all tills, each till's median add (the
-// 20 lines) and commit, and the machine's processors busy over the span.
+// then the commit), each its own products. Counters: sales per second of all tills, each
+// till's median add (the 20 lines) and commit, the machine's processors busy over the span,
+// and the connections waiting for a lock, on average over the samples (wait_all), by what
+// they wait for (wait_turn, wait_number, wait_customer, wait_row, …).
 void BM_ServerTills(benchmark::State& state)
 {
     Server* server = serverOrSkip(state);
@@ -421,7 +462,8 @@ void BM_ServerTills(benchmark::State& state)
                 if (till.error.isEmpty())
                     clearDesk(till.db);
                 Sale sale{till.db, till.session, names};
-                sale.i = t * 1000; // each till its own products
+                sale.span = int(names.size()) / tills;
+                sale.first = t * sale.span;
                 ready.count_down();
                 go.wait();
                 while (till.error.isEmpty() && errors[t].isEmpty() && bench::Clock::now() < end) {
@@ -440,6 +482,9 @@ void BM_ServerTills(benchmark::State& state)
                     errors[t] = till.error;
             });
         }
+        std::atomic<bool> stopSampling{false};
+        LockSampler sampler(server->home, stopSampling);
+        std::thread sampling([&] { sampler.run(); });
         ready.arrive_and_wait();
         const auto cpu0 = cpuJiffies();
         const auto start = bench::Clock::now();
@@ -449,6 +494,8 @@ void BM_ServerTills(benchmark::State& state)
             th.join();
         const double wall = bench::secondsSince(start);
         const auto cpu1 = cpuJiffies();
+        stopSampling = true;
+        sampling.join();
         state.SetIterationTime(wall);
         for (const QString& e : errors)
             if (!e.isEmpty()) {
@@ -464,6 +511,13 @@ void BM_ServerTills(benchmark::State& state)
         state.counters["add20_ms"] = median(adds);
         state.counters["commit_ms"] = median(commits);
         state.counters["cpu_busy"] = (cpu1.first - cpu0.first) / std::max(1.0, cpu1.second - cpu0.second);
+        const double samples = std::max(1, sampler.samples);
+        qint64 all = 0;
+        for (auto it = sampler.waits.cbegin(); it != sampler.waits.cend(); ++it) {
+            state.counters["wait_" + it.key().toStdString()] = double(it.value()) / samples;
+            all += it.value();
+        }
+        state.counters["wait_all"] = double(all) / samples;
     }
 }
 

@@ -520,13 +520,24 @@ void Database::setSynchronous(bool full) const
 
 namespace {
 
-// Any fixed number: the advisory lock every writing action on a server database takes.
+// Any fixed number: the advisory lock every writing action on a server database takes,
+// alone or shared (WriteTransaction::Turn).
 constexpr qint64 kServerWriteLock = 0x7464726c; // "tdrl"
+// The two-number advisory locks have a key space of their own: customers by the hash of
+// their name (two names sharing a hash only wait for each other).
+constexpr int kCustomerLocks = 0x6b656875; // "kehu"
 constexpr int kServerWaitMs = 10000;
 
 } // namespace
 
 WriteTransaction::WriteTransaction(const Database& db, Durability durability)
+    : WriteTransaction(db, durability, Turn::Alone)
+{
+}
+
+WriteTransaction::WriteTransaction(const Database& db, Turn turn) : WriteTransaction(db, Durability::Full, turn) {}
+
+WriteTransaction::WriteTransaction(const Database& db, Durability durability, Turn turn)
     : m_db(db), m_draft(durability == Durability::Draft && db.isSqlite() && !db.inTransaction())
 {
     if (db.isDamaged())
@@ -554,8 +565,10 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability)
         // A till that stopped answering in the middle of one makes the others wait only so long.
         try {
             m_db.exec(QStringLiteral("SET LOCAL lock_timeout = '%1ms'").arg(kServerWaitMs)).finish();
-            if (durability == Durability::Full)
+            if (durability == Durability::Full && turn == Turn::Alone)
                 takeTurn();
+            else if (turn == Turn::Shared)
+                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(kServerWriteLock)).finish();
         } catch (const DbError&) {
             --m_db.m_transactionDepth;
             try {
@@ -573,6 +586,41 @@ void WriteTransaction::takeTurn()
         return;
     m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)).finish();
     m_turn = true;
+}
+
+void WriteTransaction::lockProducts(QList<qint64> ids)
+{
+    if (m_db.isSqlite() || ids.isEmpty())
+        return;
+    QStringList list;
+    for (const qint64 id : ids)
+        list << QString::number(id);
+    // The rows are locked as the sort hands them over: in the order of their ids.
+    m_db.exec(QStringLiteral("SELECT id FROM pinming WHERE id IN (%1) ORDER BY id FOR UPDATE").arg(list.join(u','))).finish();
+}
+
+void WriteTransaction::lockProducts(const QStringList& names, const QStringList& codes)
+{
+    if (m_db.isSqlite() || (names.isEmpty() && codes.isEmpty()))
+        return;
+    const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(u','); };
+    QVariantList params;
+    for (const QString& n : names)
+        params << n;
+    for (const QString& c : codes)
+        params << c;
+    m_db.exec(QStringLiteral("SELECT id FROM pinming WHERE pinming IN (%1) OR bianma IN (%2) ORDER BY id FOR UPDATE")
+                  .arg(names.isEmpty() ? QStringLiteral("NULL") : marks(names.size()),
+                       codes.isEmpty() ? QStringLiteral("NULL") : marks(codes.size())),
+              params)
+        .finish();
+}
+
+void WriteTransaction::lockCustomer(const QString& customer)
+{
+    if (m_db.isSqlite())
+        return;
+    m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kCustomerLocks), {customer}).finish();
 }
 
 WriteTransaction::~WriteTransaction()

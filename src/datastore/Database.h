@@ -214,6 +214,13 @@ public:
     // skips the disk sync; the next full commit syncs it along.
     enum class Durability { Full, Draft };
     explicit WriteTransaction(const Database& db, Durability durability = Durability::Full);
+    // On a server a full action takes the shop's one write turn, alone. Shared: the action
+    // goes beside the other shared ones and waits only for the lone turns (restores,
+    // recoding, imports, every writer not made shared); it must lock what it reads and then
+    // writes itself: lockProducts() first, lockCustomer() after, the number last
+    // (DocumentNumbers::take), so that two shared actions never wait on each other in a ring.
+    enum class Turn { Alone, Shared };
+    WriteTransaction(const Database& db, Turn turn);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -230,8 +237,17 @@ public:
     // actions; before it writes anything they share, it waits its turn among them as a
     // full action does from the start. A no-op on SQLite, which has one writer anyway.
     void takeTurn();
+    // The products' rows (pinming.id), locked until the commit, always in the order of
+    // their ids; read their stock and cost only after this. A no-op on SQLite.
+    void lockProducts(QList<qint64> ids);
+    // Every product of those names or codes, likewise.
+    void lockProducts(const QStringList& names, const QStringList& codes = {});
+    // The customer's money and debt rows (xianjin, qiankuan, kehu), locked by name until
+    // the commit. A no-op on SQLite.
+    void lockCustomer(const QString& customer);
 
 private:
+    WriteTransaction(const Database& db, Durability durability, Turn turn);
     void tellCommitted();
 
     const Database& m_db;

@@ -5,13 +5,14 @@
 
 namespace {
 
+// The advisory lock of the numbers shared by sales, returns and repayments: held from
+// reading the count to the commit, so take() comes last in an action.
+constexpr qint64 kNumbersLock = 0x62686e6f; // "bhno"
+
 qint64 issuedCount(const Database& db)
 {
-    // On SQLite triggers keep the count in a row of its own; elsewhere bianhao is unique,
-    // so a plain count equals the count of distinct numbers and needs no sort.
-    if (db.isSqlite())
-        return db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong();
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong();
+    // Triggers keep the count in a row of its own (on a server since schema step 23).
+    return db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong();
 }
 
 } // namespace
@@ -25,6 +26,8 @@ QString next(const Database& db, const QString& prefix)
 
 QString take(const Database& db, const QString& prefix)
 {
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kNumbersLock)).finish();
     qint64 n = issuedCount(db) + 1;
     QString number = prefix + formatDocNumber(n);
     while (db.exists(QStringLiteral("SELECT 1 FROM bianhao WHERE bianhao = ?"), {number}))

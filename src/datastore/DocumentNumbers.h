@@ -10,7 +10,8 @@ namespace DocumentNumbers {
 
 QString next(const Database& db, const QString& prefix);
 // next(), moved on past any number already taken; called inside the writing transaction
-// so that two documents never share one.
+// so that two documents never share one. On a server it locks the sequence until the
+// commit: an action beside others (WriteTransaction::Turn::Shared) takes it last.
 QString take(const Database& db, const QString& prefix);
 
 // Counts and stock adjustments number their documents in series of their own (danhaoxulie):

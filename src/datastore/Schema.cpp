@@ -532,6 +532,30 @@ void addPackUnits(const Database& db)
             .finish();
 }
 
+// A server counts the issued numbers as the embedded file does (addNumberCounters): the
+// next number is read under the numbers' lock by every sale, and counting every row of
+// bianhao there took longer than the rest of the sale's turn. Statement triggers: the
+// import's many-row inserts move the count once per statement.
+void countNumbersOnServer(const Database& db)
+{
+    if (db.isSqlite())
+        return;
+    db.exec(QStringLiteral("CREATE TABLE bianhao_count (n BIGINT NOT NULL)")).finish();
+    db.exec(QStringLiteral("LOCK TABLE bianhao IN EXCLUSIVE MODE")).finish();
+    db.exec(QStringLiteral("INSERT INTO bianhao_count(n) SELECT COUNT(*) FROM bianhao")).finish();
+    db.exec(QStringLiteral("CREATE FUNCTION bianhao_counts() RETURNS trigger AS $$ BEGIN "
+                           "IF TG_OP = 'INSERT' THEN UPDATE bianhao_count SET n = n + (SELECT COUNT(*) FROM added); "
+                           "ELSE UPDATE bianhao_count SET n = n - (SELECT COUNT(*) FROM removed); END IF; "
+                           "RETURN NULL; END $$ LANGUAGE plpgsql"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_insert AFTER INSERT ON bianhao REFERENCING NEW TABLE AS added "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION bianhao_counts()"))
+        .finish();
+    db.exec(QStringLiteral("CREATE TRIGGER tr_bianhao_count_delete AFTER DELETE ON bianhao REFERENCING OLD TABLE AS removed "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION bianhao_counts()"))
+        .finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -572,6 +596,7 @@ const std::vector<Migration>& migrations()
         {20, addSupplierMoney},
         {21, addSupplierPaymentsToCloses},
         {22, addPackUnits},
+        {23, countNumbersOnServer},
     };
     return steps;
 }

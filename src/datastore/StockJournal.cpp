@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace StockJournal {
 
 QString kindText(Kind kind)
@@ -32,6 +34,13 @@ Decimal lastBalance(const Database& db, qint64 productId)
 
 void record(const Database& db, const Movement& m)
 {
+    Pending one;
+    one.add(db, m);
+    one.write(db, m.number);
+}
+
+void Pending::add(const Database& db, const Movement& m)
+{
     // The product and its previous balance in one statement: a till on a server pays one
     // round trip for them.
     QSqlQuery p = db.exec(QStringLiteral("SELECT bianma, pinming, danwei, jinhuojia, jine, (SELECT jiecun FROM kucunmingxi "
@@ -39,19 +48,61 @@ void record(const Database& db, const Movement& m)
                           {m.productId});
     if (!p.next())
         throw DbError(QStringLiteral("pinming id %1 not found").arg(m.productId));
-    const QVariantList product = {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)};
-    const Decimal balance = Decimal::fromVariant(p.value(5)) + m.change;
+    add(m, {p.value(0).toString(), p.value(1).toString(), p.value(2).toString(), Decimal::fromVariant(p.value(3)),
+            Decimal::fromVariant(p.value(4))});
+    m_entries.last().before = Decimal::fromVariant(p.value(5));
     p.finish();
-    const Decimal in = m.change.isNegative() ? Decimal() : m.change;
-    const Decimal out = m.change.isNegative() ? -m.change : Decimal();
-    db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
-                           "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {m.productId, product[0].toString(), product[1].toString(), product[2].toString(), kindText(m.kind),
-             m.number, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.toString(),
-             out.toString(), balance.toString(), Decimal::fromVariant(product[3]).toString(),
-             Decimal::fromVariant(product[4]).toString(), m.operatorName, m.note})
-        .finish();
+}
+
+void Pending::add(const Movement& m, const ProductNow& now)
+{
+    m_entries.append({m, now, std::nullopt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+}
+
+void Pending::write(const Database& db, const QString& number)
+{
+    // The previous balances not read yet, in one statement.
+    QHash<qint64, Decimal> balances;
+    QStringList unread;
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (balances.contains(e.movement.productId) || unread.contains(QString::number(e.movement.productId)))
+            continue;
+        if (e.before)
+            balances.insert(e.movement.productId, *e.before);
+        else
+            unread << QString::number(e.movement.productId);
+    }
+    if (!unread.isEmpty()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id, (SELECT jiecun FROM kucunmingxi WHERE spid = pinming.id "
+                                             "ORDER BY id DESC LIMIT 1) FROM pinming WHERE id IN (%1)")
+                                  .arg(unread.join(u',')));
+        while (q.next())
+            balances.insert(q.value(0).toLongLong(), Decimal::fromVariant(q.value(1)));
+    }
+    // Well under SQLite's limit of bound values per statement.
+    constexpr qsizetype kRowsPerStatement = 500;
+    for (qsizetype from = 0; from < m_entries.size(); from += kRowsPerStatement) {
+        QStringList tuples;
+        QVariantList values;
+        for (qsizetype i = from; i < std::min(m_entries.size(), from + kRowsPerStatement); ++i) {
+            const Movement& m = m_entries[i].movement;
+            const ProductNow& now = m_entries[i].now;
+            Decimal& balance = balances[m.productId];
+            balance += m.change;
+            const Decimal in = m.change.isNegative() ? Decimal() : m.change;
+            const Decimal out = m.change.isNegative() ? -m.change : Decimal();
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            values << m.productId << now.code << now.name << now.unit << kindText(m.kind) << number << m_entries[i].at
+                   << in.toString() << out.toString() << balance.toString() << now.cost.toString()
+                   << now.value.toString() << m.operatorName << m.note;
+        }
+        db.exec(QStringLiteral("INSERT INTO kucunmingxi(spid, bianma, pinming, danwei, leixing, bianhao, shijian, ruku, "
+                               "chuku, jiecun, chengben, jine, caozuoyuan, beizhu) VALUES ")
+                    + tuples.join(QStringLiteral(", ")),
+                values)
+            .finish();
+    }
+    m_entries.clear();
 }
 
 void recordOpenings(const Database& db)

@@ -2,7 +2,12 @@
 
 #include "common/Decimal.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 class Database;
 
@@ -41,6 +46,36 @@ struct Movement
 
 // Appends the movement. Throws DbError (a product id that is not in pinming included).
 void record(const Database& db, const Movement& movement);
+
+// The movements of one action whose number is taken last (on a server the number's lock
+// is held only from then to the commit): each is read as record() reads it, when its
+// product has changed, and all are written in one statement once the number is known.
+class Pending
+{
+public:
+    // Movement::number is not used; a product met twice carries on its own earlier balance.
+    void add(const Database& db, const Movement& movement);
+    // The product as the caller has just written it: nothing is read now, and the previous
+    // balances of all such products are read in one statement by write().
+    struct ProductNow
+    {
+        QString code, name, unit;
+        Decimal cost, value;
+    };
+    void add(const Movement& movement, const ProductNow& now);
+    // Throws DbError.
+    void write(const Database& db, const QString& number);
+
+private:
+    struct Entry
+    {
+        Movement movement;
+        ProductNow now;
+        std::optional<Decimal> before; // the last balance, when read with the product
+        QString at;
+    };
+    QList<Entry> m_entries;
+};
 
 // An opening row (期初) for every product holding stock or stock value that has no movement
 // yet: what the shop held before its movements were kept.

@@ -570,7 +570,7 @@ ShopImport::Result ShopImport::run(const QString& sqliteFile, const Progress& pr
         QSqlQuery issued = sourceQuery(src, QStringLiteral("SELECT n FROM bianhao_count"));
         if (issued.next()) {
             const qint64 here = issued.value(0).toLongLong() + 1;
-            const qint64 there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM bianhao")).toLongLong() + 1;
+            const qint64 there = db.scalar(QStringLiteral("SELECT n FROM bianhao_count")).toLongLong() + 1;
             result.compared.append({QStringLiteral("bianhao"), QStringLiteral("next"), QString::number(here),
                                     QString::number(there), here == there, tr("下一个单号")});
         }

@@ -109,7 +109,10 @@ CustomerLedger::Repayment CustomerLedger::repay(const RepaymentInput& in) const
         return r;
     }
     try {
-        WriteTransaction tx(m_db);
+        // Beside the other tills' sales; the customer's lock keeps the debt read here until
+        // the commit, the number is taken last (WriteTransaction::Turn).
+        WriteTransaction tx(m_db, WriteTransaction::Turn::Shared);
+        tx.lockCustomer(in.customer);
         // The debt as stored now, of the customer named in the panel.
         const Decimal debt = QueryParts::thousandths(
             m_db.scalar(QStringLiteral("SELECT %1 - %2 FROM xianjin WHERE kehu = ?")

@@ -351,7 +351,9 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
     CommitResult r;
     const QString staff = blank(in.staff) ? DefaultStaffName() : in.staff.trimmed();
     try {
-        WriteTransaction tx(m_db);
+        // Beside the other tills' sales: the products locked first, then the customer whose
+        // purchases and debt are read, the number last (WriteTransaction::Turn).
+        WriteTransaction tx(m_db, WriteTransaction::Turn::Shared);
         const ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines(kOwner);
         if (lines.isEmpty()) {
@@ -359,6 +361,13 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
             return r;
         }
         const QString customer = lines.first().kehu;
+        QStringList lineCodes, lineNames;
+        for (const auto& l : lines) {
+            lineCodes << l.bianma;
+            lineNames << l.pinming;
+        }
+        tx.lockProducts(lineNames, lineCodes);
+        tx.lockCustomer(customer);
         // Checked again: another window may have changed the customer's documents since.
         QMap<QPair<QString, QString>, Decimal> returned;
         for (const auto& l : lines)
@@ -372,28 +381,8 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
             }
         }
 
-        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
-        scratch.copyDeskToSales(number, kOwner);
-
-        const auto sums = scratch.deskSums(kOwner);
-        const Decimal total = sums ? -sums->amount : Decimal();
-        const Decimal profit = sums ? sums->profit : Decimal();
-        const Decimal debt = customerDebt(customer);
-        const Split s = split(debt, total);
-        const Decimal yingshou = -total;
-        const Decimal yishou = -s.cash;
-        const Payment refund = Payment::allBy(in.refundWay, yishou);
-        // The profit the returned goods had made leaves the month's profit with them.
-        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
-                  {number, customer, tr("退货"), yingshou.toString(), yishou.toString(),
-                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff, profit.toString(),
-                   refund.wechat.toString(), refund.alipay.toString(), refund.card.toString()})
-            .finish();
-        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
-
         const ProductCatalog catalog(m_db);
+        StockJournal::Pending movements;
         for (const auto& line : lines) {
             // By code first: a product renamed since the line was added is still the one.
             auto product = catalog.byCode(line.bianma);
@@ -407,9 +396,30 @@ SalesReturn::CommitResult SalesReturn::commit(const CommitInput& in)
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ? WHERE id = ?"),
                       {stock.toString(), value.toString(), product->id})
                 .finish();
-            StockJournal::record(m_db, {product->id, StockJournal::Kind::SalesReturn, number, back,
-                                        m_session.CurrentUser, customer});
+            movements.add(m_db, {product->id, StockJournal::Kind::SalesReturn, QString(), back, m_session.CurrentUser,
+                                 customer});
         }
+
+        const auto sums = scratch.deskSums(kOwner);
+        const Decimal total = sums ? -sums->amount : Decimal();
+        const Decimal profit = sums ? sums->profit : Decimal();
+        const Decimal debt = customerDebt(customer);
+        const Split s = split(debt, total);
+        const Decimal yingshou = -total;
+        const Decimal yishou = -s.cash;
+        const Payment refund = Payment::allBy(in.refundWay, yishou);
+        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
+        scratch.copyDeskToSales(number, kOwner);
+        // The profit the returned goods had made leaves the month's profit with them.
+        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
+                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
+                  {number, customer, tr("退货"), yingshou.toString(), yishou.toString(),
+                   (yingshou - yishou).toString(), m_session.CurrentUser, in.date, staff, profit.toString(),
+                   refund.wechat.toString(), refund.alipay.toString(), refund.card.toString()})
+            .finish();
+        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+        movements.write(m_db, number);
         scratch.clearDesk(kOwner);
         QStringList codes;
         for (const auto& line : lines)

@@ -74,7 +74,9 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     const QString discount = in.totalDiscount.trimmed().isEmpty() ? QStringLiteral("0") : in.totalDiscount;
     const QString staff = in.staff.trimmed().isEmpty() ? DefaultStaffName() : in.staff;
     try {
-        WriteTransaction tx(m_db);
+        // Beside the other tills' sales: what this one reads and then writes it locks itself,
+        // products first, then the customer, the number last (WriteTransaction::Turn).
+        WriteTransaction tx(m_db, WriteTransaction::Turn::Shared);
         ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines();
         if (lines.isEmpty()) {
@@ -84,8 +86,11 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         // The document stores exactly the lines whose total it charges: lines the desk does
         // not show (left by an action whose end the server never confirmed) are not sold.
         Decimal linesTotal;
-        for (const ScratchTables::DeskLine& line : lines)
+        QStringList names;
+        for (const ScratchTables::DeskLine& line : lines) {
             linesTotal += line.jine;
+            names << line.pinming.trimmed();
+        }
         if ((linesTotal - val(discount)).rounded(2) != total.rounded(2)) {
             r.refusal = Notice::stop(
                 tr("单据上的商品行合计 %1 元，与收款的合计 %2 元不符，这张单据没有保存。\n"
@@ -94,32 +99,14 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             r.showStoredLines = true;
             return r;
         }
-        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
-        scratch.copyDeskToSales(number);
-
-        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka, zhaoling, "
-                                 "shike) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {number, in.customer, tr("发货"), total.toString(), received.toString(),
-                   (total - received).toString(), m_session.CurrentUser, in.date, staff,
-                   val(discount).toString(), val(in.profit).toString(), paid.wechat.toString(),
-                   paid.alipay.toString(), paid.card.toString(),
-                   in.change ? QVariant(in.change->toString()) : QVariant(), time})
-            .finish();
-
-        tx.changed(ShopChange::Documents);
-        if (!m_db.exists(QStringLiteral("SELECT 1 FROM kehu WHERE kehu = ?"), {in.customer})) {
-            m_db.exec(QStringLiteral("INSERT INTO kehu(kehu) VALUES (?)"), {in.customer}).finish();
-            tx.changed(ShopChange::Customers);
-        }
-
-        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+        tx.lockProducts(names);
 
         // Stock goes down line by line, so a product on two lines is counted twice; the
         // quantity may go negative, the stock value never does.
         const ProductCatalog catalog(m_db);
         const PackUnits packs(m_db);
         const bool anyPacks = packs.any();
+        StockJournal::Pending movements;
         for (const ScratchTables::DeskLine& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto product = catalog.byName(name);
@@ -150,13 +137,35 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
             m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
                       {left.toString(), value.toString(), line.bianma, unit, product->id})
                 .finish();
-            StockJournal::record(m_db, {product->id, StockJournal::Kind::Sale, number, -*sold,
-                                        m_session.CurrentUser, in.customer});
+            movements.add({product->id, StockJournal::Kind::Sale, QString(), -*sold, m_session.CurrentUser, in.customer},
+                          {line.bianma, product->name, unit, product->purchasePrice, value});
             // The line's code and unit become the product's own.
             if (product->code != line.bianma || product->unit != unit)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});
             tx.changed(ShopChange::Stock, {line.bianma});
         }
+
+        // From here to the commit the other sales of this customer wait, then all others for
+        // the number: most of a shop's sales may go to one walk-in customer.
+        tx.lockCustomer(in.customer);
+        if (!m_db.exists(QStringLiteral("SELECT 1 FROM kehu WHERE kehu = ?"), {in.customer})) {
+            m_db.exec(QStringLiteral("INSERT INTO kehu(kehu) VALUES (?)"), {in.customer}).finish();
+            tx.changed(ShopChange::Customers);
+        }
+        const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
+        scratch.copyDeskToSales(number);
+        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
+                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka, zhaoling, "
+                                 "shike) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {number, in.customer, tr("发货"), total.toString(), received.toString(),
+                   (total - received).toString(), m_session.CurrentUser, in.date, staff,
+                   val(discount).toString(), val(in.profit).toString(), paid.wechat.toString(),
+                   paid.alipay.toString(), paid.card.toString(),
+                   in.change ? QVariant(in.change->toString()) : QVariant(), time})
+            .finish();
+        tx.changed(ShopChange::Documents);
+        m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
+        movements.write(m_db, number);
 
         scratch.clearDesk();
         tx.commit();

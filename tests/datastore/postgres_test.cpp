@@ -2,6 +2,7 @@
 // TANDREL_TEST_PG="host=127.0.0.1 port=5432 dbname=postgres user=shoptest password=pw".
 // Each test makes a database of its own beside the named one (the role needs CREATEDB).
 #include "datastore/DataFolder.h"
+#include "datastore/DocumentNumbers.h"
 #include "datastore/Database.h"
 #include "datastore/RowReader.h"
 #include "datastore/Schema.h"
@@ -69,6 +70,38 @@ TEST(PostgreSql, NewSharedDatabaseIsCreatedAndUsable)
     Database again;
     ASSERT_TRUE(folder.openDatabase(again, &msg)) << msg.toStdString();
     EXPECT_EQ(again.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 1);
+}
+
+// The issued numbers are counted in a row of their own, also on a server that had numbers
+// before the count was kept; many rows inserted or deleted in one statement move it as
+// much.
+TEST(PostgreSql, TheIssuedNumbersAreCountedAsTheyComeAndGo)
+{
+    PgTestFolder server(QStringLiteral("numbercount"));
+    NEED_PG_DATABASE(server);
+    const auto open = [&](Database& db) {
+        QString msg;
+        return DataFolder(server.path()).openDatabase(db, &msg) ? std::string() : msg.toStdString();
+    };
+    {
+        Database db;
+        ASSERT_EQ(open(db), "");
+        db.exec("INSERT INTO bianhao(bianhao) VALUES ('000001'), ('000002'), ('000003')").finish();
+        // As a server from before the count was kept.
+        db.exec("DROP TABLE bianhao_count").finish();
+        db.exec("DROP TRIGGER tr_bianhao_count_insert ON bianhao").finish();
+        db.exec("DROP TRIGGER tr_bianhao_count_delete ON bianhao").finish();
+        db.exec("DROP FUNCTION bianhao_counts()").finish();
+        db.exec("UPDATE shop_meta SET v = '22' WHERE k = 'schema_version'").finish();
+    }
+    Database db;
+    ASSERT_EQ(open(db), "");
+    EXPECT_EQ(Schema::check(db, nullptr), Schema::Check::Ok);
+    EXPECT_EQ(db.scalar("SELECT n FROM bianhao_count").toInt(), 3);
+    db.exec("INSERT INTO bianhao(bianhao) VALUES ('000004'), ('000005')").finish();
+    db.exec("DELETE FROM bianhao WHERE bianhao IN ('000001', '000002', '000003')").finish();
+    EXPECT_EQ(db.scalar("SELECT n FROM bianhao_count").toInt(), 2);
+    EXPECT_EQ(DocumentNumbers::next(db, QString()), "000003");
 }
 
 // Two tills on one server database, selling the same product and taking in stock at the

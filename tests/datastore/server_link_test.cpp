@@ -6,6 +6,7 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/ServerLink.h"
+#include "datastore/StockJournal.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 #include "purchasing/PurchaseDocument.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -254,7 +256,9 @@ struct TillRun
     int exitCode = -1;
 };
 
-QList<TillRun> runTills(const QString& serverHome, const QList<QStringList>& actions)
+// `whileRunning` is called once every till has been told to start.
+QList<TillRun> runTills(const QString& serverHome, const QList<QStringList>& actions,
+                        const std::function<void()>& whileRunning = {})
 {
     QList<std::shared_ptr<QTemporaryDir>> homes;
     QList<std::shared_ptr<QProcess>> processes;
@@ -273,12 +277,29 @@ QList<TillRun> runTills(const QString& serverHome, const QList<QStringList>& act
         QFile go(home->filePath("go"));
         go.open(QIODevice::WriteOnly);
     }
+    if (whileRunning)
+        whileRunning();
     QList<TillRun> out;
     for (const auto& p : processes) {
         p->waitForFinished(120000);
         out << TillRun{QString::fromUtf8(p->readAllStandardOutput()), p->exitCode()};
     }
     return out;
+}
+
+// Every till ended well and the numbers they printed are 000001 … count, each once.
+void expectEveryNumberOnce(const QList<TillRun>& runs, int count)
+{
+    QStringList numbers;
+    for (const TillRun& r : runs) {
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        numbers += r.output.split('\n', Qt::SkipEmptyParts);
+    }
+    numbers.sort();
+    QStringList expected;
+    for (int i = 1; i <= count; ++i)
+        expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(numbers.join(' ').toStdString(), expected.join(' ').toStdString()) << "every number once, none skipped";
 }
 
 void addSpanner(const QString& serverHome, int stock)
@@ -300,16 +321,7 @@ TEST(PostgreSql, FourTillsSellingAtOnceGetNumbersOfTheirOwnAndTheStockAddsUp)
                                                          {"sell", QString::number(kSales), "乙"},
                                                          {"sell", QString::number(kSales), "丙"},
                                                          {"sell", QString::number(kSales), "丁"}});
-    QStringList numbers;
-    for (const TillRun& r : runs) {
-        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-        numbers += r.output.split('\n', Qt::SkipEmptyParts);
-    }
-    numbers.sort();
-    QStringList expected;
-    for (int i = 1; i <= 4 * kSales; ++i)
-        expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
-    EXPECT_EQ(numbers, expected) << "every number once, none skipped";
+    expectEveryNumberOnce(runs, 4 * kSales);
 
     Till check(server.path());
     EXPECT_EQ(check.db.scalar("SELECT CAST(shuliang AS INTEGER) FROM pinming").toInt(), 1000 - 4 * kSales);
@@ -447,6 +459,136 @@ TEST(PostgreSql, BuyingWhileSellingCostsWhatTheSameActionsOneAfterAnotherCost)
     };
     EXPECT_EQ(position(shared.db), position(alone.db));
     EXPECT_TRUE(position(shared.db).startsWith("90 ")) << position(shared.db).toStdString();
+}
+
+// Products 01010001… named as given, each with 1000 in stock at a cost of 8 (its opening
+// movement).
+void addProducts(const QString& serverHome, const QStringList& names)
+{
+    Till till(serverHome);
+    for (int i = 0; i < names.size(); ++i)
+        till.db.exec("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, jine, xiaoshoujia) "
+                     "VALUES (?, ?, '个', 1000, 8, 8000, 12.5)",
+                     {QStringLiteral("0101%1").arg(i + 1, 4, 10, QLatin1Char('0')), names[i]})
+            .finish();
+    StockJournal::recordOpenings(till.db);
+}
+
+// What several tills sold must be what the same sales one after another leave: every number
+// once and none skipped, each product's stock down by what was sold and its movements a
+// chain of balances ending at it, one debt row per customer holding what its money rows owe.
+void expectSalesAddUp(const Database& db, const QList<TillRun>& runs, int sales, const QMap<QString, int>& soldOf)
+{
+    expectEveryNumberOnce(runs, sales);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), sales);
+    EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT bianhao) FROM songhuodan").toInt(), sales);
+    EXPECT_EQ(db.scalar("SELECT n FROM bianhao_count").toInt(), sales);
+
+    for (auto it = soldOf.cbegin(); it != soldOf.cend(); ++it) {
+        const qint64 id = db.scalar("SELECT id FROM pinming WHERE pinming = ?", {it.key()}).toLongLong();
+        const Decimal stock = Decimal::fromVariant(db.scalar("SELECT shuliang FROM pinming WHERE id = ?", {id}));
+        EXPECT_EQ(stock.toString().toStdString(), std::to_string(1000 - it.value())) << it.key().toStdString();
+        Decimal balance;
+        int rows = 0;
+        QSqlQuery m = db.exec("SELECT ruku, chuku, jiecun FROM kucunmingxi WHERE spid = ? ORDER BY id", {id});
+        while (m.next()) {
+            balance += Decimal::fromVariant(m.value(0)) - Decimal::fromVariant(m.value(1));
+            EXPECT_EQ(Decimal::fromVariant(m.value(2)).toString().toStdString(), balance.toString().toStdString())
+                << it.key().toStdString() << " movement " << rows;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 1 + db.scalar("SELECT COUNT(*) FROM songhuodan WHERE pinming = ?", {it.key()}).toInt());
+        EXPECT_EQ(balance.toString().toStdString(), stock.toString().toStdString()) << it.key().toStdString();
+        EXPECT_EQ(Decimal::fromVariant(db.scalar("SELECT SUM(shuliang) FROM songhuodan WHERE pinming = ?", {it.key()}))
+                      .toString()
+                      .toStdString(),
+                  std::to_string(it.value()));
+    }
+
+    QSqlQuery debts = db.exec("SELECT x.kehu, SUM(x.yingshou) - SUM(x.yishou), "
+                              "(SELECT COUNT(*) FROM qiankuan q WHERE q.\"客户\" = x.kehu), "
+                              "(SELECT SUM(q.\"欠款\") FROM qiankuan q WHERE q.\"客户\" = x.kehu), "
+                              "(SELECT COUNT(*) FROM kehu k WHERE k.kehu = x.kehu) FROM xianjin x GROUP BY x.kehu");
+    while (debts.next()) {
+        const std::string who = debts.value(0).toString().toStdString();
+        EXPECT_EQ(debts.value(2).toInt(), 1) << who;
+        EXPECT_EQ(Decimal::fromVariant(debts.value(3)).toString().toStdString(),
+                  Decimal::fromVariant(debts.value(1)).toString().toStdString())
+            << who;
+        EXPECT_EQ(debts.value(4).toInt(), 1) << who;
+    }
+}
+
+// The tills lock the products of a sale in one order whatever the order of its lines, so
+// two selling the same two products the other way round wait for each other, never in a
+// ring (the server would end one of them as a deadlock). Two of them sell to a customer
+// that is new to the shop at once.
+TEST(PostgreSql, TillsSellingTheSameProductsInAnyLineOrderNeverDeadlockAndLoseNothing)
+{
+    PgTestFolder server(QStringLiteral("sameproducts"));
+    NEED_PG_DATABASE(server);
+    addProducts(server.path(), {"扳手", "钳子", "锤子"});
+    constexpr int kSales = 25;
+    const QString n = QString::number(kSales);
+    const QList<TillRun> runs = runTills(server.path(), {{"sell-lines", n, "甲", "扳手:1,钳子:2"},
+                                                         {"sell-lines", n, "新客户", "钳子:2,扳手:1"},
+                                                         {"sell-lines", n, "新客户", "锤子:3,钳子:1,扳手:1"},
+                                                         {"sell-lines", n, "乙", "扳手:1,锤子:1,扳手:2"}});
+    Till check(server.path());
+    expectSalesAddUp(check.db, runs, 4 * kSales, {{"扳手", kSales * 6}, {"钳子", kSales * 5}, {"锤子", kSales * 4}});
+}
+
+// Tills selling products of their own go beside each other, but a writer that takes the
+// shop's turn alone (here one changing every product's cost, as the price editor's save
+// does) holds them all back, and they then sell at the cost it left.
+TEST(PostgreSql, TillsSellingDifferentProductsWaitOnlyForAnActionOnTheWholeShop)
+{
+    PgTestFolder server(QStringLiteral("ownproducts"));
+    NEED_PG_DATABASE(server);
+    addProducts(server.path(), {"扳手", "钳子", "锤子", "螺丝刀"});
+    Till whole(server.path());
+    ASSERT_TRUE(whole.error.isEmpty()) << whole.error.toStdString();
+    Till watcher(server.path());
+    auto held = std::make_unique<WriteTransaction>(whole.db);
+    whole.db.exec("UPDATE pinming SET jinhuojia = 9").finish();
+    int soldMeanwhile = -1;
+    constexpr int kSales = 20;
+    const QString n = QString::number(kSales);
+    const QList<TillRun> runs = runTills(server.path(),
+                                         {{"sell-lines", n, "甲", "扳手:1"},
+                                          {"sell-lines", n, "乙", "钳子:1"},
+                                          {"sell-lines", n, "丙", "锤子:1"},
+                                          {"sell-lines", n, "丁", "螺丝刀:1"}},
+                                         [&] {
+                                             QThread::msleep(1500);
+                                             soldMeanwhile = watcher.db.scalar("SELECT COUNT(*) FROM xianjin").toInt();
+                                             held->commit();
+                                             held.reset();
+                                         });
+    EXPECT_EQ(soldMeanwhile, 0);
+    expectSalesAddUp(watcher.db, runs, 4 * kSales, {{"扳手", kSales}, {"钳子", kSales}, {"锤子", kSales}, {"螺丝刀", kSales}});
+    EXPECT_EQ(watcher.db.scalar("SELECT COUNT(*) FROM kucunmingxi WHERE leixing = '销售' AND chengben <> 9").toInt(), 0);
+    EXPECT_EQ(watcher.db.scalar("SELECT COUNT(*) FROM pinming WHERE jine <> shuliang * 9").toInt(), 0);
+}
+
+// Returns go beside the sales as well: the products taken back and sold at once keep their
+// stock and movements exact, and the customer's debt falls by what it returned.
+TEST(PostgreSql, ReturnsBesideSalesOfTheSameProductsLoseNothing)
+{
+    PgTestFolder server(QStringLiteral("returnsbeside"));
+    NEED_PG_DATABASE(server);
+    addProducts(server.path(), {"扳手", "钳子"});
+    QList<TillRun> runs = runTills(server.path(), {{"sell-lines", "1", "乙", "扳手:50"}});
+    constexpr int kEach = 15;
+    const QString n = QString::number(kEach);
+    runs += runTills(server.path(), {{"sell-lines", n, "甲", "扳手:1,钳子:1"},
+                                     {"return", n, "乙", "01010001", "扳手", "1"},
+                                     {"sell-lines", n, "甲", "钳子:1,扳手:1"},
+                                     {"return", n, "乙", "01010001", "扳手", "1"}});
+    Till check(server.path());
+    expectSalesAddUp(check.db, runs, 1 + 4 * kEach, {{"扳手", 50}, {"钳子", 2 * kEach}});
+    EXPECT_EQ(Decimal::fromVariant(check.db.scalar("SELECT \"欠款\" FROM qiankuan WHERE \"客户\" = '乙'")).toString().toStdString(),
+              (Decimal::fromInt(50 - 2 * kEach) * *Decimal::parse(u"12.5")).toString().toStdString());
 }
 
 } // namespace

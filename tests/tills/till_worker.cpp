@@ -1,5 +1,7 @@
 // One till as its own process, for the tests of several tills on one server database:
 //   till_worker HOME sell N CUSTOMER   N sales of one 扳手 at 12.50, each number on a line
+//   till_worker HOME sell-lines N CUSTOMER NAME:QTY,NAME:QTY…   N sales of those lines, in that order, at 12.50
+//   till_worker HOME return N CUSTOMER CODE NAME QTY   N returns of QTY of that product at 12.50
 //   till_worker HOME repay CUSTOMER AMOUNT
 //   till_worker HOME payout SUPPLIER AMOUNT   pays the supplier, as 付款给供货商
 //   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
@@ -13,6 +15,7 @@
 #include "purchasing/StockIn.h"
 #include "purchasing/SupplierPayments.h"
 #include "receivables/CustomerLedger.h"
+#include "returns/SalesReturn.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
@@ -53,15 +56,20 @@ int main(int argc, char** argv)
     while (!QFileInfo::exists(home + QStringLiteral("/go")))
         QThread::msleep(2);
 
-    if (args[2] == QLatin1String("sell") && args.size() >= 5) {
+    const bool lines = args[2] == QLatin1String("sell-lines") && args.size() >= 6;
+    if ((args[2] == QLatin1String("sell") && args.size() >= 5) || lines) {
         const int count = args[3].toInt();
         const QString customer = args[4];
+        const QStringList items = lines ? args[5].split(QLatin1Char(',')) : QStringList{QStringLiteral("扳手:1")};
         for (int i = 0; i < count; ++i) {
             SalesDraft desk(db, session);
-            const auto added = desk.addLine(deskLine(QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("12.5"), customer));
-            if (added.refusal) {
-                say(QStringLiteral("refused: ") + added.refusal->text);
-                return 2;
+            for (const QString& item : items) {
+                const auto added = desk.addLine(deskLine(item.section(QLatin1Char(':'), 0, 0),
+                                                         item.section(QLatin1Char(':'), 1, 1), QStringLiteral("12.5"), customer));
+                if (added.refusal) {
+                    say(QStringLiteral("refused: ") + added.refusal->text);
+                    return 2;
+                }
             }
             const auto sold = SalesCommit(db, session)
                                   .commit({customer, QStringLiteral("admin"), QString(), QStringLiteral("2026-12-13"),
@@ -92,6 +100,22 @@ int main(int argc, char** argv)
                 return 2;
             }
             say(stockIn.committedNumber());
+        }
+        return 0;
+    }
+    if (args[2] == QLatin1String("return") && args.size() >= 8) {
+        const int count = args[3].toInt();
+        for (int i = 0; i < count; ++i) {
+            SalesReturn back(db, session);
+            const auto added = back.addLine({args[4], QStringLiteral("admin"), args[5], args[6], QStringLiteral("个"), args[7],
+                                             QStringLiteral("12.5"), SalesDraft::amountText(args[7], QStringLiteral("12.5")),
+                                             QString(), QStringLiteral("2026-12-13")});
+            const auto taken = added.refusal ? SalesReturn::CommitResult{} : back.commit({QString(), QStringLiteral("2026-12-13")});
+            if (added.refusal || taken.refusal) {
+                say(QStringLiteral("refused: ") + (added.refusal ? added.refusal : taken.refusal)->text);
+                return 2;
+            }
+            say(taken.number);
         }
         return 0;
     }
