@@ -185,7 +185,7 @@ SalesAnalysis::Estimate SalesAnalysis::estimate(const QString& product, int days
     // the base unit (a box of 200 at 30.00 is 0.15 a piece); without, the lines' own
     // prices are read from the index alone.
     const QString lowest = PackUnits(m_db).any()
-        ? QStringLiteral("MIN(CASE WHEN huansuan = 1 THEN danjia ELSE ROUND(danjia * 1.0 / huansuan, 6) END)")
+        ? QStringLiteral("MIN(%1)").arg(PackUnits::basePriceSql())
         : QStringLiteral("MIN(danjia)");
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT beizhu, %1 AS lowest FROM jinhuo WHERE pinming = ? "
                                            "AND substr(COALESCE(beizhu, ''), 1, 2) <> ? "

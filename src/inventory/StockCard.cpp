@@ -172,9 +172,7 @@ QString StockCard::rangeText(QDate from, QDate to)
 
 QString StockCard::Card::stockText() const
 {
-    if (packs.isEmpty())
-        return stock.toString();
-    return tr("%1（%2）").arg(stock.toString(), PackUnits::stockText(stock, unit, packs));
+    return PackUnits::withPacks(stock, unit, packs);
 }
 
 QString StockCard::Card::packsText() const

@@ -287,16 +287,6 @@ QStringList StockCount::unitsOf(const QString& product) const
     return p ? packs.unitNamesOf(*p) : QStringList();
 }
 
-QString StockCount::withPacks(const Decimal& quantity, const QString& unit, const QList<PackUnit>& packs)
-{
-    const QString base = quantity.toString();
-    if (packs.isEmpty())
-        return base;
-    // Less than one pack says nothing the figure does not.
-    const QString inPacks = PackUnits::stockText(quantity, unit, packs);
-    return inPacks == base + unit ? base : tr("%1（%2）").arg(base, inPacks);
-}
-
 QHash<qint64, QList<PackUnit>> StockCount::packsByProduct() const
 {
     QHash<qint64, QList<PackUnit>> out;

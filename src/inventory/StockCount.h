@@ -126,9 +126,6 @@ public:
     // The units a product named by barcode, code or name may be counted in, base first, when
     // it has packs; empty otherwise. Throws DbError.
     QStringList unitsOf(const QString& product) const;
-    // A base figure with the packs beside it: "440（2箱 40个）"; the figure alone for a product
-    // without packs or under one pack.
-    static QString withPacks(const Decimal& quantity, const QString& unit, const QList<PackUnit>& packs);
 
     // The lines of this count: this counter's only, or everybody's. Throws DbError.
     QList<CountedLine> lines(const QString& number, bool mineOnly) const;

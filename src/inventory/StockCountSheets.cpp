@@ -74,7 +74,7 @@ ListSheet StockCount::countSheet(const QString& number) const
     for (const SheetRow& r : rows) {
         QStringList cells{r.code, r.name, r.unit};
         if (!info->blind)
-            cells << withPacks(r.book, r.unit, packs.value(r.productId));
+            cells << PackUnits::withPacks(r.book, r.unit, packs.value(r.productId));
         cells << tr("＿＿＿＿＿＿"); // where the counter writes the figure
         s.rows << cells;
     }

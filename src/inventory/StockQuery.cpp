@@ -52,10 +52,8 @@ Where whereOf(int mode, const StockCondition& c)
 
 // Every product the supplier delivered, valued at the latest purchase price of that
 // product from anyone (by date, then by entry); returns are not purchases. A line bought by
-// the box is priced per piece, as the stock is counted ("* 1.0": SQLite would divide whole
-// numbers as integers).
-const QString kLatestPrice = QStringLiteral(
-    "(SELECT CASE WHEN j.huansuan = 1 THEN j.danjia ELSE j.danjia * 1.0 / j.huansuan END "
+// the box is priced per piece, as the stock is counted.
+const QString kLatestPrice = QStringLiteral("(SELECT ") + PackUnits::basePriceSql(QStringLiteral("j.")) + QStringLiteral(
     " FROM jinhuo j WHERE j.pinming = p.pinming "
     " AND substr(COALESCE(j.beizhu, ''), 1, 2) <> ? ORDER BY j.shijian DESC, j.id DESC LIMIT 1)");
 const QString kSuppliedBy = QStringLiteral("FROM pinming p WHERE p.pinming IN (SELECT pinming FROM jinhuo WHERE beizhu = ?) ");

@@ -236,3 +236,17 @@ QString PackUnits::stockText(const Decimal& stock, const QString& baseUnit, cons
         text += QLatin1Char(' ') + rest.toString() + baseUnit;
     return stock.isNegative() ? QStringLiteral("-(%1)").arg(text) : text;
 }
+
+QString PackUnits::withPacks(const Decimal& quantity, const QString& baseUnit, const QList<PackUnit>& packs)
+{
+    const QString base = quantity.toString();
+    if (packs.isEmpty())
+        return base;
+    const QString inPacks = stockText(quantity, baseUnit, packs);
+    return inPacks == base + baseUnit ? base : tr("%1（%2）").arg(base, inPacks);
+}
+
+QString PackUnits::basePriceSql(const QString& alias)
+{
+    return QStringLiteral("CASE WHEN %1huansuan = 1 THEN %1danjia ELSE ROUND(%1danjia * 1.0 / %1huansuan, 6) END").arg(alias);
+}

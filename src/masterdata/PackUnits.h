@@ -78,6 +78,9 @@ public:
     // quantity × factor, exactly; nullopt when that needs more decimals than the store
     // keeps (6) or is out of range.
     static std::optional<Decimal> baseQuantity(const Decimal& quantity, const Decimal& factor);
+    // The SQL of a jinhuo/songhuodan line's price per base unit, its columns read through
+    // `alias` ("j." or empty). "* 1.0": SQLite divides two whole numbers as integers.
+    static QString basePriceSql(const QString& alias = {});
     // Why a typed pack size is refused (empty, not a number, below 1, too many decimals);
     // nullopt when it is fine.
     static std::optional<QString> factorProblem(const QString& typed);
@@ -95,6 +98,9 @@ public:
     // Stock in the largest pack and the rest in base units: "3箱 40个"; the base figure
     // alone when the product has no pack or holds less than one.
     static QString stockText(const Decimal& stock, const QString& baseUnit, const QList<PackUnit>& packs);
+    // The figure with its packs beside it: "640（3箱 40个）"; the figure alone when that says
+    // nothing more (no pack, or less than one).
+    static QString withPacks(const Decimal& quantity, const QString& baseUnit, const QList<PackUnit>& packs);
 
 private:
     const Database& m_db;

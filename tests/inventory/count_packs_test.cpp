@@ -40,10 +40,10 @@ TEST_F(CountPacksTest, BoxesScannedAndTypedAndPiecesTypedPostInPieces)
     const CountReview review = counts.review(number, StockCount::Uncounted::Keep);
     ASSERT_EQ(review.counted.size(), 1);
     const ReviewLine& l = review.counted.first();
-    EXPECT_EQ(StockCount::withPacks(l.counted_, l.unit, l.packs), "840（4箱 40个）");
-    EXPECT_EQ(StockCount::withPacks(l.book, l.unit, l.packs), "10");
+    EXPECT_EQ(PackUnits::withPacks(l.counted_, l.unit, l.packs), "840（4箱 40个）");
+    EXPECT_EQ(PackUnits::withPacks(l.book, l.unit, l.packs), "10");
     // A product without packs shows the figure alone.
-    EXPECT_EQ(StockCount::withPacks(review.uncounted.first().book, "个", review.uncounted.first().packs), "-3");
+    EXPECT_EQ(PackUnits::withPacks(review.uncounted.first().book, "个", review.uncounted.first().packs), "-3");
 
     ASSERT_TRUE(counts.post(number, StockCount::Uncounted::Keep).done);
     EXPECT_EQ(shop.db.scalar("SELECT shuliang || '|' || jine FROM pinming WHERE bianma = '01020001'").toString(),

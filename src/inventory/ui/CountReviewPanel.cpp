@@ -88,14 +88,14 @@ void CountReviewPanel::showReview(const CountReview& review, bool posted, const 
         return QStringList{l.code,
                            l.deleted ? tr("%1（已删除）").arg(l.name) : l.name,
                            l.unit,
-                           StockCount::withPacks(l.book, l.unit, l.packs),
-                           StockCount::withPacks(l.counted_, l.unit, l.packs),
+                           PackUnits::withPacks(l.book, l.unit, l.packs),
+                           PackUnits::withPacks(l.counted_, l.unit, l.packs),
                            l.difference.toString(),
                            formatPrice(l.cost),
                            formatMoney(l.value)};
     }));
     m_uncountedRows->setRows(rowsOf(review.uncounted, [](const ReviewLine& l) {
-        return QStringList{l.code, l.name, l.unit, StockCount::withPacks(l.book, l.unit, l.packs),
+        return QStringList{l.code, l.name, l.unit, PackUnits::withPacks(l.book, l.unit, l.packs),
                            l.difference.toString(), formatMoney(l.value)};
     }));
     m_totals->setText(tr("盘盈：数量 %1，金额 %2元　　盘亏：数量 %3，金额 %4元")
