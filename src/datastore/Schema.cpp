@@ -11,6 +11,12 @@ namespace {
 
 const char* const kMetaTable = "shop_meta";
 
+// A table's own row id, numbered by the database.
+QString idColumn(const Database& db)
+{
+    return db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY") : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+}
+
 // Column lists: N = NUMERIC (quantities, prices, amounts), everything else TEXT.
 struct Table
 {
@@ -94,8 +100,7 @@ const char* const kIndexes[] = {
 
 void createBaseTables(const Database& db)
 {
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     for (const Table& t : kTables) {
         db.exec(QStringLiteral("CREATE TABLE %1 (%2, %3)")
                     .arg(QLatin1String(t.name), id, QLatin1String(t.columns)))
@@ -188,8 +193,7 @@ void addStockTotal(const Database& db)
 // changed nor removed afterwards, not even by a clearing of the database.
 void addAuditLog(const Database& db)
 {
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     db.exec(QStringLiteral("CREATE TABLE caozuojilu (%1, shijian TEXT, caozuoyuan TEXT, dongzuo TEXT, "
                            "bianhao TEXT, neirong TEXT)")
                 .arg(id))
@@ -370,8 +374,7 @@ void addPaymentWays(const Database& db)
             .finish();
     for (const char* column : {"banciid", "rijieid"})
         db.exec(QStringLiteral("ALTER TABLE xianjin ADD COLUMN %1 BIGINT").arg(QLatin1String(column))).finish();
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     db.exec(QStringLiteral("CREATE TABLE rijie (%1, riqi TEXT, caozuoyuan TEXT, jiezhangren TEXT, shijian TEXT, "
                            "xs_xianjin NUMERIC, xs_weixin NUMERIC, xs_zhifubao NUMERIC, xs_yinhangka NUMERIC, "
                            "hk_xianjin NUMERIC, hk_weixin NUMERIC, hk_zhifubao NUMERIC, hk_yinhangka NUMERIC, "
@@ -402,8 +405,7 @@ void addSaleChangeAndTime(const Database& db)
 // draw numbers from series of their own (danhaoxulie).
 void addStockMovements(const Database& db)
 {
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     db.exec(QStringLiteral("CREATE TABLE kucunmingxi (%1, spid BIGINT, bianma TEXT, pinming TEXT, danwei TEXT, "
                            "leixing TEXT, bianhao TEXT, shijian TEXT, ruku NUMERIC, chuku NUMERIC, jiecun NUMERIC, "
                            "chengben NUMERIC, jine NUMERIC, caozuoyuan TEXT, beizhu TEXT)")
@@ -467,8 +469,7 @@ void refuseSupplierMoneyDeletes(const Database& db)
 
 void addSupplierMoney(const Database& db)
 {
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     db.exec(QStringLiteral("CREATE TABLE fukuan (%1, bianhao TEXT, gonghuo TEXT, zhaiyao TEXT, yingfu NUMERIC, "
                            "yifu NUMERIC, xianjin NUMERIC, weixin NUMERIC, zhifubao NUMERIC, yinhangka NUMERIC, "
                            "jingshouren TEXT, riqi TEXT, shijian TEXT, beizhu TEXT, banciid BIGINT, rijieid BIGINT)")
@@ -515,8 +516,7 @@ void addSupplierPaymentsToCloses(const Database& db)
 // resized later never changes an old document; lines from before are in base units.
 void addPackUnits(const Database& db)
 {
-    const QString id = db.isSqlite() ? QStringLiteral("id INTEGER PRIMARY KEY")
-                                     : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+    const QString id = idColumn(db);
     db.exec(QStringLiteral("CREATE TABLE baozhuang (%1, spid BIGINT NOT NULL, mingcheng TEXT NOT NULL, "
                            "huansuan NUMERIC NOT NULL, tiaoma TEXT, xiaoshoujia NUMERIC, pifajia NUMERIC, "
                            "xuhao INTEGER)")
