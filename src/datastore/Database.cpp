@@ -54,7 +54,7 @@ bool Database::connect(QString* error)
     // Each connection its own name: one given up stays apart until the database is closed.
     m_connection = m_name + QLatin1Char('-') + QString::number(++m_connections);
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
-    db.setDatabaseName(m_settings.database);
+    db.setDatabaseName(sqliteFile());
     if (m_sqlite) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
@@ -148,7 +148,7 @@ void Database::listenToOtherTills()
 
 void Database::awaitServer() const
 {
-    if (!m_listener)
+    if (!m_listener || onLocalCopy())
         return;
     // Still silent since it last did not answer: refused at once, until it is heard again.
     if (m_unanswered && !m_listener->listening())
@@ -223,8 +223,72 @@ void Database::retireConnection()
     m_retired.push_back({m_connection, std::exchange(m_statements, {})});
 }
 
+bool Database::useLocalCopy(const QString& file, QString* error)
+{
+    if (onLocalCopy())
+        return true;
+    if (m_transactionDepth > 0) {
+        if (error)
+            *error = QStringLiteral("inside a transaction");
+        return false;
+    }
+    retireConnection();
+    m_sqlite = true;
+    m_localCopy = file;
+    if (!connect(error)) {
+        m_sqlite = false;
+        m_localCopy.clear();
+        m_lost = true; // the next statement tries the server again
+        return false;
+    }
+    try {
+        applySqliteSettings();
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        retireConnection();
+        m_sqlite = false;
+        m_localCopy.clear();
+        m_lost = true;
+        return false;
+    }
+    return true;
+}
+
+bool Database::useServer(QString* error)
+{
+    if (!onLocalCopy())
+        return true;
+    if (m_transactionDepth > 0) {
+        if (error)
+            *error = QStringLiteral("inside a transaction");
+        return false;
+    }
+    const QString copy = m_localCopy;
+    retireConnection();
+    m_sqlite = false;
+    m_localCopy.clear();
+    if (connect(error)) {
+        m_unanswered = false;
+        return true;
+    }
+    // Still away: back on the copy, as before.
+    m_sqlite = true;
+    m_localCopy = copy;
+    QString again;
+    if (connect(&again))
+        applySqliteSettings();
+    return false;
+}
+
+QString Database::localCopyRefusal()
+{
+    return QObject::tr("服务器连接中断：离线时只能在销售台销售，这个操作要等服务器恢复后再做。");
+}
+
 void Database::close()
 {
+    m_localCopy.clear();
     m_listener.reset();
     m_watch.reset();
     m_heardBefore = false;
@@ -294,7 +358,7 @@ void Database::writing(bool begun) const
     if (!m_sqlite)
         return;
     const QMutexLocker locked(&writersLock);
-    int& n = writers[m_settings.database];
+    int& n = writers[sqliteFile()];
     n = std::max(0, n + (begun ? 1 : -1));
 }
 
@@ -312,7 +376,7 @@ void Database::fail(const QSqlQuery& q, const QString& sql) const
         bool here = false;
         {
             const QMutexLocker locked(&writersLock);
-            here = writers.value(m_settings.database) > 0;
+            here = writers.value(sqliteFile()) > 0;
         }
         if (here)
             throw DbError(Messages::lockedHere(engine));
@@ -542,6 +606,10 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability, Tu
 {
     if (db.isDamaged())
         throw DbError(Database::damagedRefusal());
+    // Away from the server the copy takes the desk's sales only: anything else would be
+    // written where no other till, and no upload, ever finds it.
+    if (db.onLocalCopy() && durability == Durability::Full && turn != Turn::Sale && !db.inTransaction())
+        throw DbError(Database::localCopyRefusal());
     // The sync level cannot change inside a transaction.
     if (m_draft)
         m_db.setSynchronous(false);
@@ -567,7 +635,7 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability, Tu
             m_db.exec(QStringLiteral("SET LOCAL lock_timeout = '%1ms'").arg(kServerWaitMs)).finish();
             if (durability == Durability::Full && turn == Turn::Alone)
                 takeTurn();
-            else if (turn == Turn::Shared)
+            else if (turn != Turn::Alone)
                 m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(kServerWriteLock)).finish();
         } catch (const DbError&) {
             --m_db.m_transactionDepth;

@@ -144,6 +144,19 @@ public:
     // False from a server's not answering until it is heard from again.
     bool serverAnswers() const { return !m_unanswered; }
 
+    // The server is away: every statement goes to the till's own copy of what it sells
+    // with (an embedded shop file) until useServer(). There only a sale at the desk and the
+    // drafts of a document are written; every other writing action is refused at its start
+    // (see WriteTransaction::Turn::Sale). The server's listener keeps trying meanwhile, so
+    // hearingOtherTills(true) tells that the server is back.
+    bool useLocalCopy(const QString& file, QString* error);
+    // Back to the server; false (still on the copy) while it does not answer. Never inside
+    // a transaction.
+    bool useServer(QString* error);
+    bool onLocalCopy() const { return !m_localCopy.isEmpty(); }
+    // The words every action refused on the local copy says.
+    static QString localCopyRefusal();
+
 private:
     friend class WriteTransaction;
     friend class DraftWrite;
@@ -186,6 +199,9 @@ private:
     ConnectionSettings m_settings;
     QString m_terminal;
     bool m_sqlite = true;
+    QString m_localCopy; // the file statements go to while the server is away
+    // The SQLite file of the connection in use.
+    QString sqliteFile() const { return m_localCopy.isEmpty() ? m_settings.database : m_localCopy; }
     mutable QHash<QString, QSqlQuery> m_statements;
     // Readers stepping their own statements on this connection, ended before it closes.
     mutable QSet<RowReader*> m_readers;
@@ -219,7 +235,9 @@ public:
     // recoding, imports, every writer not made shared); it must lock what it reads and then
     // writes itself: lockProducts() first, lockCustomer() after, the number last
     // (DocumentNumbers::take), so that two shared actions never wait on each other in a ring.
-    enum class Turn { Alone, Shared };
+    // Sale: shared on a server, and the one full action also written on the till's local
+    // copy while the server is away (Database::useLocalCopy).
+    enum class Turn { Alone, Shared, Sale };
     WriteTransaction(const Database& db, Turn turn);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;

@@ -556,6 +556,27 @@ void countNumbersOnServer(const Database& db)
         .finish();
 }
 
+// A till that lost the server sells on and sends its sales when the server is back. Each
+// sale carries an identity made on the till, unique here, so one sent twice (a connection
+// cut after the commit) is stored once; numbers given offline are unique here too. Each till
+// has a row: its number (which its offline numbers carry) and how many sales it still holds.
+void addOfflineSales(const Database& db)
+{
+    const QString id = idColumn(db);
+    db.exec(QStringLiteral("CREATE TABLE danjubiaoshi (%1, biaoshi TEXT NOT NULL, bianhao TEXT NOT NULL, "
+                           "zhongduan TEXT, lixian INTEGER NOT NULL DEFAULT 0, shijian TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_danjubiaoshi_biaoshi ON danjubiaoshi(biaoshi)")).finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_danjubiaoshi_bianhao ON danjubiaoshi(bianhao)")).finish();
+    db.exec(QStringLiteral("CREATE TABLE zhongduan (%1, jiqi TEXT NOT NULL, mingcheng TEXT, "
+                           "weishangchuan INTEGER NOT NULL DEFAULT 0, shibai INTEGER NOT NULL DEFAULT 0, "
+                           "gengxin TEXT)")
+                .arg(id))
+        .finish();
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX ux_zhongduan_jiqi ON zhongduan(jiqi)")).finish();
+}
+
 int readVersion(const Database& db)
 {
     return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"),
@@ -597,6 +618,7 @@ const std::vector<Migration>& migrations()
         {21, addSupplierPaymentsToCloses},
         {22, addPackUnits},
         {23, countNumbersOnServer},
+        {24, addOfflineSales},
     };
     return steps;
 }
