@@ -234,6 +234,8 @@ bool OfflineTill::goOffline(const QList<ScratchTables::DeskLine>& deskLines, QSt
     }
     m_failures.clear();
     setState(State::Offline);
+    // Every window reads again, from the copy.
+    m_db.changes().notify({ShopChange::Everything, {}, {}, false});
     m_sender->start(kReturnCheckMs);
     return true;
 }
@@ -275,7 +277,7 @@ bool OfflineTill::comeBack()
         m_keeper->pause(false);
         setState(State::Online);
         // Every window reads again, from the server.
-        m_db.changes().notify({ShopChange::Everything, {}});
+        m_db.changes().notify({ShopChange::Everything, {}, {}, false});
     }
     sendSoon();
     return true;
