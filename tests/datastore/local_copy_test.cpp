@@ -307,12 +307,16 @@ struct Heard
 TEST_F(CopyFixture, TheKeeperRefreshesInTheBackgroundAndHoldsStillWhilePaused)
 {
     copy.close();
+    const QString connections = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()";
+    const int before = shop.scalar(connections).toInt();
     Heard heard;
     LocalCopyKeeper keeper(shop.settings(), file);
     heard.listen(keeper);
     keeper.follow(told(ShopChange::Customers)); // a copy never filled is filled whole
     ASSERT_TRUE(waitFor([&] { return !heard.reports.isEmpty(); }, 15000));
     ASSERT_TRUE(heard.reports.last().first) << heard.reports.last().second.toStdString();
+    // One connection of its own, which listens to no till.
+    EXPECT_EQ(shop.scalar(connections).toInt(), before + 1);
     ASSERT_TRUE(LocalCopy::open(copy, file, nullptr));
     EXPECT_TRUE(LocalCopy::filled(copy));
     EXPECT_EQ(rows(copy, kProducts), rows(shop, kProducts));
