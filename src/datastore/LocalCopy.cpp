@@ -4,6 +4,7 @@
 #include "datastore/Schema.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
@@ -295,6 +296,8 @@ bool open(Database& local, const QString& file, QString* error)
     QString why;
     if (!local.open(settings, &why))
         return refuse(QObject::tr("无法打开收银机的本地副本 %1：%2").arg(file, why));
+    // It holds the accounts' password hashes, as the shop's own file does.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString detail;
     switch (Schema::check(local, &detail)) {
     case Schema::Check::Ok:

@@ -91,7 +91,7 @@ struct CopyFixture : ::testing::Test
     }
 };
 
-TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElse)
+TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElseAndAnOlderOneIsUpgraded)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("till-copy.db");
@@ -105,9 +105,18 @@ TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElse)
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 0);
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM spfl").toInt(), 0);
     EXPECT_FALSE(LocalCopy::filled(copy));
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // A copy made by an earlier version is brought up to date, its rows kept.
+    copy.exec("INSERT INTO songhuodan(bianhao) VALUES ('L3-000001')").finish();
+    copy.exec("DROP TABLE danjubiaoshi").finish();
+    copy.exec("DROP TABLE zhongduan").finish();
+    copy.exec("UPDATE shop_meta SET v = '23' WHERE k = 'schema_version'").finish();
     copy.close();
-    // Opened again, it is the same file.
     ASSERT_TRUE(LocalCopy::open(copy, file, &error)) << error.toStdString();
+    EXPECT_EQ(Schema::storedVersion(copy), Schema::latestVersion());
+    EXPECT_TRUE(copy.tableExists("danjubiaoshi"));
+    EXPECT_EQ(copy.scalar("SELECT bianhao FROM songhuodan").toString(), "L3-000001");
 }
 
 TEST(LocalCopyFile, AFileThatIsNotAShopCopyIsRefusedAndLeftAsItIs)
