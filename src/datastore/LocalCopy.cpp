@@ -163,8 +163,10 @@ void copyRows(const Database& server, const Database& local, const QString& tabl
 {
     const Columns c = columnsOf(server, local, table);
     Inserter insert(local, table, c.names, stop);
-    QSqlQuery read = server.exec(
-        QStringLiteral("SELECT %1 FROM %2%3").arg(c.reads.join(QLatin1Char(',')), table, where), params);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3").arg(c.reads.join(QLatin1Char(',')), table, where);
+    // From a server all rows arrive within the statement, under the connection's watch: one
+    // that stops answering half-way is cut off, never waited for row by row.
+    QSqlQuery read = server.isSqlite() ? server.exec(sql, params) : server.browse(sql, params);
     while (read.next())
         insert.add(read);
     insert.finish();
