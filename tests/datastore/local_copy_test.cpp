@@ -6,6 +6,7 @@
 #include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 
+#include "OwnCluster.h"
 #include "Packs.h"
 #include "PgTestFolder.h"
 #include "WaitFor.h"
@@ -16,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -397,6 +400,41 @@ TEST(LocalCopyKeeper, AServerThatIsAwayIsReportedAndTheCopyStaysAsItWas)
     Database copy;
     ASSERT_TRUE(LocalCopy::open(copy, file, nullptr));
     EXPECT_FALSE(LocalCopy::filled(copy));
+}
+
+TEST(LocalCopyKeeper, AServerThatFreezesIsReportedAndTheKeeperEndsCleanly)
+{
+    OwnCluster cluster;
+    SKIP_WITHOUT_PG(cluster);
+    PgTestFolder server(QStringLiteral("frozencopy"), cluster.server);
+    NEED_PG_DATABASE(server);
+    Database shop;
+    QString msg;
+    ASSERT_TRUE(server.open(shop, &msg)) << msg.toStdString();
+    addProduct(shop, "10010001", "铅笔", "1.5", "100");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("till-copy.db");
+    Heard heard;
+    {
+        LocalCopyKeeper keeper(shop.settings(), file);
+        heard.listen(keeper);
+        keeper.refreshAll();
+        ASSERT_TRUE(waitFor([&] { return !heard.reports.isEmpty(); }, 15000));
+        ASSERT_TRUE(heard.reports.last().first) << heard.reports.last().second.toStdString();
+
+        ASSERT_TRUE(cluster.signalAll(SIGSTOP));
+        struct Thaw
+        {
+            OwnCluster& cluster;
+            ~Thaw() { cluster.signalAll(SIGCONT); }
+        } thaw{cluster};
+        keeper.follow(told(ShopChange::Products));
+        ASSERT_TRUE(waitFor([&] { return heard.reports.size() == 2; }, 30000));
+        EXPECT_FALSE(heard.reports.last().first);
+    }
+    Database copy;
+    ASSERT_TRUE(LocalCopy::open(copy, file, nullptr));
+    EXPECT_EQ(copy.scalar("SELECT pinming FROM pinming").toString(), "铅笔");
 }
 
 } // namespace
