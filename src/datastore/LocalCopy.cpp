@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
