@@ -429,6 +429,14 @@ TEST(LocalCopyKeeper, AServerThatFreezesIsReportedAndTheKeeperEndsCleanly)
             ~Thaw() { cluster.signalAll(SIGCONT); }
         } thaw{cluster};
         keeper.follow(told(ShopChange::Products));
+        // While it waits for the server the copy is free: the desk could sell from it.
+        waitFor([] { return false; }, 1000);
+        {
+            Database desk;
+            ASSERT_TRUE(LocalCopy::open(desk, file, nullptr));
+            desk.exec("PRAGMA busy_timeout = 0").finish();
+            EXPECT_NO_THROW(WriteTransaction{desk});
+        }
         ASSERT_TRUE(waitFor([&] { return heard.reports.size() == 2; }, 30000));
         EXPECT_FALSE(heard.reports.last().first);
     }
