@@ -58,10 +58,17 @@ ShopChange told(ShopChange::Kinds kinds, const QStringList& codes = {})
 const QString kProducts = QStringLiteral("SELECT id, bianma, pinming, shuliang, xiaoshoujia, tiaoma FROM pinming ORDER BY id");
 const QString kPacks = QStringLiteral("SELECT id, spid, mingcheng, huansuan, tiaoma FROM baozhuang ORDER BY id");
 
+// A database of each test's own: ctest runs them side by side.
+QString ownDatabase()
+{
+    const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return QStringLiteral("copy_") + test.left(40).toLower();
+}
+
 // A server shop with a few of everything the desk reads, and an empty copy file beside it.
 struct CopyFixture : ::testing::Test
 {
-    PgTestFolder server{QStringLiteral("localcopy")};
+    PgTestFolder server{ownDatabase()};
     Database shop;
     QTemporaryDir dir;
     QString file;
