@@ -17,7 +17,9 @@ namespace {
 
 struct OfflineSaleTest : ::testing::Test
 {
-    PgTestFolder server{QStringLiteral("offlinesale")};
+    // A database of each test's own: the tests run side by side.
+    PgTestFolder server{QStringLiteral("offlinesale_")
+                        + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower()};
     Database db;
     Session session;
     std::unique_ptr<OfflineTill> till;

@@ -7,10 +7,12 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskScratch.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/ui/DeskHeading.h"
 #include "salesdesk/ui/SalesDesk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +107,33 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m
         if (adminCheck())
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
+    connect(m_desk->till(), &OfflineTill::stateChanged, this, &MainWindow::showOtherWindowsUsable);
     resize(1100, 720);
+}
+
+void MainWindow::showOtherWindowsUsable()
+{
+    // The screens open when the server went away read and write what the till cannot reach
+    // now: they wait, with what was typed in them kept, until it answers again.
+    const bool offline = m_ctx.db.onLocalCopy();
+    const QString away = tr("（服务器连接中断，恢复后可用）");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w->isModal() || !w->isWindow() || w->windowType() != Qt::Window)
+            continue;
+        const bool waiting = w->property("waitingForServer").toBool();
+        if (offline && !waiting && w->isVisible()) {
+            w->setProperty("waitingForServer", true);
+            w->setEnabled(false);
+            w->setWindowTitle(w->windowTitle() + away);
+        } else if (!offline && waiting) {
+            w->setProperty("waitingForServer", false);
+            w->setEnabled(true);
+            QString title = w->windowTitle();
+            if (title.endsWith(away))
+                title.chop(away.size());
+            w->setWindowTitle(title);
+        }
+    }
 }
 
 void MainWindow::buildMenus()

@@ -53,6 +53,7 @@ private:
     bool adminCheck();
     void openGated(const QString& entry);
     void startCalculator();
+    void showOtherWindowsUsable();
 
     AppContext m_ctx;
     QHash<QString, Opener> m_openers;
