@@ -7,7 +7,9 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskScratch.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/ui/DeskHeading.h"
+#include "salesdesk/ui/OfflineSalesDialog.h"
 #include "salesdesk/ui/SalesDesk.h"
 
 #include <QAction>
@@ -41,6 +43,7 @@ const MenuEntry kMenu[] = {
     {"biaoge", "打印表格设置", 1, 0},
     {"shuo", "修改公司名与说明", 1, 0},
     {"daoru", "导入商品/客户/供货商", 1, 0},
+    {"zhongduan", "各收银机离线单", 1, 0},
     {"chxun1", "查询", 0, 0},
     {"bianhao", "按单据单号查询", 1, 35},
     {"huizong", "销售汇总查询", 1, -1},
@@ -71,6 +74,7 @@ const MenuEntry kMenu[] = {
     {"buda", "重打单据", 1, 0},
     {"baojia", "打印报价单", 1, 0},
     {"tui", "销售退货", 1, 0},
+    {"lixiandan", "未能上传的离线单", 1, 0},
     {"changyongbiaoge", "常用表格", 0, 0},
     {"xinjian", "公司信笺", 1, 0},
     {"xiaoshou", "各种空白单据", 1, 0},
@@ -106,6 +110,7 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
     resize(1100, 720);
+    setTill(nullptr); // a till on an embedded file has no sales to send
 }
 
 void MainWindow::buildMenus()
@@ -230,6 +235,13 @@ void MainWindow::reloadCustomers()
     m_desk->heading()->reloadCustomers();
 }
 
+void MainWindow::setTill(OfflineTill* till)
+{
+    m_till = till;
+    if (QAction* refused = menuBar()->findChild<QAction*>(QStringLiteral("lixiandan")))
+        refused->setVisible(till != nullptr);
+}
+
 void MainWindow::setOpener(const QString& entry, Opener opener)
 {
     m_openers.insert(entry, std::move(opener));
@@ -243,6 +255,11 @@ void MainWindow::open(const QString& entry)
     }
     if (entry == QLatin1String("jisuanqi")) {
         startCalculator();
+        return;
+    }
+    if (entry == QLatin1String("lixiandan")) {
+        if (m_till)
+            OfflineSalesDialog::showOver(m_ctx.prompter, *m_till, this);
         return;
     }
     // Bringing a list in rewrites the catalogue or the address books.

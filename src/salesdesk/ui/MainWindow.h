@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
+class OfflineTill;
 class ProductPicker;
 class SalesDesk;
 
@@ -38,6 +40,8 @@ public:
     QString issuerText() const;
     // Reads the customer list again.
     void reloadCustomers();
+    // The till's offline selling, on a shared server: its refused sales open from the menu.
+    void setTill(OfflineTill* till);
 
 Q_SIGNALS:
     void quitRequested();
@@ -57,4 +61,5 @@ private:
     AppContext m_ctx;
     QHash<QString, Opener> m_openers;
     SalesDesk* m_desk = nullptr;
+    QPointer<OfflineTill> m_till;
 };
