@@ -54,6 +54,7 @@
 #include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/SupplierLedgerWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/TillStatusWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
 #include "reports/SalesQuery.h"
@@ -709,6 +710,17 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
         DebtorListWindow w(ctx);
         failures += !save(w, out, QStringLiteral("qiankuan"));
         failures += !saveListPage(out, QStringLiteral("dayin5"), Debtors(db, ctx.session).printSheet());
+    }
+    {
+        // Three tills on a server as they last reported; the rows go again after the picture.
+        db.exec(QStringLiteral("INSERT INTO zhongduan(jiqi, mingcheng, weishangchuan, shibai, gengxin) VALUES "
+                               "('till-a', '前台1号', 0, 0, '2024-05-06 17:40:12'), "
+                               "('till-b', '前台2号', 3, 1, '2024-05-06 16:05:47'), "
+                               "('till-c', '仓库', 0, 0, '2024-05-06 17:38:02')"))
+            .finish();
+        TillStatusWindow w(ctx);
+        failures += !save(w, out, QStringLiteral("zhongduan"));
+        db.exec(QStringLiteral("DELETE FROM zhongduan")).finish();
     }
     {
         SalesQueryWindow w(ctx, 32);
