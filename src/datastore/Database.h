@@ -142,7 +142,10 @@ public:
     // answers, and throws DbError when it does not within kServerPatienceS.
     void awaitServer() const;
     // False from a server's not answering until it is heard from again.
-    bool serverAnswers() const { return !m_unanswered; }
+    bool serverAnswers() const { return onLocalCopy() || !m_unanswered; }
+    // On a server: its connection broke or it stopped answering, and it has not been
+    // reached since.
+    bool serverAway() const { return !m_sqlite && (m_lost || m_unanswered); }
 
     // The server is away: every statement goes to the till's own copy of what it sells
     // with (an embedded shop file) until useServer(). There only a sale at the desk and the

@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "datastore/ScratchTables.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +41,9 @@ public:
     void start();
     // On a server, with a copy filled at least once: it can sell offline.
     bool ready() const;
+    // Fills the copy now, on this thread (a till without a window, a test); false with
+    // `error` when the server or the copy failed.
+    bool fillNow(QString* error);
     State state() const { return m_state; }
     // Sales in the journal the server has not yet stored, and those it refused.
     int unsent() const;
@@ -74,6 +78,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The server stopped answering while online: the desk hands over its lines (goOffline).
+    void serverAway();
 
 private:
     void setState(State s);
@@ -90,4 +96,7 @@ private:
     QTimer* m_sender = nullptr;
     State m_state = State::Online;
     bool m_active = false;
+    bool m_filled = false;
+    int m_sentSinceReport = 0;
+    QHash<qint64, int> m_failures; // a sale's failed tries in a row
 };

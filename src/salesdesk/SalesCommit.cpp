@@ -9,9 +9,11 @@
 #include "datastore/StockJournal.h"
 #include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
+#include "salesdesk/OfflineJournal.h"
 
 #include <QCoreApplication>
 #include <QTime>
+#include <QUuid>
 
 namespace {
 
@@ -73,10 +75,14 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     const QString discount = in.totalDiscount.trimmed().isEmpty() ? QStringLiteral("0") : in.totalDiscount;
     const QString staff = in.staff.trimmed().isEmpty() ? DefaultStaffName() : in.staff;
+    // A sale kept offline always carries one: it is what makes its upload happen once.
+    const QString identity = !in.identity.isEmpty() || !m_db.onLocalCopy()
+                                 ? in.identity
+                                 : QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         // Beside the other tills' sales: what this one reads and then writes it locks itself,
         // products first, then the customer, the number last (WriteTransaction::Turn).
-        WriteTransaction tx(m_db, WriteTransaction::Turn::Shared);
+        WriteTransaction tx(m_db, WriteTransaction::Turn::Sale);
         ScratchTables scratch(m_db);
         const QList<ScratchTables::DeskLine> lines = scratch.deskLines();
         if (lines.isEmpty()) {
@@ -107,6 +113,7 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         const PackUnits packs(m_db);
         const bool anyPacks = packs.any();
         StockJournal::Pending movements;
+        QHash<QString, QString> barcodes; // by name, for a sale kept offline
         for (const ScratchTables::DeskLine& line : lines) {
             const QString name = line.pinming.trimmed();
             const auto product = catalog.byName(name);
@@ -132,13 +139,8 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                 for (const PackUnit& p : packs.of(product->id))
                     packLine = packLine || p.name == line.danwei.trimmed();
             const QString unit = packLine ? product->unit : line.danwei;
-            const Decimal left = product->stock - *sold;
-            const Decimal value = left.isNegative() ? Decimal() : (left * product->purchasePrice).rounded(2);
-            m_db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
-                      {left.toString(), value.toString(), line.bianma, unit, product->id})
-                .finish();
-            movements.add({product->id, StockJournal::Kind::Sale, QString(), -*sold, m_session.CurrentUser, in.customer},
-                          {line.bianma, product->name, unit, product->purchasePrice, value});
+            lowerStock(m_db, *product, *sold, line.bianma, unit, movements, m_session.CurrentUser, in.customer);
+            barcodes.insert(name, product->barcode);
             // The line's code and unit become the product's own.
             if (product->code != line.bianma || product->unit != unit)
                 tx.changed(ShopChange::Products, {product->code, line.bianma});
@@ -154,15 +156,20 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
         }
         const QString number = DocumentNumbers::take(m_db, m_session.DocNumberPrefix);
         scratch.copyDeskToSales(number);
-        m_db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
-                                 "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka, zhaoling, "
-                                 "shike) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {number, in.customer, tr("发货"), total.toString(), received.toString(),
-                   (total - received).toString(), m_session.CurrentUser, in.date, staff,
-                   val(discount).toString(), val(in.profit).toString(), paid.wechat.toString(),
-                   paid.alipay.toString(), paid.card.toString(),
-                   in.change ? QVariant(in.change->toString()) : QVariant(), time})
-            .finish();
+        writeMoney(m_db, {number, in.customer, m_session.CurrentUser, in.date, staff, time, total, received,
+                          val(discount), val(in.profit), paid, in.change});
+        if (m_db.onLocalCopy()) {
+            OfflineJournal::Sale kept{identity, number, in.customer, m_session.CurrentUser, staff, in.date, time,
+                                      total, received, val(discount), val(in.profit), paid, in.change, {}};
+            for (const ScratchTables::DeskLine& line : lines)
+                kept.lines.append({line, barcodes.value(line.pinming.trimmed())});
+            OfflineJournal::keep(m_db, kept);
+        } else if (!identity.isEmpty() && !m_db.isSqlite()) {
+            m_db.exec(QStringLiteral("INSERT INTO danjubiaoshi(biaoshi, bianhao, zhongduan, lixian, shijian) "
+                                     "VALUES (?, ?, ?, 0, ?)"),
+                      {identity, number, m_db.terminal(), in.date + QLatin1Char(' ') + time})
+                .finish();
+        }
         tx.changed(ShopChange::Documents);
         m_db.exec(QStringLiteral("INSERT INTO bianhao(bianhao) VALUES (?)"), {number}).finish();
         movements.write(m_db, number);
@@ -193,4 +200,29 @@ SalesCommit::Result SalesCommit::commit(const Input& in)
                        + formatDocNumber(val(r.number.mid(m_session.DocNumberPrefix.size())).toInt64() + 1);
     }
     return r;
+}
+
+void SalesCommit::lowerStock(const Database& db, const Product& product, const Decimal& sold, const QString& code,
+                             const QString& unit, StockJournal::Pending& movements, const QString& operatorName,
+                             const QString& customer)
+{
+    const Decimal left = product.stock - sold;
+    const Decimal value = left.isNegative() ? Decimal() : (left * product.purchasePrice).rounded(2);
+    db.exec(QStringLiteral("UPDATE pinming SET shuliang = ?, jine = ?, bianma = ?, danwei = ? WHERE id = ?"),
+            {left.toString(), value.toString(), code, unit, product.id})
+        .finish();
+    movements.add({product.id, StockJournal::Kind::Sale, QString(), -sold, operatorName, customer},
+                  {code, product.name, unit, product.purchasePrice, value});
+}
+
+void SalesCommit::writeMoney(const Database& db, const Money& m)
+{
+    db.exec(QStringLiteral("INSERT INTO xianjin(bianhao, kehu, zhaiyao, yingshou, yishou, qiankuan, "
+                           "shoukuanren, shijian, yuangong, y1, y2, weixin, zhifubao, yinhangka, zhaoling, "
+                           "shike) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m.number, m.customer, tr("发货"), m.total.toString(), m.received.toString(),
+             (m.total - m.received).toString(), m.operatorName, m.date, m.staff, m.discount.toString(),
+             m.profit.toString(), m.paid.wechat.toString(), m.paid.alipay.toString(), m.paid.card.toString(),
+             m.change ? QVariant(m.change->toString()) : QVariant(), m.time})
+        .finish();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/PaymentWays.h"
+#include "datastore/StockJournal.h"
+#include "masterdata/ProductCatalog.h"
 #include "salesdesk/SalesDraft.h"
 
 #include <QString>
@@ -31,6 +33,9 @@ public:
         std::optional<Payment> payment;
         // The change handed back from "收钱"; none when no money was counted there.
         std::optional<Decimal> change;
+        // Made on the till for the document: the server stores a sale of one identity once,
+        // however often it is sent (a commit whose answer was lost, then sent offline).
+        QString identity;
     };
     struct Result
     {
@@ -48,6 +53,22 @@ public:
     // On success the session's SlipNumber, SlipCustomer and SlipIssuer name the document
     // and PrintCopies is re-read. The sale keeps its change and the time it was made.
     Result commit(const Input& in);
+
+    // A product's stock lowered by one line sold, and its movement noted (the product as
+    // just written): what a sale does to each line, at the desk and when a sale made
+    // offline reaches the server. `unit` is the product's own unit after the line.
+    static void lowerStock(const Database& db, const Product& product, const Decimal& sold, const QString& code,
+                           const QString& unit, StockJournal::Pending& movements, const QString& operatorName,
+                           const QString& customer);
+    // The sale's money row (xianjin).
+    struct Money
+    {
+        QString number, customer, operatorName, date, staff, time;
+        Decimal total, received, discount, profit;
+        Payment paid;
+        std::optional<Decimal> change;
+    };
+    static void writeMoney(const Database& db, const Money& money);
 
 private:
     const Database& m_db;

@@ -39,6 +39,8 @@ public:
     void startNextDocument();
     // The stored settings as the heading shows them: the number, the preferred customer.
     void showSettings();
+    // The number the next document takes (an offline one while the server is away).
+    void showNextNumber();
     void reloadCustomers();
 
 Q_SIGNALS:
@@ -49,7 +51,6 @@ Q_SIGNALS:
 private:
     void follow(const ShopChange& change);
     void showPreferredCustomer();
-    void showNextNumber();
 
     AppContext m_ctx;
     bool m_documentBegun = false;

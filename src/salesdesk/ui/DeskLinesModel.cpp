@@ -28,6 +28,7 @@ void DeskLinesModel::replaceWith(const Lines& lines)
     m_rows.clear();
     for (const ScratchTables::DeskLine& line : lines)
         m_rows << rowOf(line);
+    m_lines = lines;
     endResetModel();
 }
 
@@ -43,6 +44,7 @@ void DeskLinesModel::appendLines(const Lines& lines)
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + lines.size() - 1));
     for (const ScratchTables::DeskLine& line : lines)
         m_rows << rowOf(line);
+    m_lines += lines;
     endInsertRows();
 }
 

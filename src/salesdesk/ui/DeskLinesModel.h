@@ -22,6 +22,8 @@ public:
     qint64 lastId() const;
     // `lines`, added after those shown, appended.
     void appendLines(const Lines& lines);
+    // The lines shown, whole: what the document holds as the operator sees it.
+    const Lines& lines() const { return m_lines; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,4 +34,5 @@ private:
     static QList<QVariant> rowOf(const ScratchTables::DeskLine& line);
 
     QList<QList<QVariant>> m_rows;
+    Lines m_lines;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "salesdesk/ui/DeskLinesModel.h"
+
 #include "common/AppContext.h"
 
 #include <QTableView>
@@ -20,6 +22,8 @@ public:
     void showAdded();
     // The scratch rows of the selected lines.
     QList<qint64> selectedIds() const;
+    // The lines as shown.
+    const DeskLinesModel::Lines& shownLines() const { return m_model->lines(); }
 
 Q_SIGNALS:
     void rowPicked();

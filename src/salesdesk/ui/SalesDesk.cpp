@@ -4,11 +4,13 @@
 #include "common/Session.h"
 #include "widgets/ChangeFollower.h"
 #include "widgets/ScreenFit.h"
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "masterdata/ui/ProductPicker.h"
 #include "masterdata/ui/ScanWatcher.h"
 #include "salesdesk/DeskOpening.h"
 #include "salesdesk/DeskScratch.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/ui/DeskHeading.h"
 #include "salesdesk/ui/DeskKeys.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QUuid>
 #include <QVBoxLayout>
 
 SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_draft(ctx.db, ctx.session)
@@ -66,6 +69,9 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     outer->addWidget(m_print);
     new ChangeFollower(this, m_ctx.db.changes(), ShopChange::Settings,
                        [this](const ShopChange&) { m_title->showCompanyTexts(); });
+    m_till = new OfflineTill(m_ctx.db, m_ctx.session, m_ctx.folder.home(), this);
+    connect(m_till, &OfflineTill::serverAway, this, &SalesDesk::sellOffline);
+    connect(m_till, &OfflineTill::stateChanged, this, &SalesDesk::tillChanged);
     wire();
     showState();
 }
@@ -146,6 +152,7 @@ bool SalesDesk::open()
     showState();
     if (start.draftLeftOver)
         offerLeftoverDraft();
+    m_till->start();
     // Selling starts with the customer.
     m_heading->customerBox()->setFocus(Qt::OtherFocusReason);
     return true;
@@ -395,6 +402,7 @@ void SalesDesk::documentGivenUp()
 
 void SalesDesk::resetDocument()
 {
+    m_identity.clear();
     m_grid->reload();
     m_entry->clearAll();
     m_money->reset();
@@ -413,17 +421,24 @@ void SalesDesk::commitDocument()
         return;
     }
     SalesCommit::Input in = m_money->commitInput();
+    if (m_identity.isEmpty())
+        m_identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    in.identity = m_identity;
     in.customer = m_heading->customer();
     in.issuer = m_heading->issuer();
     in.staff = m_heading->staff();
     in.date = m_heading->date();
     const auto r = SalesCommit(m_ctx.db, m_ctx.session).commit(in);
     if (r.refusal) {
+        // Pressed again, the sale is kept offline under the same identity.
+        if (m_ctx.db.serverAway())
+            sellOffline();
         tell(*r.refusal);
         if (r.showStoredLines)
             showStoredDocument();
         return;
     }
+    m_identity.clear();
     m_heading->setNumber(r.nextNumber);
     m_draft.startNew();
     m_state.committed();
@@ -500,5 +515,29 @@ void SalesDesk::tell(const Notice& notice)
 
 void SalesDesk::tellDatabase(const QString& error)
 {
+    if (m_ctx.db.serverAway())
+        sellOffline();
     informDatabaseError(m_ctx.prompter, error);
+}
+
+void SalesDesk::sellOffline()
+{
+    if (!m_till->ready() || m_till->state() == OfflineTill::State::Offline)
+        return;
+    QString error;
+    if (!m_till->goOffline(m_grid->shownLines(), &error)) {
+        m_title->showStatus(error);
+        return;
+    }
+    showStoredDocument();
+}
+
+void SalesDesk::tillChanged()
+{
+    const bool offline = m_till->state() == OfflineTill::State::Offline;
+    if (offline == std::exchange(m_wasOffline, offline))
+        return;
+    // Numbers and lines now come from the other side.
+    m_heading->showNextNumber();
+    showStoredDocument();
 }

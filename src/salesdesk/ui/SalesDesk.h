@@ -13,6 +13,7 @@ class DeskTitleRow;
 class LineEntry;
 class LinesGrid;
 class MoneyPanel;
+class OfflineTill;
 class PickingPanel;
 class PrintOptions;
 class ProductPicker;
@@ -43,6 +44,8 @@ public:
 
     // One line as the operator adds it: "添 加" pressed on what the line boxes hold.
     void addLine();
+    // Selling on while the server is away, and sending what was sold then.
+    OfflineTill* till() const { return m_till; }
 
 Q_SIGNALS:
     // A screen the desk opens from one of its controls ("kehuchazhao", "kehuxinxi", ...).
@@ -79,6 +82,9 @@ private:
     // The draft's lines, totals and locks as it now holds them.
     void showDraft(const SalesDraft::Totals& totals);
     void tellDatabase(const QString& error);
+    // The server is away: the desk goes on from the till's copy, when it has one.
+    void sellOffline();
+    void tillChanged();
 
     AppContext m_ctx;
     SalesDraft m_draft;
@@ -91,5 +97,10 @@ private:
     LinesGrid* m_grid = nullptr;
     MoneyPanel* m_money = nullptr;
     PrintOptions* m_print = nullptr;
+    OfflineTill* m_till = nullptr;
+    bool m_wasOffline = false;
+    // The identity of the document's sale, made at its first try: a sale tried again
+    // (its answer lost, then sold offline) is stored once.
+    QString m_identity;
     bool m_storedUnread = false; // the stored lines are to be shown once they can be read
 };
