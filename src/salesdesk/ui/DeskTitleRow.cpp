@@ -45,6 +45,11 @@ DeskTitleRow::DeskTitleRow(AppContext ctx, const SalesDraft& draft, QWidget* par
     m_offline->setFocusPolicy(Qt::NoFocus);
     m_offline->hide();
     m_status->addPermanentWidget(m_offline);
+    // A sale made (or sent) changes the count the line gives.
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, m_offline, [this](const ShopChange& change) {
+        if (m_till && !change.fromOtherTill && change.touches(ShopChange::Documents))
+            showTill();
+    });
     auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
     waiting->setObjectName(QStringLiteral("Label_wait"));
     waiting->hide();

@@ -9,6 +9,7 @@
 #include "salesdesk/DeskScratch.h"
 #include "salesdesk/OfflineTill.h"
 #include "salesdesk/ui/DeskHeading.h"
+#include "salesdesk/ui/DeskTitleRow.h"
 #include "salesdesk/ui/OfflineSalesDialog.h"
 #include "salesdesk/ui/SalesDesk.h"
 
@@ -110,7 +111,7 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
     resize(1100, 720);
-    setTill(nullptr); // a till on an embedded file has no sales to send
+    setTill(m_desk->till());
 }
 
 void MainWindow::buildMenus()
@@ -202,7 +203,12 @@ void MainWindow::buildNavigation()
 
 bool MainWindow::openDesk()
 {
-    return m_desk->open();
+    if (!m_desk->open())
+        return false;
+    // What an earlier run sold offline and did not send (a power cut, the program closed).
+    if (m_till)
+        offerUnsentSales(m_ctx.prompter, *m_till, this);
+    return true;
 }
 
 ProductPicker* MainWindow::picker() const
@@ -237,9 +243,19 @@ void MainWindow::reloadCustomers()
 
 void MainWindow::setTill(OfflineTill* till)
 {
+    if (m_till)
+        disconnect(m_till, nullptr, this, nullptr);
     m_till = till;
-    if (QAction* refused = menuBar()->findChild<QAction*>(QStringLiteral("lixiandan")))
-        refused->setVisible(till != nullptr);
+    if (auto* title = m_desk->findChild<DeskTitleRow*>())
+        title->followTill(till);
+    // Only a till that can sell offline has sales the server may refuse.
+    const auto showEntry = [this] {
+        if (QAction* refused = menuBar()->findChild<QAction*>(QStringLiteral("lixiandan")))
+            refused->setVisible(m_till && m_till->ready());
+    };
+    if (till)
+        connect(till, &OfflineTill::stateChanged, this, showEntry);
+    showEntry();
 }
 
 void MainWindow::setOpener(const QString& entry, Opener opener)

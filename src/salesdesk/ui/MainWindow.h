@@ -40,7 +40,8 @@ public:
     QString issuerText() const;
     // Reads the customer list again.
     void reloadCustomers();
-    // The till's offline selling, on a shared server: its refused sales open from the menu.
+    // The till whose offline selling the window shows (the desk's own from the start): its
+    // state in the status line, its refused sales from the menu.
     void setTill(OfflineTill* till);
 
 Q_SIGNALS:
