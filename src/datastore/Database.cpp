@@ -125,7 +125,7 @@ void Database::listenToOtherTills()
 {
     // Only a thread with an event loop can hear the server; a worker's connection (an
     // import, a test's till on a plain thread) has nothing to show the notices in anyway.
-    if (!QThread::currentThread()->eventDispatcher())
+    if (!m_listening || !QThread::currentThread()->eventDispatcher())
         return;
     m_listener = std::make_unique<ServerLink::NoticeListener>(
         linkSettings(), [this] { return ServerLink::backendOf(handle()); },
@@ -252,6 +252,32 @@ bool Database::useLocalCopy(const QString& file, QString* error)
         m_lost = true;
         return false;
     }
+    return true;
+}
+
+bool Database::openOnLocalCopy(const ConnectionSettings& server, const QString& file, QString* error)
+{
+    close();
+    m_damage.clear();
+    ++m_generation;
+    m_settings = server;
+    m_sqlite = true;
+    m_localCopy = file;
+    if (!connect(error)) {
+        m_localCopy.clear();
+        return false;
+    }
+    try {
+        applySqliteSettings();
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        close();
+        return false;
+    }
+    // Listens for the server from the start: hearingOtherTills(true) tells it is back.
+    m_unanswered = true;
+    listenToOtherTills();
     return true;
 }
 
