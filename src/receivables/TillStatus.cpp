@@ -13,11 +13,6 @@ const QString kHolding = QStringLiteral("SELECT id, mingcheng, weishangchuan, sh
 
 } // namespace
 
-QString TillStatus::Till::label() const
-{
-    return name.trimmed().isEmpty() ? QString::number(number) : name.trimmed();
-}
-
 std::optional<QString> TillStatus::rightsProblem(const Session& session)
 {
     if (session.isAdministrator())
@@ -57,8 +52,9 @@ QString TillStatus::dayCloseWarning(const Database& db)
     if (tills.isEmpty())
         return {};
     QStringList lines;
+    // By number, as its offline numbers ("L3-…") and the administrator's list show it.
     for (const Till& t : tills)
-        lines << tr("收银机 %1 还有 %2 张离线单没有上传，").arg(t.label()).arg(t.held());
+        lines << tr("收银机 %1 还有 %2 张离线单没有上传，").arg(t.number).arg(t.held());
     // One till: one sentence; several: a line each, then what it means.
     return lines.join(QLatin1Char('\n')) + (tills.size() > 1 ? QStringLiteral("\n") : QString())
         + tr("这些销售上传后才计入日结。仍要日结吗？");

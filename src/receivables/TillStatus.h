@@ -28,8 +28,6 @@ public:
         QString reported; // "yyyy-MM-dd HH:mm:ss"
 
         int held() const { return unsent + refused; }
-        // The name the till is known by at the counter, else its number.
-        QString label() const;
     };
 
     // Every till's counts are an administrator's to see; nullopt when the session may.

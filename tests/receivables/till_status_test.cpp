@@ -29,15 +29,15 @@ TEST_F(TillStatusTest, TheDayCloseNamesEachTillThatHoldsSales)
 {
     till("m-a", "前台", 3, 0);
     EXPECT_EQ(TillStatus::dayCloseWarning(shop.db),
-              "收银机 前台 还有 3 张离线单没有上传，这些销售上传后才计入日结。仍要日结吗？");
+              "收银机 1 还有 3 张离线单没有上传，这些销售上传后才计入日结。仍要日结吗？");
 
-    till("m-b", "", 0, 0);  // sent everything: not named
-    till("m-c", "", 0, 2);  // refused ones are not on the server either; no name: its number
+    till("m-b", "后台", 0, 0); // sent everything: not named
+    till("m-c", "", 0, 2);     // refused ones are not on the server either
     till("m-d", "仓库", 1, 1);
     EXPECT_EQ(TillStatus::dayCloseWarning(shop.db),
-              "收银机 前台 还有 3 张离线单没有上传，\n"
+              "收银机 1 还有 3 张离线单没有上传，\n"
               "收银机 3 还有 2 张离线单没有上传，\n"
-              "收银机 仓库 还有 2 张离线单没有上传，\n"
+              "收银机 4 还有 2 张离线单没有上传，\n"
               "这些销售上传后才计入日结。仍要日结吗？");
     EXPECT_EQ(TillStatus::unsentTotal(shop.db), 7);
     const QList<TillStatus::Till> held = TillStatus::holding(shop.db);

@@ -737,7 +737,7 @@ void ReceivablesScreensTest::salesHeldAtTillsForTheAdministrator()
     DayCloseWindow w(ctx);
     shop.prompter.answers = {false};
     w.closeShift();
-    QCOMPARE(shop.prompter.last(), QString("收银机 前台 还有 3 张离线单没有上传，这些销售上传后才计入日结。仍要日结吗？"));
+    QCOMPARE(shop.prompter.last(), QString("收银机 1 还有 3 张离线单没有上传，这些销售上传后才计入日结。仍要日结吗？"));
     QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM rijie").toInt(), 0);
     QVERIFY2(shop.prompter.entries.size() == 1, qPrintable(shop.prompter.texts().join("|")));
 }
