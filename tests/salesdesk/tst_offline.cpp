@@ -44,17 +44,14 @@ struct ServerTill
         desk = std::make_unique<MainWindow>(AppContext{db, session, folder, prompter});
         if (!desk->openDesk())
             error = "the desk did not open";
-        else if (till()->ready() || till()->fillNow(&error))
+        else if (till()->ready() || till()->fillNow(&error)) {
             desk->show();
+            if (!QTest::qWaitForWindowActive(desk.get()))
+                error = "the desk did not come up";
+        }
     }
     OfflineTill* till() const { return desk->desk()->till(); }
     QLabel* line() const { return find<QLabel>(desk.get(), "Label_offline"); }
-    // The listener stops (or starts again) hearing the server, as when it goes away.
-    void hearing(bool on)
-    {
-        Q_EMIT db.changes().hearingOtherTills(on);
-        letNoticesArrive();
-    }
     // One sale of `name` paid in full, on whichever side the till is.
     QString sell(const QString& name)
     {
@@ -64,6 +61,45 @@ struct ServerTill
         const auto r = SalesCommit(db, session).commit(paidInFull(draft));
         letNoticesArrive();
         return r.refusal ? QString() : r.number;
+    }
+};
+
+// The shop's database on the server as the other tills reach it (`shop`), and the server's
+// own database, from which the shop's can be shut to every connection but `shop`'s: the
+// server gone, as this till sees it (it can neither listen nor connect again).
+struct Server
+{
+    Database shop;
+    Database own;
+    QString error;
+
+    bool open(const PgTestFolder& folder)
+    {
+        ConnectionSettings s;
+        s.driver = "QPSQL";
+        for (const QString& part : qEnvironmentVariable("TANDREL_TEST_PG").split(' ', Qt::SkipEmptyParts)) {
+            const QString key = part.section('=', 0, 0), value = part.section('=', 1);
+            if (key == "host")
+                s.host = value;
+            else if (key == "port")
+                s.port = value.toInt();
+            else if (key == "dbname")
+                s.database = value;
+            else if (key == "user")
+                s.user = value;
+            else if (key == "password")
+                s.password = value;
+        }
+        return own.open(s, &error) && folder.open(shop, &error);
+    }
+    void cutOff(bool cut)
+    {
+        const QString name = shop.scalar("SELECT current_database()").toString();
+        own.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2").arg(name, cut ? "false" : "true")).finish();
+        if (cut)
+            own.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND pid <> ?",
+                     {name, shop.scalar("SELECT pg_backend_pid()")})
+                .finish();
     }
 };
 
@@ -118,8 +154,9 @@ void OfflineScreensTest::offlineSalesRefusedAndSentAgainFromTheKeyboard()
 {
     PgTestFolder server("offline_screens");
     QNEED_PG_DATABASE(server);
-    Database other; // another till's connection
-    QVERIFY(server.open(other, &server.error));
+    Server away;
+    QVERIFY2(away.open(server), qPrintable(away.error));
+    const Database& other = away.shop;
     addProduct(other, "01010001", "活动扳手");
     addProduct(other, "01010002", "尖嘴钳");
     ServerTill here(server.path());
@@ -128,8 +165,8 @@ void OfflineScreensTest::offlineSalesRefusedAndSentAgainFromTheKeyboard()
     QCOMPARE(here.line()->text(), QString("服务器：在线"));
     QVERIFY(here.desk->findChild<QAction*>("lixiandan")->isVisible());
 
-    here.hearing(false);
-    QCOMPARE(here.till()->state(), OfflineTill::State::Offline);
+    away.cutOff(true);
+    QTRY_COMPARE_WITH_TIMEOUT(here.till()->state(), OfflineTill::State::Offline, 15000);
     QCOMPARE(here.line()->text(), QString("服务器连接中断：离线销售中，恢复后自动上传"));
     QVERIFY(!find<QLabel>(here.desk.get(), "Label_link")->isVisible()); // said once, by the offline line
     const QString kept = here.sell("活动扳手");
@@ -139,8 +176,8 @@ void OfflineScreensTest::offlineSalesRefusedAndSentAgainFromTheKeyboard()
     QCOMPARE(here.line()->text(), QString("服务器连接中断：离线销售中，恢复后自动上传（离线单 2 张）"));
 
     other.exec("DELETE FROM pinming WHERE pinming = '尖嘴钳'").finish();
-    here.hearing(true);
-    QTRY_COMPARE(here.till()->unsent(), 0);
+    away.cutOff(false);
+    QTRY_COMPARE_WITH_TIMEOUT(here.till()->unsent(), 0, 15000);
     QCOMPARE(here.till()->refused(), 1);
     QTRY_COMPARE(here.line()->text(), QString("服务器：在线，1 张未能上传"));
     QVERIFY(!find<QLabel>(here.desk.get(), "Label_link")->isVisible());
@@ -149,7 +186,8 @@ void OfflineScreensTest::offlineSalesRefusedAndSentAgainFromTheKeyboard()
     here.desk->findChild<QAction*>("lixiandan")->trigger();
     auto* dialog = here.desk->findChild<OfflineSalesDialog*>();
     QVERIFY(dialog);
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    // A modal dialog over the active desk counts as active before it is.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
     QCOMPARE(dialog->windowTitle(), QString("未能上传的离线单"));
     auto* grid = find<QTableWidget>(dialog, "DataGrid1");
     QCOMPARE(grid->rowCount(), 1);
@@ -180,18 +218,18 @@ void OfflineScreensTest::salesLeftByAnEarlierRunAreOfferedAtStart()
 {
     PgTestFolder server("offline_restart");
     QNEED_PG_DATABASE(server);
-    {
-        Database seed;
-        QVERIFY(server.open(seed, &server.error));
-        addProduct(seed, "01010001", "活动扳手");
-    }
+    Server away;
+    QVERIFY2(away.open(server), qPrintable(away.error));
+    addProduct(away.shop, "01010001", "活动扳手");
     {
         ServerTill first(server.path());
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
-        first.hearing(false);
+        away.cutOff(true);
+        QTRY_COMPARE_WITH_TIMEOUT(first.till()->state(), OfflineTill::State::Offline, 15000);
         QVERIFY(!first.sell("活动扳手").isEmpty());
         QVERIFY(!first.sell("活动扳手").isEmpty());
     }
+    away.cutOff(false);
     ServerTill here(server.path(), false);
     QVERIFY2(here.error.isEmpty(), qPrintable(here.error));
     QCOMPARE(here.prompter.texts(), QStringList{"这台收银机有 2 张离线单还没有上传到服务器。现在上传吗？"});

@@ -64,6 +64,11 @@ OfflineSalesDialog::OfflineSalesDialog(Prompter& prompter, OfflineTill& till, QW
     connect(&m_till, &OfflineTill::stateChanged, this, &OfflineSalesDialog::load);
     resize(820, 420);
     load();
+}
+
+void OfflineSalesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
     m_grid->setFocus();
 }
 
@@ -93,7 +98,7 @@ void OfflineSalesDialog::load()
             again = r;
     }
     m_grid->setCurrentCell(again, again < 0 ? -1 : 0);
-    m_retry->setEnabled(!m_sales.isEmpty());
+    m_retry->setEnabled(!m_sales.isEmpty() || m_till.unsent() > 0);
     m_counts->setText(tr("待上传 %1 张，未能上传 %2 张").arg(m_till.unsent()).arg(m_till.refused()));
     showReason();
 }
@@ -107,11 +112,11 @@ void OfflineSalesDialog::showReason()
 void OfflineSalesDialog::retry()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_sales.size())
-        return;
-    m_till.retry(m_sales.at(row).id);
+    if (row >= 0 && row < m_sales.size())
+        m_till.retry(m_sales.at(row).id);
+    // The sales still waiting (the offer at start answered No) go along.
     if (!m_till.comeBack())
-        m_prompter.inform(tr("服务器现在连不上。这张单据已经放回待上传，服务器恢复后自动上传。"), tr("提示"),
+        m_prompter.inform(tr("现在还不能上传：服务器连不上，或者销售台上的单据还没有收款。离线单留在待上传里，之后自动上传。"), tr("提示"),
                           Prompter::Icon::Information);
     load();
     m_grid->setFocus();
@@ -120,7 +125,8 @@ void OfflineSalesDialog::retry()
 void offerUnsentSales(Prompter& prompter, OfflineTill& till, QWidget* desk)
 {
     Q_UNUSED(desk)
-    const int unsent = till.unsent();
+    // Started on the copy, the till sends them by itself once the server answers.
+    const int unsent = till.state() == OfflineTill::State::Online ? till.unsent() : 0;
     if (unsent <= 0)
         return;
     if (prompter.ask(QCoreApplication::translate("OfflineSalesDialog",

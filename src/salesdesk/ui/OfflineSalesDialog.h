@@ -25,6 +25,10 @@ public Q_SLOTS:
     void load();
     void retry(); // "重新上传"
 
+protected:
+    // The keys start on the list.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showReason();
 
@@ -37,6 +41,7 @@ private:
     QPushButton* m_retry = nullptr;
 };
 
-// At the start of a till that holds sales from an earlier run: asks whether to send them
-// now; sends them on Yes. On No they wait, and the desk's status line keeps saying so.
+// At the start of a till on the server that holds sales from an earlier run: asks whether
+// to send them now; sends them on Yes. On No they wait, and the desk's status line keeps
+// saying so.
 void offerUnsentSales(Prompter& prompter, OfflineTill& till, QWidget* desk);
