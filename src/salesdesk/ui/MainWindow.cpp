@@ -308,9 +308,10 @@ void MainWindow::open(const QString& entry)
     if (entry == QLatin1String("daoru") && !adminCheck())
         return;
     // Away from the server the till holds only what it sells with and its own offline
-    // sales: any other screen would show, or try to change, what it cannot see.
+    // sales: any other screen would show, or try to change, what it cannot see. A reprint
+    // finds only those sales there.
     static const QStringList offline{QStringLiteral("kehuchazhao"), QStringLiteral("kehuxinxi"),
-                                     QStringLiteral("bang")};
+                                     QStringLiteral("bang"), QStringLiteral("buda")};
     if (m_ctx.db.onLocalCopy() && !offline.contains(entry)) {
         m_ctx.prompter.inform(tr("服务器连接中断：离线时只能在销售台销售，这个窗口要等服务器恢复后才能打开。"),
                               tr("提示"), Prompter::Icon::Information);
