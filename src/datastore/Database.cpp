@@ -125,7 +125,7 @@ void Database::listenToOtherTills()
 {
     // Only a thread with an event loop can hear the server; a worker's connection (an
     // import, a test's till on a plain thread) has nothing to show the notices in anyway.
-    if (!QThread::currentThread()->eventDispatcher())
+    if (!m_listening || !QThread::currentThread()->eventDispatcher())
         return;
     m_listener = std::make_unique<ServerLink::NoticeListener>(
         linkSettings(), [this] { return ServerLink::backendOf(handle()); },

@@ -134,6 +134,9 @@ public:
     QString serverAddress() const;
     // A till on a server hears what the other tills change (see ChangeNotifier::hearingOtherTills).
     bool hearsOtherTills() const;
+    // A worker's connection that only reads the server (the till's copy keeper) has no window
+    // to tell: false before open() keeps it from listening.
+    void setListening(bool listening) { m_listening = listening; }
     // How long a writing action waits for a server that does not answer, and how long the
     // server may work on one statement.
     static constexpr int kServerPatienceS = 5;
@@ -199,6 +202,7 @@ private:
     };
     std::vector<Retired> m_retired;
     bool m_heardBefore = false;
+    bool m_listening = true;
     ConnectionSettings m_settings;
     QString m_terminal;
     bool m_sqlite = true;

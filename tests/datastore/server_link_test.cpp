@@ -17,6 +17,7 @@
 #include "OwnCluster.h"
 #include "PgTestFolder.h"
 #include "TempShop.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -57,18 +58,6 @@ TEST(ServerLink, NoticesTravelAsPlainValues)
     for (const char* junk : {"", "hello", "{\"k\":\"x\"}", "{\"k\":0}", "[1,2]", "{\"c\":[\"1\"]}"})
         EXPECT_FALSE(ServerLink::decode(QString::fromUtf8(junk))) << junk;
     EXPECT_EQ(ServerLink::decode("{\"k\":4294967295}")->kinds, ShopChange::Kinds(ShopChange::Everything));
-}
-
-// Runs the event loop until `done` or the time is up.
-template <typename Done>
-bool waitFor(Done done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return done();
 }
 
 struct Till
