@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -54,12 +55,22 @@ int runShop(QApplication& app, const QString& home, MessageBoxPrompter& prompter
     Database db;
     DataFolder::OpenFailure why = DataFolder::OpenFailure::None;
     if (!folder.openDatabase(db, &message, &why)) {
-        if (why != DataFolder::OpenFailure::Damaged && why != DataFolder::OpenFailure::Missing)
+        // A till whose server does not answer may sell from its own copy meanwhile.
+        if (why == DataFolder::OpenFailure::Other && QFileInfo::exists(DataFolder::tillCopyPath(folder.home()))
+            && prompter.ask(message + QStringLiteral("\n\n")
+                                + QObject::tr("这台收银机有本地副本，可以先离线销售，服务器恢复后自动上传。现在离线启动吗？"),
+                            QObject::tr("提示"))) {
+            QString copyMessage;
+            if (!folder.openTillCopy(db, &copyMessage))
+                return fail(prompter, message + QLatin1Char('\n') + copyMessage);
+        } else if (why != DataFolder::OpenFailure::Damaged && why != DataFolder::OpenFailure::Missing) {
             return fail(prompter, message);
-        // The restore screen of the running program is out of reach: offered here.
-        StartRestoreDialog offer(db, folder, prompter, message);
-        if (offer.exec() != QDialog::Accepted || !db.isOpen())
-            return 1;
+        } else {
+            // The restore screen of the running program is out of reach: offered here.
+            StartRestoreDialog offer(db, folder, prompter, message);
+            if (offer.exec() != QDialog::Accepted || !db.isOpen())
+                return 1;
+        }
     }
 
     // The day's first start and every close leave a checked copy; a failure is told here.

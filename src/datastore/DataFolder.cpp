@@ -595,6 +595,41 @@ bool DataFolder::openDatabase(Database& db, QString* message, OpenFailure* why) 
     return true;
 }
 
+bool DataFolder::openTillCopy(Database& db, QString* message) const
+{
+    ConnectionSettings s;
+    if (!readSettings(&s, message))
+        return false;
+    const QString copy = tillCopyPath(m_home);
+    if (s.driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0 || !QFileInfo::exists(copy)
+        || !looksLikeSqliteFile(copy)) {
+        *message = tr("这台收银机没有本地副本。");
+        return false;
+    }
+    QString error;
+    if (!db.openOnLocalCopy(s, copy, &error)) {
+        *message = tr("无法打开本地副本 %1：%2").arg(shown(copy), error);
+        return false;
+    }
+    try {
+        const auto meta = [&](const char* key) {
+            return db.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"), {QString::fromLatin1(key)}).toString();
+        };
+        if (Schema::storedVersion(db) != Schema::latestVersion() || meta("copied_at").isEmpty()
+            || meta("till_number").isEmpty()) {
+            db.close();
+            *message = tr("这台收银机的本地副本还没有存好商品资料，不能离线使用。");
+            return false;
+        }
+    } catch (const DbError& e) {
+        db.close();
+        *message = tr("无法打开本地副本 %1：%2").arg(shown(copy), e.text());
+        return false;
+    }
+    db.setTerminal(QSysInfo::machineHostName() + QLatin1Char(':') + m_home);
+    return true;
+}
+
 Schema::InitialAccount DataFolder::initialAccount() const
 {
     const IniText::SectionReader ini(settingsPath(), QStringLiteral("initial"));

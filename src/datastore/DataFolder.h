@@ -56,6 +56,12 @@ public:
     enum class OpenFailure { None, Damaged, Missing, Other };
     bool openDatabase(Database& db, QString* message, OpenFailure* why = nullptr) const;
 
+    // A till's own copy of what it sells with, for selling while the server is away.
+    static QString tillCopyPath(const QString& home) { return home + QStringLiteral("/till-copy.db"); }
+    // The server named by the settings does not answer: opens the till on its copy, when the
+    // copy was filled from the server before. False with `message` otherwise.
+    bool openTillCopy(Database& db, QString* message) const;
+
     // Names of a restore's files beside the database `live`: the checked copy waiting to be
     // put in place, and the copies kept of the database a restore replaced (newest first).
     static QString stagedRestorePath(const QString& live) { return live + QStringLiteral(".restore"); }

@@ -255,6 +255,32 @@ bool Database::useLocalCopy(const QString& file, QString* error)
     return true;
 }
 
+bool Database::openOnLocalCopy(const ConnectionSettings& server, const QString& file, QString* error)
+{
+    close();
+    m_damage.clear();
+    ++m_generation;
+    m_settings = server;
+    m_sqlite = true;
+    m_localCopy = file;
+    if (!connect(error)) {
+        m_localCopy.clear();
+        return false;
+    }
+    try {
+        applySqliteSettings();
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        close();
+        return false;
+    }
+    // Listens for the server from the start: hearingOtherTills(true) tells it is back.
+    m_unanswered = true;
+    listenToOtherTills();
+    return true;
+}
+
 bool Database::useServer(QString* error)
 {
     if (!onLocalCopy())

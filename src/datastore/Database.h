@@ -159,6 +159,8 @@ public:
     // Back to the server; false (still on the copy) while it does not answer. Never inside
     // a transaction.
     bool useServer(QString* error);
+    // Opened on the copy from the start, the server not answering: useServer() once it does.
+    bool openOnLocalCopy(const ConnectionSettings& server, const QString& file, QString* error);
     bool onLocalCopy() const { return !m_localCopy.isEmpty(); }
     // The words every action refused on the local copy says.
     static QString localCopyRefusal();

@@ -72,9 +72,8 @@ struct Columns
 
 Columns columnsOf(const Database& server, const Database& local, const QString& table)
 {
-    const QSqlRecord there = server.handle().record(server.isSqlite() ? table : table.toLower());
-    if (there.isEmpty())
-        throw DbError(QObject::tr("服务器数据库中没有表 %1。").arg(table));
+    // Read through the connection's own statements, so a server gone away says so.
+    const QSqlRecord there = server.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
     Columns c;
     QSqlQuery info = local.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
     while (info.next()) {
@@ -194,6 +193,8 @@ QList<qint64> ids(const Database& db, const QString& sql, const QVariantList& li
     return out;
 }
 
+// The table as the server has it when read; what changes there meanwhile comes with a
+// notice of its own.
 void replaceTable(const Database& server, const Database& local, const QString& table,
                   const std::atomic<bool>* stop)
 {
@@ -332,6 +333,11 @@ void refresh(const Database& server, const Database& local, const ShopChange& ch
         return;
     }
     const Kinds products = Kinds(ShopChange::Products) | ShopChange::Stock;
+    bool copied = change.touches(kKeyKinds);
+    for (const Copied& c : kCopied)
+        copied = copied || change.touches(c.kinds);
+    if (!copied)
+        return;
     WriteTransaction tx(local);
     for (const Copied& c : kCopied) {
         if ((c.kinds & change.kinds) == Kinds())

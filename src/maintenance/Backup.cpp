@@ -632,7 +632,8 @@ bool AutoBackup::store(const QString& key, const std::optional<QString>& value) 
 
 Backup::Result AutoBackup::run(When when) const
 {
-    if (!enabled())
+    // Away from the server the till holds only its copy; the server keeps its own backups.
+    if (!enabled() || m_db.onLocalCopy())
         return {true, {}, {}};
     const QString dir = folderPath();
     const QString stem = QStringLiteral("shd-") + m_clock().toString(QStringLiteral("yyyy-MM-dd"));

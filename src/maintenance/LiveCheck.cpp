@@ -32,7 +32,7 @@ QString LiveCheck::damageMessage(const QString& found)
 
 void LiveCheck::start()
 {
-    if (isRunning() || !m_db.isSqlite() || !m_db.isOpen())
+    if (isRunning() || !m_db.isSqlite() || m_db.onLocalCopy() || !m_db.isOpen())
         return;
     const QString file = m_db.settings().database;
     const int generation = m_db.generation();

@@ -1,5 +1,6 @@
 #include "salesdesk/OfflineTill.h"
 
+#include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/LocalCopy.h"
 #include "salesdesk/OfflineJournal.h"
@@ -34,12 +35,12 @@ OfflineTill::~OfflineTill() = default;
 
 QString OfflineTill::copyPath(const QString& home)
 {
-    return home + QStringLiteral("/till-copy.db");
+    return DataFolder::tillCopyPath(home);
 }
 
 void OfflineTill::start()
 {
-    if (m_active || m_db.isSqlite())
+    if (m_active || (m_db.isSqlite() && !m_db.onLocalCopy()))
         return;
     m_journal = std::make_unique<Database>();
     QString error;
@@ -68,7 +69,8 @@ void OfflineTill::start()
         if (!std::exchange(m_filled, true))
             Q_EMIT stateChanged();
     });
-    m_keeper->refreshAll();
+    if (!m_db.onLocalCopy())
+        m_keeper->refreshAll();
     connect(&m_db.changes(), &ChangeNotifier::changed, this, [this](const ShopChange& change) {
         if (m_state != State::Offline)
             m_keeper->follow(change);
@@ -88,6 +90,12 @@ void OfflineTill::start()
         if (sendOne())
             m_sender->start(0);
     });
+    if (m_db.onLocalCopy()) {
+        // Started while the server was away.
+        m_keeper->pause(true);
+        m_state = State::Offline;
+        m_sender->start(kReturnCheckMs);
+    }
     reportCount();
     Q_EMIT stateChanged();
 }
@@ -234,6 +242,8 @@ bool OfflineTill::goOffline(const QList<ScratchTables::DeskLine>& deskLines, QSt
     }
     m_failures.clear();
     setState(State::Offline);
+    // Every window reads again, from the copy.
+    m_db.changes().notify({ShopChange::Everything, {}, {}, false});
     m_sender->start(kReturnCheckMs);
     return true;
 }
@@ -275,7 +285,7 @@ bool OfflineTill::comeBack()
         m_keeper->pause(false);
         setState(State::Online);
         // Every window reads again, from the server.
-        m_db.changes().notify({ShopChange::Everything, {}});
+        m_db.changes().notify({ShopChange::Everything, {}, {}, false});
     }
     sendSoon();
     return true;

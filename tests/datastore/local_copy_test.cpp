@@ -321,17 +321,24 @@ TEST_F(CopyFixture, TheKeeperRefreshesInTheBackgroundAndHoldsStillWhilePaused)
     EXPECT_TRUE(LocalCopy::filled(copy));
     EXPECT_EQ(rows(copy, kProducts), rows(shop, kProducts));
 
-    // Changes told one after another are done in one go.
+    // Changes told while it works are gathered and done in one go after.
     shop.exec("UPDATE pinming SET shuliang = 1 WHERE bianma = '10010001'").finish();
     shop.exec("UPDATE pinming SET shuliang = 2 WHERE bianma = '10010003'").finish();
     shop.exec("INSERT INTO kehu(kehu) VALUES ('乙商店')").finish();
     heard.reports.clear();
-    keeper.follow(told(ShopChange::Stock, {"10010001"}));
-    keeper.follow(told(ShopChange::Stock, {"10010003"}));
-    keeper.follow(told(ShopChange::Customers));
-    ASSERT_TRUE(waitFor([&] { return !heard.reports.isEmpty(); }, 15000));
+    {
+        // Another connection writing to the copy holds the first refresh up.
+        WriteTransaction busy(copy);
+        keeper.follow(told(ShopChange::Stock, {"10010001"}));
+        waitFor([] { return false; }, 300);
+        keeper.follow(told(ShopChange::Stock, {"10010003"}));
+        keeper.follow(told(ShopChange::Customers));
+        waitFor([] { return false; }, 300);
+    }
+    ASSERT_TRUE(waitFor([&] { return heard.reports.size() == 2; }, 15000));
     waitFor([] { return false; }, 300);
-    EXPECT_EQ(heard.reports.size(), 1);
+    EXPECT_EQ(heard.reports.size(), 2);
+    EXPECT_TRUE(heard.reports[0].first && heard.reports[1].first);
     EXPECT_EQ(rows(copy, kProducts), rows(shop, kProducts));
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM kehu").toInt(), 2);
 

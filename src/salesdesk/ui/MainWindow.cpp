@@ -248,6 +248,15 @@ void MainWindow::open(const QString& entry)
     // Bringing a list in rewrites the catalogue or the address books.
     if (entry == QLatin1String("daoru") && !adminCheck())
         return;
+    // Away from the server the till holds only what it sells with and its own offline
+    // sales: any other screen would show, or try to change, what it cannot see.
+    static const QStringList offline{QStringLiteral("kehuchazhao"), QStringLiteral("kehuxinxi"),
+                                     QStringLiteral("bang")};
+    if (m_ctx.db.onLocalCopy() && !offline.contains(entry)) {
+        m_ctx.prompter.inform(tr("服务器连接中断：离线时只能在销售台销售，这个窗口要等服务器恢复后才能打开。"),
+                              tr("提示"), Prompter::Icon::Information);
+        return;
+    }
     const auto it = m_openers.constFind(entry);
     if (it != m_openers.constEnd() && *it)
         (*it)();
