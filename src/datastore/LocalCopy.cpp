@@ -4,9 +4,9 @@
 #include "datastore/Schema.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -146,29 +146,6 @@ QString placeholders(qsizetype n)
     return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
 }
 
-template <typename T>
-QVariantList values(const QList<T>& list)
-{
-    QVariantList out;
-    out.reserve(list.size());
-    for (const T& v : list)
-        out << QVariant::fromValue(v);
-    return out;
-}
-
-// Copies the server's rows of `table` (those `where` picks, bound to `params`) into the copy.
-void copyRows(const Database& server, const Database& local, const QString& table, const QString& where,
-              const QVariantList& params, const std::atomic<bool>* stop)
-{
-    const Columns c = columnsOf(server, local, table);
-    Inserter insert(local, table, c.names, stop);
-    QSqlQuery read = server.exec(
-        QStringLiteral("SELECT %1 FROM %2%3").arg(c.reads.join(QLatin1Char(',')), table, where), params);
-    while (read.next())
-        insert.add(read);
-    insert.finish();
-}
-
 // Runs `sql` (holding one %1 for the placeholders) for each slice of `list`.
 void inChunks(const QVariantList& list, const std::function<void(const QString&, const QVariantList&)>& run,
               const QString& sql)
@@ -179,70 +156,98 @@ void inChunks(const QVariantList& list, const std::function<void(const QString&,
     }
 }
 
-QList<qint64> ids(const Database& db, const QString& sql, const QVariantList& list)
+QVariantList column(const Database& db, const QString& sql, const QVariantList& list)
 {
-    QList<qint64> out;
+    QVariantList out;
     inChunks(
         list,
         [&](const QString& s, const QVariantList& part) {
             QSqlQuery q = db.exec(s, part);
             while (q.next())
-                out << q.value(0).toLongLong();
+                out << q.value(0);
         },
         sql);
     return out;
 }
 
-// The table as the server has it when read; what changes there meanwhile comes with a
-// notice of its own.
-void replaceTable(const Database& server, const Database& local, const QString& table,
-                  const std::atomic<bool>* stop)
+// Rows of one table as the server has them, read before the copy is written: the copy is
+// never held while the server is waited for.
+struct Fetched
 {
-    local.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table)).finish();
-    copyRows(server, local, table, QString(), {}, stop);
+    QString table;
+    QStringList columns;
+    QSqlQuery rows;
+};
+
+// From a server all rows arrive within the statement, under the connection's watch: one
+// that stops answering half-way is cut off, never waited for row by row.
+Fetched fetch(const Database& server, const Database& local, const QString& table, const QString& where = {},
+              const QVariantList& params = {})
+{
+    const Columns c = columnsOf(server, local, table);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3").arg(c.reads.join(QLatin1Char(',')), table, where);
+    return {table, c.names, server.isSqlite() ? server.exec(sql, params) : server.browse(sql, params)};
 }
 
-// The products of those codes as the server has them now, with their packs: rows renamed,
-// recoded or deleted there follow, by id.
-void replaceProducts(const Database& server, const Database& local, const QStringList& codes)
+// Everything a refresh writes, gathered from the server first.
+struct Plan
 {
-    const QVariantList named = values(codes);
-    const QList<qint64> fresh =
-        ids(server, QStringLiteral("SELECT id FROM pinming WHERE bianma IN (%1)"), named);
-    QList<qint64> gone = ids(local, QStringLiteral("SELECT id FROM pinming WHERE bianma IN (%1)"), named);
-    gone += fresh;
-    std::sort(gone.begin(), gone.end());
-    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-    const QVariantList old = values(gone);
-    const auto run = [&](const QString& sql, const QVariantList& part) { local.exec(sql, part).finish(); };
-    inChunks(old, run, QStringLiteral("DELETE FROM baozhuang WHERE spid IN (%1)"));
-    inChunks(old, run, QStringLiteral("DELETE FROM pinming WHERE id IN (%1)"));
-    if (fresh.isEmpty())
+    // Emptied, then filled whole: each as the server had it when read; what changes there
+    // meanwhile comes with a notice of its own.
+    QStringList whole;
+    // Products of those codes and ids leave the copy with their packs, and come back as
+    // the server has them.
+    QVariantList codes;
+    QVariantList productIds;
+    // Barcodes the server has given to those products: whatever other row holds one in
+    // the copy has lost it there (its own change comes by itself).
+    QVariantList productBarcodes;
+    QVariantList packBarcodes;
+    std::vector<Fetched> rows;
+    QList<std::pair<QString, std::optional<QString>>> keys;
+    bool stamp = false;
+};
+
+void planProducts(const Database& server, const Database& local, const QStringList& codes, Plan& plan)
+{
+    for (const QString& code : codes)
+        plan.codes << code;
+    plan.productIds = column(server, QStringLiteral("SELECT id FROM pinming WHERE bianma IN (%1)"), plan.codes);
+    if (plan.productIds.isEmpty())
         return;
-    // A barcode the server moved to one of these products has left the row that held it
-    // in the copy (its own change comes by itself).
-    const QVariantList wanted = values(fresh);
-    for (const char* table : {"pinming", "baozhuang"}) {
-        const QString key = QLatin1String(table) == QLatin1String("pinming") ? QStringLiteral("id") : QStringLiteral("spid");
-        QVariantList codesHeld;
+    plan.productBarcodes = column(
+        server, QStringLiteral("SELECT tiaoma FROM pinming WHERE id IN (%1) AND tiaoma <> ''"), plan.productIds);
+    plan.packBarcodes = column(
+        server, QStringLiteral("SELECT tiaoma FROM baozhuang WHERE spid IN (%1) AND tiaoma <> ''"), plan.productIds);
+    for (const auto& [table, key] : {std::pair{"pinming", "id"}, std::pair{"baozhuang", "spid"}}) {
         inChunks(
-            wanted,
-            [&](const QString& sql, const QVariantList& part) {
-                QSqlQuery q = server.exec(sql, part);
-                while (q.next())
-                    codesHeld << q.value(0);
+            plan.productIds,
+            [&](const QString& where, const QVariantList& part) {
+                plan.rows.push_back(fetch(server, local, QLatin1String(table), where, part));
             },
-            QStringLiteral("SELECT tiaoma FROM %1 WHERE %2 IN (%3) AND tiaoma <> ''").arg(QLatin1String(table), key, QStringLiteral("%1")));
-        inChunks(codesHeld, run, QStringLiteral("UPDATE %1 SET tiaoma = NULL WHERE tiaoma IN (%2)").arg(QLatin1String(table), QStringLiteral("%1")));
+            QStringLiteral(" WHERE %1 IN (%2)").arg(QLatin1String(key), QStringLiteral("%1")));
     }
-    const auto copy = [&](const QString& table, const QString& key) {
-        inChunks(
-            wanted,
-            [&](const QString& where, const QVariantList& part) { copyRows(server, local, table, where, part, nullptr); },
-            QStringLiteral(" WHERE %1 IN (%2)").arg(key, QStringLiteral("%1")));
-    };
-    copy(QStringLiteral("pinming"), QStringLiteral("id"));
-    copy(QStringLiteral("baozhuang"), QStringLiteral("spid"));
+}
+
+void planKeys(const Database& server, Plan& plan)
+{
+    for (const char* name : kCopiedKeys) {
+        const QString key = QString::fromLatin1(name);
+        const QVariant v = server.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"), {key});
+        plan.keys.append({key, v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt});
+    }
+}
+
+Plan planAll(const Database& server, const Database& local)
+{
+    Plan plan;
+    for (const Copied& c : kCopied) {
+        plan.whole << QString::fromLatin1(c.table);
+        plan.rows.push_back(fetch(server, local, plan.whole.last()));
+    }
+    planKeys(server, plan);
+    plan.stamp = true;
+    return plan;
 }
 
 void setKey(const Database& local, const QString& key, const std::optional<QString>& value)
@@ -252,23 +257,66 @@ void setKey(const Database& local, const QString& key, const std::optional<QStri
         local.exec(QStringLiteral("INSERT INTO shop_meta(k, v) VALUES (?, ?)"), {key, *value}).finish();
 }
 
-void copyKeys(const Database& server, const Database& local)
+// One transaction of the copy: it is never half old, half new.
+void apply(const Database& local, Plan& plan, const std::atomic<bool>* stop)
 {
-    for (const char* name : kCopiedKeys) {
-        const QString key = QString::fromLatin1(name);
-        const QVariant v = server.scalar(QStringLiteral("SELECT v FROM shop_meta WHERE k = ?"), {key});
-        setKey(local, key, v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    if (stop && stop->load())
+        stopped();
+    WriteTransaction tx(local);
+    for (const QString& table : std::as_const(plan.whole))
+        local.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table)).finish();
+    if (!plan.codes.isEmpty()) {
+        QVariantList gone =
+            column(local, QStringLiteral("SELECT id FROM pinming WHERE bianma IN (%1)"), plan.codes) + plan.productIds;
+        const auto run = [&](const QString& sql, const QVariantList& part) { local.exec(sql, part).finish(); };
+        inChunks(gone, run, QStringLiteral("DELETE FROM baozhuang WHERE spid IN (%1)"));
+        inChunks(gone, run, QStringLiteral("DELETE FROM pinming WHERE id IN (%1)"));
+        inChunks(plan.productBarcodes, run, QStringLiteral("UPDATE pinming SET tiaoma = NULL WHERE tiaoma IN (%1)"));
+        inChunks(plan.packBarcodes, run, QStringLiteral("UPDATE baozhuang SET tiaoma = NULL WHERE tiaoma IN (%1)"));
     }
+    for (Fetched& f : plan.rows) {
+        Inserter insert(local, f.table, f.columns, stop);
+        while (f.rows.next())
+            insert.add(f.rows);
+        insert.finish();
+    }
+    for (const auto& [key, value] : std::as_const(plan.keys))
+        setKey(local, key, value);
+    if (plan.stamp)
+        setKey(local, kCopiedAt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    tx.commit();
 }
 
 void refreshAllStoppable(const Database& server, const Database& local, const std::atomic<bool>* stop)
 {
-    WriteTransaction tx(local);
-    for (const Copied& c : kCopied)
-        replaceTable(server, local, QString::fromLatin1(c.table), stop);
-    copyKeys(server, local);
-    setKey(local, kCopiedAt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    tx.commit();
+    Plan plan = planAll(server, local);
+    apply(local, plan, stop);
+}
+
+void refreshStoppable(const Database& server, const Database& local, const ShopChange& change,
+                      const std::atomic<bool>* stop)
+{
+    if ((change.kinds & ShopChange::Everything) == Kinds(ShopChange::Everything)) {
+        refreshAllStoppable(server, local, stop);
+        return;
+    }
+    const Kinds products = Kinds(ShopChange::Products) | ShopChange::Stock;
+    const bool named = change.touches(products) && !change.productCodes.isEmpty();
+    Plan plan;
+    for (const Copied& c : kCopied) {
+        // The named products alone, when a change names them.
+        if (!change.touches(c.kinds) || (named && c.kinds == products))
+            continue;
+        plan.whole << QString::fromLatin1(c.table);
+        plan.rows.push_back(fetch(server, local, plan.whole.last()));
+    }
+    if (named)
+        planProducts(server, local, change.productCodes, plan);
+    if (change.touches(kKeyKinds))
+        planKeys(server, plan);
+    if (plan.whole.isEmpty() && plan.codes.isEmpty() && plan.keys.isEmpty())
+        return;
+    apply(local, plan, stop);
 }
 
 } // namespace
@@ -295,6 +343,8 @@ bool open(Database& local, const QString& file, QString* error)
     QString why;
     if (!local.open(settings, &why))
         return refuse(QObject::tr("无法打开收银机的本地副本 %1：%2").arg(file, why));
+    // It holds the accounts' password hashes, as the shop's own file does.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString detail;
     switch (Schema::check(local, &detail)) {
     case Schema::Check::Ok:
@@ -328,30 +378,7 @@ void refreshAll(const Database& server, const Database& local)
 
 void refresh(const Database& server, const Database& local, const ShopChange& change)
 {
-    if ((change.kinds & ShopChange::Everything) == Kinds(ShopChange::Everything)) {
-        refreshAll(server, local);
-        return;
-    }
-    const Kinds products = Kinds(ShopChange::Products) | ShopChange::Stock;
-    bool copied = change.touches(kKeyKinds);
-    for (const Copied& c : kCopied)
-        copied = copied || change.touches(c.kinds);
-    if (!copied)
-        return;
-    WriteTransaction tx(local);
-    for (const Copied& c : kCopied) {
-        if ((c.kinds & change.kinds) == Kinds())
-            continue;
-        // The named products alone, when a change names them.
-        if (c.kinds == products && !change.productCodes.isEmpty())
-            continue;
-        replaceTable(server, local, QString::fromLatin1(c.table), nullptr);
-    }
-    if (change.touches(products) && !change.productCodes.isEmpty())
-        replaceProducts(server, local, change.productCodes);
-    if (change.touches(kKeyKinds))
-        copyKeys(server, local);
-    tx.commit();
+    refreshStoppable(server, local, change, nullptr);
 }
 
 } // namespace LocalCopy
@@ -394,7 +421,9 @@ public:
         wantAll();
     }
 
-    std::atomic<bool> stop{false};
+    // Raised at once from the till's thread (a pause, the end): a refresh under way gives
+    // the copy back within a few rows, for the desk to sell from.
+    std::atomic<bool> halt{false};
 
 private:
     // Every change told before the run begins is done by that one run.
@@ -408,7 +437,7 @@ private:
     void run()
     {
         m_queued = false;
-        if (m_paused || stop)
+        if (m_paused || halt)
             return;
         const bool all = std::exchange(m_all, false) || m_stale;
         const ShopChange change = std::exchange(m_pending, {});
@@ -422,15 +451,15 @@ private:
                 return;
             }
             if (all || !LocalCopy::filled(*m_local))
-                refreshAllStoppable(*m_server, *m_local, &stop);
+                refreshAllStoppable(*m_server, *m_local, &halt);
             else
-                LocalCopy::refresh(*m_server, *m_local, change);
+                refreshStoppable(*m_server, *m_local, change, &halt);
             m_stale = false;
         } catch (const DbError& e) {
             // The copy stays as it was; the next refresh is a whole one, on a fresh connection.
             m_stale = true;
             m_server.reset();
-            if (!stop)
+            if (!halt)
                 Q_EMIT m_keeper->refreshed(false, e.text());
             return;
         }
@@ -479,7 +508,7 @@ LocalCopyKeeper::LocalCopyKeeper(const ConnectionSettings& server, const QString
 
 LocalCopyKeeper::~LocalCopyKeeper()
 {
-    m_worker->stop = true;
+    m_worker->halt = true;
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -499,5 +528,6 @@ void LocalCopyKeeper::follow(const ShopChange& change)
 
 void LocalCopyKeeper::pause(bool paused)
 {
+    m_worker->halt = paused;
     QMetaObject::invokeMethod(m_worker, [w = m_worker, paused] { w->pause(paused); }, Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include "masterdata/PackUnits.h"
 #include "masterdata/ProductCatalog.h"
 
+#include "OwnCluster.h"
 #include "Packs.h"
 #include "PgTestFolder.h"
 #include "WaitFor.h"
@@ -16,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -55,10 +58,17 @@ ShopChange told(ShopChange::Kinds kinds, const QStringList& codes = {})
 const QString kProducts = QStringLiteral("SELECT id, bianma, pinming, shuliang, xiaoshoujia, tiaoma FROM pinming ORDER BY id");
 const QString kPacks = QStringLiteral("SELECT id, spid, mingcheng, huansuan, tiaoma FROM baozhuang ORDER BY id");
 
+// A database of each test's own: ctest runs them side by side.
+QString ownDatabase()
+{
+    const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return QStringLiteral("copy_") + test.left(40).toLower();
+}
+
 // A server shop with a few of everything the desk reads, and an empty copy file beside it.
 struct CopyFixture : ::testing::Test
 {
-    PgTestFolder server{QStringLiteral("localcopy")};
+    PgTestFolder server{ownDatabase()};
     Database shop;
     QTemporaryDir dir;
     QString file;
@@ -91,7 +101,7 @@ struct CopyFixture : ::testing::Test
     }
 };
 
-TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElse)
+TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElseAndAnOlderOneIsUpgraded)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("till-copy.db");
@@ -105,9 +115,18 @@ TEST(LocalCopyFile, ANewCopyHasTheShopsTablesAndNothingElse)
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM yonghu").toInt(), 0);
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM spfl").toInt(), 0);
     EXPECT_FALSE(LocalCopy::filled(copy));
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // A copy made by an earlier version is brought up to date, its rows kept.
+    copy.exec("INSERT INTO songhuodan(bianhao) VALUES ('L3-000001')").finish();
+    copy.exec("DROP TABLE danjubiaoshi").finish();
+    copy.exec("DROP TABLE zhongduan").finish();
+    copy.exec("UPDATE shop_meta SET v = '23' WHERE k = 'schema_version'").finish();
     copy.close();
-    // Opened again, it is the same file.
     ASSERT_TRUE(LocalCopy::open(copy, file, &error)) << error.toStdString();
+    EXPECT_EQ(Schema::storedVersion(copy), Schema::latestVersion());
+    EXPECT_TRUE(copy.tableExists("danjubiaoshi"));
+    EXPECT_EQ(copy.scalar("SELECT bianhao FROM songhuodan").toString(), "L3-000001");
 }
 
 TEST(LocalCopyFile, AFileThatIsNotAShopCopyIsRefusedAndLeftAsItIs)
@@ -388,6 +407,49 @@ TEST(LocalCopyKeeper, AServerThatIsAwayIsReportedAndTheCopyStaysAsItWas)
     Database copy;
     ASSERT_TRUE(LocalCopy::open(copy, file, nullptr));
     EXPECT_FALSE(LocalCopy::filled(copy));
+}
+
+TEST(LocalCopyKeeper, AServerThatFreezesIsReportedAndTheKeeperEndsCleanly)
+{
+    OwnCluster cluster;
+    SKIP_WITHOUT_PG(cluster);
+    PgTestFolder server(QStringLiteral("frozencopy"), cluster.server);
+    NEED_PG_DATABASE(server);
+    Database shop;
+    QString msg;
+    ASSERT_TRUE(server.open(shop, &msg)) << msg.toStdString();
+    addProduct(shop, "10010001", "铅笔", "1.5", "100");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("till-copy.db");
+    Heard heard;
+    {
+        LocalCopyKeeper keeper(shop.settings(), file);
+        heard.listen(keeper);
+        keeper.refreshAll();
+        ASSERT_TRUE(waitFor([&] { return !heard.reports.isEmpty(); }, 15000));
+        ASSERT_TRUE(heard.reports.last().first) << heard.reports.last().second.toStdString();
+
+        ASSERT_TRUE(cluster.signalAll(SIGSTOP));
+        struct Thaw
+        {
+            OwnCluster& cluster;
+            ~Thaw() { cluster.signalAll(SIGCONT); }
+        } thaw{cluster};
+        keeper.follow(told(ShopChange::Products));
+        // While it waits for the server the copy is free: the desk could sell from it.
+        waitFor([] { return false; }, 1000);
+        {
+            Database desk;
+            ASSERT_TRUE(LocalCopy::open(desk, file, nullptr));
+            desk.exec("PRAGMA busy_timeout = 0").finish();
+            EXPECT_NO_THROW(WriteTransaction{desk});
+        }
+        ASSERT_TRUE(waitFor([&] { return heard.reports.size() == 2; }, 30000));
+        EXPECT_FALSE(heard.reports.last().first);
+    }
+    Database copy;
+    ASSERT_TRUE(LocalCopy::open(copy, file, nullptr));
+    EXPECT_EQ(copy.scalar("SELECT pinming FROM pinming").toString(), "铅笔");
 }
 
 } // namespace

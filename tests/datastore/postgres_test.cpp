@@ -92,6 +92,8 @@ TEST(PostgreSql, TheIssuedNumbersAreCountedAsTheyComeAndGo)
         db.exec("DROP TRIGGER tr_bianhao_count_insert ON bianhao").finish();
         db.exec("DROP TRIGGER tr_bianhao_count_delete ON bianhao").finish();
         db.exec("DROP FUNCTION bianhao_counts()").finish();
+        db.exec("DROP TABLE danjubiaoshi").finish();
+        db.exec("DROP TABLE zhongduan").finish();
         db.exec("UPDATE shop_meta SET v = '22' WHERE k = 'schema_version'").finish();
     }
     Database db;
