@@ -54,6 +54,7 @@
 #include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/SupplierLedgerWindow.h"
 #include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/TillStatusWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
 #include "reports/SalesQuery.h"
@@ -70,7 +71,11 @@
 #include "masterdata/ui/RecodeWindow.h"
 #include <QListView>
 #include <QTableView>
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/OfflineSalesDialog.h"
+#include "salesdesk/ui/SalesDesk.h"
+#include "PgTestFolder.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "salesdesk/ui/SlipPrintActions.h"
 #include "users/LoginService.h"
@@ -709,6 +714,17 @@ int saveReceivables(const AppContext& ctx, const QDir& out)
         DebtorListWindow w(ctx);
         failures += !save(w, out, QStringLiteral("qiankuan"));
         failures += !saveListPage(out, QStringLiteral("dayin5"), Debtors(db, ctx.session).printSheet());
+    }
+    {
+        // Three tills on a server as they last reported; the rows go again after the picture.
+        db.exec(QStringLiteral("INSERT INTO zhongduan(jiqi, mingcheng, weishangchuan, shibai, gengxin) VALUES "
+                               "('till-a', '前台1号', 0, 0, '2024-05-06 17:40:12'), "
+                               "('till-b', '前台2号', 3, 1, '2024-05-06 16:05:47'), "
+                               "('till-c', '仓库', 0, 0, '2024-05-06 17:38:02')"))
+            .finish();
+        TillStatusWindow w(ctx);
+        failures += !save(w, out, QStringLiteral("zhongduan"));
+        db.exec(QStringLiteral("DELETE FROM zhongduan")).finish();
     }
     {
         SalesQueryWindow w(ctx, 32);
@@ -1409,6 +1425,87 @@ int saveCatalogPacks(const AppContext& ctx, const QDir& out)
     return failures;
 }
 
+// A till on a server selling from its copy, and the sales the server then refused: only
+// where a server is at hand (TANDREL_TEST_PG, as the tests have it).
+int saveOffline(const QDir& out)
+{
+    PgTestFolder server(QStringLiteral("gallery_offline"));
+    if (!server.skipReason.isEmpty()) {
+        QTextStream(stdout) << "skipped the offline till: " << server.skipReason << '\n';
+        return 0;
+    }
+    DataFolder folder(server.path());
+    Database db;
+    QString message;
+    if (!server.ready() || !folder.openDatabase(db, &message)) {
+        QTextStream(stderr) << server.error << message << '\n';
+        return 1;
+    }
+    db.exec(QStringLiteral("UPDATE A SET A1 = ?"), {QStringLiteral("顺发五金交电")}).finish();
+    db.exec(QStringLiteral("INSERT INTO pinming(bianma, pinming, danwei, shuliang, jinhuojia, xiaoshoujia) VALUES "
+                           "('10010001', ?, '把', 40, 8, 12.5), ('10010002', ?, '把', 12, 9.5, 15), "
+                           "('10010003', ?, '卷', 200, 1.2, 2.5)"),
+            {QStringLiteral("活动扳手 8寸"), QStringLiteral("尖嘴钳 6寸"), QStringLiteral("电工胶带")})
+        .finish();
+    Session session;
+    RecordingPrompter prompter;
+    AppContext ctx{db, session, folder, prompter};
+    LoginService(db, session).check(folder.initialAccount().name, folder.initialAccount().password);
+    MainWindow desk(ctx);
+    desk.openDesk();
+    OfflineTill& till = *desk.desk()->till();
+    if (!till.fillNow(&message)) {
+        QTextStream(stderr) << message << '\n';
+        return 1;
+    }
+    // The server goes silent: the desk sells on from the copy.
+    Q_EMIT db.changes().hearingOtherTills(false);
+    QApplication::processEvents();
+    const std::tuple<const char*, const char*, const char*, const char*> sales[] = {
+        {"活动扳手 8寸", "把", "12.5", "红星装饰公司"}, {"尖嘴钳 6寸", "把", "15", "顺达装饰公司"},
+        {"电工胶带", "卷", "2.5", "零售客户"}};
+    for (const auto& [product, unit, price, customer] : sales) {
+        SalesDraft draft(db, session);
+        SalesDraft::LineInput line;
+        line.customer = QString::fromUtf8(customer);
+        line.issuer = session.CurrentUser;
+        line.name = QString::fromUtf8(product);
+        line.unit = QString::fromUtf8(unit);
+        line.quantity = QStringLiteral("2");
+        line.price = QString::fromLatin1(price);
+        line.amount = SalesDraft::amountText(line.quantity, line.price);
+        line.date = session.TodayText;
+        line.received = QStringLiteral("0");
+        draft.addLine(line);
+        SalesCommit::Input in;
+        in.customer = line.customer;
+        in.issuer = line.issuer;
+        in.date = line.date;
+        in.total = draft.runningTotal().toFixed(2);
+        in.received = in.total;
+        in.profit = draft.runningProfit().toFixed(2);
+        SalesCommit(db, session).commit(in);
+        QApplication::processEvents();
+    }
+    desk.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
+    int failures = !save(desk, out, QStringLiteral("lixian-desk"));
+
+    // Meanwhile two of the products went from the server: back online, those sales stay.
+    {
+        Database other;
+        if (!folder.openDatabase(other, &message))
+            return failures + 1;
+        other.exec(QStringLiteral("DELETE FROM pinming WHERE bianma IN ('10010002', '10010003')")).finish();
+    }
+    Q_EMIT db.changes().hearingOtherTills(true);
+    for (int i = 0; i < 500 && till.unsent() > 0; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    failures += !save(desk, out, QStringLiteral("lixian-desk-back"));
+    OfflineSalesDialog refused(prompter, till);
+    failures += !save(refused, out, QStringLiteral("lixiandan"));
+    return failures;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1509,5 +1606,6 @@ int main(int argc, char** argv)
     failures += savePacks(ctx, out);
     failures += savePackSales(ctx, out);
     failures += saveCatalogPacks(ctx, out);
+    failures += saveOffline(out);
     return failures == 0 ? 0 : 1;
 }

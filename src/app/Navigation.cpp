@@ -24,6 +24,7 @@
 #include "receivables/ui/DebtorListWindow.h"
 #include "receivables/ui/LedgerWindow.h"
 #include "receivables/ui/ReceiptQueryWindow.h"
+#include "receivables/ui/TillStatusWindow.h"
 #include "reports/ui/SalesQueryWindow.h"
 #include "salesdesk/ui/MainWindow.h"
 #include "salesdesk/ui/PickingPanel.h"
@@ -74,6 +75,7 @@ void registerScreens(MainWindow& desk, AppContext ctx)
     desk.setOpener(QStringLiteral("kehuzhangdan0"), [ctx, &desk] { LedgerWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("qiankuanbiao"), [ctx, &desk] { DebtorListWindow::showOver(ctx, &desk); });
     desk.setOpener(QStringLiteral("rijie"), [ctx, &desk] { DayCloseWindow::showOver(ctx, &desk); });
+    desk.setOpener(QStringLiteral("zhongduan"), [ctx, &desk] { TillStatusWindow::showOver(ctx, &desk); });
     for (const char* entry : {"bianhao", "anri", "anyue", "annian", "spanri", "spanyue", "spannian", "khanri", "khanyue",
                               "khannian", "danjuhao", "fhranri", "fhranyue", "fhrannian"})
         desk.setOpener(QLatin1String(entry), [ctx, &desk] { SalesQueryWindow::showOver(ctx, &desk); });

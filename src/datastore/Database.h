@@ -114,6 +114,9 @@ public:
     static constexpr int kSqliteCacheKiB = 16384;
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // An action is under way: inside its transaction, or waiting for the server (whose
+    // wait turns the event loop). Nothing may switch the connection then.
+    bool busy() const { return m_awaiting || inTransaction(); }
 
     // Damage found in the file by a check after opening: from then on every writing action
     // is refused with what to do, so nothing more is stored in a broken file. Cleared when

@@ -18,6 +18,7 @@ constexpr int kReportEvery = 20;
 constexpr int kMaxFailures = 3;
 // While offline, how often the till asks whether the server is back.
 constexpr int kReturnCheckMs = 3000;
+constexpr int kBusyRetryMs = 100;
 
 QString stamp()
 {
@@ -80,6 +81,11 @@ void OfflineTill::start()
     m_sender = new QTimer(this);
     m_sender->setSingleShot(true);
     connect(m_sender, &QTimer::timeout, this, [this] {
+        // Never inside another action (its wait for the server turns the event loop).
+        if (m_db.busy()) {
+            m_sender->start(kBusyRetryMs);
+            return;
+        }
         if (m_state == State::Offline) {
             if (m_db.hearsOtherTills())
                 comeBack();
@@ -177,7 +183,7 @@ void OfflineTill::registerTill()
             WriteTransaction tx(m_db, WriteTransaction::Turn::Shared);
             m_db.exec(QStringLiteral("INSERT INTO zhongduan(jiqi, mingcheng, gengxin) VALUES (?, ?, ?) "
                                      "ON CONFLICT (jiqi) DO UPDATE SET mingcheng = EXCLUDED.mingcheng"),
-                      {key, m_db.terminal(), stamp()})
+                      {key, DataFolder(m_home).tillName(), stamp()})
                 .finish();
             number = m_db.scalar(QStringLiteral("SELECT id FROM zhongduan WHERE jiqi = ?"), {key}).toString();
             tx.commit();
@@ -218,6 +224,11 @@ bool OfflineTill::goOffline(const QList<ScratchTables::DeskLine>& deskLines, QSt
 {
     if (m_state == State::Offline)
         return true;
+    if (m_db.busy()) {
+        if (error)
+            *error = QStringLiteral("an action is under way");
+        return false;
+    }
     if (!ready()) {
         if (error)
             *error = tr("这台收银机还没有存好商品资料的本地副本，不能离线销售。");
@@ -253,9 +264,27 @@ void OfflineTill::heard(bool hearing)
     if (!m_active)
         return;
     if (!hearing && m_state != State::Offline && ready())
-        Q_EMIT serverAway();
-    else if (hearing && m_state == State::Offline)
+        checkAway();
+    else if (hearing && m_state == State::Offline && !m_db.busy())
         comeBack();
+}
+
+void OfflineTill::checkAway()
+{
+    // Heard while an action waits for the server: that action's own failure tells.
+    if (m_db.busy()) {
+        QTimer::singleShot(kBusyRetryMs, this, &OfflineTill::checkAway);
+        return;
+    }
+    if (m_state == State::Offline || m_db.hearsOtherTills())
+        return;
+    // Only the listening connection may have gone: the till's own is asked.
+    try {
+        m_db.scalar(QStringLiteral("SELECT 1"));
+    } catch (const DbError&) {
+    }
+    if (m_db.serverAway())
+        Q_EMIT serverAway();
 }
 
 bool OfflineTill::comeBack()
@@ -263,6 +292,10 @@ bool OfflineTill::comeBack()
     if (!m_active)
         return false;
     if (m_state == State::Offline) {
+        if (m_db.busy()) {
+            m_sender->start(kReturnCheckMs);
+            return false;
+        }
         try {
             // A document being entered is finished from the copy first.
             if (!ScratchTables(m_db).deskLines().isEmpty()) {
@@ -299,7 +332,7 @@ void OfflineTill::sendSoon()
 
 bool OfflineTill::sendOne()
 {
-    if (!m_active || m_db.onLocalCopy())
+    if (!m_active || m_db.onLocalCopy() || m_db.busy())
         return false;
     std::optional<OfflineJournal::Entry> next;
     try {

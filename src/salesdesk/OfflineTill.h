@@ -86,6 +86,7 @@ private:
     void registerTill();
     void reportCount();
     void heard(bool hearing);
+    void checkAway();
     void sendSoon();
 
     Database& m_db;

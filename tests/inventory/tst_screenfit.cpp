@@ -30,6 +30,7 @@
 #include "purchasing/ui/PurchasingWindow.h"
 #include "purchasing/ui/SupplierDialog.h"
 #include "receivables/ui/DebtorListWindow.h"
+#include "receivables/ui/TillStatusWindow.h"
 #include "purchasing/ui/PayablesWindow.h"
 #include "purchasing/ui/SupplierLedgerWindow.h"
 #include "receivables/ui/LedgerWindow.h"
@@ -40,7 +41,10 @@
 #include "returns/ui/SpecialProcessingDialog.h"
 #include "returns/ui/WrongDocumentDialog.h"
 #include "salesdesk/DeskOpening.h"
+#include "salesdesk/OfflineTill.h"
+#include "salesdesk/ui/DeskTitleRow.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/OfflineSalesDialog.h"
 #include "salesdesk/ui/ReprintDialog.h"
 #include "users/ui/AuditLogDialog.h"
 #include "users/ui/CreditsDialog.h"
@@ -114,6 +118,15 @@ void ScreenFitTest::everyWindowFits_data()
         QMetaObject::invokeMethod(w->findChild<QLabel*>("Label_dazhe"), "clicked");
         return w;
     });
+    // The longest words of a till selling from its copy, in the company's row.
+    row("dayin1 offline", [](AppContext c) {
+        auto* w = new MainWindow(c);
+        w->openDesk();
+        auto* offline = w->findChild<QLabel*>("Label_offline");
+        offline->setText(DeskTitleRow::tillText(OfflineTill::State::Offline, 9999, 0));
+        offline->show();
+        return w;
+    });
     row("jinhuo", [](AppContext c) { return new PurchasingWindow(c); });
     row("kucunguanli", [](AppContext c) { return new InventoryWindow(c); });
     row("tiaozheng", [](AppContext c) { return new AdjustmentWindow(c); });
@@ -126,6 +139,13 @@ void ScreenFitTest::everyWindowFits_data()
     row("yejitongji", [](AppContext c) { return new PerformanceWindow(c); });
     row("kehuzhangdan", [](AppContext c) { return new LedgerWindow(c); });
     row("qiankuanbiao", [](AppContext c) { return new DebtorListWindow(c); });
+    row("zhongduan", [](AppContext c) { return new TillStatusWindow(c); });
+    row("lixiandan", [](AppContext c) {
+        auto* till = new OfflineTill(c.db, c.session, c.folder.home());
+        auto* w = new OfflineSalesDialog(c.prompter, *till);
+        till->setParent(w);
+        return w;
+    });
     row("gonghuowanglai", [](AppContext c) { return new SupplierLedgerWindow(c); });
     row("yingfukuan", [](AppContext c) { return new PayablesWindow(c); });
     row("biaoqian", [](AppContext c) {

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void enterInAGridPressesNothing();
     void openScreensFollowAnotherTill();
     void dayCloseFromTheKeyboard();
+    void salesHeldAtTillsForTheAdministrator();
 };
 
 void ReceivablesScreensTest::everyMenuEntryOpensItsScreen()
@@ -692,6 +693,53 @@ void ReceivablesScreensTest::dayCloseFromTheKeyboard()
     const auto* offered = mine.findChild<QComboBox*>("Combo_caozuoyuan");
     QCOMPARE(offered->count(), 1);
     QCOMPARE(offered->currentText(), QString("小李"));
+}
+
+// Tills on a server report the offline sales they hold: the administrator sees them, an
+// operator is refused, and the day close asks before it closes without them.
+void ReceivablesScreensTest::salesHeldAtTillsForTheAdministrator()
+{
+    TempShop shop;
+    QVERIFY(shop.logIn("admin", "888888"));
+    shop.session.AdminKey = DeskOpening::adminKeyFor(shop.db, shop.session.CurrentUser);
+    shop.session.TodayText = "2026-12-13";
+    shop.db.exec("INSERT INTO zhongduan(jiqi, mingcheng, weishangchuan, shibai, gengxin) VALUES "
+                 "('m-a', '前台', 3, 0, '2026-12-13 09:30:00'), ('m-b', '后台', 0, 0, '2026-12-13 09:31:00')")
+        .finish();
+    AppContext ctx{shop.db, shop.session, *shop.folder, shop.prompter};
+    MainWindow desk(ctx);
+    QVERIFY(desk.openDesk());
+    registerScreens(desk, ctx);
+    auto* entry = desk.findChild<QAction*>("zhongduan");
+    QVERIFY(entry);
+
+    const QString admin = shop.session.CurrentUserKey;
+    shop.session.CurrentUserKey = "小李80key";
+    entry->trigger();
+    QVERIFY(!openScreen("zhongduan"));
+    QCOMPARE(shop.prompter.last(), QString("权限不够！只有管理员可以处理。"));
+    shop.session.CurrentUserKey = admin;
+
+    shop.prompter.clear();
+    entry->trigger();
+    auto* screen = qobject_cast<QDialog*>(openScreen("zhongduan"));
+    QVERIFY(screen);
+    QCOMPARE(screen->windowTitle(), QString("各收银机离线单"));
+    const QAbstractItemModel* rows = screen->findChild<QTableView*>("DataGrid1")->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->headerData(2, Qt::Horizontal).toString(), QString("待上传"));
+    QCOMPARE(rows->index(0, 1).data().toString(), QString("前台"));
+    QCOMPARE(rows->index(0, 2).data().toString(), QString("3"));
+    QCOMPARE(screen->findChild<QLabel*>("Label_heji")->text(), QString("各收银机共有 3 张离线单还没有上传到服务器"));
+    screen->close();
+    QApplication::processEvents();
+
+    DayCloseWindow w(ctx);
+    shop.prompter.answers = {false};
+    w.closeShift();
+    QCOMPARE(shop.prompter.last(), QString("收银机 1 还有 3 张离线单没有上传，这些销售上传后才计入日结。仍要日结吗？"));
+    QCOMPARE(shop.db.scalar("SELECT COUNT(*) FROM rijie").toInt(), 0);
+    QVERIFY2(shop.prompter.entries.size() == 1, qPrintable(shop.prompter.texts().join("|")));
 }
 
 QTEST_MAIN(ReceivablesScreensTest)

@@ -68,7 +68,7 @@ void MainWindowTest::menuBarInOrder()
         return out;
     };
     QCOMPARE(items("bangzh"), (QStringList{"bf=数据备份", "hf=数据恢复", "biaoge=打印表格设置", "shuo=修改公司名与说明",
-                                              "daoru=导入商品/客户/供货商"}));
+                                              "daoru=导入商品/客户/供货商", "zhongduan=各收银机离线单"}));
     QCOMPARE(items("chxun1"), (QStringList{"bianhao=按单据单号查询", "huizong=销售汇总查询", "shping=按商品名称查询",
                                            "kehu=按客户名称查询", "fahuoren=按发货人查询", "shou=按收款人查询", "rijie=交班日结"}));
     QCOMPARE(items("huizong"), (QStringList{"anri=按日汇总查询", "anyue=按月汇总查询", "annian=按年汇总查询"}));
@@ -76,7 +76,9 @@ void MainWindowTest::menuBarInOrder()
     QCOMPARE(items("fahuoren"), (QStringList{"fhranri=按日查询", "fhranyue=按月查询", "fhrannian=年查询"}));
     QCOMPARE(items("shou"), (QStringList{"skranri=日查询", "skranye=月查询", "skrannian=年查询"}));
     QCOMPARE(items("kehuzhang"), (QStringList{"qiankuanbiao=欠款客户列表", "kehuzhangdan0=客户欠款明细", "buda=重打单据",
-                                              "baojia=打印报价单", "tui=销售退货"}));
+                                              "baojia=打印报价单", "tui=销售退货", "lixiandan=未能上传的离线单"}));
+    // Only a till that can sell offline has sales the server may refuse.
+    QVERIFY(!w.findChild<QAction*>("lixiandan")->isVisible());
     QCOMPARE(items("changyongbiaoge"), (QStringList{"xinjian=公司信笺", "xiaoshou=各种空白单据", "bangong=办公用品申领单",
                                                     "dianhuab=电话本", "bianjia=便笺", "jisuanqi=计算器"}));
     QCOMPARE(items("bangzu"), (QStringList{"bang=帮助"}));

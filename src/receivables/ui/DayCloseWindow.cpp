@@ -10,6 +10,7 @@
 #include "widgets/NumberBoxes.h"
 #include "widgets/PrintService.h"
 #include "datastore/Database.h"
+#include "receivables/TillStatus.h"
 #include "ticketprinter/ui/TicketPrinting.h"
 #include "common/ActionResult.h"
 
@@ -275,9 +276,20 @@ void DayCloseWindow::closeShift()
     if (m_shownStored)
         return;
     const QString who = m_operator->currentText();
-    if (!m_ctx.prompter.ask(tr("日结以后这一班的数字就不能再改，以后的单据算下一班。\n确定要为 %1 做 %2 的日结吗？")
-                                .arg(who, m_day->text().trimmed()),
-                            tr("提示")))
+    // Sales a till still holds from offline selling are not on the server: the close
+    // would go without them.
+    QString held;
+    try {
+        held = TillStatus::dayCloseWarning(m_ctx.db);
+    } catch (const DbError& e) {
+        informDatabaseError(m_ctx.prompter, e.text());
+        return;
+    }
+    const QString question =
+        held.isEmpty() ? tr("日结以后这一班的数字就不能再改，以后的单据算下一班。\n确定要为 %1 做 %2 的日结吗？")
+                             .arg(who, m_day->text().trimmed())
+                       : held;
+    if (!m_ctx.prompter.ask(question, tr("提示")))
         return;
     const DayClose::Outcome out =
         DayClose(m_ctx.db, m_ctx.session).close(m_day->text(), who, m_float->text(), m_counted->text());

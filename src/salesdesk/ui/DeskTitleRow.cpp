@@ -32,12 +32,24 @@ DeskTitleRow::DeskTitleRow(AppContext ctx, const SalesDraft& draft, QWidget* par
     m_status->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold }"));
     m_row->addWidget(m_status, 1);
     // Said for as long as it lasts: another till's sale would not reach this one's screens.
-    auto* link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
-    link->setObjectName(QStringLiteral("Label_link"));
-    link->hide();
-    m_status->addPermanentWidget(link);
-    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, link,
-            [link](bool hearing) { link->setVisible(!hearing); });
+    m_link = new QLabel(tr("与服务器的连接中断，正在重新连接……"), m_status);
+    m_link->setObjectName(QStringLiteral("Label_link"));
+    m_link->hide();
+    m_status->addPermanentWidget(m_link);
+    connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, m_link, [this](bool hearing) {
+        m_hearing = hearing;
+        showLink();
+    });
+    m_offline = new QLabel(m_status);
+    m_offline->setObjectName(QStringLiteral("Label_offline"));
+    m_offline->setFocusPolicy(Qt::NoFocus);
+    m_offline->hide();
+    m_status->addPermanentWidget(m_offline);
+    // A sale made (or sent) changes the count the line gives.
+    connect(&m_ctx.db.changes(), &ChangeNotifier::changed, m_offline, [this](const ShopChange& change) {
+        if (m_till && !change.fromOtherTill && change.touches(ShopChange::Documents))
+            showTill();
+    });
     auto* waiting = new QLabel(tr("正在等待数据库服务器响应……"), m_status);
     waiting->setObjectName(QStringLiteral("Label_wait"));
     waiting->hide();
@@ -100,4 +112,53 @@ void DeskTitleRow::showStockWarning(const QString& name)
         // Only a hint: the line itself is checked when it is added.
     }
     showStatus(warning ? warning->text.simplified() : QString());
+}
+
+void DeskTitleRow::followTill(const OfflineTill* till)
+{
+    if (m_till)
+        disconnect(m_till, nullptr, this, nullptr);
+    m_till = till;
+    if (till)
+        connect(till, &OfflineTill::stateChanged, this, &DeskTitleRow::showTill);
+    showTill();
+}
+
+QString DeskTitleRow::tillText(OfflineTill::State state, int unsent, int refused)
+{
+    switch (state) {
+    case OfflineTill::State::Offline:
+        return tr("服务器连接中断：离线销售中，恢复后自动上传")
+            + (unsent > 0 ? tr("（离线单 %1 张）").arg(unsent) : QString());
+    case OfflineTill::State::Sending:
+        return tr("正在上传离线单：还有 %1 张").arg(unsent);
+    case OfflineTill::State::Online:
+        break;
+    }
+    QString text = unsent > 0 ? tr("服务器：在线，离线单 %1 张待上传").arg(unsent) : tr("服务器：在线");
+    if (refused > 0)
+        text += tr("，%1 张未能上传").arg(refused);
+    return text;
+}
+
+void DeskTitleRow::showTill()
+{
+    const bool shown = m_till && m_till->ready();
+    m_offline->setVisible(shown);
+    if (shown) {
+        const OfflineTill::State state = m_till->state();
+        m_offline->setText(tillText(state, m_till->unsent(), m_till->refused()));
+        // Online is no news: said plainly. Selling from the copy is, as the lost link is.
+        m_offline->setStyleSheet(state == OfflineTill::State::Online
+                                     ? QStringLiteral("color: #2e7d32; font-weight: normal")
+                                     : QStringLiteral("color: #b00000; font-weight: bold"));
+    }
+    showLink();
+}
+
+void DeskTitleRow::showLink()
+{
+    // Selling from the copy says the link is lost, and what the till does meanwhile.
+    const bool offline = m_till && m_till->ready() && m_till->state() != OfflineTill::State::Online;
+    m_link->setVisible(!m_hearing && !offline);
 }

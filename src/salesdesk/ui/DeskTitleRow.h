@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "salesdesk/OfflineTill.h"
+
+#include <QPointer>
 
 class SalesDraft;
 
@@ -30,7 +33,16 @@ public:
     // would take the keys typed after the first digit of the quantity.
     void showStockWarning(const QString& name);
 
+    // Tells, beside the status line, whether the till sells on the server or from its own
+    // copy, and the sales it still holds; said only for a till on a server.
+    void followTill(const OfflineTill* till);
+    // The words for a till in `state` holding `unsent` sales, `refused` of them refused.
+    static QString tillText(OfflineTill::State state, int unsent, int refused);
+
 private:
+    void showTill();
+    void showLink();
+
     AppContext m_ctx;
     const SalesDraft& m_draft;
     QHBoxLayout* m_row = nullptr;
@@ -40,4 +52,8 @@ private:
     QLabel* m_headerAddress = nullptr;
     QLabel* m_headerPhone = nullptr;
     QLabel* m_headerTitle = nullptr;
+    QLabel* m_link = nullptr;
+    QLabel* m_offline = nullptr;
+    QPointer<const OfflineTill> m_till;
+    bool m_hearing = true;
 };

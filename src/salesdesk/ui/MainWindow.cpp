@@ -7,10 +7,14 @@
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "salesdesk/DeskScratch.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/ui/DeskHeading.h"
+#include "salesdesk/ui/DeskTitleRow.h"
+#include "salesdesk/ui/OfflineSalesDialog.h"
 #include "salesdesk/ui/SalesDesk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +45,7 @@ const MenuEntry kMenu[] = {
     {"biaoge", "打印表格设置", 1, 0},
     {"shuo", "修改公司名与说明", 1, 0},
     {"daoru", "导入商品/客户/供货商", 1, 0},
+    {"zhongduan", "各收银机离线单", 1, 0},
     {"chxun1", "查询", 0, 0},
     {"bianhao", "按单据单号查询", 1, 35},
     {"huizong", "销售汇总查询", 1, -1},
@@ -71,6 +76,7 @@ const MenuEntry kMenu[] = {
     {"buda", "重打单据", 1, 0},
     {"baojia", "打印报价单", 1, 0},
     {"tui", "销售退货", 1, 0},
+    {"lixiandan", "未能上传的离线单", 1, 0},
     {"changyongbiaoge", "常用表格", 0, 0},
     {"xinjian", "公司信笺", 1, 0},
     {"xiaoshou", "各种空白单据", 1, 0},
@@ -105,7 +111,34 @@ MainWindow::MainWindow(AppContext ctx, QWidget* parent) : QMainWindow(parent), m
         if (adminCheck())
             open(QStringLiteral("xiaoshoujia")); // the sale and wholesale price editor
     });
+    connect(m_desk->till(), &OfflineTill::stateChanged, this, &MainWindow::showOtherWindowsUsable);
     resize(1100, 720);
+    setTill(m_desk->till());
+}
+
+void MainWindow::showOtherWindowsUsable()
+{
+    // The screens open when the server went away read and write what the till cannot reach
+    // now: they wait, with what was typed in them kept, until it answers again.
+    const bool offline = m_ctx.db.onLocalCopy();
+    const QString away = tr("（服务器连接中断，恢复后可用）");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w->isModal() || !w->isWindow() || w->windowType() != Qt::Window)
+            continue;
+        const bool waiting = w->property("waitingForServer").toBool();
+        if (offline && !waiting && w->isVisible()) {
+            w->setProperty("waitingForServer", true);
+            w->setEnabled(false);
+            w->setWindowTitle(w->windowTitle() + away);
+        } else if (!offline && waiting) {
+            w->setProperty("waitingForServer", false);
+            w->setEnabled(true);
+            QString title = w->windowTitle();
+            if (title.endsWith(away))
+                title.chop(away.size());
+            w->setWindowTitle(title);
+        }
+    }
 }
 
 void MainWindow::buildMenus()
@@ -197,7 +230,12 @@ void MainWindow::buildNavigation()
 
 bool MainWindow::openDesk()
 {
-    return m_desk->open();
+    if (!m_desk->open())
+        return false;
+    // What an earlier run sold offline and did not send (a power cut, the program closed).
+    if (m_till)
+        offerUnsentSales(m_ctx.prompter, *m_till, this);
+    return true;
 }
 
 ProductPicker* MainWindow::picker() const
@@ -230,6 +268,23 @@ void MainWindow::reloadCustomers()
     m_desk->heading()->reloadCustomers();
 }
 
+void MainWindow::setTill(OfflineTill* till)
+{
+    if (m_till)
+        disconnect(m_till, nullptr, this, nullptr);
+    m_till = till;
+    if (auto* title = m_desk->findChild<DeskTitleRow*>())
+        title->followTill(till);
+    // Only a till that can sell offline has sales the server may refuse.
+    const auto showEntry = [this] {
+        if (QAction* refused = menuBar()->findChild<QAction*>(QStringLiteral("lixiandan")))
+            refused->setVisible(m_till && m_till->ready());
+    };
+    if (till)
+        connect(till, &OfflineTill::stateChanged, this, showEntry);
+    showEntry();
+}
+
 void MainWindow::setOpener(const QString& entry, Opener opener)
 {
     m_openers.insert(entry, std::move(opener));
@@ -243,6 +298,11 @@ void MainWindow::open(const QString& entry)
     }
     if (entry == QLatin1String("jisuanqi")) {
         startCalculator();
+        return;
+    }
+    if (entry == QLatin1String("lixiandan")) {
+        if (m_till)
+            OfflineSalesDialog::showOver(m_ctx.prompter, *m_till, this);
         return;
     }
     // Bringing a list in rewrites the catalogue or the address books.

@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
+class OfflineTill;
 class ProductPicker;
 class SalesDesk;
 
@@ -38,6 +40,9 @@ public:
     QString issuerText() const;
     // Reads the customer list again.
     void reloadCustomers();
+    // The till whose offline selling the window shows (the desk's own from the start): its
+    // state in the status line, its refused sales from the menu.
+    void setTill(OfflineTill* till);
 
 Q_SIGNALS:
     void quitRequested();
@@ -53,8 +58,10 @@ private:
     bool adminCheck();
     void openGated(const QString& entry);
     void startCalculator();
+    void showOtherWindowsUsable();
 
     AppContext m_ctx;
     QHash<QString, Opener> m_openers;
     SalesDesk* m_desk = nullptr;
+    QPointer<OfflineTill> m_till;
 };

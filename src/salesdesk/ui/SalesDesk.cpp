@@ -522,7 +522,7 @@ void SalesDesk::tellDatabase(const QString& error)
 
 void SalesDesk::sellOffline()
 {
-    if (!m_till->ready() || m_till->state() == OfflineTill::State::Offline)
+    if (!m_till->ready() || m_till->state() == OfflineTill::State::Offline || m_ctx.db.busy())
         return;
     QString error;
     if (!m_till->goOffline(m_grid->shownLines(), &error)) {
