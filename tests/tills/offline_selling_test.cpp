@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -370,9 +369,12 @@ TEST(OfflineSelling, ATillKilledAtRandomMomentsLosesNothingAndDoublesNothing)
     int killedSending = 0;
     for (int trial = 0; trial < trials && !::testing::Test::HasFailure(); ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
+        // Mostly in the middle of its sales, at times while it starts (and fills its copy).
         const auto sellKilled = [&] {
-            WorkerRun sell(home, plan.sellArgs(40, {"away"}));
-            QThread::msleep(between(100, 2500));
+            WorkerRun sell(home, plan.sellArgs(120, {"away"}));
+            if (random() % 4)
+                sell.waitSold(1);
+            QThread::msleep(between(0, 500));
             if (sell.kill())
                 ++plan.killedSelling;
             else
@@ -390,8 +392,8 @@ TEST(OfflineSelling, ATillKilledAtRandomMomentsLosesNothingAndDoublesNothing)
         sendAll(home);
         expectReplayed(check, {&plan});
     }
-    std::printf("%d trials: %lld sales reported, %d runs killed while selling, %d while sending\n", trials,
-                static_cast<long long>(plan.sold.size()), plan.killedSelling, killedSending);
+    std::printf("%d trials (seed %u): %lld sales reported, %d runs killed while selling, %d while sending\n", trials,
+                seed, static_cast<long long>(plan.sold.size()), plan.killedSelling, killedSending);
 }
 
 // A till of this process on a shop of the run's server: it sells offline, then comes back.
@@ -465,9 +467,6 @@ TEST_F(OfflineTillHere, ASaleWhoseAnswerWasCutAfterTheServersCommitIsStoredOnce)
     const QString number = sell("张三", {{"扳手", "2"}});
     ASSERT_TRUE(till->comeBack());
     ASSERT_EQ(till->unsent(), 1);
-    // The till's own sender would send it first, from the event loop of the upload's wait
-    // for the server.
-    till->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)->stop();
 
     Database journal;
     QString error;
@@ -491,9 +490,10 @@ TEST_F(OfflineTillHere, ASaleWhoseAnswerWasCutAfterTheServersCommitIsStoredOnce)
 }
 
 // The till stops hearing the server just as it sends a sale (here its listening connection is
-// cut) and, as the desk does then, turns to its copy: the sale under way is not stored on the
-// copy and taken for sent; it goes up once the server is heard again.
-TEST_F(OfflineTillHere, ASaleBeingSentWhenTheTillTurnsToItsCopyIsSentLater)
+// cut), and turns to its copy when told the server is away, as the desk does: the sale under
+// way is never stored on the copy, taken for sent or held as refused; it is on the server once
+// when the till is back.
+TEST_F(OfflineTillHere, ASaleBeingSentWhenTheTillStopsHearingTheServerIsStoredOnce)
 {
     const QString number = sell("张三", {{"扳手", "2"}});
     ASSERT_TRUE(till->comeBack());
@@ -508,7 +508,6 @@ TEST_F(OfflineTillHere, ASaleBeingSentWhenTheTillTurnsToItsCopyIsSentLater)
         QThread::msleep(20);
 
     till->sendOne();
-    EXPECT_EQ(till->state(), OfflineTill::State::Offline) << "turned to the copy: " << db.onLocalCopy();
     EXPECT_EQ(till->refused(), 0) << till->refusedSales().value(0).reason.toStdString();
     EXPECT_EQ(storedAs(number) == 3, till->unsent() == 0) << "marked sent: " << (till->unsent() == 0)
                                                           << ", on the server: " << storedAs(number);
