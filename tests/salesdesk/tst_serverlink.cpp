@@ -1,5 +1,6 @@
 // A till on a server database whose server restarts, whose listening connection is cut, and
-// which is stopped in the middle of sales: run on a cluster of the test's own.
+// which is stopped in the middle of sales: run on a cluster of the test's own. The till has
+// its copy, so while the server is away it sells from there and sends the sales after.
 #include "Controls.h"
 #include "DeskLines.h"
 #include "OwnCluster.h"
@@ -12,9 +13,11 @@
 #include "datastore/Database.h"
 #include "receivables/ui/DebtorListWindow.h"
 #include "reports/ui/SalesQueryWindow.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 #include "salesdesk/ui/MainWindow.h"
+#include "salesdesk/ui/SalesDesk.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -114,6 +117,12 @@ struct ServerShop
         desk->show();
         return {};
     }
+    OfflineTill& till() const { return *desk->desk()->till(); }
+    // Back on the server with every sale made meanwhile sent.
+    bool allSent() const
+    {
+        return QTest::qWaitFor([&] { return !here->db.onLocalCopy() && till().unsent() == 0; }, 30000);
+    }
 };
 
 } // namespace
@@ -149,6 +158,7 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
     QCOMPARE(find<QLabel>(&month, "Label4")->text(), QString("100.00 元"));
     QSignalSpy hearing(&here.db.changes(), &ChangeNotifier::hearingOtherTills);
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shop.till().ready(), 10000);
     QLabel* link = find<QLabel>(&desk, "Label_link");
     QVERIFY(link->isHidden());
 
@@ -181,7 +191,13 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
         // Said on the desk while it cannot hear the others, then heard again by itself.
         QTRY_VERIFY_WITH_TIMEOUT(!hearing.isEmpty(), 10000);
         QCOMPARE(hearing.first().first().toBool(), false);
+        // The listening connection alone cut: the till's own still answers, it stays online.
+        if (QByteArray(cut) == "terminate")
+            QVERIFY(!here.db.onLocalCopy());
         QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 15000);
+        // A restarted server sent the till to its copy for a moment: it is back by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!here.db.onLocalCopy(), 15000);
+        QVERIFY(month.isEnabled());
         QVERIFY(link->isHidden());
 
         // Another till's sale reaches the open screens with nothing done on this one.
@@ -212,8 +228,9 @@ void ServerLinkTest::screensLiveThroughARestartAndACutListener()
 }
 
 // The server frozen (every process stopped): the sale waits for it with the desk still drawn
-// and saying so, then ends with a clear word and the document still on the desk; once the
-// server is back the same document is sold.
+// and saying so, then ends with a clear word and the document still on the desk, which now
+// sells from the till's copy; the other screens wait for the server. Pressed again, the sale
+// is kept offline and reaches the server once it thaws.
 void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
 {
     ServerShop shop;
@@ -227,6 +244,7 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
     month.show();
     find<QComboBox>(&month, "DataCombo1")->setEditText("2025-12");
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shop.till().ready(), 10000);
     addLine(&desk, "2");
     QCOMPARE(find<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
 
@@ -267,20 +285,20 @@ void ServerLinkTest::aFrozenServerEndsTheSaleWithoutFreezingTheDesk()
              qPrintable(here.prompter.last()));
     QCOMPARE(find<QTableView>(&desk, "DataGrid1")->model()->rowCount(), 1);
     QVERIFY(find<QPushButton>(&desk, "Command7")->isEnabled());
+    QVERIFY(here.db.onLocalCopy());
+    QVERIFY(find<QLabel>(&desk, "Label_offline")->text().startsWith("服务器连接中断：离线销售中，恢复后自动上传"));
+    QVERIFY(!month.isEnabled());
 
-    // A window's own read ends too, instead of waiting for as long as the server stays away.
-    here.prompter.clear();
-    month.runQuery();
-    QCOMPARE(here.prompter.texts().size(), 1);
-    QVERIFY2(here.prompter.last().contains("没有响应"), qPrintable(here.prompter.last()));
-
-    thaw.now = true;
-    QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 20000);
     here.prompter.clear();
     find<QPushButton>(&desk, "Command7")->click();
     QCOMPARE(here.prompter.texts(), QStringList());
+    QCOMPARE(shop.till().unsent(), 1);
+    thaw.now = true;
+    QVERIFY(shop.allSent());
+    QVERIFY(month.isEnabled());
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM xianjin").toInt(), 2);
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM songhuodan").toInt(), 2);
+    QCOMPARE(here.db.scalar("SELECT shuliang FROM pinming").toString().toDouble(), 998.0);
 }
 
 // The server stopped at random points of "收款确认" and of the "取消开单" after it: every
@@ -296,6 +314,7 @@ void ServerLinkTest::aSaleCutAtRandomPointsIsStoredWholeAndShownAsStored()
     Till& here = *shop.here;
     MainWindow& desk = *shop.desk;
     QTRY_VERIFY_WITH_TIMEOUT(here.db.hearsOtherTills(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shop.till().ready(), 10000);
     QAbstractItemModel* grid = find<QTableView>(&desk, "DataGrid1")->model();
     const auto storedLines = [&] {
         return here.db.scalar("SELECT COUNT(*) FROM songhuodantmp WHERE yongtu LIKE 'xiaoshou%'").toInt();
@@ -327,6 +346,10 @@ void ServerLinkTest::aSaleCutAtRandomPointsIsStoredWholeAndShownAsStored()
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), storedLines(), 10000);
         QCOMPARE(find<QLineEdit>(&desk, "Text11")->text(), storedTotal());
     }
+    // Whatever was sold from the copy meanwhile is on the server now, whole.
+    if (grid->rowCount() > 0)
+        find<QPushButton>(&desk, "Command4")->click();
+    QVERIFY(shop.allSent());
     QCOMPARE(here.db.scalar("SELECT COUNT(*) FROM xianjin x WHERE COALESCE((SELECT SUM(jine) FROM songhuodan s "
                             "WHERE s.bianhao = x.bianhao), 0) - COALESCE(x.y1, 0) <> x.yingshou")
                  .toInt(),

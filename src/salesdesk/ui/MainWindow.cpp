@@ -123,7 +123,8 @@ void MainWindow::showOtherWindowsUsable()
     const bool offline = m_ctx.db.onLocalCopy();
     const QString away = tr("（服务器连接中断，恢复后可用）");
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || w->isModal() || !w->isWindow() || w->windowType() != Qt::Window)
+        const bool screen = w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
+        if (w == this || w->isModal() || !screen)
             continue;
         const bool waiting = w->property("waitingForServer").toBool();
         if (offline && !waiting && w->isVisible()) {
@@ -273,8 +274,6 @@ void MainWindow::setTill(OfflineTill* till)
     if (m_till)
         disconnect(m_till, nullptr, this, nullptr);
     m_till = till;
-    if (auto* title = m_desk->findChild<DeskTitleRow*>())
-        title->followTill(till);
     // Only a till that can sell offline has sales the server may refuse.
     const auto showEntry = [this] {
         if (QAction* refused = menuBar()->findChild<QAction*>(QStringLiteral("lixiandan")))

@@ -72,6 +72,7 @@ SalesDesk::SalesDesk(AppContext ctx, QWidget* parent) : QWidget(parent), m_ctx(c
     m_till = new OfflineTill(m_ctx.db, m_ctx.session, m_ctx.folder.home(), this);
     connect(m_till, &OfflineTill::serverAway, this, &SalesDesk::sellOffline);
     connect(m_till, &OfflineTill::stateChanged, this, &SalesDesk::tillChanged);
+    m_title->followTill(m_till);
     wire();
     showState();
 }
