@@ -12,6 +12,8 @@
 
 #include "BenchShop.h"
 
+#include "ClusterSignals.h"
+
 #include "common/Session.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace bench {
 
@@ -37,6 +40,16 @@ namespace bench {
 #endif
 
 inline QString scriptsDir() { return QStringLiteral(TANDREL_SCRIPTS_DIR); }
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 
 inline QMap<QString, QString> connectionParts(const QString& text)
 {
@@ -76,6 +89,22 @@ public:
     QString skipReason; // no server could be had: why
     QString home;       // the data folder of the tills
     QString importLine; // the import's figures, as printed when it ran
+
+    // For the benchmarks that take the server away: pg_ctl's stop in `mode`, a start again
+    // as before, and every process of it stopped or let go on (SIGSTOP, SIGCONT).
+    bool stop(const QString& mode)
+    {
+        const bool stopped = run(m_dir + QStringLiteral("/pg/pg_ctl"),
+                                 {QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("stop")}) == 0;
+        m_running = m_running && !stopped;
+        return stopped;
+    }
+    bool startAgain()
+    {
+        start();
+        return m_running;
+    }
+    bool signalAll(int signal) { return signalCluster(m_dir + QStringLiteral("/pg/data"), signal); }
 
     ~Server()
     {

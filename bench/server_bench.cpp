@@ -30,6 +30,7 @@
 
 namespace {
 
+using bench::median;
 using bench::Server;
 using bench::ServerTill;
 using bench::serverOrSkip;
@@ -104,15 +105,6 @@ struct Sale
         return r.refusal ? r.refusal->text : QString();
     }
 };
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The 20-line commit, each one timed; "median_ms" is the median of the single commits.
 void commit20(benchmark::State& state, const Database& db, Session& session, const QStringList& names)

@@ -634,7 +634,10 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability, Tu
         throw DbError(Database::damagedRefusal());
     // Away from the server the copy takes the desk's sales only: anything else would be
     // written where no other till, and no upload, ever finds it.
-    if (db.onLocalCopy() && durability == Durability::Full && turn != Turn::Sale && !db.inTransaction())
+    const auto refusedOnCopy = [&] {
+        return db.onLocalCopy() && durability == Durability::Full && turn != Turn::Sale && !db.inTransaction();
+    };
+    if (refusedOnCopy())
         throw DbError(Database::localCopyRefusal());
     // The sync level cannot change inside a transaction.
     if (m_draft)
@@ -642,8 +645,13 @@ WriteTransaction::WriteTransaction(const Database& db, Durability durability, Tu
     // SQLite writes only from a current view of the file.
     m_db.endOpenReads();
     // A frozen server is waited for with the window still drawn, and only so long.
-    if (!db.isSqlite() && !db.inTransaction())
+    if (!db.isSqlite() && !db.inTransaction()) {
         db.awaitServer();
+        // The wait runs the event loop, where the till may have turned to its copy (it stopped
+        // hearing the server): an upload or any other shared write would go there instead.
+        if (refusedOnCopy())
+            throw DbError(Database::localCopyRefusal());
+    }
     try {
         m_db.exec(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")).finish();
     } catch (const DbError&) {

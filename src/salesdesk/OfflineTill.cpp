@@ -358,9 +358,10 @@ bool OfflineTill::sendOne()
             OfflineJournal::markSent(*m_journal, next->id);
         m_failures.remove(next->id);
     } catch (const DbError& e) {
-        if (!m_db.serverAnswers() || !m_db.hearsOtherTills()) {
-            // The server went away again: the sale stays first in line.
-            setState(State::Online);
+        if (m_db.onLocalCopy() || !m_db.serverAnswers() || !m_db.hearsOtherTills()) {
+            // The server went away again: the sale stays first in line. The till may have
+            // turned to its copy meanwhile, and then comes back from there.
+            setState(m_db.onLocalCopy() ? State::Offline : State::Online);
             m_sender->start(kReturnCheckMs);
             return false;
         }

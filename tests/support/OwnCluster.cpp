@@ -1,10 +1,10 @@
 #include "OwnCluster.h"
 
-#include <QDir>
+#include "ClusterSignals.h"
+
 #include <QFile>
 #include <QProcess>
-
-#include <csignal>
+#include <QRegularExpression>
 
 OwnCluster::OwnCluster()
 {
@@ -45,28 +45,29 @@ bool OwnCluster::restart(const QString& mode)
     return pgCtl(dir.filePath("pg/pg_ctl"), {"restart", "-m", mode, "-w", "-t", "60"});
 }
 
+bool OwnCluster::stop(const QString& mode)
+{
+    return pgCtl(dir.filePath("pg/pg_ctl"), {"stop", "-m", mode, "-w", "-t", "60"});
+}
+
+bool OwnCluster::start()
+{
+    // The server's own record of how it last ran: each argument quoted, the data folder
+    // after -D (pg_ctl adds that itself).
+    QFile opts(dir.filePath("pg/data/postmaster.opts"));
+    if (!opts.open(QIODevice::ReadOnly))
+        return false;
+    QStringList args;
+    const QString text = QString::fromLocal8Bit(opts.readAll());
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(text))
+        args << m.captured(1);
+    const qsizetype data = args.indexOf(QStringLiteral("-D"));
+    if (data >= 0)
+        args.remove(data, 2);
+    return pgCtl(dir.filePath("pg/pg_ctl"), {"start", "-w", "-t", "60", "-o", args.join(QLatin1Char(' '))});
+}
+
 bool OwnCluster::signalAll(int signal)
 {
-    QFile pidFile(dir.filePath("pg/data/postmaster.pid"));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
-    if (postmaster <= 0)
-        return false;
-    // The postmaster and its children (backends, checkpointer, walwriter …).
-    QStringList pids{QString::number(postmaster)};
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
-            pids << entry;
-    }
-    bool ok = true;
-    for (const QString& pid : pids)
-        ok = ::kill(pid.toInt(), signal) == 0 && ok;
-    return ok;
+    return signalCluster(dir.filePath("pg/data"), signal);
 }

@@ -16,6 +16,9 @@ struct OwnCluster
     ~OwnCluster();
     // pg_ctl's restart in `mode` ("fast", "immediate"), waiting until it answers again.
     bool restart(const QString& mode);
+    // pg_ctl's stop in `mode`, and a start with the options it last ran with.
+    bool stop(const QString& mode);
+    bool start();
     // Sends `signal` (SIGSTOP, SIGCONT) to every process of the cluster.
     bool signalAll(int signal);
 };

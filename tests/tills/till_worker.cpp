@@ -5,6 +5,12 @@
 //   till_worker HOME repay CUSTOMER AMOUNT
 //   till_worker HOME payout SUPPLIER AMOUNT   pays the supplier, as 付款给供货商
 //   till_worker HOME buy N             N stock-ins of 3 扳手, at 8.00, 8.10, … 8.40, 8.00 …
+//   till_worker HOME sell-away N CUSTOMER NAME:QTY,… [away] [received=R] [pay=wechat] [pause=MS]
+//       N sales of those lines at 12.50, each with an identity of its own, on a till that sells
+//       on from its copy when the server goes away (at once with "away"). Each sale receives
+//       its total in cash, or R (the rest owed); with pay=wechat half of what is received
+//       (to the cent) comes by WeChat. Prints "sold NUMBER IDENTITY TOTAL" for each.
+//   till_worker HOME send              sends what the till kept offline: "unsent N refused M"
 // Waits for the file HOME/go before it starts, so that every till starts at the same moment.
 // Prints "refused: …" and exits 2 when an action is refused, 1 when the database cannot be opened.
 #include "common/Session.h"
@@ -16,14 +22,17 @@
 #include "purchasing/SupplierPayments.h"
 #include "receivables/CustomerLedger.h"
 #include "returns/SalesReturn.h"
+#include "salesdesk/OfflineTill.h"
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
 #include "DeskLines.h"
+#include "DeskSale.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+#include <QUuid>
 #include <cstdio>
 
 namespace {
@@ -34,13 +43,104 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+int sellAway(Database& db, Session& session, const QString& home, const QStringList& args)
+{
+    DeskSale sale;
+    const int count = args[3].toInt();
+    sale.customer = args[4];
+    for (const QString& item : args[5].split(QLatin1Char(',')))
+        sale.items.append({item.section(QLatin1Char(':'), 0, 0), item.section(QLatin1Char(':'), 1, 1)});
+    bool away = false;
+    int pauseMs = 0;
+    for (const QString& option : args.mid(6)) {
+        if (option == QLatin1String("away"))
+            away = true;
+        else if (option.startsWith(QLatin1String("received=")))
+            sale.received = Decimal::parse(option.mid(9)).value_or(Decimal());
+        else if (option == QLatin1String("pay=wechat"))
+            sale.wechat = true;
+        else if (option.startsWith(QLatin1String("pause=")))
+            pauseMs = option.mid(6).toInt();
+        else
+            return 64;
+    }
+
+    OfflineTill till(db, session, home);
+    till.start();
+    QString error;
+    if (!till.fillNow(&error)) {
+        say(QStringLiteral("refused: ") + error);
+        return 1;
+    }
+    const auto goOffline = [&](const QList<ScratchTables::DeskLine>& lines) {
+        if (till.goOffline(lines, &error))
+            return true;
+        say(QStringLiteral("refused: ") + error);
+        return false;
+    };
+    if (away && !goOffline({}))
+        return 1;
+    // A sale an earlier run of this till left on the desk is not this one's.
+    Notice notCleared;
+    if (!away && !SalesDraft(db, session).cancel(&notCleared) && !(db.serverAway() && goOffline({}))) {
+        say(QStringLiteral("refused: ") + notCleared.text);
+        return 1;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const QString identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        sale.desk.clear();
+        qsizetype carried = 0;
+        for (int attempt = 0; !sale.sell(db, session, identity, carried); ++attempt) {
+            if (db.serverAway() && !db.onLocalCopy()) {
+                // The same sale goes on from the copy, with the lines the desk holds.
+                try {
+                    sale.desk = ScratchTables(db).deskLines();
+                } catch (const DbError&) {
+                }
+                if (!goOffline(sale.desk))
+                    return 1;
+                carried = sale.desk.size();
+                continue;
+            }
+            // A turn not had in time: the desk is cleared and the sale tried again whole.
+            if (attempt >= 3) {
+                say(QStringLiteral("refused: ") + sale.said);
+                return 2;
+            }
+            if (!SalesDraft(db, session).cancel(&notCleared) && !(db.serverAway() && goOffline({}))) {
+                say(QStringLiteral("refused: ") + notCleared.text);
+                return 2;
+            }
+            sale.desk.clear();
+            carried = 0;
+        }
+        say(QStringLiteral("sold %1 %2 %3").arg(sale.number, identity, sale.total));
+        QCoreApplication::processEvents();
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+    }
+    return 0;
+}
+
+int send(Database& db, Session& session, const QString& home)
+{
+    OfflineTill till(db, session, home);
+    till.start();
+    till.comeBack();
+    while (till.sendOne()) {
+    }
+    say(QStringLiteral("unsent %1 refused %2").arg(till.unsent()).arg(till.refused()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4)
+    if (args.size() < 3)
         return 64;
     const QString home = args[1];
     DataFolder folder(home);
@@ -55,6 +155,11 @@ int main(int argc, char** argv)
     session.AdminKey = session.CurrentUserKey = QStringLiteral("admin88key");
     while (!QFileInfo::exists(home + QStringLiteral("/go")))
         QThread::msleep(2);
+
+    if (args[2] == QLatin1String("sell-away") && args.size() >= 6)
+        return sellAway(db, session, home, args);
+    if (args[2] == QLatin1String("send"))
+        return send(db, session, home);
 
     const bool lines = args[2] == QLatin1String("sell-lines") && args.size() >= 6;
     if ((args[2] == QLatin1String("sell") && args.size() >= 5) || lines) {
@@ -83,7 +188,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (args[2] == QLatin1String("buy")) {
+    if (args[2] == QLatin1String("buy") && args.size() >= 4) {
         const int count = args[3].toInt();
         for (int i = 0; i < count; ++i) {
             PurchaseDocument document(db);
