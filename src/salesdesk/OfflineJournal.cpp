@@ -176,7 +176,9 @@ int count(const Database& local, State state)
 
 void markSent(const Database& local, qint64 id)
 {
-    WriteTransaction tx(local);
+    // Without a sync of its own: a mark lost to a power cut only sends the sale again, and
+    // the server finds it by its identity.
+    WriteTransaction tx(local, WriteTransaction::Durability::Draft);
     local.exec(QStringLiteral("UPDATE lixianxiaoshou SET zhuangtai = 1, yuanyin = NULL, fasong = ? WHERE id = ?"),
                {now(), id})
         .finish();

@@ -98,7 +98,7 @@ void OfflineTill::start()
     });
     if (m_db.onLocalCopy()) {
         // Started while the server was away.
-        m_keeper->pause(true);
+        pauseCopy();
         m_state = State::Offline;
         m_sender->start(kReturnCheckMs);
     }
@@ -234,9 +234,9 @@ bool OfflineTill::goOffline(const QList<ScratchTables::DeskLine>& deskLines, QSt
             *error = tr("这台收银机还没有存好商品资料的本地副本，不能离线销售。");
         return false;
     }
-    m_keeper->pause(true);
+    pauseCopy();
     if (!m_db.useLocalCopy(copyPath(m_home), error)) {
-        m_keeper->pause(false);
+        resumeCopy();
         return false;
     }
     try {
@@ -315,13 +315,28 @@ bool OfflineTill::comeBack()
         } catch (const DbError&) {
         }
         registerTill();
-        m_keeper->pause(false);
+        // The copy is refreshed once the journal is sent: a whole refresh holds the copy's
+        // write lock for seconds, and each sale sent is marked there.
+        if (unsent() == 0)
+            resumeCopy();
         setState(State::Online);
         // Every window reads again, from the server.
         m_db.changes().notify({ShopChange::Everything, {}, {}, false});
     }
     sendSoon();
     return true;
+}
+
+void OfflineTill::pauseCopy()
+{
+    if (!std::exchange(m_copyPaused, true))
+        m_keeper->pause(true);
+}
+
+void OfflineTill::resumeCopy()
+{
+    if (std::exchange(m_copyPaused, false))
+        m_keeper->pause(false);
 }
 
 void OfflineTill::sendSoon()
@@ -341,6 +356,7 @@ bool OfflineTill::sendOne()
         return false;
     }
     if (!next) {
+        resumeCopy();
         if (m_state == State::Sending) {
             reportCount();
             setState(State::Online);
@@ -350,13 +366,9 @@ bool OfflineTill::sendOne()
     if (m_state != State::Sending)
         setState(State::Sending);
     QString reason;
+    OfflineJournal::Outcome outcome;
     try {
-        const auto outcome = OfflineJournal::upload(m_db, next->sale, m_db.terminal(), &reason);
-        if (outcome == OfflineJournal::Outcome::Refused)
-            OfflineJournal::markRefused(*m_journal, next->id, reason);
-        else
-            OfflineJournal::markSent(*m_journal, next->id);
-        m_failures.remove(next->id);
+        outcome = OfflineJournal::upload(m_db, next->sale, m_db.terminal(), &reason);
     } catch (const DbError& e) {
         if (m_db.onLocalCopy() || !m_db.serverAnswers() || !m_db.hearsOtherTills()) {
             // The server went away again: the sale stays first in line. The till may have
@@ -371,6 +383,20 @@ bool OfflineTill::sendOne()
             } catch (const DbError&) {
             }
         }
+        Q_EMIT stateChanged();
+        return true;
+    }
+    m_failures.remove(next->id);
+    try {
+        if (outcome == OfflineJournal::Outcome::Refused)
+            OfflineJournal::markRefused(*m_journal, next->id, reason);
+        else
+            OfflineJournal::markSent(*m_journal, next->id);
+    } catch (const DbError&) {
+        // Stored on the server but not yet marked here (the copy busy): sent again, it is
+        // found there by its identity and marked then.
+        m_sender->start(kReturnCheckMs);
+        return false;
     }
     if (++m_sentSinceReport >= kReportEvery) {
         m_sentSinceReport = 0;

@@ -88,6 +88,8 @@ private:
     void heard(bool hearing);
     void checkAway();
     void sendSoon();
+    void pauseCopy();
+    void resumeCopy();
 
     Database& m_db;
     Session& m_session;
@@ -98,6 +100,7 @@ private:
     State m_state = State::Online;
     bool m_active = false;
     bool m_filled = false;
+    bool m_copyPaused = false;
     int m_sentSinceReport = 0;
     QHash<qint64, int> m_failures; // a sale's failed tries in a row
 };
