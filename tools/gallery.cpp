@@ -1458,8 +1458,11 @@ int saveOffline(const QDir& out)
         QTextStream(stderr) << message << '\n';
         return 1;
     }
-    // The server goes silent: the desk sells on from the copy.
-    Q_EMIT db.changes().hearingOtherTills(false);
+    // The server goes away: the desk sells on from the copy.
+    if (!till.goOffline({}, &message)) {
+        QTextStream(stderr) << message << '\n';
+        return 1;
+    }
     QApplication::processEvents();
     const std::tuple<const char*, const char*, const char*, const char*> sales[] = {
         {"活动扳手 8寸", "把", "12.5", "红星装饰公司"}, {"尖嘴钳 6寸", "把", "15", "顺达装饰公司"},
@@ -1497,7 +1500,7 @@ int saveOffline(const QDir& out)
             return failures + 1;
         other.exec(QStringLiteral("DELETE FROM pinming WHERE bianma IN ('10010002', '10010003')")).finish();
     }
-    Q_EMIT db.changes().hearingOtherTills(true);
+    till.comeBack();
     for (int i = 0; i < 500 && till.unsent() > 0; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     failures += !save(desk, out, QStringLiteral("lixian-desk-back"));

@@ -38,7 +38,7 @@ DeskTitleRow::DeskTitleRow(AppContext ctx, const SalesDraft& draft, QWidget* par
     m_status->addPermanentWidget(m_link);
     connect(&m_ctx.db.changes(), &ChangeNotifier::hearingOtherTills, m_link, [this](bool hearing) {
         m_hearing = hearing;
-        showLink();
+        showTill();
     });
     m_offline = new QLabel(m_status);
     m_offline->setObjectName(QStringLiteral("Label_offline"));
@@ -143,7 +143,8 @@ QString DeskTitleRow::tillText(OfflineTill::State state, int unsent, int refused
 
 void DeskTitleRow::showTill()
 {
-    const bool shown = m_till && m_till->ready();
+    // "在线" is not said while the link to the other tills is being made again.
+    const bool shown = m_till && m_till->ready() && (m_hearing || m_till->state() != OfflineTill::State::Online);
     m_offline->setVisible(shown);
     if (shown) {
         const OfflineTill::State state = m_till->state();
