@@ -11,6 +11,7 @@
 #include "salesdesk/OfflineTill.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +123,46 @@ TEST_F(OfflineSaleTest, ASaleTriedOnlineThenOfflineUnderOneIdentityIsStoredOnce)
     EXPECT_EQ(serverValue("SELECT COUNT(*) FROM xianjin WHERE kehu = '张三'"), "1");
     EXPECT_EQ(serverValue("SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 9);
     EXPECT_EQ(serverValue("SELECT bianhao FROM danjubiaoshi WHERE biaoshi = 'sale-identity-1'"), online);
+}
+
+// A till started while its server does not answer opens on its copy (the copy filled on an
+// earlier run), sells, and sends the sale once the server is reached.
+TEST_F(OfflineSaleTest, ATillStartedOnItsCopySellsAndSendsLater)
+{
+    till.reset();
+    DataFolder folder(server.path());
+    Database started;
+    QString message;
+    ASSERT_TRUE(folder.openTillCopy(started, &message)) << message.toStdString();
+    ASSERT_TRUE(started.onLocalCopy());
+    OfflineTill offline(started, session, server.path());
+    offline.start();
+    EXPECT_EQ(offline.state(), OfflineTill::State::Offline);
+
+    SalesDraft draft(started, session);
+    ASSERT_FALSE(draft.addLine(deskLine("扳手", "4", "12.5")).refusal);
+    const auto sold = SalesCommit(started, session).commit(paidInFull(draft));
+    ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
+    EXPECT_TRUE(sold.number.startsWith("L")) << sold.number.toStdString();
+    EXPECT_EQ(serverValue("SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 10);
+
+    ASSERT_TRUE(offline.comeBack());
+    while (offline.sendOne()) {
+    }
+    EXPECT_EQ(offline.unsent(), 0);
+    EXPECT_EQ(serverValue("SELECT shuliang FROM pinming WHERE bianma = '01010001'").toDouble(), 6);
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM xianjin WHERE bianhao = ?", {sold.number}), "1");
+}
+
+// Without a copy filled from the server there is nothing to sell from.
+TEST(OfflineStart, AFolderWithoutACopyDoesNotOpenOffline)
+{
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    Database db;
+    QString message;
+    EXPECT_FALSE(folder.openTillCopy(db, &message));
+    EXPECT_FALSE(message.isEmpty());
 }
 
 } // namespace
