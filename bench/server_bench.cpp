@@ -10,6 +10,7 @@
 #include "salesdesk/SalesCommit.h"
 #include "salesdesk/SalesDraft.h"
 
+#include <QUuid>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +98,8 @@ struct Sale
         SalesCommit::Input in;
         in.customer = QStringLiteral("基准客户");
         in.issuer = QStringLiteral("admin");
+        // As the desk's: the sale's identity, kept unique on the server.
+        in.identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
         in.date = QStringLiteral("2025-07-01");
         in.total = draft.runningTotal().toFixed(2);
         in.received = QStringLiteral("0");
