@@ -307,6 +307,11 @@ bool Database::useServer(QString* error)
     return false;
 }
 
+QString Database::valueMarks(qsizetype n)
+{
+    return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 QString Database::localCopyRefusal()
 {
     return QObject::tr("服务器连接中断：离线时只能在销售台销售，这个操作要等服务器恢复后再做。");
@@ -705,15 +710,14 @@ void WriteTransaction::lockProducts(const QStringList& names, const QStringList&
 {
     if (m_db.isSqlite() || (names.isEmpty() && codes.isEmpty()))
         return;
-    const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(u','); };
     QVariantList params;
     for (const QString& n : names)
         params << n;
     for (const QString& c : codes)
         params << c;
     m_db.exec(QStringLiteral("SELECT id FROM pinming WHERE pinming IN (%1) OR bianma IN (%2) ORDER BY id FOR UPDATE")
-                  .arg(names.isEmpty() ? QStringLiteral("NULL") : marks(names.size()),
-                       codes.isEmpty() ? QStringLiteral("NULL") : marks(codes.size())),
+                  .arg(names.isEmpty() ? QStringLiteral("NULL") : Database::valueMarks(names.size()),
+                       codes.isEmpty() ? QStringLiteral("NULL") : Database::valueMarks(codes.size())),
               params)
         .finish();
 }

@@ -79,6 +79,8 @@ public:
     // is told, so that it neither writes from nor reads an old view of a file that another
     // connection has changed since.
     void endOpenReads() const;
+    // "?,?,…,?": the marks of `n` bound values, for an IN list or a row of VALUES.
+    static QString valueMarks(qsizetype n);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     bool exists(const QString& sql, const QVariantList& params = {}) const;

@@ -101,8 +101,7 @@ public:
         : m_local(local), m_width(int(columns.size())), m_batch(std::max(1, kValuesPerInsert / m_width)),
           m_stop(stop)
     {
-        const QString row =
-            QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString row = QLatin1Char('(') + Database::valueMarks(m_width) + QLatin1Char(')');
         const QString head = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
         m_many = head + QStringList(m_batch, row).join(QLatin1Char(','));
         m_one = head + row;
@@ -141,18 +140,13 @@ private:
     int m_rows = 0;
 };
 
-QString placeholders(qsizetype n)
-{
-    return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
-}
-
-// Runs `sql` (holding one %1 for the placeholders) for each slice of `list`.
+// Runs `sql` (holding one %1 for the values' marks) for each slice of `list`.
 void inChunks(const QVariantList& list, const std::function<void(const QString&, const QVariantList&)>& run,
               const QString& sql)
 {
     for (qsizetype from = 0; from < list.size(); from += kInChunk) {
         const QVariantList part = list.mid(from, kInChunk);
-        run(sql.arg(placeholders(part.size())), part);
+        run(sql.arg(Database::valueMarks(part.size())), part);
     }
 }
 
