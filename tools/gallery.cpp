@@ -1492,6 +1492,19 @@ int saveOffline(const QDir& out)
     }
     desk.findChild<QComboBox*>(QStringLiteral("DataCombo1"))->setEditText(QStringLiteral("顺达装饰公司"));
     int failures = !save(desk, out, QStringLiteral("lixian-desk"));
+    // The last offline sale's slip, printed from the copy with its offline number.
+    const QString slip = out.filePath(QStringLiteral("lixian-slip.pdf"));
+    bool printed = false;
+    {
+        SlipPrintActions::ScopedOutput toPdf([&](const PrintLayout& layout, const PaperFormat& paper, int copies,
+                                                 const QString&) {
+            PdfCanvas canvas(slip, paper);
+            printed = printCopies(canvas, copies, layout) && canvas.finish();
+            return printed;
+        });
+        SlipPrintActions::printSlip(ctx, &desk);
+    }
+    failures += !reported(slip, printed);
 
     // Meanwhile two of the products went from the server: back online, those sales stay.
     {
